@@ -1,0 +1,155 @@
+#include "data/connection.h"
+
+#include <QFileInfo>
+#include <sqlite3.h>
+
+#include "data/connection_string.h"
+#include "data/engine_error.h"
+
+namespace orvalda {
+namespace {
+
+Error accessRefused(const QString& file) {
+    return Error(error_numbers::kAccessRefused,
+                 QStringLiteral("No es una contraseña válida o '%1' no es una base de datos.").arg(file));
+}
+
+}  // namespace
+
+Connection::~Connection() { close(); }
+
+void Connection::createFile(const QString& path, const QString& password) {
+    if (QFileInfo::exists(path))
+        throw Error(error_numbers::kUnspecified, QStringLiteral("El archivo '%1' ya existe.").arg(path));
+    sqlite3* db = nullptr;
+    const QByteArray name = QFile::encodeName(path);
+    int rc = sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK && !password.isEmpty()) {
+        const QByteArray key = password.toUtf8();
+        rc = sqlite3_key(db, key.constData(), static_cast<int>(key.size()));
+    }
+    // Writing the header makes the file a database (keyed files need a page).
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA user_version = 1", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        const Error error = engineError(db, rc);
+        sqlite3_close(db);
+        QFile::remove(path);
+        throw error;
+    }
+    sqlite3_close(db);
+}
+
+void Connection::open(const QString& connectionString) {
+    close();
+    const ConnectionString parts = ConnectionString::parse(connectionString);
+    const QString file = parts.dataSource;
+    const QFileInfo info(file);
+    if (file.isEmpty() || !info.exists() || !info.isFile())
+        throw Error(error_numbers::kUnspecified, QStringLiteral("No se pudo encontrar el archivo '%1'.").arg(file));
+    if (!info.isReadable())
+        throw Error(error_numbers::kUnspecified, QStringLiteral("No se puede abrir el archivo '%1'.").arg(file));
+
+    LockFile lock;
+    if (!lock.acquire(file, LockFile::Mode::Shared))
+        throw Error(error_numbers::kUnspecified,
+                    QStringLiteral("El archivo '%1' está en uso exclusivo por otro usuario.").arg(file));
+
+    sqlite3* db = nullptr;
+    const QByteArray path = QFile::encodeName(file);
+    int rc = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close(db);
+        throw Error(error_numbers::kUnspecified, QStringLiteral("No se puede abrir el archivo '%1'.").arg(file));
+    }
+    if (!parts.password.isEmpty()) {
+        const QByteArray key = parts.password.toUtf8();
+        sqlite3_key(db, key.constData(), static_cast<int>(key.size()));
+    }
+    // Reading the schema proves both the password and that the file is a database.
+    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_NOTADB) {
+        sqlite3_close(db);
+        throw accessRefused(file);
+    }
+    if (rc != SQLITE_OK) {
+        const Error error = engineError(db, rc);
+        sqlite3_close(db);
+        throw error;
+    }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // Shared folders need the rollback journal: WAL's shared memory does not
+    // cross machines.
+    sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    sqlite3_extended_result_codes(db, 1);
+
+    db_ = db;
+    lock_ = std::move(lock);
+    connectionString_ = connectionString;
+    dataFile_ = file;
+}
+
+void Connection::close() {
+    if (db_) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+    lock_.release();
+}
+
+QString Connection::dialectText(const QString& sql) const { return sql; }
+
+Statement Connection::prepare(const QString& sql) {
+    if (!db_) throw Error(error_numbers::kUnspecified, QStringLiteral("La conexión está cerrada."));
+    const QByteArray text = dialectText(sql).toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(db_, text.constData(), static_cast<int>(text.size()), &stmt, &tail);
+    if (rc != SQLITE_OK) throw engineError(db_, rc);
+    if (!stmt) throw Error(error_numbers::kUnspecified, QStringLiteral("La instrucción SQL está vacía."));
+    return Statement(db_, stmt);
+}
+
+int Connection::execute(const QString& sql, const std::vector<Value>& params) {
+    Statement statement = prepare(sql);
+    statement.bindAll(params);
+    while (statement.step()) {
+    }
+    return sqlite3_changes(db_);
+}
+
+Value Connection::scalar(const QString& sql, const std::vector<Value>& params) {
+    Statement statement = prepare(sql);
+    statement.bindAll(params);
+    if (!statement.step() || statement.columnCount() == 0) return {};
+    return statement.column(0);
+}
+
+void Connection::begin(bool immediate) { execute(immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN")); }
+void Connection::commit() { execute(QStringLiteral("COMMIT")); }
+void Connection::rollback() {
+    if (inTransaction()) execute(QStringLiteral("ROLLBACK"));
+}
+bool Connection::inTransaction() const { return db_ && sqlite3_get_autocommit(db_) == 0; }
+
+Error Connection::lastError() const { return engineError(db_, SQLITE_ERROR); }
+
+Transaction::Transaction(Connection& connection, bool immediate) : connection_(connection) {
+    connection_.begin(immediate);
+}
+
+Transaction::~Transaction() {
+    if (!done_) {
+        try {
+            connection_.rollback();
+        } catch (...) {
+            // The rollback of a failed block must not hide the failure itself.
+        }
+    }
+}
+
+void Transaction::commit() {
+    connection_.commit();
+    done_ = true;
+}
+
+}  // namespace orvalda

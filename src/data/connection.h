@@ -1,0 +1,82 @@
+// The connection to one data file, opened from the ADO connection string the
+// system writes. A missing file is never created; a keyed file is opened with
+// its password through the key call, never through SQL text. While open the
+// connection holds the data file's lock file shared.
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "data/lock_file.h"
+#include "data/statement.h"
+#include "data/value.h"
+#include "platform/error.h"
+
+struct sqlite3;
+
+namespace orvalda {
+
+class Connection {
+public:
+    static constexpr int kBusyTimeoutMs = 10000;
+
+    // Makes a new, empty data file (keyed when a password is given). Fails
+    // when the file exists already.
+    static void createFile(const QString& path, const QString& password = QString());
+
+    Connection() = default;
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Throws Error: 0x80004005 for a missing or unreadable file or one held
+    // exclusively elsewhere, 0x80040E4D for a wrong password or not a database.
+    void open(const QString& connectionString);
+    void close();
+    bool isOpen() const { return db_ != nullptr; }
+
+    const QString& connectionString() const { return connectionString_; }
+    const QString& dataFile() const { return dataFile_; }
+
+    // SQL as the system writes it, parameters bound as values. Returns the
+    // number of rows changed.
+    int execute(const QString& sql, const std::vector<Value>& params = {});
+    Statement prepare(const QString& sql);
+    // The first column of the first row, Null when there is none.
+    Value scalar(const QString& sql, const std::vector<Value>& params = {});
+
+    // Transactions. An immediate one takes the write lock at once, so a counter
+    // read and advanced inside it cannot be taken by another station meanwhile.
+    void begin(bool immediate = false);
+    void commit();
+    void rollback();
+    bool inTransaction() const;
+
+    sqlite3* handle() const { return db_; }
+
+    // The engine's last error as the system's error.
+    Error lastError() const;
+
+private:
+    QString dialectText(const QString& sql) const;
+
+    sqlite3* db_ = nullptr;
+    QString connectionString_;
+    QString dataFile_;
+    LockFile lock_;
+};
+
+// Runs a block inside a transaction; rolls back unless committed.
+class Transaction {
+public:
+    explicit Transaction(Connection& connection, bool immediate = false);
+    ~Transaction();
+    void commit();
+
+private:
+    Connection& connection_;
+    bool done_ = false;
+};
+
+}  // namespace orvalda

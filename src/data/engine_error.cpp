@@ -1,0 +1,13 @@
+#include "data/engine_error.h"
+
+#include <sqlite3.h>
+
+namespace orvalda {
+
+Error engineError(sqlite3* db, int resultCode) {
+    const int code = db ? sqlite3_extended_errcode(db) : resultCode;
+    const char* text = db ? sqlite3_errmsg(db) : sqlite3_errstr(resultCode);
+    return Error(code, QString::fromUtf8(text));
+}
+
+}  // namespace orvalda

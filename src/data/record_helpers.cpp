@@ -1,0 +1,54 @@
+#include "data/record_helpers.h"
+
+namespace orvalda {
+
+bool EsborrarRegistre(Context& context, Recordset& recordset) {
+    const int answer = context.dialogs.messageBox(QStringLiteral("Està segur de voler esborrar aquest registre?"),
+                                                  msg::YesNo | msg::Critical | msg::DefaultButton2,
+                                                  QStringLiteral("ATENCIÓ"));
+    if (answer != msg::Yes) return false;
+    if (!EliminarRegistre(context, recordset)) return false;
+    recordset.requery();
+    return true;
+}
+
+bool EliminarRegistre(Context& context, Recordset& recordset) {
+    try {
+        recordset.deleteCurrent();
+        return true;
+    } catch (const Error& error) {
+        context.dialogs.messageBox(QStringLiteral("No es pot esborrar el registre\r\n") + error.description(),
+                                   msg::OKOnly, QString());
+        recordset.cancelUpdate();
+        return false;
+    }
+}
+
+bool GravarRegistre(Context& context, Recordset& recordset) {
+    try {
+        recordset.update();
+        return true;
+    } catch (const Error& error) {
+        context.dialogs.messageBox(QString::number(error.number()) + QLatin1Char(' ') + error.description(),
+                                   msg::OKOnly, QString());
+        recordset.cancelUpdate();
+        return false;
+    }
+}
+
+bool AfegirRegistre(Context& context, Recordset& recordset) {
+    for (;;) {
+        try {
+            recordset.addNew();
+            return true;
+        } catch (const Error& error) {
+            const int answer = context.dialogs.messageBox(
+                QStringLiteral("Error afegint registre: ") + QString::number(error.number()) + QStringLiteral("\r\n") +
+                    error.description() + QStringLiteral("\r\nHo reintentem?"),
+                msg::YesNo | msg::Critical | msg::DefaultButton1, QString());
+            if (answer != msg::Yes) return false;
+        }
+    }
+}
+
+}  // namespace orvalda

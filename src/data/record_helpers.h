@@ -1,0 +1,26 @@
+// Save, add and delete of a record window's current row, with the dialogue
+// that goes with each: a delete is confirmed, a failed save or delete is shown
+// and undone, a failed add is offered again.
+#pragma once
+
+#include "data/context.h"
+#include "data/recordset.h"
+
+namespace orvalda {
+
+// Asks "Està segur de voler esborrar aquest registre?"; True when the row went.
+bool EsborrarRegistre(Context& context, Recordset& recordset);
+// Deletes the current row; a refusal is shown and False returned.
+bool EliminarRegistre(Context& context, Recordset& recordset);
+// Saves the pending edit; a refusal shows its number and description and
+// cancels the edit, so the row keeps its stored values.
+bool GravarRegistre(Context& context, Recordset& recordset);
+// Begins a new row, offering a failed add again. Returns whether a new row
+// was begun: False when the user gave up, and the caller must then write
+// nothing (the recordset is still on the row it was on).
+[[nodiscard]] bool AfegirRegistre(Context& context, Recordset& recordset);
+// Clears the pending error state. Errors here travel as exceptions, so there
+// is none to clear; kept so callers read as the system describes them.
+inline void NetejaError(Context&) {}
+
+}  // namespace orvalda

@@ -1,0 +1,554 @@
+#include "data/recordset.h"
+
+#include <QHash>
+#include <sqlite3.h>
+
+#include "data/connection.h"
+#include "platform/error.h"
+
+namespace orvalda {
+namespace {
+
+QString quoted(const QString& identifier) {
+    QString q = identifier;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+Error noCurrentRecord() {
+    return Error(error_numbers::kNoCurrentRecord,
+                 QStringLiteral("BOF o EOF es True, o el registro actual se eliminó. "
+                                "La operación solicitada requiere un registro actual."));
+}
+
+Error typeMismatch(const QString& field) {
+    return Error(error_numbers::kTypeMismatch, QStringLiteral("No coinciden los tipos en el campo '%1'.").arg(field));
+}
+
+Error rowNotFound() {
+    return Error(-2147217864,
+                 QStringLiteral("No se encuentra la fila para actualizarla. Puede que algunos valores se "
+                                "hayan cambiado desde la última vez que se leyeron."));
+}
+
+// Dates as users and the system type them: the stored form, or "dd/mm/yyyy"
+// with an optional time.
+QDateTime parseDateText(const QString& text) {
+    const QString t = text.trimmed();
+    QDateTime when = Value::parseStoredDate(t);
+    if (when.isValid()) return when;
+    for (const char* format : {"dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm", "d/M/yyyy H:mm:ss", "d/M/yyyy H:mm"}) {
+        when = QDateTime::fromString(t, QString::fromLatin1(format));
+        if (when.isValid()) return when;
+    }
+    const QDate day = QDate::fromString(t, QStringLiteral("d/M/yyyy"));
+    return day.isValid() ? QDateTime(day, QTime(0, 0)) : QDateTime();
+}
+
+}  // namespace
+
+Recordset::Recordset(Connection& connection) : connection_(connection) {}
+
+Recordset::Recordset(Connection& connection, const QString& sql, std::vector<Value> params)
+    : connection_(connection) {
+    open(sql, std::move(params));
+}
+
+Recordset::~Recordset() = default;
+
+void Recordset::open(const QString& sql, std::vector<Value> params) {
+    close();
+    sql_ = sql;
+    params_ = std::move(params);
+    load();
+    open_ = true;
+}
+
+void Recordset::close() {
+    open_ = false;
+    fields_.clear();
+    rows_.clear();
+    visible_.clear();
+    position_ = -1;
+    editMode_ = EditMode::None;
+    statements_.clear();
+    primaryKeys_.clear();
+}
+
+void Recordset::load() {
+    Statement statement = connection_.prepare(sql_);
+    statement.bindAll(params_);
+    describeFields(statement);
+    rows_.clear();
+    const int columns = statement.columnCount();
+    while (statement.step()) {
+        Row row;
+        row.values.reserve(static_cast<size_t>(columns));
+        for (int i = 0; i < columns; ++i)
+            row.values.push_back(convertStored(fields_[static_cast<size_t>(i)].type, statement.handle(), i));
+        rows_.push_back(std::move(row));
+    }
+    rebuildVisible();
+    position_ = visible_.empty() ? -1 : 0;
+}
+
+void Recordset::describeFields(const Statement& statement) {
+    fields_.clear();
+    const int columns = statement.columnCount();
+    QHash<QString, int> nameCount;
+    for (int i = 0; i < columns; ++i) nameCount[statement.columnName(i).toLower()]++;
+    for (int i = 0; i < columns; ++i) {
+        FieldInfo info;
+        info.table = statement.tableName(i);
+        info.column = statement.originName(i);
+        info.name = statement.columnName(i);
+        // Over a join, a column name two tables share is named as "Table.Column".
+        if (nameCount.value(info.name.toLower()) > 1 && !info.table.isEmpty())
+            info.name = info.table + QLatin1Char('.') + info.column;
+        info.declaredType = statement.declaredType(i);
+        if (!info.table.isEmpty()) {
+            const char* declared = nullptr;
+            const char* collation = nullptr;
+            int notNull = 0, primaryKey = 0, autoIncrement = 0;
+            const QByteArray table = info.table.toUtf8();
+            const QByteArray column = info.column.toUtf8();
+            if (sqlite3_table_column_metadata(connection_.handle(), nullptr, table.constData(), column.constData(),
+                                              &declared, &collation, &notNull, &primaryKey,
+                                              &autoIncrement) == SQLITE_OK) {
+                info.nullable = notNull == 0;
+                info.primaryKey = primaryKey != 0;
+                if (declared) info.declaredType = QString::fromUtf8(declared);
+            }
+        }
+        info.type = DeclaredType::of(info.declaredType);
+        fields_.push_back(info);
+    }
+}
+
+bool Recordset::rowVisible(const Row& row) const {
+    if (row.deleted) return false;
+    if (filter_.empty()) return true;
+    for (const auto& group : filter_) {
+        bool all = true;
+        for (const auto& criterion : group) {
+            const int index = fieldIndex(criterion.field);
+            if (index < 0 || !criterion.matches(row.values[static_cast<size_t>(index)])) {
+                all = false;
+                break;
+            }
+        }
+        if (all) return true;
+    }
+    return false;
+}
+
+void Recordset::rebuildVisible() {
+    visible_.clear();
+    for (qsizetype i = 0; i < static_cast<qsizetype>(rows_.size()); ++i)
+        if (rowVisible(rows_[static_cast<size_t>(i)])) visible_.push_back(i);
+}
+
+bool Recordset::bof() const {
+    if (editMode_ == EditMode::Adding) return false;
+    return visible_.empty() || position_ < 0;
+}
+
+bool Recordset::eof() const {
+    if (editMode_ == EditMode::Adding) return false;
+    return visible_.empty() || position_ >= static_cast<qsizetype>(visible_.size());
+}
+
+int Recordset::absolutePosition() const { return bof() || eof() ? 0 : static_cast<int>(position_ + 1); }
+
+void Recordset::saveIfEditing() {
+    if (editMode_ != EditMode::None) update();
+}
+
+void Recordset::moveFirst() {
+    saveIfEditing();
+    position_ = visible_.empty() ? -1 : 0;
+}
+
+void Recordset::moveLast() {
+    saveIfEditing();
+    position_ = static_cast<qsizetype>(visible_.size()) - 1;
+}
+
+void Recordset::moveNext() {
+    saveIfEditing();
+    if (eof()) throw noCurrentRecord();
+    ++position_;
+}
+
+void Recordset::movePrevious() {
+    saveIfEditing();
+    if (bof()) throw noCurrentRecord();
+    --position_;
+}
+
+void Recordset::move(int offset) {
+    saveIfEditing();
+    const qsizetype size = static_cast<qsizetype>(visible_.size());
+    position_ = std::clamp<qsizetype>(position_ + offset, -1, size);
+}
+
+Recordset::Bookmark Recordset::bookmark() const {
+    requireCurrent();
+    return visible_[static_cast<size_t>(position_)];
+}
+
+void Recordset::setBookmark(Bookmark mark) {
+    saveIfEditing();
+    for (qsizetype i = 0; i < static_cast<qsizetype>(visible_.size()); ++i) {
+        if (visible_[static_cast<size_t>(i)] == mark) {
+            position_ = i;
+            return;
+        }
+    }
+    throw Error(error_numbers::kNoCurrentRecord, QStringLiteral("El marcador no es válido."));
+}
+
+int Recordset::fieldIndex(const QString& name) const {
+    for (size_t i = 0; i < fields_.size(); ++i)
+        if (fields_[i].name.compare(name, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
+    // "Column" also finds "Table.Column" when only one table has it.
+    int found = -1;
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        if (fields_[i].column.compare(name, Qt::CaseInsensitive) == 0 &&
+            fields_[i].name.contains(QLatin1Char('.'))) {
+            if (found >= 0) return -1;
+            found = static_cast<int>(i);
+        }
+    }
+    return found;
+}
+
+int Recordset::requireField(const QString& name) const {
+    const int index = fieldIndex(name);
+    if (index < 0)
+        throw Error(error_numbers::kItemNotFound,
+                    QStringLiteral("No se encontró el elemento '%1' en la colección.").arg(name));
+    return index;
+}
+
+const FieldInfo& Recordset::field(const QString& name) const { return fields_[static_cast<size_t>(requireField(name))]; }
+
+void Recordset::requireCurrent() const {
+    if (!open_ || bof() || eof()) throw noCurrentRecord();
+}
+
+Value Recordset::value(int index) const {
+    if (editMode_ != EditMode::None) return editValues_.at(static_cast<size_t>(index));
+    requireCurrent();
+    return rows_[static_cast<size_t>(visible_[static_cast<size_t>(position_)])].values.at(static_cast<size_t>(index));
+}
+
+Value Recordset::coerce(const FieldInfo& info, const Value& value) const {
+    if (value.isNull()) return value;
+    const bool fromText = value.type() == Value::Type::Text;
+    const QString text = fromText ? value.toString().trimmed() : QString();
+    switch (info.type.valueType) {
+    case Value::Type::Text: {
+        const QString s = value.toString();
+        if (info.definedSize() > 0 && s.size() > info.definedSize())
+            throw Error(error_numbers::kValueTooLong,
+                        QStringLiteral("El campo '%1' es demasiado pequeño para aceptar la cantidad de datos "
+                                       "que intentó agregar (%2 caracteres como máximo).")
+                            .arg(info.name)
+                            .arg(info.definedSize()));
+        return s;
+    }
+    case Value::Type::Long: {
+        if (!fromText) return value.type() == Value::Type::Long ? value : Value(value.toLong());
+        if (text.isEmpty()) return {};
+        bool ok = false;
+        const qlonglong n = text.toLongLong(&ok);
+        if (ok) return static_cast<int64_t>(n);
+        const double d = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        if (!ok) throw typeMismatch(info.name);
+        return static_cast<int64_t>(std::llround(d));
+    }
+    case Value::Type::Double: {
+        if (!fromText) return value.toDouble();
+        if (text.isEmpty()) return {};
+        bool ok = false;
+        const double d = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        if (!ok) throw typeMismatch(info.name);
+        return d;
+    }
+    case Value::Type::Money: {
+        if (!fromText) return value.toMoney();
+        if (text.isEmpty()) return {};
+        bool ok = false;
+        const double d = text.toDouble(&ok);
+        if (ok) return Money::fromDouble(d);
+        const auto amount = Money::parse(text);
+        if (!amount) throw typeMismatch(info.name);
+        return *amount;
+    }
+    case Value::Type::Date: {
+        if (value.type() == Value::Type::Date) return value;
+        if (!fromText) throw typeMismatch(info.name);
+        if (text.isEmpty()) return {};
+        const QDateTime when = parseDateText(text);
+        if (!when.isValid()) throw typeMismatch(info.name);
+        return when;
+    }
+    case Value::Type::Bool: return value.toBool();
+    case Value::Type::Bytes: return value.toBytes();
+    case Value::Type::Null: return value;
+    }
+    return value;
+}
+
+void Recordset::setValue(int index, const Value& value) {
+    const FieldInfo& info = fields_.at(static_cast<size_t>(index));
+    const Value converted = coerce(info, value);
+    if (editMode_ == EditMode::None) {
+        requireCurrent();
+        editValues_ = rows_[static_cast<size_t>(visible_[static_cast<size_t>(position_)])].values;
+        changed_.assign(fields_.size(), false);
+        editMode_ = EditMode::Editing;
+    }
+    editValues_[static_cast<size_t>(index)] = converted;
+    changed_[static_cast<size_t>(index)] = true;
+}
+
+bool Recordset::find(const Criterion& criterion, int skip, Direction direction) {
+    saveIfEditing();
+    const int index = requireField(criterion.field);
+    const qsizetype size = static_cast<qsizetype>(visible_.size());
+    const qsizetype step = direction == Direction::Forward ? 1 : -1;
+    qsizetype at = position_;
+    if (at < 0) at = 0;
+    if (at >= size) at = size - 1;
+    for (at += step * skip; at >= 0 && at < size; at += step) {
+        if (criterion.matches(rows_[static_cast<size_t>(visible_[static_cast<size_t>(at)])].values[static_cast<size_t>(index)])) {
+            position_ = at;
+            return true;
+        }
+    }
+    position_ = direction == Direction::Forward ? size : -1;
+    return false;
+}
+
+void Recordset::setFilter(const Filter& filter) {
+    saveIfEditing();
+    for (const auto& group : filter)
+        for (const auto& criterion : group) requireField(criterion.field);
+    filter_ = filter;
+    rebuildVisible();
+    position_ = visible_.empty() ? -1 : 0;
+}
+
+void Recordset::clearFilter() { setFilter({}); }
+
+void Recordset::addNew() {
+    saveIfEditing();
+    editValues_.assign(fields_.size(), Value());
+    changed_.assign(fields_.size(), false);
+    positionBeforeAdd_ = position_;
+    editMode_ = EditMode::Adding;
+}
+
+void Recordset::cancelUpdate() {
+    if (editMode_ == EditMode::Adding) position_ = positionBeforeAdd_;
+    editMode_ = EditMode::None;
+    editValues_.clear();
+    changed_.clear();
+}
+
+void Recordset::update() {
+    if (editMode_ == EditMode::None) return;
+    if (editMode_ == EditMode::Adding) {
+        std::vector<Value> values = editValues_;
+        insertRow(values);
+        rows_.push_back({std::move(values), false});
+        visible_.push_back(static_cast<qsizetype>(rows_.size()) - 1);
+        position_ = static_cast<qsizetype>(visible_.size()) - 1;
+    } else {
+        Row& row = rows_[static_cast<size_t>(visible_[static_cast<size_t>(position_)])];
+        updateRow(row.values, editValues_);
+        row.values = editValues_;
+    }
+    editMode_ = EditMode::None;
+    editValues_.clear();
+    changed_.clear();
+}
+
+void Recordset::deleteCurrent() {
+    if (editMode_ == EditMode::Adding) {
+        cancelUpdate();
+        return;
+    }
+    editMode_ = EditMode::None;
+    requireCurrent();
+    Row& row = rows_[static_cast<size_t>(visible_[static_cast<size_t>(position_)])];
+    deleteRow(row.values);
+    row.deleted = true;
+    visible_.erase(visible_.begin() + position_);
+    // The row after the deleted one becomes current; a move to the previous row
+    // still lands before it.
+    if (position_ > static_cast<qsizetype>(visible_.size())) position_ = static_cast<qsizetype>(visible_.size());
+}
+
+void Recordset::requery() {
+    cancelUpdate();
+    statements_.clear();
+    primaryKeys_.clear();
+    load();
+}
+
+std::vector<QString> Recordset::baseTables() const {
+    std::vector<QString> tables;
+    for (const auto& f : fields_)
+        if (!f.table.isEmpty() && std::find(tables.begin(), tables.end(), f.table) == tables.end())
+            tables.push_back(f.table);
+    return tables;
+}
+
+Statement& Recordset::cachedStatement(const QString& sql) {
+    auto it = statements_.find(sql);
+    if (it == statements_.end())
+        it = statements_.emplace(sql, std::make_unique<Statement>(connection_.prepare(sql))).first;
+    it->second->reset();
+    return *it->second;
+}
+
+void Recordset::insertRow(std::vector<Value>& values) {
+    const auto tables = baseTables();
+    if (tables.empty())
+        throw Error(error_numbers::kUnspecified, QStringLiteral("No se puede actualizar: la consulta no tiene tabla base."));
+    for (const QString& table : tables) {
+        QStringList columns, marks;
+        std::vector<Value> params;
+        bool allSet = true;
+        for (size_t i = 0; i < fields_.size(); ++i) {
+            if (fields_[i].table != table) continue;
+            if (!changed_[i]) {
+                allSet = false;
+                continue;
+            }
+            columns << quoted(fields_[i].column);
+            marks << QStringLiteral("?");
+            params.push_back(values[i]);
+        }
+        if (columns.isEmpty() && table != tables.front()) continue;
+        const QString sql = columns.isEmpty()
+                                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table))
+                                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                      .arg(quoted(table), columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        Statement& insert = cachedStatement(sql);
+        insert.bindAll(params);
+        insert.step();
+        if (allSet) continue;
+        // Columns left unset take the table's defaults: read the row back.
+        const sqlite3_int64 rowid = sqlite3_last_insert_rowid(connection_.handle());
+        QStringList readColumns;
+        std::vector<size_t> readIndexes;
+        for (size_t i = 0; i < fields_.size(); ++i) {
+            if (fields_[i].table != table) continue;
+            readColumns << quoted(fields_[i].column);
+            readIndexes.push_back(i);
+        }
+        Statement& reread = cachedStatement(
+            QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(readColumns.join(QLatin1Char(',')), quoted(table)));
+        reread.bind(1, static_cast<int64_t>(rowid));
+        if (reread.step())
+            for (size_t k = 0; k < readIndexes.size(); ++k)
+                values[readIndexes[k]] = convertStored(fields_[readIndexes[k]].type, reread.handle(), static_cast<int>(k));
+    }
+}
+
+QString Recordset::rowLocator(const QString& table, const std::vector<Value>& original,
+                              std::vector<Value>& params) const {
+    auto keys = primaryKeys_.find(table);
+    if (keys == primaryKeys_.end()) {
+        std::vector<QString> pk;
+        Statement info = connection_.prepare(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table)));
+        std::vector<std::pair<int64_t, QString>> ordered;
+        while (info.step())
+            if (info.column(5).toLong() > 0) ordered.emplace_back(info.column(5).toLong(), info.column(1).toString());
+        std::sort(ordered.begin(), ordered.end());
+        for (auto& k : ordered) pk.push_back(k.second);
+        keys = const_cast<Recordset*>(this)->primaryKeys_.emplace(table, pk).first;
+    }
+
+    auto fieldOf = [&](const QString& column) -> int {
+        for (size_t i = 0; i < fields_.size(); ++i)
+            if (fields_[i].table == table && fields_[i].column.compare(column, Qt::CaseInsensitive) == 0)
+                return static_cast<int>(i);
+        return -1;
+    };
+    auto condition = [&](size_t i) {
+        if (original[i].isNull()) return quoted(fields_[i].column) + QStringLiteral(" IS NULL");
+        params.push_back(original[i]);
+        return quoted(fields_[i].column) + QStringLiteral(" = ?");
+    };
+
+    QStringList conditions;
+    bool keyComplete = !keys->second.empty();
+    for (const QString& column : keys->second) {
+        const int index = fieldOf(column);
+        if (index < 0) {
+            keyComplete = false;
+            break;
+        }
+        conditions << condition(static_cast<size_t>(index));
+    }
+    if (keyComplete) return conditions.join(QStringLiteral(" AND "));
+
+    // No key in the recordset: the row is the first one whose exact-typed
+    // columns still hold what was read (floating values are left out, since
+    // their stored form may differ in the last digits).
+    params.clear();
+    conditions.clear();
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        if (fields_[i].table != table) continue;
+        const auto t = fields_[i].type.valueType;
+        if (t == Value::Type::Text && fields_[i].definedSize() == 0) continue;
+        if (t == Value::Type::Double || t == Value::Type::Money || t == Value::Type::Bytes || t == Value::Type::Date)
+            continue;
+        conditions << condition(i);
+    }
+    if (conditions.isEmpty()) conditions << QStringLiteral("1");
+    return QStringLiteral("rowid = (SELECT rowid FROM %1 WHERE %2 LIMIT 1)")
+        .arg(quoted(table), conditions.join(QStringLiteral(" AND ")));
+}
+
+void Recordset::updateRow(const std::vector<Value>& original, const std::vector<Value>& values) {
+    for (const QString& table : baseTables()) {
+        QStringList sets;
+        std::vector<Value> params;
+        for (size_t i = 0; i < fields_.size(); ++i) {
+            if (fields_[i].table != table || !changed_[i]) continue;
+            sets << quoted(fields_[i].column) + QStringLiteral(" = ?");
+            params.push_back(values[i]);
+        }
+        if (sets.isEmpty()) continue;
+        std::vector<Value> whereParams;
+        const QString where = rowLocator(table, original, whereParams);
+        params.insert(params.end(), whereParams.begin(), whereParams.end());
+        Statement& update = cachedStatement(
+            QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(quoted(table), sets.join(QLatin1Char(',')), where));
+        update.bindAll(params);
+        update.step();
+        if (sqlite3_changes(connection_.handle()) == 0) throw rowNotFound();
+    }
+}
+
+void Recordset::deleteRow(const std::vector<Value>& original) {
+    const auto tables = baseTables();
+    if (tables.empty())
+        throw Error(error_numbers::kUnspecified, QStringLiteral("No se puede eliminar: la consulta no tiene tabla base."));
+    // The row belongs to the first table of the query, as the one table a
+    // delete over a join removes from.
+    std::vector<Value> params;
+    const QString where = rowLocator(tables.front(), original, params);
+    Statement& remove = cachedStatement(QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(tables.front()), where));
+    remove.bindAll(params);
+    remove.step();
+    if (sqlite3_changes(connection_.handle()) == 0) throw rowNotFound();
+}
+
+}  // namespace orvalda

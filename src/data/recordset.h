@@ -1,0 +1,136 @@
+// The recordset: the rows of one query, a current position, and the edit of
+// one row at a time written back to its base table. Rows are read when the
+// recordset opens and kept, as a static cursor keeps them; edits are written
+// at once (update) and located again by key, so a row another station changed
+// or removed meanwhile is reported, never silently overwritten.
+#pragma once
+
+#include <QString>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "data/criteria.h"
+#include "data/statement.h"
+#include "data/value.h"
+
+namespace orvalda {
+
+class Connection;
+
+struct FieldInfo {
+    QString name;    // as the recordset names it ("Table.Column" where a join shares a name)
+    QString table;   // base table, "" for an expression
+    QString column;  // base column, "" for an expression
+    QString declaredType;
+    DeclaredType type;
+    bool nullable = true;
+    bool primaryKey = false;
+    int adoType() const { return type.adoType; }
+    int definedSize() const { return type.definedSize; }
+};
+
+class Recordset {
+public:
+    enum class EditMode { None, Editing, Adding };
+    enum class Direction { Forward, Backward };
+    using Bookmark = qsizetype;
+
+    explicit Recordset(Connection& connection);
+    Recordset(Connection& connection, const QString& sql, std::vector<Value> params = {});
+    ~Recordset();
+    Recordset(const Recordset&) = delete;
+    Recordset& operator=(const Recordset&) = delete;
+
+    void open(const QString& sql, std::vector<Value> params = {});
+    void close();
+    bool isOpen() const { return open_; }
+    const QString& sql() const { return sql_; }
+
+    bool bof() const;
+    bool eof() const;
+    int recordCount() const { return static_cast<int>(visible_.size()); }
+    int absolutePosition() const;  // 1-based; 0 at BOF or EOF
+
+    // Moving away from a pending edit saves it first, as the original's did.
+    void moveFirst();
+    void moveLast();
+    void moveNext();
+    void movePrevious();
+    void move(int offset);
+    Bookmark bookmark() const;
+    void setBookmark(Bookmark mark);
+
+    int fieldCount() const { return static_cast<int>(fields_.size()); }
+    const FieldInfo& field(int index) const { return fields_.at(static_cast<size_t>(index)); }
+    int fieldIndex(const QString& name) const;  // -1 when none
+    bool hasField(const QString& name) const { return fieldIndex(name) >= 0; }
+    const FieldInfo& field(const QString& name) const;
+
+    Value value(const QString& name) const { return value(requireField(name)); }
+    Value value(int index) const;
+    // Begins an edit of the current row when none is pending. The value is
+    // converted to the field's type; a value that does not fit its column is
+    // refused, never cut.
+    void setValue(const QString& name, const Value& value) { setValue(requireField(name), value); }
+    void setValue(int index, const Value& value);
+
+    // Searches from the current row (skipping `skip` rows) for a row that meets
+    // the criterion; leaves the recordset at EOF (or BOF backwards) when none does.
+    bool find(const Criterion& criterion, int skip = 0, Direction direction = Direction::Forward);
+    void setFilter(const Filter& filter);
+    void clearFilter();
+    bool filtered() const { return !filter_.empty(); }
+
+    void addNew();
+    void update();
+    void cancelUpdate();
+    void deleteCurrent();
+    void requery();
+    EditMode editMode() const { return editMode_; }
+
+    Connection& connection() const { return connection_; }
+
+private:
+    struct Row {
+        std::vector<Value> values;
+        bool deleted = false;
+    };
+
+    int requireField(const QString& name) const;
+    void requireCurrent() const;
+    void load();
+    void describeFields(const Statement& statement);
+    void rebuildVisible();
+    bool rowVisible(const Row& row) const;
+    void saveIfEditing();
+    Value coerce(const FieldInfo& info, const Value& value) const;
+
+    // Writing back, one base table at a time.
+    std::vector<QString> baseTables() const;
+    void insertRow(std::vector<Value>& values);
+    void updateRow(const std::vector<Value>& original, const std::vector<Value>& values);
+    void deleteRow(const std::vector<Value>& original);
+    QString rowLocator(const QString& table, const std::vector<Value>& original, std::vector<Value>& params) const;
+    Statement& cachedStatement(const QString& sql);
+
+    Connection& connection_;
+    QString sql_;
+    std::vector<Value> params_;
+    bool open_ = false;
+    std::vector<FieldInfo> fields_;
+    std::vector<Row> rows_;
+    std::vector<qsizetype> visible_;  // indexes into rows_, in order
+    qsizetype position_ = -1;         // index into visible_; -1 BOF, size() EOF
+    Filter filter_;
+
+    EditMode editMode_ = EditMode::None;
+    std::vector<Value> editValues_;
+    std::vector<bool> changed_;
+    qsizetype positionBeforeAdd_ = -1;
+
+    std::map<QString, std::unique_ptr<Statement>> statements_;
+    std::map<QString, std::vector<QString>> primaryKeys_;  // per base table
+};
+
+}  // namespace orvalda

@@ -1,0 +1,55 @@
+// One prepared SQLite statement with the system's value conversions: bind
+// Values in, read Values out by the column's declared type.
+#pragma once
+
+#include <QString>
+#include <vector>
+
+#include "data/value.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace orvalda {
+
+class Statement {
+public:
+    Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_) { other.stmt_ = nullptr; }
+
+    void bind(int index, const Value& value);  // 1-based, as SQLite counts
+    void bindAll(const std::vector<Value>& values);
+    // True while a row is ready; throws the engine's error otherwise.
+    bool step();
+    void reset();
+    bool readOnly() const;
+
+    int columnCount() const;
+    QString columnName(int i) const;
+    QString declaredType(int i) const;  // "" for an expression
+    QString tableName(int i) const;     // base table, "" for an expression
+    QString originName(int i) const;    // base column, "" for an expression
+    Value column(int i) const;
+
+    sqlite3_stmt* handle() const { return stmt_; }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* stmt_;
+};
+
+// How a declared column type reads back: the value type and the ADO type code.
+struct DeclaredType {
+    Value::Type valueType = Value::Type::Null;  // Null: by the stored value's class
+    int adoType = 0;
+    int definedSize = 0;                       // characters for Text (n), 0 otherwise
+    static DeclaredType of(const QString& declared);
+};
+
+// A stored value read by its declared type.
+Value convertStored(const DeclaredType& type, sqlite3_stmt* stmt, int column);
+
+}  // namespace orvalda

@@ -1,0 +1,119 @@
+#include "data/value.h"
+
+#include <cmath>
+
+namespace orvalda {
+
+const QDate& Value::zeroDate() {
+    static const QDate zero(1899, 12, 30);
+    return zero;
+}
+
+QString Value::storedDate(const QDateTime& when) {
+    return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QDateTime Value::parseStoredDate(const QString& text) {
+    const QString t = text.trimmed();
+    QDateTime when = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!when.isValid()) when = QDateTime(QDate::fromString(t, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+    return when;
+}
+
+QString Value::toString() const {
+    switch (type()) {
+    case Type::Null: return {};
+    case Type::Text: return std::get<QString>(v_);
+    case Type::Long: return QString::number(std::get<int64_t>(v_));
+    case Type::Double: return QString::number(std::get<double>(v_), 'g', 15);
+    case Type::Money: {
+        // Plain decimal text, no grouping, as a currency variant converts.
+        const Money m = std::get<Money>(v_);
+        QString s = QString::number(m.units() / Money::kScale);
+        int64_t frac = std::llabs(m.units() % Money::kScale);
+        if (m.units() < 0 && m.units() / Money::kScale == 0) s = QStringLiteral("-0");
+        if (frac != 0) {
+            QString f = QStringLiteral("%1").arg(frac, 4, 10, QLatin1Char('0'));
+            while (f.endsWith(QLatin1Char('0'))) f.chop(1);
+            s += QLatin1Char('.') + f;
+        }
+        return s;
+    }
+    case Type::Date: return storedDate(std::get<QDateTime>(v_));
+    case Type::Bool: return std::get<bool>(v_) ? QStringLiteral("-1") : QStringLiteral("0");
+    case Type::Bytes: return QString::fromUtf8(std::get<QByteArray>(v_));
+    }
+    return {};
+}
+
+int64_t Value::toLong() const {
+    switch (type()) {
+    case Type::Long: return std::get<int64_t>(v_);
+    case Type::Double: return std::llround(std::get<double>(v_));
+    case Type::Money: return std::llround(std::get<Money>(v_).toDouble());
+    case Type::Bool: return std::get<bool>(v_) ? -1 : 0;
+    case Type::Text: {
+        bool ok = false;
+        const QString t = std::get<QString>(v_).trimmed();
+        const int64_t n = t.toLongLong(&ok);
+        return ok ? n : std::llround(t.toDouble());
+    }
+    default: return 0;
+    }
+}
+
+double Value::toDouble() const {
+    switch (type()) {
+    case Type::Long: return static_cast<double>(std::get<int64_t>(v_));
+    case Type::Double: return std::get<double>(v_);
+    case Type::Money: return std::get<Money>(v_).toDouble();
+    case Type::Bool: return std::get<bool>(v_) ? -1.0 : 0.0;
+    case Type::Text: return std::get<QString>(v_).trimmed().toDouble();
+    default: return 0.0;
+    }
+}
+
+Money Value::toMoney() const {
+    switch (type()) {
+    case Type::Money: return std::get<Money>(v_);
+    case Type::Long: return Money::fromUnits(std::get<int64_t>(v_) * Money::kScale);
+    case Type::Text: {
+        const QString t = std::get<QString>(v_).trimmed();
+        bool ok = false;
+        const double d = t.toDouble(&ok);
+        if (ok) return Money::fromDouble(d);
+        return Money::parse(t).value_or(Money());
+    }
+    default: return Money::fromDouble(toDouble());
+    }
+}
+
+QDateTime Value::toDateTime() const {
+    switch (type()) {
+    case Type::Date: return std::get<QDateTime>(v_);
+    case Type::Text: return parseStoredDate(std::get<QString>(v_));
+    default: return {};
+    }
+}
+
+bool Value::toBool() const {
+    switch (type()) {
+    case Type::Bool: return std::get<bool>(v_);
+    case Type::Long: return std::get<int64_t>(v_) != 0;
+    case Type::Double: return std::get<double>(v_) != 0.0;
+    case Type::Money: return std::get<Money>(v_).units() != 0;
+    case Type::Text: {
+        const QString t = std::get<QString>(v_).trimmed();
+        if (t.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0) return true;
+        return t.toDouble() != 0.0;
+    }
+    default: return false;
+    }
+}
+
+QByteArray Value::toBytes() const {
+    if (type() == Type::Bytes) return std::get<QByteArray>(v_);
+    return toString().toUtf8();
+}
+
+}  // namespace orvalda

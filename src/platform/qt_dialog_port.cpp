@@ -1,0 +1,86 @@
+#include "platform/qt_dialog_port.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <vector>
+
+namespace orvalda {
+namespace {
+
+struct ButtonAnswer {
+    QMessageBox::StandardButton button;
+    int answer;
+};
+
+std::vector<ButtonAnswer> buttonsFor(int buttons) {
+    switch (buttons) {
+    case msg::OKCancel: return {{QMessageBox::Ok, msg::OK}, {QMessageBox::Cancel, msg::Cancel}};
+    case msg::AbortRetryIgnore:
+        return {{QMessageBox::Abort, msg::Abort}, {QMessageBox::Retry, msg::Retry}, {QMessageBox::Ignore, msg::Ignore}};
+    case msg::YesNoCancel:
+        return {{QMessageBox::Yes, msg::Yes}, {QMessageBox::No, msg::No}, {QMessageBox::Cancel, msg::Cancel}};
+    case msg::YesNo: return {{QMessageBox::Yes, msg::Yes}, {QMessageBox::No, msg::No}};
+    case msg::RetryCancel: return {{QMessageBox::Retry, msg::Retry}, {QMessageBox::Cancel, msg::Cancel}};
+    default: return {{QMessageBox::Ok, msg::OK}};
+    }
+}
+
+QMessageBox::Icon iconFor(int icon) {
+    switch (icon) {
+    case msg::Critical: return QMessageBox::Critical;
+    case msg::Question: return QMessageBox::Question;
+    case msg::Exclamation: return QMessageBox::Warning;
+    case msg::Information: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+}  // namespace
+
+int QtDialogPort::messageBox(const QString& text, int style, const QString& title) {
+    QMessageBox box(iconFor(msg::iconOf(style)), titleOr(title), text, QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    const auto buttons = buttonsFor(msg::buttonsOf(style));
+    QMessageBox::StandardButtons set;
+    for (const auto& b : buttons) set |= b.button;
+    box.setStandardButtons(set);
+    const size_t defaultIndex = static_cast<size_t>(msg::defaultOf(style) / msg::DefaultButton2);
+    if (defaultIndex < buttons.size()) box.setDefaultButton(buttons[defaultIndex].button);
+    const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+    for (const auto& b : buttons)
+        if (b.button == pressed) return b.answer;
+    // Closing the box with Escape: Cancel where there is one, else the last button.
+    for (const auto& b : buttons)
+        if (b.answer == msg::Cancel) return msg::Cancel;
+    return buttons.back().answer;
+}
+
+QString QtDialogPort::inputBox(const QString& prompt, const QString& title, const QString& initial) {
+    bool ok = false;
+    const QString text = QInputDialog::getText(QApplication::activeWindow(), titleOr(title), prompt,
+                                               QLineEdit::Normal, initial, &ok);
+    return ok ? text : QString();
+}
+
+QString QtDialogPort::openFileName(const QString& title, const QString& folder, const QString& filter) {
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), titleOr(title), folder, filter);
+}
+
+QString QtDialogPort::saveFileName(const QString& title, const QString& folder, const QString& filter) {
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), titleOr(title), folder, filter);
+}
+
+int QtDialogPort::showModal(QWidget& window) {
+    if (auto* dialog = qobject_cast<QDialog*>(&window)) return dialog->exec();
+    // A plain widget shown modally: run until it closes.
+    window.setWindowModality(Qt::ApplicationModal);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.show();
+    while (window.isVisible()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return 0;
+}
+
+}  // namespace orvalda

@@ -1,0 +1,23 @@
+// The dialog port as the program shows it: real Qt message boxes and dialogs.
+#pragma once
+
+#include "platform/dialog_port.h"
+
+namespace orvalda {
+
+class QtDialogPort : public DialogPort {
+public:
+    explicit QtDialogPort(QString programTitle) : programTitle_(std::move(programTitle)) {}
+
+    int messageBox(const QString& text, int style, const QString& title) override;
+    QString inputBox(const QString& prompt, const QString& title, const QString& initial) override;
+    QString openFileName(const QString& title, const QString& folder, const QString& filter) override;
+    QString saveFileName(const QString& title, const QString& folder, const QString& filter) override;
+    int showModal(QWidget& window) override;
+
+private:
+    QString titleOr(const QString& title) const { return title.isEmpty() ? programTitle_ : title; }
+    QString programTitle_;
+};
+
+}  // namespace orvalda

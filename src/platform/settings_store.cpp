@@ -1,0 +1,80 @@
+#include "platform/settings_store.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+#include <unistd.h>
+
+namespace orvalda {
+namespace {
+
+// Registry key paths use "\"; QSettings groups use "/".
+QString groupOf(const QString& keyPath) {
+    QString group = keyPath;
+    group.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (group.endsWith(QLatin1Char('/'))) group.chop(1);
+    return group;
+}
+
+bool folderWritable(const QString& folder) {
+    QDir().mkpath(folder);
+    return QFileInfo(folder).isDir() && ::access(QFile::encodeName(folder).constData(), W_OK) == 0;
+}
+
+}  // namespace
+
+SettingsStore SettingsStore::forCurrentUser() {
+    const QString user = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Orvalda";
+    const QString system = QStringLiteral("/etc/xdg/Orvalda");
+    return SettingsStore(user, folderWritable(system) ? system : user + "/machine");
+}
+
+SettingsStore::SettingsStore(QString userFolder, QString machineFolder)
+    : userFolder_(std::move(userFolder)), machineFolder_(std::move(machineFolder)) {}
+
+QString SettingsStore::userFile(const QString& application) const {
+    return userFolder_ + "/" + application + ".ini";
+}
+
+QString SettingsStore::registryFile(Root root) const {
+    return (root == Root::LocalMachine ? machineFolder_ : userFolder_) + "/registry.ini";
+}
+
+QString SettingsStore::userValue(const QString& application, const QString& section, const QString& name,
+                                 const QString& fallback) const {
+    QSettings settings(userFile(application), QSettings::IniFormat);
+    settings.beginGroup(section);
+    const QVariant value = settings.value(name);
+    return value.isValid() ? value.toString() : fallback;
+}
+
+void SettingsStore::setUserValue(const QString& application, const QString& section, const QString& name,
+                                 const QString& value) {
+    QDir().mkpath(userFolder_);
+    QSettings settings(userFile(application), QSettings::IniFormat);
+    settings.beginGroup(section);
+    settings.setValue(name, value);
+    settings.endGroup();
+    settings.sync();
+}
+
+QVariant SettingsStore::registryValue(Root root, const QString& keyPath, const QString& name) const {
+    QSettings settings(registryFile(root), QSettings::IniFormat);
+    settings.beginGroup(groupOf(keyPath));
+    return settings.value(name);
+}
+
+bool SettingsStore::setRegistryValue(Root root, const QString& keyPath, const QString& name,
+                                     const QString& value) {
+    const QString file = registryFile(root);
+    if (!QDir().mkpath(QFileInfo(file).path())) return false;
+    QSettings settings(file, QSettings::IniFormat);
+    settings.beginGroup(groupOf(keyPath));
+    settings.setValue(name, value);
+    settings.endGroup();
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+}  // namespace orvalda

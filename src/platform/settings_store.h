@@ -1,0 +1,40 @@
+// Settings that live on the workstation rather than in the shared database.
+// Per-user values are addressed by (application, section, value) as the
+// original's per-user application settings were; machine-wide values by a
+// key path ("Software\Quimbra\Orvalda\Registre") and a value name, as the
+// registry held them. Both are INI files; tests point the folders elsewhere.
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+namespace orvalda {
+
+class SettingsStore {
+public:
+    // Real folders: the user's configuration folder, and the system one when it
+    // is writable (else a machine folder inside the user's).
+    static SettingsStore forCurrentUser();
+    SettingsStore(QString userFolder, QString machineFolder);
+
+    QString userValue(const QString& application, const QString& section, const QString& name,
+                      const QString& fallback = QString()) const;
+    void setUserValue(const QString& application, const QString& section, const QString& name,
+                      const QString& value);
+
+    // Registry-style values by root and key path; an invalid QVariant when missing.
+    enum class Root { LocalMachine, CurrentUser };
+    QVariant registryValue(Root root, const QString& keyPath, const QString& name) const;
+    bool setRegistryValue(Root root, const QString& keyPath, const QString& name, const QString& value);
+
+    const QString& userFolder() const { return userFolder_; }
+    const QString& machineFolder() const { return machineFolder_; }
+
+private:
+    QString userFile(const QString& application) const;
+    QString registryFile(Root root) const;
+    QString userFolder_;
+    QString machineFolder_;
+};
+
+}  // namespace orvalda

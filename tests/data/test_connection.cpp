@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+
+#include "data/connection.h"
+#include "data/connection_string.h"
+#include "data/exclusive_use.h"
+#include "data/lock_file.h"
+#include "support/test_context.h"
+
+using namespace orvalda;
+using orvalda::test::TestContext;
+
+namespace {
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+long openError(const QString& connectionString) {
+    Connection connection;
+    try {
+        connection.open(connectionString);
+    } catch (const Error& error) {
+        return error.number();
+    }
+    return 0;
+}
+
+// Another process holding the data file open, as another workstation would.
+class OtherStation {
+public:
+    explicit OtherStation(const QString& connectionString) {
+        process_.start(QStringLiteral(LOCK_HOLDER_PATH), {connectionString});
+        process_.waitForReadyRead(10000);
+        said_ = QString::fromUtf8(process_.readLine()).trimmed();
+    }
+    ~OtherStation() {
+        process_.closeWriteChannel();
+        process_.waitForFinished(10000);
+    }
+    const QString& said() const { return said_; }
+
+private:
+    QProcess process_;
+    QString said_;
+};
+
+}  // namespace
+
+TEST(ConnectionString, FormAndParse) {
+    EXPECT_EQ(FormaCadenaConnexio("/d/Orvalda.mdb", "  "), "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/d/Orvalda.mdb");
+    const QString keyed = FormaCadenaConnexio("/d/Orvalda.mdb", " s3cret ");
+    EXPECT_EQ(keyed, "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/d/Orvalda.mdb;Persist Security Info=False;"
+                     "JET OLEDB:DATABASE PASSWORD= s3cret ");
+    const auto parts = ConnectionString::parse(keyed);
+    EXPECT_EQ(parts.dataSource, "/d/Orvalda.mdb");
+    EXPECT_EQ(parts.password, " s3cret ");
+    EXPECT_EQ(ConnectionString::parse("data source=/x.mdb;Jet OLEDB:Database Password=a").password, "a");
+}
+
+TEST(Connection, OpensPlainAndKeyedFiles) {
+    TestContext t;
+    const QString plain = t.makeDatabase({"CREATE TABLE T (A Long)", "INSERT INTO T VALUES (7)"}, "", "plain.mdb");
+    const QString keyed = t.makeDatabase({"CREATE TABLE T (A Long)", "INSERT INTO T VALUES (8)"}, "pa;ss", "keyed.mdb");
+
+    // A file without a password is a plain SQLite file; a keyed one shows nothing.
+    EXPECT_TRUE(fileBytes(plain).startsWith("SQLite format 3"));
+    EXPECT_FALSE(fileBytes(keyed).startsWith("SQLite format 3"));
+
+    Connection c1, c2;
+    c1.open(FormaCadenaConnexio(plain, ""));
+    EXPECT_EQ(c1.scalar("SELECT A FROM T").toLong(), 7);
+    c2.open(FormaCadenaConnexio(keyed, "pa;ss"));
+    EXPECT_EQ(c2.scalar("SELECT A FROM T").toLong(), 8);
+}
+
+TEST(Connection, RefusesWithTheNumbersTheSystemTests) {
+    TestContext t;
+    const QString keyed = t.makeDatabase({"CREATE TABLE T (A Long)"}, "right", "keyed.mdb");
+    const QString junk = t.temp.file("junk.mdb");
+    {
+        QFile f(junk);
+        f.open(QIODevice::WriteOnly);
+        f.write(QByteArray(4096, 'x'));
+    }
+    const QByteArray keyedBefore = fileBytes(keyed);
+    const QByteArray junkBefore = fileBytes(junk);
+    const QString missing = t.temp.file("missing.mdb");
+
+    EXPECT_EQ(openError(FormaCadenaConnexio(keyed, "wrong")), error_numbers::kAccessRefused);
+    EXPECT_EQ(openError(FormaCadenaConnexio(keyed, "")), error_numbers::kAccessRefused);
+    EXPECT_EQ(openError(FormaCadenaConnexio(junk, "")), error_numbers::kAccessRefused);
+    EXPECT_EQ(openError(FormaCadenaConnexio(missing, "")), error_numbers::kUnspecified);
+    EXPECT_EQ(openError(FormaCadenaConnexio(t.temp.path(), "")), error_numbers::kUnspecified);
+
+    EXPECT_FALSE(QFile::exists(missing)) << "opening must never create the file";
+    EXPECT_EQ(fileBytes(keyed), keyedBefore);
+    EXPECT_EQ(fileBytes(junk), junkBefore);
+}
+
+TEST(Connection, EngineErrorsCarryTheEngineCodeAndText) {
+    TestContext t;
+    t.openNewDatabase({"CREATE TABLE T (A Long PRIMARY KEY)", "INSERT INTO T VALUES (1)"});
+    try {
+        t.context.Connexio.execute("INSERT INTO T VALUES (1)");
+        FAIL() << "duplicate key accepted";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.number(), 1555);  // SQLITE_CONSTRAINT_PRIMARYKEY
+        EXPECT_TRUE(error.description().contains("UNIQUE")) << error.description().toStdString();
+    }
+    EXPECT_THROW(t.context.Connexio.execute("SELEC nonsense"), Error);
+}
+
+TEST(Connection, BoundParametersAreNeverSqlText) {
+    TestContext t;
+    t.openNewDatabase({"CREATE TABLE T (A Text (50))"});
+    const QString hostile = "x'); DROP TABLE T; --";
+    t.context.Connexio.execute("INSERT INTO T VALUES (?)", {hostile});
+    EXPECT_EQ(t.context.Connexio.scalar("SELECT A FROM T WHERE A = ?", {hostile}).toString(), hostile);
+}
+
+TEST(Connection, ImmediateTransactionRollsBackUnlessCommitted) {
+    TestContext t;
+    t.openNewDatabase({"CREATE TABLE T (A Long)"});
+    {
+        Transaction tx(t.context.Connexio, true);
+        t.context.Connexio.execute("INSERT INTO T VALUES (1)");
+    }
+    EXPECT_EQ(t.context.Connexio.scalar("SELECT count(*) FROM T").toLong(), 0);
+    {
+        Transaction tx(t.context.Connexio, true);
+        t.context.Connexio.execute("INSERT INTO T VALUES (1)");
+        tx.commit();
+    }
+    EXPECT_EQ(t.context.Connexio.scalar("SELECT count(*) FROM T").toLong(), 1);
+}
+
+TEST(ExclusiveUse, SeesAnotherProcessAndThisStation) {
+    TestContext t;
+    const QString path = t.makeDatabase({"CREATE TABLE T (A Long)"}, "k");
+    const QString cs = FormaCadenaConnexio(path, "k");
+
+    EXPECT_TRUE(ComprovaUsExclusiu(t.context, cs));
+    EXPECT_TRUE(t.dialogs.messages().empty());
+
+    {
+        OtherStation other(cs);
+        ASSERT_EQ(other.said(), "open");
+        EXPECT_FALSE(ComprovaUsExclusiu(t.context, cs));
+    }
+    EXPECT_TRUE(ComprovaUsExclusiu(t.context, cs));
+
+    t.context.Connexio.open(cs);
+    EXPECT_FALSE(ComprovaUsExclusiu(t.context, cs));
+    t.context.Connexio.close();
+
+    EXPECT_FALSE(ComprovaUsExclusiu(t.context, FormaCadenaConnexio(path, "wrong")));
+
+    ASSERT_EQ(t.dialogs.calls().size(), 3u);
+    for (const auto& call : t.dialogs.calls()) {
+        EXPECT_EQ(call.text, "Si us plau, revisi l'estat de les connexions");
+        EXPECT_EQ(call.icon(), msg::Critical);
+        EXPECT_EQ(call.buttons(), msg::OKOnly);
+    }
+}
+
+TEST(ExclusiveUse, AnExclusiveHolderKeepsOthersOut) {
+    TestContext t;
+    const QString path = t.makeDatabase({"CREATE TABLE T (A Long)"});
+    LockFile alone;
+    ASSERT_TRUE(alone.acquire(path, LockFile::Mode::Exclusive));
+    OtherStation other(FormaCadenaConnexio(path, ""));
+    EXPECT_EQ(other.said(), QString("error %1").arg(error_numbers::kUnspecified));
+    EXPECT_EQ(openError(FormaCadenaConnexio(path, "")), error_numbers::kUnspecified);
+    alone.release();
+    EXPECT_EQ(openError(FormaCadenaConnexio(path, "")), 0);
+}
+
+TEST(ConnectionString, APasswordCannotAddAttributes) {
+    for (const QString password : {"a;Data Source=/etc/passwd", "\"q\";x", "pa;ss"}) {
+        const auto parts = ConnectionString::parse(FormaCadenaConnexio("/d/O.mdb", password));
+        EXPECT_EQ(parts.dataSource, "/d/O.mdb") << password.toStdString();
+        EXPECT_EQ(parts.password, password);
+    }
+}

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include "data/recordset.h"
+#include "support/test_context.h"
+
+using namespace orvalda;
+using orvalda::test::TestContext;
+
+namespace {
+
+class RecordsetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        t.openNewDatabase({
+            "CREATE TABLE TipusSoci (CodiTipus Long NOT NULL PRIMARY KEY, Descripcio Text (30) COLLATE NOCASE)",
+            "CREATE TABLE Socis (CodiSoci Long NOT NULL PRIMARY KEY, Nom Text (10) COLLATE NOCASE, "
+            "CodiTipus Long, Descripcio Text (30), Quota Currency, Alta DateTime, Dins Logical DEFAULT 0, "
+            "Notes LongText, Foto image)",
+            "INSERT INTO TipusSoci VALUES (1, 'Diürn'), (2, 'Nocturn')",
+            "INSERT INTO Socis (CodiSoci, Nom, CodiTipus, Descripcio, Quota, Alta, Dins) VALUES "
+            "(10, 'Anna', 1, 'a', 45.5, '2026-01-02 00:00:00', -1), (20, 'Pere', 2, 'b', 30, NULL, 0), "
+            "(30, 'O''Neil', 1, 'c', 12.25, '2026-03-04 08:30:00', NULL)",
+        });
+    }
+    Connection& db() { return t.context.Connexio; }
+    TestContext t;
+};
+
+}  // namespace
+
+TEST_F(RecordsetTest, ReadsFieldsByNameAndDeclaredType) {
+    Recordset rs(db(), "SELECT * FROM Socis ORDER BY CodiSoci");
+    ASSERT_FALSE(rs.eof());
+    EXPECT_EQ(rs.value("nom").toString(), "Anna");
+    EXPECT_EQ(rs.value("QUOTA").type(), Value::Type::Money);
+    EXPECT_EQ(rs.value("Quota").toMoney(), Money::fromCents(4550));
+    EXPECT_EQ(rs.value("Alta").toDateTime(), QDateTime(QDate(2026, 1, 2), QTime(0, 0)));
+    EXPECT_TRUE(rs.value("Dins").toBool());
+    rs.moveLast();
+    EXPECT_TRUE(rs.value("Dins").isNull());
+    EXPECT_FALSE(rs.value("Dins").toBool()) << "a Null boolean reads as False";
+
+    const FieldInfo& nom = rs.field("Nom");
+    EXPECT_EQ(nom.adoType(), 202);
+    EXPECT_EQ(nom.definedSize(), 10);
+    EXPECT_EQ(nom.table, "Socis");
+    EXPECT_EQ(rs.field("CodiSoci").nullable, false);
+    EXPECT_TRUE(rs.field("CodiSoci").primaryKey);
+    EXPECT_EQ(rs.field("Notes").adoType(), 203);
+    EXPECT_EQ(rs.field("Quota").adoType(), 6);
+    EXPECT_EQ(rs.field("Alta").adoType(), 7);
+    EXPECT_EQ(rs.field("Dins").adoType(), 11);
+    EXPECT_EQ(rs.field("Foto").adoType(), 205);
+    EXPECT_THROW(rs.value("NoSuchField"), Error);
+}
+
+TEST_F(RecordsetTest, SharedNamesOverAJoinCarryTheirTable) {
+    Recordset rs(db(), "SELECT * FROM Socis INNER JOIN TipusSoci ON Socis.CodiTipus = TipusSoci.CodiTipus "
+                       "ORDER BY CodiSoci");
+    EXPECT_TRUE(rs.hasField("Socis.CodiTipus"));
+    EXPECT_TRUE(rs.hasField("TipusSoci.Descripcio"));
+    EXPECT_TRUE(rs.hasField("Nom")) << "unique names stay plain";
+    EXPECT_FALSE(rs.hasField("Descripcio")) << "a shared name alone is ambiguous";
+    EXPECT_EQ(rs.value("TipusSoci.Descripcio").toString(), "Diürn");
+    EXPECT_EQ(rs.value("Socis.Descripcio").toString(), "a");
+}
+
+TEST_F(RecordsetTest, MovesBookmarksAndEnds) {
+    Recordset empty(db(), "SELECT * FROM Socis WHERE CodiSoci < 0");
+    EXPECT_TRUE(empty.bof());
+    EXPECT_TRUE(empty.eof());
+    EXPECT_THROW(empty.value("Nom"), Error);
+
+    Recordset rs(db(), "SELECT * FROM Socis ORDER BY CodiSoci");
+    EXPECT_EQ(rs.recordCount(), 3);
+    rs.moveNext();
+    const auto mark = rs.bookmark();
+    rs.moveNext();
+    rs.moveNext();
+    EXPECT_TRUE(rs.eof());
+    EXPECT_THROW(rs.moveNext(), Error);
+    rs.setBookmark(mark);
+    EXPECT_EQ(rs.value("CodiSoci").toLong(), 20);
+    rs.movePrevious();
+    rs.movePrevious();
+    EXPECT_TRUE(rs.bof());
+}
+
+TEST_F(RecordsetTest, FindsAndFiltersWithLiteralValues) {
+    Recordset rs(db(), "SELECT * FROM Socis ORDER BY CodiSoci");
+    EXPECT_TRUE(rs.find({"Nom", Criterion::Op::Equal, "o'neil"}));
+    EXPECT_EQ(rs.value("CodiSoci").toLong(), 30);
+
+    rs.moveFirst();
+    EXPECT_TRUE(rs.find({"Nom", Criterion::Op::Like, "p*"}));
+    EXPECT_EQ(rs.value("CodiSoci").toLong(), 20);
+    EXPECT_FALSE(rs.find({"Nom", Criterion::Op::Equal, "Pere"}, 1));
+    EXPECT_TRUE(rs.eof());
+
+    rs.moveLast();
+    EXPECT_TRUE(rs.find({"CodiTipus", Criterion::Op::Equal, 1}, 1, Recordset::Direction::Backward));
+    EXPECT_EQ(rs.value("CodiSoci").toLong(), 10);
+
+    rs.setFilter({{{"CodiTipus", Criterion::Op::Equal, "1"}, {"Quota", Criterion::Op::Greater, Money::fromCents(2000)}},
+                  {{"Nom", Criterion::Op::Equal, "PERE"}}});
+    EXPECT_EQ(rs.recordCount(), 2);
+    EXPECT_EQ(rs.value("CodiSoci").toLong(), 10);
+    rs.clearFilter();
+    EXPECT_EQ(rs.recordCount(), 3);
+}
+
+TEST_F(RecordsetTest, AddsUpdatesAndDeletesRowsInTheTable) {
+    Recordset rs(db(), "SELECT * FROM Socis ORDER BY CodiSoci");
+    rs.addNew();
+    rs.setValue("CodiSoci", 40);
+    rs.setValue("Nom", "Joan");
+    rs.setValue("Quota", "12,34");
+    rs.setValue("Alta", "05/06/2026");
+    rs.update();
+    EXPECT_EQ(rs.value("Dins").toBool(), false) << "an unset column reads back its default";
+    EXPECT_EQ(db().scalar("SELECT Alta FROM Socis WHERE CodiSoci = 40").toString(), "2026-06-05 00:00:00");
+    EXPECT_EQ(db().scalar("SELECT Quota FROM Socis WHERE CodiSoci = 40").toDouble(), 12.34);
+
+    rs.moveFirst();
+    rs.setValue("Nom", "Anna M.");
+    rs.moveNext();  // moving away saves the pending edit
+    EXPECT_EQ(db().scalar("SELECT Nom FROM Socis WHERE CodiSoci = 10").toString(), "Anna M.");
+
+    rs.deleteCurrent();
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM Socis WHERE CodiSoci = 20").toLong(), 0);
+    EXPECT_EQ(rs.value("CodiSoci").toLong(), 30) << "the next row becomes current";
+
+    rs.setValue("Nom", "Changed");
+    rs.cancelUpdate();
+    EXPECT_EQ(rs.value("Nom").toString(), "O'Neil");
+    rs.requery();
+    EXPECT_EQ(rs.recordCount(), 3);
+}
+
+TEST_F(RecordsetTest, RefusesValuesThatDoNotFitAndWritesNothing) {
+    Recordset rs(db(), "SELECT * FROM Socis ORDER BY CodiSoci");
+    try {
+        rs.setValue("Nom", "Massa llarg per a deu");
+        FAIL() << "over-long text accepted";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.number(), error_numbers::kValueTooLong);
+    }
+    try {
+        rs.setValue("CodiTipus", "abc");
+        FAIL() << "text accepted into a number";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.number(), error_numbers::kTypeMismatch);
+    }
+    EXPECT_THROW(rs.setValue("Alta", "31/02/2026"), Error);
+    rs.cancelUpdate();
+    EXPECT_EQ(db().scalar("SELECT Nom FROM Socis WHERE CodiSoci = 10").toString(), "Anna");
+}
+
+TEST_F(RecordsetTest, ARowChangedByAnotherStationIsNotOverwrittenBlindly) {
+    Recordset rs(db(), "SELECT * FROM Socis ORDER BY CodiSoci");
+    Connection other;
+    other.open(t.context.CadenaConnexio);
+    other.execute("DELETE FROM Socis WHERE CodiSoci = 10");
+    rs.setValue("Nom", "Lost");
+    EXPECT_THROW(rs.update(), Error);
+    EXPECT_EQ(rs.editMode(), Recordset::EditMode::Editing) << "a failed save stays pending for the caller to cancel";
+    rs.cancelUpdate();
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM Socis").toLong(), 2);
+}
+
+TEST_F(RecordsetTest, TablesWithoutAKeyAreLocatedByTheirValues) {
+    db().execute("CREATE TABLE Log (Text1 Text (20), N Long)");
+    db().execute("INSERT INTO Log VALUES ('a', 1), ('a', 1), ('b', 2)");
+    Recordset rs(db(), "SELECT * FROM Log WHERE N = 1");
+    rs.setValue("Text1", "z");
+    rs.update();
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM Log WHERE Text1 = 'z'").toLong(), 1);
+    rs.moveNext();
+    rs.deleteCurrent();
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM Log").toLong(), 2);
+}

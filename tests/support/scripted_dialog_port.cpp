@@ -1,0 +1,79 @@
+#include "support/scripted_dialog_port.h"
+
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace orvalda::test {
+
+ScriptedDialogPort::~ScriptedDialogPort() {
+    EXPECT_TRUE(messageAnswers_.empty()) << "planned message answers left unused: " << messageAnswers_.size();
+    EXPECT_TRUE(inputAnswers_.empty()) << "planned input answers left unused";
+    EXPECT_TRUE(fileAnswers_.empty()) << "planned file answers left unused";
+    EXPECT_TRUE(modalAnswers_.empty()) << "planned modal answers left unused";
+}
+
+std::vector<QString> ScriptedDialogPort::messages() const {
+    std::vector<QString> texts;
+    for (const auto& call : calls_)
+        if (call.kind == DialogCall::Message) texts.push_back(call.text);
+    return texts;
+}
+
+int ScriptedDialogPort::messageBox(const QString& text, int style, const QString& title) {
+    calls_.push_back({DialogCall::Message, text, title, style});
+    if (messageAnswers_.empty()) {
+        // An unplanned OK-only box is a plain notice; anything else is a question
+        // the test forgot to answer.
+        if (msg::buttonsOf(style) != msg::OKOnly) ADD_FAILURE() << "unplanned question: " << text.toStdString();
+        return msg::buttonsOf(style) == msg::YesNo || msg::buttonsOf(style) == msg::YesNoCancel ? msg::Yes : msg::OK;
+    }
+    const int answer = messageAnswers_.front();
+    messageAnswers_.pop_front();
+    return answer;
+}
+
+QString ScriptedDialogPort::inputBox(const QString& prompt, const QString& title, const QString&) {
+    calls_.push_back({DialogCall::Input, prompt, title, 0});
+    if (inputAnswers_.empty()) {
+        ADD_FAILURE() << "unplanned input box: " << prompt.toStdString();
+        return {};
+    }
+    QString answer = inputAnswers_.front();
+    inputAnswers_.pop_front();
+    return answer;
+}
+
+QString ScriptedDialogPort::openFileName(const QString& title, const QString&, const QString&) {
+    calls_.push_back({DialogCall::OpenFile, QString(), title, 0});
+    if (fileAnswers_.empty()) {
+        ADD_FAILURE() << "unplanned open-file dialog: " << title.toStdString();
+        return {};
+    }
+    QString answer = fileAnswers_.front();
+    fileAnswers_.pop_front();
+    return answer;
+}
+
+QString ScriptedDialogPort::saveFileName(const QString& title, const QString&, const QString&) {
+    calls_.push_back({DialogCall::SaveFile, QString(), title, 0});
+    if (fileAnswers_.empty()) {
+        ADD_FAILURE() << "unplanned save-file dialog: " << title.toStdString();
+        return {};
+    }
+    QString answer = fileAnswers_.front();
+    fileAnswers_.pop_front();
+    return answer;
+}
+
+int ScriptedDialogPort::showModal(QWidget& window) {
+    calls_.push_back({DialogCall::Modal, window.objectName(), window.windowTitle(), 0});
+    if (modalAnswers_.empty()) {
+        ADD_FAILURE() << "unplanned modal window: " << window.objectName().toStdString();
+        return 0;
+    }
+    auto drive = std::move(modalAnswers_.front());
+    modalAnswers_.pop_front();
+    return drive(window);
+}
+
+}  // namespace orvalda::test

@@ -1,0 +1,55 @@
+// The dialog port for tests: records every call and answers from a script.
+// A call with no planned answer fails the test and answers the first button,
+// so a test never blocks on a dialog.
+#pragma once
+
+#include <QString>
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "platform/dialog_port.h"
+
+namespace orvalda::test {
+
+struct DialogCall {
+    enum Kind { Message, Input, OpenFile, SaveFile, Modal } kind;
+    QString text;   // message or prompt; the window's object name for Modal
+    QString title;  // as passed (empty means the program's title)
+    int style = 0;  // buttons | icon | default, for Message
+    int buttons() const { return msg::buttonsOf(style); }
+    int icon() const { return msg::iconOf(style); }
+    int defaultButton() const { return msg::defaultOf(style); }
+};
+
+class ScriptedDialogPort : public DialogPort {
+public:
+    ~ScriptedDialogPort() override;
+
+    // Planned answers, used in order by calls of the same kind.
+    void answerMessage(int answer) { messageAnswers_.push_back(answer); }
+    void answerInput(const QString& text) { inputAnswers_.push_back(text); }
+    void answerFile(const QString& path) { fileAnswers_.push_back(path); }
+    // A modal window is handed to the planned function, which may drive it and
+    // returns the window's result.
+    void answerModal(std::function<int(QWidget&)> drive) { modalAnswers_.push_back(std::move(drive)); }
+
+    const std::vector<DialogCall>& calls() const { return calls_; }
+    std::vector<QString> messages() const;  // texts of Message calls, in order
+    void clear() { calls_.clear(); }
+
+    int messageBox(const QString& text, int style, const QString& title) override;
+    QString inputBox(const QString& prompt, const QString& title, const QString& initial) override;
+    QString openFileName(const QString& title, const QString& folder, const QString& filter) override;
+    QString saveFileName(const QString& title, const QString& folder, const QString& filter) override;
+    int showModal(QWidget& window) override;
+
+private:
+    std::vector<DialogCall> calls_;
+    std::deque<int> messageAnswers_;
+    std::deque<QString> inputAnswers_;
+    std::deque<QString> fileAnswers_;
+    std::deque<std::function<int(QWidget&)>> modalAnswers_;
+};
+
+}  // namespace orvalda::test

@@ -1,0 +1,47 @@
+// A context of its own for each test: temporary folder, scripted dialogs,
+// a clock that stands still, settings in the temporary folder, and helpers to
+// make real data files there.
+#pragma once
+
+#include <QDateTime>
+#include <QStringList>
+
+#include "data/connection_string.h"
+#include "data/context.h"
+#include "support/scripted_dialog_port.h"
+#include "support/temp_folder.h"
+
+namespace orvalda::test {
+
+class TestContext {
+public:
+    TestContext() : context(dialogs, clock, settings) { context.programFolder = temp.path(); }
+
+    // Makes a data file, runs the setup statements on it and opens the
+    // context's shared connection on it.
+    QString openNewDatabase(const QStringList& setup = {}, const QString& password = QString(),
+                            const QString& name = QStringLiteral("Orvalda.mdb")) {
+        const QString path = makeDatabase(setup, password, name);
+        context.CadenaConnexio = FormaCadenaConnexio(path, password);
+        context.Connexio.open(context.CadenaConnexio);
+        return path;
+    }
+
+    QString makeDatabase(const QStringList& setup = {}, const QString& password = QString(),
+                         const QString& name = QStringLiteral("Orvalda.mdb")) {
+        const QString path = temp.file(name);
+        Connection::createFile(path, password);
+        Connection connection;
+        connection.open(FormaCadenaConnexio(path, password));
+        for (const QString& sql : setup) connection.execute(sql);
+        return path;
+    }
+
+    TempFolder temp;
+    ScriptedDialogPort dialogs;
+    SettableClock clock{QDateTime(QDate(2026, 12, 17), QTime(10, 0))};
+    SettingsStore settings{temp.file(QStringLiteral("user")), temp.file(QStringLiteral("machine"))};
+    Context context;
+};
+
+}  // namespace orvalda::test
