@@ -26,10 +26,15 @@ struct Context {
 
     QString CadenaConnexio;
     Connection Connexio;
-    QString DirectoriDades;
-    QString UsuariActual;
-    QString AccessosUsuari;
     DadesParametres Parametres;
+    QString UsuariActual;     // logged-in user, blanks removed; "" before the login
+    QString AccessosUsuari;   // rights of the user's profile, one letter per area
+    QString DirectoriDades;   // folder of the data file, ending in the separator
+    QString CamiBaseDades;    // data file in use
+    QString VersioDades;      // `VersioOrvalda` as found at start-up
+    QString ContrasenyaBD;    // copy of the password taken at start-up
+    QString RutaBackup;       // folder of backup archives
+    QString URLNovetats;      // address of the news page
 };
 
 }  // namespace orvalda
