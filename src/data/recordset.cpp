@@ -67,6 +67,8 @@ void Recordset::open(const QString& sql, std::vector<Value> params) {
 void Recordset::close() {
     open_ = false;
     fields_.clear();
+    tables_.clear();
+    insertPlans_.clear();
     rows_.clear();
     visible_.clear();
     position_ = -1;
@@ -94,6 +96,8 @@ void Recordset::load() {
 
 void Recordset::describeFields(const Statement& statement) {
     fields_.clear();
+    tables_.clear();
+    insertPlans_.clear();
     const int columns = statement.columnCount();
     QHash<QString, int> nameCount;
     for (int i = 0; i < columns; ++i) nameCount[statement.columnName(i).toLower()]++;
@@ -121,6 +125,8 @@ void Recordset::describeFields(const Statement& statement) {
             }
         }
         info.type = DeclaredType::of(info.declaredType);
+        if (!info.table.isEmpty() && std::find(tables_.begin(), tables_.end(), info.table) == tables_.end())
+            tables_.push_back(info.table);
         fields_.push_back(info);
     }
 }
@@ -361,9 +367,8 @@ void Recordset::cancelUpdate() {
 void Recordset::update() {
     if (editMode_ == EditMode::None) return;
     if (editMode_ == EditMode::Adding) {
-        std::vector<Value> values = editValues_;
-        insertRow(values);
-        rows_.push_back({std::move(values), false});
+        insertRow(editValues_);
+        rows_.push_back({std::move(editValues_), false});
         visible_.push_back(static_cast<qsizetype>(rows_.size()) - 1);
         position_ = static_cast<qsizetype>(visible_.size()) - 1;
     } else {
@@ -399,14 +404,6 @@ void Recordset::requery() {
     load();
 }
 
-std::vector<QString> Recordset::baseTables() const {
-    std::vector<QString> tables;
-    for (const auto& f : fields_)
-        if (!f.table.isEmpty() && std::find(tables.begin(), tables.end(), f.table) == tables.end())
-            tables.push_back(f.table);
-    return tables;
-}
-
 Statement& Recordset::cachedStatement(const QString& sql) {
     auto it = statements_.find(sql);
     if (it == statements_.end())
@@ -415,48 +412,48 @@ Statement& Recordset::cachedStatement(const QString& sql) {
     return *it->second;
 }
 
+const Recordset::InsertPlan& Recordset::insertPlan(const QString& table) {
+    QString key = table + QLatin1Char(':');
+    for (size_t i = 0; i < fields_.size(); ++i) key += changed_[i] ? QLatin1Char('1') : QLatin1Char('0');
+    auto it = insertPlans_.find(key);
+    if (it != insertPlans_.end()) return it->second;
+
+    InsertPlan plan;
+    QStringList columns, marks, readColumns;
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        if (fields_[i].table != table) continue;
+        readColumns << quoted(fields_[i].column);
+        plan.rereadFields.push_back(i);
+        if (!changed_[i]) continue;
+        columns << quoted(fields_[i].column);
+        marks << QStringLiteral("?");
+        plan.paramFields.push_back(i);
+    }
+    plan.sql = columns.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table))
+                                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                       .arg(quoted(table), columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    // Columns left unset take the table's defaults: the row is read back.
+    if (plan.paramFields.size() < plan.rereadFields.size())
+        plan.rereadSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(readColumns.join(QLatin1Char(',')), quoted(table));
+    return insertPlans_.emplace(key, std::move(plan)).first->second;
+}
+
 void Recordset::insertRow(std::vector<Value>& values) {
-    const auto tables = baseTables();
-    if (tables.empty())
+    if (tables_.empty())
         throw Error(error_numbers::kUnspecified, QStringLiteral("No se puede actualizar: la consulta no tiene tabla base."));
-    for (const QString& table : tables) {
-        QStringList columns, marks;
-        std::vector<Value> params;
-        bool allSet = true;
-        for (size_t i = 0; i < fields_.size(); ++i) {
-            if (fields_[i].table != table) continue;
-            if (!changed_[i]) {
-                allSet = false;
-                continue;
-            }
-            columns << quoted(fields_[i].column);
-            marks << QStringLiteral("?");
-            params.push_back(values[i]);
-        }
-        if (columns.isEmpty() && table != tables.front()) continue;
-        const QString sql = columns.isEmpty()
-                                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table))
-                                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                      .arg(quoted(table), columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-        Statement& insert = cachedStatement(sql);
-        insert.bindAll(params);
+    for (const QString& table : tables_) {
+        const InsertPlan& plan = insertPlan(table);
+        if (plan.paramFields.empty() && table != tables_.front()) continue;
+        Statement& insert = cachedStatement(plan.sql);
+        for (size_t k = 0; k < plan.paramFields.size(); ++k) insert.bind(static_cast<int>(k + 1), values[plan.paramFields[k]]);
         insert.step();
-        if (allSet) continue;
-        // Columns left unset take the table's defaults: read the row back.
-        const sqlite3_int64 rowid = sqlite3_last_insert_rowid(connection_.handle());
-        QStringList readColumns;
-        std::vector<size_t> readIndexes;
-        for (size_t i = 0; i < fields_.size(); ++i) {
-            if (fields_[i].table != table) continue;
-            readColumns << quoted(fields_[i].column);
-            readIndexes.push_back(i);
-        }
-        Statement& reread = cachedStatement(
-            QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(readColumns.join(QLatin1Char(',')), quoted(table)));
-        reread.bind(1, static_cast<int64_t>(rowid));
+        if (plan.rereadSql.isEmpty()) continue;
+        Statement& reread = cachedStatement(plan.rereadSql);
+        reread.bind(1, static_cast<int64_t>(sqlite3_last_insert_rowid(connection_.handle())));
         if (reread.step())
-            for (size_t k = 0; k < readIndexes.size(); ++k)
-                values[readIndexes[k]] = convertStored(fields_[readIndexes[k]].type, reread.handle(), static_cast<int>(k));
+            for (size_t k = 0; k < plan.rereadFields.size(); ++k)
+                values[plan.rereadFields[k]] =
+                    convertStored(fields_[plan.rereadFields[k]].type, reread.handle(), static_cast<int>(k));
     }
 }
 
@@ -517,7 +514,7 @@ QString Recordset::rowLocator(const QString& table, const std::vector<Value>& or
 }
 
 void Recordset::updateRow(const std::vector<Value>& original, const std::vector<Value>& values) {
-    for (const QString& table : baseTables()) {
+    for (const QString& table : tables_) {
         QStringList sets;
         std::vector<Value> params;
         for (size_t i = 0; i < fields_.size(); ++i) {
@@ -538,7 +535,7 @@ void Recordset::updateRow(const std::vector<Value>& original, const std::vector<
 }
 
 void Recordset::deleteRow(const std::vector<Value>& original) {
-    const auto tables = baseTables();
+    const auto& tables = tables_;
     if (tables.empty())
         throw Error(error_numbers::kUnspecified, QStringLiteral("No se puede eliminar: la consulta no tiene tabla base."));
     // The row belongs to the first table of the query, as the one table a

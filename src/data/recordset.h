@@ -107,7 +107,6 @@ private:
     Value coerce(const FieldInfo& info, const Value& value) const;
 
     // Writing back, one base table at a time.
-    std::vector<QString> baseTables() const;
     void insertRow(std::vector<Value>& values);
     void updateRow(const std::vector<Value>& original, const std::vector<Value>& values);
     void deleteRow(const std::vector<Value>& original);
@@ -129,6 +128,17 @@ private:
     std::vector<bool> changed_;
     qsizetype positionBeforeAdd_ = -1;
 
+    // Inserts repeat with the same columns set: their SQL is made once.
+    struct InsertPlan {
+        QString sql;
+        std::vector<size_t> paramFields;
+        QString rereadSql;  // empty when every column of the table was set
+        std::vector<size_t> rereadFields;
+    };
+    const InsertPlan& insertPlan(const QString& table);
+
+    std::vector<QString> tables_;  // base tables, in the order the query names them
+    std::map<QString, InsertPlan> insertPlans_;
     std::map<QString, std::unique_ptr<Statement>> statements_;
     std::map<QString, std::vector<QString>> primaryKeys_;  // per base table
 };

@@ -79,7 +79,14 @@ QString Statement::originName(int i) const {
     return t ? QString::fromUtf8(t) : QString();
 }
 
-Value Statement::column(int i) const { return convertStored(DeclaredType::of(declaredType(i)), stmt_, i); }
+Value Statement::column(int i) const {
+    if (types_.empty()) {
+        const int count = columnCount();
+        types_.reserve(static_cast<size_t>(count));
+        for (int c = 0; c < count; ++c) types_.push_back(DeclaredType::of(declaredType(c)));
+    }
+    return convertStored(types_.at(static_cast<size_t>(i)), stmt_, i);
+}
 
 DeclaredType DeclaredType::of(const QString& declared) {
     DeclaredType t;

@@ -12,13 +12,24 @@ struct sqlite3_stmt;
 
 namespace orvalda {
 
+// How a declared column type reads back: the value type and the ADO type code.
+struct DeclaredType {
+    Value::Type valueType = Value::Type::Null;  // Null: by the stored value's class
+    int adoType = 0;
+    int definedSize = 0;                       // characters for Text (n), 0 otherwise
+    static DeclaredType of(const QString& declared);
+};
+
 class Statement {
 public:
     Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
-    Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_) { other.stmt_ = nullptr; }
+    Statement(Statement&& other) noexcept
+        : db_(other.db_), stmt_(other.stmt_), types_(std::move(other.types_)) {
+        other.stmt_ = nullptr;
+    }
 
     void bind(int index, const Value& value);  // 1-based, as SQLite counts
     void bindAll(const std::vector<Value>& values);
@@ -39,14 +50,7 @@ public:
 private:
     sqlite3* db_;
     sqlite3_stmt* stmt_;
-};
-
-// How a declared column type reads back: the value type and the ADO type code.
-struct DeclaredType {
-    Value::Type valueType = Value::Type::Null;  // Null: by the stored value's class
-    int adoType = 0;
-    int definedSize = 0;                       // characters for Text (n), 0 otherwise
-    static DeclaredType of(const QString& declared);
+    mutable std::vector<DeclaredType> types_;  // per column, worked out on first read
 };
 
 // A stored value read by its declared type.
