@@ -28,6 +28,7 @@ constexpr long kTypeMismatch = 13;            // a value of the wrong type for i
 constexpr long kValueTooLong = -2147217887;   // 0x80040E21: value does not fit its column
 constexpr long kNoCurrentRecord = 3021;       // BOF or EOF is true
 constexpr long kItemNotFound = 3265;          // no field of that name
+constexpr long kOverflow = 6;                 // a value too large for its type
 }  // namespace error_numbers
 
 }  // namespace orvalda

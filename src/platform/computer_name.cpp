@@ -1,0 +1,28 @@
+#include "platform/computer_name.h"
+
+#include <unistd.h>
+
+#include <climits>
+
+namespace orvalda {
+namespace {
+// The original asked for the name into a buffer of 32 characters.
+constexpr int kMaxNameLength = 31;
+}  // namespace
+
+QString NomOrdinadorDe(const QByteArray& hostName) {
+    QByteArray name = hostName;
+    const qsizetype dot = name.indexOf('.');
+    if (dot >= 0) name.truncate(dot);
+    // QByteArray raises only a-z: host names are ASCII, and the name must key
+    // the rows the same on every station whatever its language.
+    return QString::fromLatin1(name.left(kMaxNameLength).toUpper());
+}
+
+QString NomOrdinador() {
+    char buffer[HOST_NAME_MAX + 1] = {};
+    if (::gethostname(buffer, sizeof buffer - 1) != 0) return QString();
+    return NomOrdinadorDe(QByteArray(buffer));
+}
+
+}  // namespace orvalda
