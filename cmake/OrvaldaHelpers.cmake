@@ -17,7 +17,10 @@ function(orvalda_test name)
   add_executable(test_${name} ${ARG_SOURCES})
   target_link_libraries(test_${name} PRIVATE orvalda_testsupport ${ARG_LIBS})
   target_precompile_headers(test_${name} PRIVATE ${ORVALDA_PCH_HEADERS} <gtest/gtest.h>)
+  # Tests find the tree's files (peers, fixtures) and built programs through these.
+  target_compile_definitions(test_${name} PRIVATE
+    ORVALDA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ORVALDA_BUILD_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(test_${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVALDA_SOURCE_DIR=${PROJECT_SOURCE_DIR};ORVALDA_BUILD_DIR=${PROJECT_BINARY_DIR}")
+    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 endfunction()
