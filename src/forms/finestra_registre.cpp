@@ -1,0 +1,242 @@
+#include "forms/finestra_registre.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "data/record_helpers.h"
+#include "forms/activar_botons.h"
+#include "forms/bloquejar_controls.h"
+#include "platform/error.h"
+
+namespace orvalda {
+
+FinestraRegistre::FinestraRegistre(Context& context, int posicioAcces, const QStringList& botons, QWidget* parent)
+    : QDialog(parent), context_(context), posicioAcces_(posicioAcces) {
+    // The recordset object exists from the start so the bindings can refer to
+    // it; it is opened by ObreRegistres.
+    registres_ = std::make_unique<Recordset>(context_.Connexio);
+    binder_ = std::make_unique<RecordBinder>(*registres_);
+    AnuncTB = new BarraRegistre(botons, this);
+    connect(AnuncTB, &BarraRegistre::ButtonClick, this, &FinestraRegistre::AnuncTB_ButtonClick);
+    disposicio_ = new QVBoxLayout(this);
+    disposicio_->addWidget(AnuncTB);
+}
+
+FinestraRegistre::~FinestraRegistre() {
+    // The binder refers to the recordset: it goes first.
+    binder_.reset();
+    registres_.reset();
+}
+
+void FinestraRegistre::ObreRegistres(const QString& sql) {
+    registres_->open(sql);
+    vigilaControls();
+    CanviaEstat(estat::Navegant);
+    MostraRegistre();
+}
+
+void FinestraRegistre::CanviaEstat(short estat) {
+    Estat = estat;
+    BloquejarControls(*this, Estat);
+    ActivarBotons(*this, Estat, Acces());
+}
+
+bool FinestraRegistre::teRegistreActual() const {
+    return registres_->isOpen() && !registres_->bof() && !registres_->eof();
+}
+
+void FinestraRegistre::MostraRegistre() {
+    binder_->show();
+    OmpleControlsPropis();
+}
+
+void FinestraRegistre::AnuncTB_ButtonClick(const QString& clau) {
+    // Each button by its name, as the toolbar reports it.
+    static const std::map<QString, void (FinestraRegistre::*)()> handlers = {
+        {QStringLiteral("Primero"), &FinestraRegistre::Primero_Click},
+        {QStringLiteral("Previo"), &FinestraRegistre::Previo_Click},
+        {QStringLiteral("Siguiente"), &FinestraRegistre::Siguiente_Click},
+        {QStringLiteral("Ultimo"), &FinestraRegistre::Ultimo_Click},
+        {QStringLiteral("Llista"), &FinestraRegistre::Llista_Click},
+        {QStringLiteral("Cercar"), &FinestraRegistre::Cercar_Click},
+        {QStringLiteral("Salida"), &FinestraRegistre::Salida_Click},
+        {QStringLiteral("Borrar"), &FinestraRegistre::Borrar_Click},
+        {QStringLiteral("Altas"), &FinestraRegistre::Altas_Click},
+        {QStringLiteral("Modificaciones"), &FinestraRegistre::Modificaciones_Click},
+        {QStringLiteral("Aceptar"), &FinestraRegistre::Aceptar_Click},
+    };
+    const auto it = handlers.find(clau);
+    if (it != handlers.end()) (this->*(it->second))();
+}
+
+// Navigation does nothing on an empty recordset, and never leaves the rows:
+// before the first it comes back to the first, past the last to the last.
+void FinestraRegistre::Primero_Click() {
+    if (Estat != estat::Navegant || registres_->recordCount() == 0) return;
+    registres_->moveFirst();
+    MostraRegistre();
+}
+
+void FinestraRegistre::Previo_Click() {
+    if (Estat != estat::Navegant || registres_->recordCount() == 0) return;
+    if (!registres_->bof()) registres_->movePrevious();
+    if (registres_->bof()) registres_->moveFirst();
+    MostraRegistre();
+}
+
+void FinestraRegistre::Siguiente_Click() {
+    if (Estat != estat::Navegant || registres_->recordCount() == 0) return;
+    if (!registres_->eof()) registres_->moveNext();
+    if (registres_->eof()) registres_->moveLast();
+    MostraRegistre();
+}
+
+void FinestraRegistre::Ultimo_Click() {
+    if (Estat != estat::Navegant || registres_->recordCount() == 0) return;
+    registres_->moveLast();
+    MostraRegistre();
+}
+
+void FinestraRegistre::Llista_Click() {
+    if (Estat != estat::Navegant || !obreLlista_) return;
+    obreLlista_(*this, *registres_);
+    MostraRegistre();
+}
+
+void FinestraRegistre::Cercar_Click() {
+    // The find dialog searches the field of the control last chosen; with none
+    // chosen the button does nothing.
+    if (Estat != estat::Navegant || !obreCercar_) return;
+    const QString camp = binder_->fieldOf(darrerControl_);
+    if (camp.isEmpty()) return;
+    obreCercar_(*this, *registres_, camp);
+    MostraRegistre();
+}
+
+void FinestraRegistre::Salida_Click() {
+    if (!BotoActiu(*this, QStringLiteral("Aceptar"))) {
+        close();
+        return;
+    }
+    // Cancelling: the pending row is dropped and the rows read again.
+    registres_->cancelUpdate();
+    CanviaEstat(estat::Navegant);
+    registres_->requery();
+    MostraRegistre();
+}
+
+void FinestraRegistre::Borrar_Click() {
+    if (Estat != estat::Navegant || !TeEscriptura(Acces()) || !teRegistreActual()) return;
+    if (!PotEsborrar()) return;
+    EsborrarRegistre(context_, *registres_);
+    MostraRegistre();
+}
+
+void FinestraRegistre::Altas_Click() {
+    if (Estat != estat::Navegant || !TeEscriptura(Acces())) return;
+    CanviaEstat(estat::Afegint);
+    if (!AfegirRegistre(context_, *registres_)) {
+        CanviaEstat(estat::Navegant);
+        MostraRegistre();
+        return;
+    }
+    MostraRegistre();
+    primerControl();
+}
+
+void FinestraRegistre::Modificaciones_Click() {
+    if (Estat != estat::Navegant || !TeEscriptura(Acces()) || !teRegistreActual()) return;
+    CanviaEstat(estat::Modificant);
+    primerControl();
+}
+
+void FinestraRegistre::Aceptar_Click() {
+    if (Estat != estat::Afegint && Estat != estat::Modificant) return;
+    if (!ComprovaRegistre()) return;
+    Estat = estat::Navegant;
+    bool escrit = true;
+    try {
+        binder_->write();
+        EscriuCampsPropis();
+    } catch (const Error& error) {
+        // A value the field cannot hold is refused as the store would refuse it.
+        context_.dialogs.messageBox(QString::number(error.number()) + QLatin1Char(' ') + error.description(),
+                                    msg::OKOnly, QString());
+        registres_->cancelUpdate();
+        escrit = false;
+    }
+    if (escrit) GravarRegistre(context_, *registres_);
+    CanviaEstat(estat::Navegant);
+    MostraRegistre();
+}
+
+void FinestraRegistre::primerControl() {
+    const auto controls = binder_->controls();
+    for (QWidget* control : controls) {
+        if (control->isVisibleTo(this) && control->isEnabled()) {
+            control->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
+
+void FinestraRegistre::vigilaControls() {
+    const auto children = findChildren<QWidget*>();
+    for (QWidget* child : children) child->installEventFilter(this);
+}
+
+bool FinestraRegistre::eventFilter(QObject* watched, QEvent* event) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget && event->type() == QEvent::KeyPress) {
+        // Enter never reaches a control: it moves the focus on, as Tab does.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && window() == widget->window()) {
+            focusNextChild();
+            return true;
+        }
+    } else if (widget && event->type() == QEvent::FocusIn) {
+        if (!binder_->fieldOf(widget).isEmpty()) darrerControl_ = widget;
+        // A text box selects its text, as far as its last non-blank character.
+        auto* edit = qobject_cast<QLineEdit*>(widget);
+        if (edit && TipusDeControl(*edit) == TipusControl::Text) {
+            QPointer<QLineEdit> target(edit);
+            QTimer::singleShot(0, edit, [target] {
+                if (target) target->setSelection(0, static_cast<int>(target->text().trimmed().size()));
+            });
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void FinestraRegistre::keyPressEvent(QKeyEvent* event) {
+    // Record windows close by `Salida` or their title bar, never by Escape,
+    // which would drop a row being typed.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void FinestraRegistre::showEvent(QShowEvent* event) {
+    vigilaControls();
+    QDialog::showEvent(event);
+}
+
+void FinestraRegistre::done(int result) {
+    // Closed through the title bar while adding or modifying: the pending row
+    // is dropped, never stored without the accept checks.
+    if (Estat == estat::Afegint || Estat == estat::Modificant) {
+        registres_->cancelUpdate();
+        CanviaEstat(estat::Navegant);
+        MostraRegistre();
+    }
+    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    QDialog::done(result);
+}
+
+}  // namespace orvalda

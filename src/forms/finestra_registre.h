@@ -1,0 +1,108 @@
+// The record window: one row of a table at a time through bound controls,
+// the standard toolbar, and the browse / add / modify / accept / cancel cycle
+// that the users, profiles and members windows share. A window of this kind
+// declares its controls and bindings, then gives its own accept checks,
+// delete refusals and unbound controls through the hooks below.
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "data/context.h"
+#include "data/recordset.h"
+#include "forms/barra_registre.h"
+#include "forms/estat_edicio.h"
+#include "forms/record_binder.h"
+
+class QVBoxLayout;
+
+namespace orvalda {
+
+class FinestraRegistre : public QDialog {
+    Q_OBJECT
+public:
+    // What `Llista` and `Cercar` open: the list viewer, which positions the
+    // window's recordset on the chosen record, and the find dialog, which
+    // searches it in one field. The window shows the current row afterwards.
+    using ObreLlista = std::function<void(FinestraRegistre& quinForm, Recordset& taulaDades)>;
+    using ObreCercar = std::function<void(FinestraRegistre& quinForm, Recordset& dcCercar, const QString& nomCamp)>;
+
+    ~FinestraRegistre() override;
+
+    Context& context() const { return context_; }
+    Recordset& registres() const { return *registres_; }
+    RecordBinder& binder() const { return *binder_; }
+
+    // The edit state, and the user's access letter for the window's area.
+    short Estat = estat::Navegant;
+    QString Acces() const { return LletraAcces(context_.AccessosUsuari, posicioAcces_); }
+
+    void setObreLlista(ObreLlista obre) { obreLlista_ = std::move(obre); }
+    void setObreCercar(ObreCercar obre) { obreCercar_ = std::move(obre); }
+
+    // Shows the current row in every control, bound or the window's own.
+    void MostraRegistre();
+
+    BarraRegistre* AnuncTB = nullptr;
+
+public slots:
+    void AnuncTB_ButtonClick(const QString& clau);
+    void Primero_Click();
+    void Previo_Click();
+    void Siguiente_Click();
+    void Ultimo_Click();
+    void Llista_Click();
+    void Cercar_Click();
+    void Salida_Click();
+    void Borrar_Click();
+    void Altas_Click();
+    void Modificaciones_Click();
+    void Aceptar_Click();
+
+protected:
+    // `posicioAcces`: the position of the window's area in the rights string.
+    FinestraRegistre(Context& context, int posicioAcces, const QStringList& botons, QWidget* parent = nullptr);
+
+    // Opens the window's recordset and starts browsing on its first row. Called
+    // by the window once its controls and bindings exist.
+    void ObreRegistres(const QString& sql);
+
+    // Estat := estat, then the controls and the toolbar follow it.
+    void CanviaEstat(short estat);
+
+    // The window's accept checks; each failing check shows its message.
+    virtual bool ComprovaRegistre() = 0;
+    // Writes into the pending row what the bindings do not (after them).
+    virtual void EscriuCampsPropis() {}
+    // The window's own delete refusals, each with its message.
+    virtual bool PotEsborrar() { return true; }
+    // Refills the controls that are not bound, whenever the current row changes.
+    virtual void OmpleControlsPropis() {}
+
+    // The window's layout: the toolbar on top, the window's controls below.
+    QVBoxLayout* disposicio() const { return disposicio_; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+
+private:
+    bool teRegistreActual() const;
+    void vigilaControls();
+    void primerControl();
+
+    Context& context_;
+    int posicioAcces_;
+    std::unique_ptr<Recordset> registres_;
+    std::unique_ptr<RecordBinder> binder_;
+    QVBoxLayout* disposicio_ = nullptr;
+    ObreLlista obreLlista_;
+    ObreCercar obreCercar_;
+    QPointer<QWidget> darrerControl_;  // the bound control that last had the focus
+};
+
+}  // namespace orvalda

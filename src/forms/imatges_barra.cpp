@@ -1,0 +1,146 @@
+#include "forms/imatges_barra.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <functional>
+#include <map>
+
+namespace orvalda {
+namespace {
+
+// Each picture is drawn on a 32 x 32 grid and scaled to the size asked for.
+using Dibuix = std::function<void(QPainter&)>;
+
+const QColor kTinta(0x2b, 0x3a, 0x4a);
+const QColor kBlau(0x2f, 0x6f, 0xb3);
+const QColor kVerd(0x2e, 0x8b, 0x57);
+const QColor kVermell(0xc0, 0x39, 0x2b);
+const QColor kGroc(0xe8, 0xb0, 0x2a);
+const QColor kPaper(0xfa, 0xfa, 0xf5);
+
+QPen ploma(const QColor& color, qreal gruix) { return QPen(color, gruix, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
+
+void triangle(QPainter& p, qreal x, bool capDreta) {
+    QPolygonF t;
+    if (capDreta) t << QPointF(x, 8) << QPointF(x + 10, 16) << QPointF(x, 24);
+    else t << QPointF(x + 10, 8) << QPointF(x, 16) << QPointF(x + 10, 24);
+    p.setPen(ploma(kTinta, 1.5));
+    p.setBrush(kBlau);
+    p.drawPolygon(t);
+}
+
+void barra(QPainter& p, qreal x) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(kTinta);
+    p.drawRect(QRectF(x, 8, 3, 16));
+}
+
+void full(QPainter& p) {
+    p.setPen(ploma(kTinta, 1.5));
+    p.setBrush(kPaper);
+    p.drawRect(QRectF(7, 4, 18, 24));
+}
+
+const std::map<QString, Dibuix>& dibuixos() {
+    static const std::map<QString, Dibuix> taula = {
+        {QStringLiteral("Primero"), [](QPainter& p) { barra(p, 8); triangle(p, 12, false); }},
+        {QStringLiteral("Previo"), [](QPainter& p) { triangle(p, 11, false); }},
+        {QStringLiteral("Siguiente"), [](QPainter& p) { triangle(p, 11, true); }},
+        {QStringLiteral("Ultimo"), [](QPainter& p) { triangle(p, 10, true); barra(p, 21); }},
+        {QStringLiteral("Llista"),
+         [](QPainter& p) {
+             full(p);
+             p.setPen(ploma(kBlau, 2));
+             for (int i = 0; i < 4; ++i) p.drawLine(QPointF(11, 10 + i * 5), QPointF(21, 10 + i * 5));
+         }},
+        {QStringLiteral("Cercar"),
+         [](QPainter& p) {
+             p.setPen(ploma(kTinta, 3));
+             p.drawLine(QPointF(19, 19), QPointF(27, 27));
+             p.setPen(ploma(kTinta, 2));
+             p.setBrush(QColor(0xd6, 0xe8, 0xf7));
+             p.drawEllipse(QPointF(13, 13), 8, 8);
+         }},
+        {QStringLiteral("Salida"),
+         [](QPainter& p) {
+             p.setPen(ploma(kTinta, 1.5));
+             p.setBrush(QColor(0xa0, 0x6a, 0x3c));
+             p.drawRect(QRectF(5, 4, 14, 24));
+             p.setPen(ploma(kVermell, 2.5));
+             p.drawLine(QPointF(14, 16), QPointF(28, 16));
+             p.drawLine(QPointF(23, 11), QPointF(28, 16));
+             p.drawLine(QPointF(23, 21), QPointF(28, 16));
+         }},
+        {QStringLiteral("Cancelar"),
+         [](QPainter& p) {
+             p.setPen(ploma(kVermell, 3));
+             p.setBrush(Qt::NoBrush);
+             p.drawEllipse(QPointF(16, 16), 11, 11);
+             p.drawLine(QPointF(8.5, 23.5), QPointF(23.5, 8.5));
+         }},
+        {QStringLiteral("Borrar"),
+         [](QPainter& p) {
+             p.setPen(ploma(kVermell, 4));
+             p.drawLine(QPointF(8, 8), QPointF(24, 24));
+             p.drawLine(QPointF(24, 8), QPointF(8, 24));
+         }},
+        {QStringLiteral("Altas"),
+         [](QPainter& p) {
+             full(p);
+             p.setPen(ploma(kVerd, 4));
+             p.drawLine(QPointF(16, 10), QPointF(16, 22));
+             p.drawLine(QPointF(10, 16), QPointF(22, 16));
+         }},
+        {QStringLiteral("Modificaciones"),
+         [](QPainter& p) {
+             full(p);
+             QPainterPath llapis;
+             llapis.moveTo(12, 26);
+             llapis.lineTo(13, 21);
+             llapis.lineTo(26, 8);
+             llapis.lineTo(30, 12);
+             llapis.lineTo(17, 25);
+             llapis.closeSubpath();
+             p.setPen(ploma(kTinta, 1.2));
+             p.setBrush(kGroc);
+             p.drawPath(llapis);
+         }},
+        {QStringLiteral("Aceptar"),
+         [](QPainter& p) {
+             p.setPen(ploma(kVerd, 4));
+             p.setBrush(Qt::NoBrush);
+             QPainterPath marca;
+             marca.moveTo(7, 17);
+             marca.lineTo(13, 24);
+             marca.lineTo(26, 8);
+             p.drawPath(marca);
+         }},
+    };
+    return taula;
+}
+
+}  // namespace
+
+QPixmap ImatgeBotoRegistre(const QString& nom, int mida) {
+    const auto it = dibuixos().find(nom);
+    if (it == dibuixos().end()) return {};
+    QPixmap imatge(mida, mida);
+    imatge.fill(Qt::transparent);
+    QPainter p(&imatge);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(mida / 32.0, mida / 32.0);
+    it->second(p);
+    return imatge;
+}
+
+QIcon IconaBotoRegistre(const QString& nom) {
+    QIcon icona;
+    for (int mida : {16, 24, 32, 48}) {
+        const QPixmap imatge = ImatgeBotoRegistre(nom, mida);
+        if (imatge.isNull()) return {};
+        icona.addPixmap(imatge);
+    }
+    return icona;
+}
+
+}  // namespace orvalda

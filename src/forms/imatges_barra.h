@@ -1,0 +1,19 @@
+// The pictures of the record toolbar's buttons, drawn in code so that they
+// need no image files. The help window that explains the toolbar shows the
+// same pictures.
+#pragma once
+
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+
+namespace orvalda {
+
+// The picture of a standard button by its name ("Primero", "Previo",
+// "Siguiente", "Ultimo", "Llista", "Cercar", "Salida", "Borrar", "Altas",
+// "Modificaciones", "Aceptar", and "Cancelar" for the list windows). An
+// unknown name gives a null picture.
+QPixmap ImatgeBotoRegistre(const QString& nom, int mida = 32);
+QIcon IconaBotoRegistre(const QString& nom);
+
+}  // namespace orvalda

@@ -1,0 +1,23 @@
+#include "forms/masked_edit.h"
+
+namespace orvalda {
+
+MaskedEdit::MaskedEdit(Format format, QWidget* parent) : QLineEdit(parent), format_(format) {
+    switch (format) {
+    case Format::Date: setInputMask(QStringLiteral("99/99/9999;_")); break;
+    case Format::Time: setInputMask(QStringLiteral("99:99;_")); break;
+    case Format::Text: break;
+    }
+}
+
+bool MaskedEdit::isBlank() const {
+    // With a mask, text() leaves out the blank placeholders but keeps the
+    // literal separators; a box holding separators and blanks only is empty.
+    const QString t = text();
+    if (inputMask().isEmpty()) return t.trimmed().isEmpty();
+    for (const QChar c : t)
+        if (c.isLetterOrNumber()) return false;
+    return true;
+}
+
+}  // namespace orvalda
