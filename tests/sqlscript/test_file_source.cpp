@@ -1,0 +1,106 @@
+// Data files of the system, plain and keyed, through the data layer.
+#include <gtest/gtest.h>
+
+#include "data/connection_string.h"
+#include "sqlscript/file_source.h"
+#include "support/test_context.h"
+
+using namespace orvalda;
+using namespace orvalda::ferrundo;
+using orvalda::test::TestContext;
+
+namespace {
+
+long openError(const QString& path, const QString& password) {
+    try {
+        FileSource source(path, password);
+    } catch (const Error& error) {
+        return error.number();
+    }
+    return 0;
+}
+
+std::vector<std::vector<QVariant>> allRows(QueryCursor& cursor) {
+    std::vector<std::vector<QVariant>> rows;
+    std::vector<QVariant> row;
+    while (cursor.next(row)) rows.push_back(row);
+    return rows;
+}
+
+}  // namespace
+
+TEST(FileSource, PasswordsReachTheKeyWhateverTheyHold) {
+    // A password that the old string splicing turned into attributes of its
+    // own: a second data source, a closing quote, blanks at its ends.
+    TestContext t;
+    const QString decoy = t.makeDatabase({"CREATE TABLE Esquer (a Long)"}, QString(), "decoy.mdb");
+    const std::vector<QString> passwords = {
+        QStringLiteral("x;Data Source=") + decoy, QStringLiteral("\"quoted\";Provider=x"), QStringLiteral("  blank ends  "),
+        QStringLiteral("plain"), QStringLiteral("àç€=;"),
+    };
+    int n = 0;
+    for (const QString& password : passwords) {
+        SCOPED_TRACE(password.toStdString());
+        const QString name = QStringLiteral("keyed%1.mdb").arg(n++);
+        const QString path = t.makeDatabase({"CREATE TABLE Socis (Codi Long)"}, password, name);
+        FileSource source(path, password);
+        EXPECT_EQ(source.tables(), std::vector<QString>{"Socis"});
+        EXPECT_EQ(ConnectionString::parse(FileSource::connectionString(path, password)).password, password);
+        EXPECT_EQ(openError(path, QString()), error_numbers::kAccessRefused);
+        EXPECT_EQ(openError(path, password + QLatin1Char('x')), error_numbers::kAccessRefused);
+    }
+}
+
+TEST(FileSource, PathWithSeparatorsStaysOnePath) {
+    TestContext t;
+    const QString path = t.temp.file("a;Provider=b \"c\".mdb");
+    Connection::createFile(path);
+    FileSource source(path, "   ");  // a blank password opens without one
+    source.execute("CREATE TABLE Tiquets (Numero Long)");
+    EXPECT_EQ(source.tables(), std::vector<QString>{"Tiquets"});
+    EXPECT_EQ(source.displayName(), path);
+}
+
+TEST(FileSource, TablesAreRealTablesByName) {
+    TestContext t;
+    const QString path = t.makeDatabase({"CREATE TABLE socis (Codi Long PRIMARY KEY)", "CREATE TABLE Rebuts (Codi Long)",
+                                         "CREATE TABLE MSysModules (a Long)", "CREATE TABLE MSysModules2 (a Long)",
+                                         "CREATE TABLE Albarans (a Long)", "CREATE VIEW Vista AS SELECT * FROM Rebuts",
+                                         "CREATE INDEX ix ON Rebuts (Codi)", "ANALYZE"});
+    FileSource source(path, QString());
+    EXPECT_EQ(source.tables(), (std::vector<QString>{"Albarans", "Rebuts", "socis"}));
+}
+
+TEST(FileSource, QueryCellsKeepTheirKinds) {
+    TestContext t;
+    const QString path = t.makeDatabase(
+        {"CREATE TABLE Rebuts (Codi Long, Import Currency, Data DateTime, Cobrat Logical, Nom Text (20), Preu Double, Foto image)",
+         "INSERT INTO Rebuts VALUES (7, 1234.5678, '2026-03-01 00:00:00', -1, 'Plaça', 2.5, x'0102')",
+         "INSERT INTO Rebuts VALUES (NULL, NULL, NULL, NULL, NULL, NULL, NULL)"});
+    FileSource source(path, QString());
+    auto cursor = source.query("Select * From [Rebuts]");
+    ASSERT_EQ(cursor->columns().size(), 7u);
+    EXPECT_EQ(cursor->columns()[0].name, "Codi");
+    EXPECT_TRUE(cursor->columns()[1].numeric);
+    EXPECT_FALSE(cursor->columns()[4].numeric);
+    const auto rows = allRows(*cursor);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][0], QVariant::fromValue<qlonglong>(7));
+    EXPECT_EQ(rows[0][1], QVariant(QStringLiteral("1234,5678")));
+    EXPECT_EQ(rows[0][2], QVariant(QDateTime(QDate(2026, 3, 1), QTime(0, 0))));
+    EXPECT_EQ(rows[0][3], QVariant(true));
+    EXPECT_EQ(rows[0][4], QVariant(QStringLiteral("Plaça")));
+    EXPECT_EQ(rows[0][5], QVariant(2.5));
+    EXPECT_EQ(rows[0][6], QVariant(QByteArray("\x01\x02", 2)));
+    for (const QVariant& cell : rows[1]) EXPECT_FALSE(cell.isValid());
+}
+
+TEST(FileSource, RefusedCommandIsAnErrorAndTheConnectionGoesOn) {
+    TestContext t;
+    const QString path = t.makeDatabase({"CREATE TABLE t (a Long)"});
+    FileSource source(path, QString());
+    EXPECT_THROW(source.execute("INSERT INTO nowhere VALUES (1)"), Error);
+    EXPECT_THROW(source.query("SELECT * FROM nowhere"), Error);
+    source.execute("INSERT INTO t VALUES (1)");
+    EXPECT_EQ(source.connection().scalar("SELECT count(*) FROM t").toLong(), 1);
+}

@@ -1,0 +1,89 @@
+// `frmMain`: Ferrundo's main window. The user opens a data file of the system
+// or an ODBC data source, sees its tables, writes SQL or loads it from a
+// script file, and executes it: a text that begins with "SELECT" shows its
+// rows in the grid, any other runs as one command or, when it holds a
+// separating ";", as a script of commands.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTableView;
+class QToolButton;
+
+namespace orvalda {
+class DialogPort;
+class Error;
+}  // namespace orvalda
+
+namespace orvalda::ferrundo {
+
+class QueryModel;
+class SqlSource;
+struct SplitScript;
+
+class frmMain : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString kProgramTitle = QStringLiteral("Ferrundo");
+
+    explicit frmMain(DialogPort& dialogs, QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    QLabel* Label1;
+    QLineEdit* txtNomMDB;
+    QToolButton* cmbNomMDB;
+    QPushButton* cnbNomODBC;
+    QLabel* Label2;
+    QComboBox* comboTaula;
+    QLabel* Label3;
+    QToolButton* cmbObrirSQL;
+    QPlainTextEdit* txtSQL;
+    QToolButton* cmbSortir;
+    QToolButton* cmbGravar;
+    QTableView* grdDades;
+    QProgressBar* pbProgres;  // the run of a script's commands
+
+    // The name chosen in the ODBC data source chooser, "" when none was.
+    QString OrigenODBC;
+
+    // The open file or data source; null before one opens or after a failed open.
+    SqlSource* source() const { return source_.get(); }
+    // The rows the grid shows (the original's data control), null before a query.
+    QueryModel* dcDadesRS() const { return dcDadesRS_; }
+
+public slots:
+    void cmbNomMDB_Click();
+    void cnbNomODBC_Click();
+    void comboTaula_Click();
+    void cmbObrirSQL_Click();
+    void cmbGravar_Click();
+    void cmbSortir_Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CarregaTaules();
+    void releaseSource();
+    void showQuery(const QString& sql);
+    void runScript(const SplitScript& script);
+    void runCommand(const QString& sql);
+    int message(const QString& text, int style);
+    void setRunning(bool running);
+
+    DialogPort& dialogs_;
+    std::unique_ptr<SqlSource> source_;
+    QueryModel* dcDadesRS_ = nullptr;
+    QString scriptFolder_;
+    bool running_ = false;
+};
+
+}  // namespace orvalda::ferrundo
