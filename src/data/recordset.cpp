@@ -81,15 +81,18 @@ void Recordset::load() {
     Statement statement = connection_.prepare(sql_);
     statement.bindAll(params_);
     describeFields(statement);
-    rows_.clear();
+    // Rows are gathered apart, so a read that fails half-way (a locked or
+    // damaged file) leaves the rows read before in place.
+    std::vector<Row> rows;
     const int columns = statement.columnCount();
     while (statement.step()) {
         Row row;
         row.values.reserve(static_cast<size_t>(columns));
         for (int i = 0; i < columns; ++i)
             row.values.push_back(convertStored(fields_[static_cast<size_t>(i)].type, statement.handle(), i));
-        rows_.push_back(std::move(row));
+        rows.push_back(std::move(row));
     }
+    rows_ = std::move(rows);
     rebuildVisible();
     position_ = visible_.empty() ? -1 : 0;
 }

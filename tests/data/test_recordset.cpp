@@ -179,3 +179,18 @@ TEST_F(RecordsetTest, TablesWithoutAKeyAreLocatedByTheirValues) {
     rs.deleteCurrent();
     EXPECT_EQ(db().scalar("SELECT count(*) FROM Log").toLong(), 2);
 }
+
+TEST_F(RecordsetTest, ARequeryThatFailsHalfWayKeepsTheRowsReadBefore) {
+    // abs() of the smallest integer fails while stepping, only on Pere's row
+    // once he is renamed.
+    Recordset rs(db(), "SELECT CodiSoci, Nom, abs(CASE WHEN Nom = 'X' THEN -9223372036854775808 ELSE 0 END) AS N "
+                       "FROM Socis ORDER BY CodiSoci");
+    ASSERT_EQ(rs.recordCount(), 3);
+    db().execute("UPDATE Socis SET Nom = 'Ann' WHERE CodiSoci = 10");
+    db().execute("UPDATE Socis SET Nom = 'X' WHERE CodiSoci = 20");
+    EXPECT_THROW(rs.requery(), Error);
+    EXPECT_EQ(rs.recordCount(), 3);
+    EXPECT_EQ(rs.value("Nom").toString(), "Anna") << "the whole earlier reading, not half of a new one";
+    rs.moveLast();
+    EXPECT_EQ(rs.value("Nom").toString(), "O'Neil");
+}
