@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "access/arrodonir_centims.h"
+#include "forms/arrodonir.h"
 
 namespace orvalda {
 namespace {
@@ -57,7 +57,7 @@ Money CalculaImport(const DadesParametres& parametres, const QDate& DataIn, cons
         import += parametres.Tarifes[static_cast<size_t>(k)][static_cast<size_t>(Tarifa)] * u;
         assignades += u;
     }
-    return arrodonirACentims(import);
+    return Arrodonir(import);
 }
 
 Canvi CalculaCanvi(const QString& cobratEuros, Money importEuros) {

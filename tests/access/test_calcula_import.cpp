@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "access/arrodonir_centims.h"
 #include "access/calcula_import.h"
 
 using namespace orvalda;
@@ -142,17 +141,25 @@ TEST(CalculaImport, SettingsOutsideTheOptionsWindowStillPriceSoundly) {
     }
 }
 
-TEST(CalculaImport, RoundsHalvesUpwardToCents) {
+// The sum of the bands is kept to four decimals and rounded to cents only at
+// the end, an exact half upward (toward positive infinity).
+TEST(CalculaImport, RoundsTheSumOfTheBandsHalvesUpwardToCents) {
     const struct {
+        const char* preu;  // per minute, one band
+        int minuts;
         const char* import;
-        const char* arrodonit;
     } casos[] = {
-        {"2,345", "2,35"}, {"2,355", "2,36"}, {"-2,345", "-2,34"}, {"-2,355", "-2,35"},
-        {"0,125", "0,13"}, {"-0,125", "-0,12"}, {"2,3449", "2,34"}, {"-2,3451", "-2,35"},
-        {"7", "7"},
+        {"0,005", 1, "0,01"},    {"0,005", 3, "0,02"},   {"0,0049", 1, "0"},      {"0,0275", 75, "2,06"},
+        {"-0,005", 1, "0"},      {"-0,005", 3, "-0,01"}, {"-0,0051", 1, "-0,01"}, {"0,3333", 3, "1"},
     };
-    for (const auto& c : casos)
-        EXPECT_EQ(arrodonirACentims(euros(c.import)), euros(c.arrodonit)) << c.import;
+    for (const auto& c : casos) {
+        DadesParametres p;
+        p.MinutsTram = {0, 0, 0, 0};
+        p.Tarifes[0][2] = euros(c.preu);
+        const QTime entrada(10, 0);
+        EXPECT_EQ(CalculaImport(p, dia(2), entrada, dia(2), entrada.addSecs(60 * c.minuts), 2), euros(c.import))
+            << c.preu << " x " << c.minuts;
+    }
 }
 
 TEST(CalculaCanvi, GivesTheChangeAndWhetherToCollect) {
