@@ -28,10 +28,10 @@ QStringList BarraRegistre::totsElsBotons() {
 }
 
 QStringList BarraRegistre::botonsSenseLlistaNiCercar() {
-    QStringList noms = totsElsBotons();
-    noms.removeAll(QStringLiteral("Llista"));
-    noms.removeAll(QStringLiteral("Cercar"));
-    return noms;
+    // The order of the users and profiles windows' toolbar.
+    return {QStringLiteral("Primero"), QStringLiteral("Previo"),         QStringLiteral("Siguiente"),
+            QStringLiteral("Ultimo"),  QStringLiteral("Borrar"),         QStringLiteral("Modificaciones"),
+            QStringLiteral("Salida"),  QStringLiteral("Altas"),          QStringLiteral("Aceptar")};
 }
 
 QString BarraRegistre::TooltipDe(const QString& boto) {

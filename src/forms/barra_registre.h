@@ -17,7 +17,7 @@ class BarraRegistre : public QToolBar {
 public:
     // All eleven standard buttons, in the toolbar's order.
     static QStringList totsElsBotons();
-    // The nine of the users and profiles windows (no `Llista`, no `Cercar`).
+    // The nine of the users and profiles windows (no `Llista`, no `Cercar`), in their order.
     static QStringList botonsSenseLlistaNiCercar();
 
     // The tooltip the system gives a standard button ("" for `Llista` and `Cercar`).
