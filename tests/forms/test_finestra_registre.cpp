@@ -224,6 +224,8 @@ TEST_F(FinestraRegistreTest, EnterMovesToTheNextControlAndEscapeDoesNotClose) {
     ASSERT_TRUE(f.matricula->hasFocus());
     QTest::keyClick(f.matricula, Qt::Key_Return);
     EXPECT_TRUE(f.model->hasFocus());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.model->selectedText(), "Berlina") << "a text box selects its text on the focus";
     QTest::keyClick(f.model, Qt::Key_Enter);
     EXPECT_TRUE(f.nota->hasFocus());
     QTest::keyClick(f.nota, Qt::Key_Escape);
