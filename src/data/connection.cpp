@@ -9,6 +9,25 @@
 namespace orvalda {
 namespace {
 
+Error notAQuery(const QString& why) {
+    return Error(Connection::kNotAQuery,
+                 QStringLiteral("Sólo se admite una instrucción de consulta que lea datos: %1").arg(why));
+}
+
+// While a user's query is prepared the engine asks here for every action the
+// statement would take: reading is allowed, everything else refused. The
+// sqlcipher_* functions are refused too, as they can write other files.
+int readOnlyAuthorizer(void*, int action, const char*, const char* detail, const char*, const char*) {
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_READ:
+    case SQLITE_RECURSIVE: return SQLITE_OK;
+    case SQLITE_FUNCTION:
+        return detail && QByteArray(detail).toLower().startsWith("sqlcipher") ? SQLITE_DENY : SQLITE_OK;
+    default: return SQLITE_DENY;
+    }
+}
+
 Error accessRefused(const QString& file) {
     return Error(error_numbers::kAccessRefused,
                  QStringLiteral("No es una contraseña válida o '%1' no es una base de datos.").arg(file));
@@ -107,6 +126,43 @@ Statement Connection::prepare(const QString& sql) {
     if (rc != SQLITE_OK) throw engineError(db_, rc);
     if (!stmt) throw Error(error_numbers::kUnspecified, QStringLiteral("La instrucción SQL está vacía."));
     return Statement(db_, stmt);
+}
+
+Statement Connection::prepareQuery(const QString& sql, QueryText kind) {
+    if (!db_) throw Error(error_numbers::kUnspecified, QStringLiteral("La conexión está cerrada."));
+    const QByteArray text = (kind == QueryText::Dialect ? dialectText(sql) : sql).toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    sqlite3_set_authorizer(db_, readOnlyAuthorizer, nullptr);
+    int rc = sqlite3_prepare_v2(db_, text.constData(), static_cast<int>(text.size()), &stmt, &tail);
+    if (rc != SQLITE_OK) {
+        const Error error = rc == SQLITE_AUTH ? notAQuery(QString::fromUtf8(sqlite3_errmsg(db_))) : engineError(db_, rc);
+        sqlite3_set_authorizer(db_, nullptr, nullptr);
+        throw error;
+    }
+    // Whatever follows the first statement must be blanks, comments or ";":
+    // preparing it must give no statement.
+    bool more = false;
+    const char* end = text.constData() + text.size();
+    for (const char* rest = tail; rest && rest < end;) {
+        sqlite3_stmt* next = nullptr;
+        const char* after = nullptr;
+        const int nextRc = sqlite3_prepare_v2(db_, rest, static_cast<int>(end - rest), &next, &after);
+        if (nextRc != SQLITE_OK || next) {
+            sqlite3_finalize(next);
+            more = true;
+            break;
+        }
+        if (!after || after == rest) break;
+        rest = after;
+    }
+    sqlite3_set_authorizer(db_, nullptr, nullptr);
+    Statement statement(db_, stmt);
+    if (more) throw notAQuery(QStringLiteral("hay más de una instrucción."));
+    if (!stmt) throw Error(error_numbers::kUnspecified, QStringLiteral("La instrucción SQL está vacía."));
+    if (!statement.readOnly() || statement.columnCount() == 0)
+        throw notAQuery(QStringLiteral("la instrucción no es una consulta."));
+    return statement;
 }
 
 int Connection::execute(const QString& sql, const std::vector<Value>& params) {

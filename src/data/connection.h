@@ -20,6 +20,8 @@ namespace orvalda {
 class Connection {
 public:
     static constexpr int kBusyTimeoutMs = 10000;
+    // 0x80040E14, errors in the command: the number a refused query carries.
+    static constexpr long kNotAQuery = -2147217900;
 
     // Makes a new, empty data file (keyed when a password is given). Fails
     // when the file exists already.
@@ -43,6 +45,14 @@ public:
     // number of rows changed.
     int execute(const QString& sql, const std::vector<Value>& params = {});
     Statement prepare(const QString& sql);
+    // A query that a user typed (a list's source, a check of one), prepared to
+    // read and nothing else: exactly one statement, which may only select and
+    // read (no write, attach, pragma or transaction), the engine agreeing that
+    // it is read-only. Throws Error otherwise; nothing runs here. Text written
+    // in the engine's own SQL (as Statement::sql() gives it back, for paging)
+    // skips the dialect.
+    enum class QueryText { Dialect, Engine };
+    Statement prepareQuery(const QString& sql, QueryText text = QueryText::Dialect);
     // The first column of the first row, Null when there is none.
     Value scalar(const QString& sql, const std::vector<Value>& params = {});
 

@@ -59,6 +59,8 @@ bool Criterion::matches(const Value& fieldValue) const {
     }
     if (fieldValue.isNull()) return false;
     if (op == Op::Like) return likeMatch(fieldValue.toString(), value.toString());
+    if (op == Op::BeginsWith) return fieldValue.toString().startsWith(value.toString(), Qt::CaseInsensitive);
+    if (op == Op::Contains) return fieldValue.toString().contains(value.toString(), Qt::CaseInsensitive);
     const int c = compareValues(fieldValue, value);
     switch (op) {
     case Op::Equal: return c == 0;
@@ -67,7 +69,9 @@ bool Criterion::matches(const Value& fieldValue) const {
     case Op::LessOrEqual: return c <= 0;
     case Op::Greater: return c > 0;
     case Op::GreaterOrEqual: return c >= 0;
-    case Op::Like: break;
+    case Op::Like:
+    case Op::BeginsWith:
+    case Op::Contains: break;
     }
     return false;
 }

@@ -11,7 +11,9 @@
 namespace orvalda {
 
 struct Criterion {
-    enum class Op { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual, Like };
+    // BeginsWith and Contains take the value as plain text, with no wildcard,
+    // as a typed search text is meant.
+    enum class Op { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual, Like, BeginsWith, Contains };
     QString field;
     Op op = Op::Equal;
     Value value;

@@ -60,6 +60,8 @@ void Statement::reset() {
 
 bool Statement::readOnly() const { return sqlite3_stmt_readonly(stmt_) != 0; }
 
+QString Statement::sql() const { return QString::fromUtf8(sqlite3_sql(stmt_)); }
+
 int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
 
 QString Statement::columnName(int i) const { return QString::fromUtf8(sqlite3_column_name(stmt_, i)); }

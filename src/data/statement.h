@@ -37,6 +37,8 @@ public:
     bool step();
     void reset();
     bool readOnly() const;
+    // The statement's text as the engine took it (after the dialect).
+    QString sql() const;
 
     int columnCount() const;
     QString columnName(int i) const;

@@ -187,3 +187,60 @@ TEST(ConnectionString, APasswordCannotAddAttributes) {
         EXPECT_EQ(parts.password, password);
     }
 }
+
+// A query a user typed is only ever prepared to read: writing, attaching,
+// pragmas, transactions and second statements are refused before anything
+// runs, and the rows stay as they were.
+TEST(Connection, UserQueriesArePreparedToReadOnly) {
+    TestContext t;
+    t.openNewDatabase({"CREATE TABLE Socis (CodiSoci Long NOT NULL PRIMARY KEY, Nom Text (20))",
+                       "INSERT INTO Socis VALUES (1, 'Anna'), (2, 'Pere')"});
+    Connection& db = t.context.Connexio;
+    const QString other = t.temp.file(QStringLiteral("altre.mdb"));
+
+    struct Case {
+        QString sql;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"SELECT * FROM Socis", true},
+        {"  Select Nom From Socis Where CodiSoci > 1 ;  -- fi", true},
+        {"SELECT CodiSoci FROM Socis; /* nota */ ;", true},
+        {"WITH x AS (SELECT Nom FROM Socis) SELECT * FROM x", true},
+        {"DELETE FROM Socis", false},
+        {"UPDATE Socis SET Nom = 'X'", false},
+        {"INSERT INTO Socis VALUES (3, 'Joan')", false},
+        {"DROP TABLE Socis", false},
+        {"CREATE TABLE T (A Long)", false},
+        {"SELECT * FROM Socis; DELETE FROM Socis", false},
+        {"SELECT * FROM Socis; SELECT 1", false},
+        {"SELECT * FROM Socis; nonsense", false},
+        {"ATTACH '" + other + "' AS x", false},
+        {"PRAGMA writable_schema = 1", false},
+        {"PRAGMA table_info(Socis)", false},
+        {"BEGIN", false},
+        {"SELECT sqlcipher_export('main')", false},
+        {"", false},
+        {"SELEC * FROM Socis", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql.toStdString());
+        try {
+            Statement statement = db.prepareQuery(c.sql);
+            EXPECT_TRUE(c.accepted);
+            EXPECT_GT(statement.columnCount(), 0);
+        } catch (const Error& error) {
+            EXPECT_FALSE(c.accepted) << error.description().toStdString();
+        }
+    }
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM Socis").toLong(), 2);
+    EXPECT_FALSE(QFile::exists(other));
+    // The connection goes on unrestricted for the program's own statements.
+    EXPECT_EQ(db.execute("UPDATE Socis SET Nom = 'Ana' WHERE CodiSoci = 1"), 1);
+
+    // The engine's own text of an accepted query can be prepared again as it is.
+    Statement first = db.prepareQuery("SELECT Nom FROM Socis ORDER BY Nom");
+    Statement again = db.prepareQuery(first.sql() + " LIMIT 1", Connection::QueryText::Engine);
+    ASSERT_TRUE(again.step());
+    EXPECT_EQ(again.column(0).toString(), "Ana");
+}

@@ -194,3 +194,31 @@ TEST_F(RecordsetTest, ARequeryThatFailsHalfWayKeepsTheRowsReadBefore) {
     rs.moveLast();
     EXPECT_EQ(rs.value("Nom").toString(), "O'Neil");
 }
+
+// A typed search text is plain text: quotes and wildcard characters are just
+// characters, and letters match whatever their case.
+TEST(Criterion, BeginsWithAndContainsTakeTheTextLiterally) {
+    struct Case {
+        Criterion::Op op;
+        QString field, text;
+        bool matches;
+    };
+    const Case cases[] = {
+        {Criterion::Op::BeginsWith, "O'Neil", "o'n", true},
+        {Criterion::Op::BeginsWith, "O'Neil", "neil", false},
+        {Criterion::Op::Contains, "O'Neil", "'NE", true},
+        {Criterion::Op::Contains, "Anna", "*", false},
+        {Criterion::Op::Contains, "5*3", "*", true},
+        {Criterion::Op::BeginsWith, "Anna", "_n", false},
+        {Criterion::Op::Contains, "100%", "0%", true},
+        {Criterion::Op::Contains, "Anna", "%", false},
+        {Criterion::Op::Contains, "Carrer 12", "12", true},
+        {Criterion::Op::BeginsWith, "", "a", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.field + " / " + c.text).toStdString());
+        EXPECT_EQ((Criterion{"Nom", c.op, c.text}.matches(c.field)), c.matches);
+    }
+    EXPECT_FALSE((Criterion{"Nom", Criterion::Op::Contains, "a"}.matches(Value())));
+    EXPECT_TRUE((Criterion{"Codi", Criterion::Op::Contains, "23"}.matches(Value(1234))));
+}
