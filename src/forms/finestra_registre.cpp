@@ -10,6 +10,7 @@
 #include "data/record_helpers.h"
 #include "forms/activar_botons.h"
 #include "forms/bloquejar_controls.h"
+#include "forms/obre_cercar_llista.h"
 #include "platform/error.h"
 
 namespace orvalda {
@@ -24,6 +25,9 @@ FinestraRegistre::FinestraRegistre(Context& context, int posicioAcces, const QSt
     connect(AnuncTB, &BarraRegistre::ButtonClick, this, &FinestraRegistre::AnuncTB_ButtonClick);
     disposicio_ = new QVBoxLayout(this);
     disposicio_->addWidget(AnuncTB);
+    // `Cercar` opens the find dialog in every record window; `Llista` names a
+    // list of the window's own, so each window that has it sets it.
+    obreCercar_ = ObreFrmCercar();
 }
 
 FinestraRegistre::~FinestraRegistre() {

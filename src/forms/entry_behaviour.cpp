@@ -1,0 +1,71 @@
+#include "forms/entry_behaviour.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+namespace orvalda {
+namespace {
+
+// Runs an action after the focus arrives (the click that brought the focus
+// would otherwise move the cursor and undo the selection).
+class OnFocus : public QObject {
+public:
+    OnFocus(QObject* owner, std::function<void()> action) : QObject(owner), action_(std::move(action)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn) QTimer::singleShot(0, this, [this] { action_(); });
+        return false;
+    }
+
+private:
+    std::function<void()> action_;
+};
+
+class EnterAsTab : public QObject {
+public:
+    EnterAsTab(QWidget* window) : QObject(window), window_(window) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+        if (QWidget* focus = window_->focusWidget()) {
+            // focusNextChild is protected; the window moves the focus on its own.
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QCoreApplication::sendEvent(focus, &tab);
+        }
+        return true;
+    }
+
+private:
+    QWidget* window_;
+};
+
+}  // namespace
+
+void selectTrimmedTextOnFocus(QLineEdit& box) {
+    box.installEventFilter(new OnFocus(&box, [&box] { box.setSelection(0, box.text().trimmed().size()); }));
+}
+
+void selectAllOnFocus(QLineEdit& box) {
+    box.installEventFilter(new OnFocus(&box, [&box] { box.selectAll(); }));
+}
+
+void selectAllOnFocus(QPlainTextEdit& box) {
+    box.installEventFilter(new OnFocus(&box, [&box] { box.selectAll(); }));
+}
+
+void enterMovesFocus(QWidget& window) {
+    auto* filter = new EnterAsTab(&window);
+    window.installEventFilter(filter);
+    for (QWidget* child : window.findChildren<QWidget*>()) child->installEventFilter(filter);
+}
+
+}  // namespace orvalda

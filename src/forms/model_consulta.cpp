@@ -1,0 +1,156 @@
+#include "forms/model_consulta.h"
+
+#include "data/connection.h"
+
+namespace orvalda {
+
+ModelConsulta::ModelConsulta(Connection& connexio, QObject* parent)
+    : QAbstractTableModel(parent), connexio_(connexio) {}
+
+ModelConsulta::~ModelConsulta() = default;
+
+void ModelConsulta::obre(const QString& sql) {
+    // Everything is made aside first, so a failing query leaves the grid as it was.
+    Statement consulta = connexio_.prepareQuery(sql);
+    std::vector<CampConsulta> camps = CampsConsulta(consulta);
+    // Paging is added to the engine's own text of the query, already checked.
+    QString text = consulta.sql().trimmed();
+    while (text.endsWith(QLatin1Char(';'))) text = text.chopped(1).trimmed();
+    auto pagina = std::make_unique<Statement>(
+        connexio_.prepareQuery(text + QStringLiteral("\nLIMIT ? OFFSET ?"), Connection::QueryText::Engine));
+    bool final = false;
+    std::vector<std::vector<Value>> rows = llegeixPagina(*pagina, 0, final);
+
+    beginResetModel();
+    sql_ = sql;
+    pagina_ = std::move(pagina);
+    if (camps.size() != camps_.size()) {
+        titols_.assign(camps.size(), QString());
+        formats_.assign(camps.size(), nullptr);
+    }
+    camps_ = std::move(camps);
+    rows_ = std::move(rows);
+    atEnd_ = final;
+    lastError_.clear();
+    endResetModel();
+}
+
+std::vector<std::vector<Value>> ModelConsulta::llegeixPagina(Statement& pagina, qsizetype offset,
+                                                            bool& final) const {
+    std::vector<std::vector<Value>> rows;
+    pagina.reset();
+    pagina.bind(1, Value(static_cast<int64_t>(kFilesPerPagina)));
+    pagina.bind(2, Value(static_cast<int64_t>(offset)));
+    const int columns = pagina.columnCount();
+    try {
+        while (pagina.step()) {
+            std::vector<Value> row;
+            row.reserve(static_cast<size_t>(columns));
+            for (int i = 0; i < columns; ++i) row.push_back(pagina.column(i));
+            rows.push_back(std::move(row));
+        }
+    } catch (...) {
+        pagina.reset();
+        throw;
+    }
+    // Resetting ends the read, so no lock stays on the data file between pages.
+    pagina.reset();
+    final = rows.size() < static_cast<size_t>(kFilesPerPagina);
+    return rows;
+}
+
+int ModelConsulta::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int ModelConsulta::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(camps_.size());
+}
+
+bool ModelConsulta::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && !atEnd_; }
+
+void ModelConsulta::fetchMore(const QModelIndex& parent) {
+    if (parent.isValid() || atEnd_ || !pagina_) return;
+    bool final = false;
+    std::vector<std::vector<Value>> rows;
+    try {
+        rows = llegeixPagina(*pagina_, static_cast<qsizetype>(rows_.size()), final);
+    } catch (const Error& error) {
+        // The grid cannot be told of it: stop reading and keep the reason.
+        lastError_ = error.description();
+        atEnd_ = true;
+        return;
+    }
+    atEnd_ = final;
+    if (rows.empty()) return;
+    const int first = static_cast<int>(rows_.size());
+    beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
+    for (auto& row : rows) rows_.push_back(std::move(row));
+    endInsertRows();
+}
+
+Qt::ItemFlags ModelConsulta::flags(const QModelIndex& index) const {
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+Value ModelConsulta::valor(int row, int column) const {
+    if (row < 0 || column < 0 || row >= rowCount() || column >= columnCount()) return {};
+    return rows_[static_cast<size_t>(row)][static_cast<size_t>(column)];
+}
+
+QString ModelConsulta::text(int row, int column) const {
+    if (row < 0 || column < 0 || row >= rowCount() || column >= columnCount()) return {};
+    const Value& value = rows_[static_cast<size_t>(row)][static_cast<size_t>(column)];
+    const auto& format = formats_[static_cast<size_t>(column)];
+    return format ? format(value) : textValor(value);
+}
+
+QVariant ModelConsulta::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    if (role == Qt::DisplayRole) return text(index.row(), index.column());
+    if (role == Qt::TextAlignmentRole) {
+        if (camps_[static_cast<size_t>(index.column())].tipus.adoType == 6)
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    return {};
+}
+
+QVariant ModelConsulta::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole) return {};
+    if (orientation == Qt::Vertical) return section + 1;
+    if (section < 0 || section >= columnCount()) return {};
+    const QString& titol = titols_[static_cast<size_t>(section)];
+    return titol.isNull() ? camps_[static_cast<size_t>(section)].nom : titol;
+}
+
+void ModelConsulta::setTitol(int column, const QString& titol) {
+    if (column < 0 || column >= columnCount()) return;
+    titols_[static_cast<size_t>(column)] = titol.isNull() ? QStringLiteral("") : titol;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+void ModelConsulta::setFormat(int column, std::function<QString(const Value&)> format) {
+    if (column < 0 || column >= columnCount()) return;
+    formats_[static_cast<size_t>(column)] = std::move(format);
+    if (rowCount() > 0) emit dataChanged(index(0, column), index(rowCount() - 1, column));
+}
+
+QString ModelConsulta::textValor(const Value& value) {
+    switch (value.type()) {
+    case Value::Type::Null: return {};
+    case Value::Type::Money: return value.toMoney().formatPlain() + QLatin1Char(' ');
+    case Value::Type::Date: {
+        const QDateTime when = value.toDateTime();
+        if (when.date() == Value::zeroDate()) return when.time().toString(QStringLiteral("HH:mm:ss"));
+        if (when.time() == QTime(0, 0)) return when.date().toString(QStringLiteral("dd/MM/yyyy"));
+        return when.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    }
+    case Value::Type::Bool: return value.toBool() ? QStringLiteral("Sí") : QStringLiteral("No");
+    case Value::Type::Double: return value.toString().replace(QLatin1Char('.'), QLatin1Char(','));
+    case Value::Type::Bytes: return {};
+    default: return value.toString();
+    }
+}
+
+}  // namespace orvalda
