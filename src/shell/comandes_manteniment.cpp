@@ -1,0 +1,92 @@
+#include "shell/comandes_manteniment.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include "data/exclusive_use.h"
+#include "data/parametres_store.h"
+#include "data/recordset.h"
+#include "forms/iban.h"
+#include "shell/compactacio.h"
+#include "shell/cursor_espera.h"
+
+namespace orvalda {
+namespace {
+
+// Rows that have a BIC and no IBAN, and rows whose IBAN is the empty text.
+// And binds before Or, so the second kind comes whatever its BIC.
+QString filesSenseIBAN(const QString& table) {
+    return QStringLiteral("Select * From %1 Where BIC<>'' And (Not BIC Is Null) And IBAN Is Null Or IBAN=''").arg(table);
+}
+
+// The BIC of each bank that has none, from the list of banks. Rows whose bank
+// is not in the list are left as they are, as an inner join leaves them.
+QString ompleBIC(const QString& table) {
+    return QStringLiteral("UPDATE %1 SET BIC = (SELECT LlistaBancs.CodiBic FROM LlistaBancs "
+                          "WHERE LlistaBancs.CodiBanc = %1.CodiBanc) "
+                          "WHERE (BIC Is Null Or BIC='') And CodiBanc In (SELECT CodiBanc FROM LlistaBancs)")
+        .arg(table);
+}
+
+void ompleIBAN(Context& context, const QString& table, const QStringList& parts) {
+    Recordset rows(context.Connexio, filesSenseIBAN(table));
+    while (!rows.eof()) {
+        QString compte;
+        for (const QString& part : parts) compte += rows.value(part).toString();
+        compte = compte.trimmed();
+        // Only a complete domestic account (20 digits) makes an IBAN; anything
+        // else would store an IBAN no bank accepts.
+        static const QRegularExpression vintDigits(QStringLiteral("^[0-9]{20}$"));
+        if (vintDigits.match(compte).hasMatch()) {
+            const QString digits = CalculaDigitsIBAN(context.dialogs, QStringLiteral("ES"), QStringLiteral("00"), compte, false);
+            rows.setValue(QStringLiteral("IBAN"), QStringLiteral("ES") + digits + compte);
+        }
+        rows.moveNext();  // saves the row
+    }
+}
+
+}  // namespace
+
+void OmpleBICIBAN(Context& context) {
+    {
+        CursorEspera espera;
+        context.Connexio.execute(ompleBIC(QStringLiteral("BancsFact")));
+        context.Connexio.execute(ompleBIC(QStringLiteral("Socis")));
+        ompleIBAN(context, QStringLiteral("Socis"),
+                  {QStringLiteral("CodiBanc"), QStringLiteral("CodiAgencia"), QStringLiteral("DC"), QStringLiteral("Compte")});
+        ompleIBAN(context, QStringLiteral("BancsFact"),
+                  {QStringLiteral("CodiBanc"), QStringLiteral("CodiOficina"), QStringLiteral("DC"),
+                   QStringLiteral("CodiCompte")});
+    }
+    // As the system has always written it.
+    context.dialogs.messageBox(QStringLiteral("Procés finaliztat"), msg::OKOnly | msg::Information, QString());
+}
+
+void CopiaSeguretat(Context& context, const Serveis& serveis) {
+    if (!serveis.te(finestres::frmBackup)) return;
+    // The folder of backups; the first time, the user's own folder.
+    context.RutaBackup = LlegirParametre(context, QStringLiteral("RutaBackup"), QDir::homePath()).toString();
+    context.Connexio.close();
+    context.CamiBaseDades = context.Parametres.CamiDades;
+    serveis.obre(finestres::frmBackup, context, nullptr);
+    context.Connexio.open(context.CadenaConnexio);
+    GravarParametre(context, QStringLiteral("RutaBackup"), context.RutaBackup);
+}
+
+void ObreProgramaInformes(Context& context) {
+    const QString program = context.Parametres.CamiAccess;
+    if (program.isEmpty()) return;
+    // An argument list, never a shell: a path with blanks or quotes stays one argument.
+    if (!QProcess::startDetached(program, {context.Parametres.CamiDades}))
+        context.dialogs.messageBox(QStringLiteral("No s'ha pogut iniciar el programa \"%1\"").arg(program),
+                                   msg::OKOnly | msg::Critical, QString());
+}
+
+void ReparaBaseDades(Context& context) {
+    context.Connexio.close();
+    if (ComprovaUsExclusiu(context, context.CadenaConnexio)) ReparaICompacta(context, context.CadenaConnexio);
+    context.Connexio.open(context.CadenaConnexio);
+}
+
+}  // namespace orvalda

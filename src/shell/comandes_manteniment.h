@@ -1,0 +1,32 @@
+// The main window's commands that work on the data file itself: filling the
+// members' and billing banks' missing BIC and IBAN codes, the backup around
+// the backup window, starting the external database program on the data
+// file, and compacting and repairing the file.
+#pragma once
+
+#include "data/context.h"
+#include "shell/serveis.h"
+
+namespace orvalda {
+
+// Fills missing BIC codes from `LlistaBancs` and missing IBANs from the
+// 20-digit domestic accounts, then shows "Procés finaliztat". Throws the
+// engine's error when a statement fails; rows already written stay written.
+void OmpleBICIBAN(Context& context);
+
+// Closes the shared connection, shows the backup window (when that window
+// exists) and opens the connection again; stores the folder the window chose
+// in `RutaBackup`. Throws Error when the connection cannot be opened again.
+void CopiaSeguretat(Context& context, const Serveis& serveis);
+
+// Starts the external database program `CamiAccess` with the data file as its
+// one argument, without a shell and without waiting. Nothing happens when no
+// program is configured; a program that cannot be started is reported.
+void ObreProgramaInformes(Context& context);
+
+// Closes the shared connection, checks that nobody else has the file open,
+// compacts and repairs it, and opens the connection again. Throws Error when
+// the connection cannot be opened again.
+void ReparaBaseDades(Context& context);
+
+}  // namespace orvalda

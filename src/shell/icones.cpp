@@ -1,0 +1,245 @@
+#include "shell/icones.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <functional>
+#include <map>
+
+namespace orvalda {
+namespace {
+
+// Every picture is drawn on a 32 x 32 grid and scaled to the size asked for.
+using Dibuix = std::function<void(QPainter&)>;
+
+const QColor kTinta(0x2b, 0x3a, 0x4a);
+const QColor kBlau(0x2f, 0x6f, 0xb3);
+const QColor kVerd(0x2e, 0x8b, 0x57);
+const QColor kVermell(0xc0, 0x39, 0x2b);
+const QColor kGroc(0xe8, 0xb0, 0x2a);
+const QColor kPaper(0xfa, 0xfa, 0xf5);
+
+QPen ploma(const QColor& color, qreal width = 2.0) {
+    return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+void fletxa(QPainter& p, bool dreta, qreal x) {
+    QPolygonF triangle;
+    if (dreta) triangle << QPointF(x, 8) << QPointF(x + 10, 16) << QPointF(x, 24);
+    else triangle << QPointF(x + 10, 8) << QPointF(x, 16) << QPointF(x + 10, 24);
+    p.setPen(ploma(kTinta, 1.5));
+    p.setBrush(kBlau);
+    p.drawPolygon(triangle);
+}
+
+void barra(QPainter& p, qreal x) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(kTinta);
+    p.drawRect(QRectF(x, 8, 3, 16));
+}
+
+void full(QPainter& p, const QRectF& r) {
+    p.setPen(ploma(kTinta, 1.5));
+    p.setBrush(kPaper);
+    p.drawRect(r);
+}
+
+void linies(QPainter& p, qreal x0, qreal x1, qreal y0, int n, qreal pas) {
+    p.setPen(ploma(kTinta, 1.2));
+    for (int i = 0; i < n; ++i) p.drawLine(QPointF(x0, y0 + i * pas), QPointF(x1, y0 + i * pas));
+}
+
+void persona(QPainter& p, qreal x, qreal y, const QColor& color) {
+    p.setPen(ploma(kTinta, 1.2));
+    p.setBrush(color);
+    p.drawEllipse(QRectF(x + 5, y, 10, 10));
+    QPainterPath cos;
+    cos.moveTo(x, y + 24);
+    cos.cubicTo(x, y + 12, x + 20, y + 12, x + 20, y + 24);
+    cos.closeSubpath();
+    p.drawPath(cos);
+}
+
+void euro(QPainter& p, const QRectF& r, const QColor& color) {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(static_cast<int>(r.height()));
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(color);
+    p.drawText(r, Qt::AlignCenter, QStringLiteral("€"));
+}
+
+void porta(QPainter& p) {
+    p.setPen(ploma(kTinta, 1.5));
+    p.setBrush(QColor(0x8b, 0x5a, 0x2b));
+    p.drawRect(QRectF(6, 4, 14, 24));
+    p.setBrush(kGroc);
+    p.drawEllipse(QRectF(16, 15, 2.5, 2.5));
+    p.setPen(ploma(kVermell, 2.5));
+    p.drawLine(QPointF(22, 16), QPointF(30, 16));
+    p.drawLine(QPointF(26, 12), QPointF(30, 16));
+    p.drawLine(QPointF(26, 20), QPointF(30, 16));
+}
+
+const std::map<QString, Dibuix>& dibuixos() {
+    static const std::map<QString, Dibuix> all = {
+        {QStringLiteral("Abonats"),
+         [](QPainter& p) {
+             persona(p, 10, 5, kBlau.lighter(130));
+             persona(p, 4, 7, kBlau);
+         }},
+        {QStringLiteral("Cobraments"),
+         [](QPainter& p) {
+             p.setPen(ploma(kTinta, 1.2));
+             p.setBrush(kGroc);
+             for (int i = 0; i < 3; ++i) p.drawEllipse(QRectF(4, 20 - i * 5, 18, 8));
+             p.setBrush(kGroc.lighter(115));
+             p.drawEllipse(QRectF(12, 4, 18, 18));
+             euro(p, QRectF(12, 4, 18, 18), kTinta);
+         }},
+        {QStringLiteral("Facturacio"),
+         [](QPainter& p) {
+             full(p, QRectF(6, 3, 20, 26));
+             linies(p, 10, 22, 8, 3, 4);
+             euro(p, QRectF(14, 18, 12, 10), kVerd);
+         }},
+        {QStringLiteral("Torns"),
+         [](QPainter& p) {
+             p.setPen(ploma(kTinta, 1.5));
+             p.setBrush(QColor(0x9a, 0xa5, 0xb1));
+             p.drawRect(QRectF(4, 10, 8, 18));
+             p.setBrush(kPaper);
+             p.drawRect(QRectF(6, 12, 4, 3));
+             p.setPen(ploma(kVermell, 3));
+             p.drawLine(QPointF(12, 18), QPointF(29, 18));
+             p.setPen(ploma(kVerd, 2));
+             p.drawLine(QPointF(14, 6), QPointF(27, 6));
+             p.drawLine(QPointF(23, 2), QPointF(27, 6));
+             p.drawLine(QPointF(23, 10), QPointF(27, 6));
+         }},
+        {QStringLiteral("Copia"),
+         [](QPainter& p) {
+             p.setPen(ploma(kTinta, 1.5));
+             p.setBrush(kBlau);
+             p.drawRoundedRect(QRectF(4, 4, 24, 24), 2, 2);
+             p.setBrush(kPaper);
+             p.drawRect(QRectF(9, 4, 14, 9));
+             p.setBrush(QColor(0xdd, 0xdd, 0xdd));
+             p.drawRect(QRectF(8, 18, 16, 10));
+         }},
+        {QStringLiteral("Informes"),
+         [](QPainter& p) {
+             full(p, QRectF(5, 3, 22, 26));
+             p.setPen(Qt::NoPen);
+             p.setBrush(kBlau);
+             p.drawRect(QRectF(9, 16, 4, 9));
+             p.setBrush(kVerd);
+             p.drawRect(QRectF(14, 11, 4, 14));
+             p.setBrush(kGroc);
+             p.drawRect(QRectF(19, 19, 4, 6));
+         }},
+        {QStringLiteral("Sortir"), porta},
+        {QStringLiteral("Salida"), porta},
+        {QStringLiteral("Primero"),
+         [](QPainter& p) {
+             barra(p, 7);
+             fletxa(p, false, 12);
+         }},
+        {QStringLiteral("Previo"), [](QPainter& p) { fletxa(p, false, 11); }},
+        {QStringLiteral("Siguiente"), [](QPainter& p) { fletxa(p, true, 11); }},
+        {QStringLiteral("Ultimo"),
+         [](QPainter& p) {
+             fletxa(p, true, 10);
+             barra(p, 22);
+         }},
+        {QStringLiteral("Borrar"),
+         [](QPainter& p) {
+             p.setPen(ploma(kVermell, 4));
+             p.drawLine(QPointF(8, 8), QPointF(24, 24));
+             p.drawLine(QPointF(24, 8), QPointF(8, 24));
+         }},
+        {QStringLiteral("Cercar"),
+         [](QPainter& p) {
+             p.setPen(ploma(kTinta, 2.5));
+             p.setBrush(QColor(0xcf, 0xe6, 0xf7));
+             p.drawEllipse(QRectF(5, 5, 15, 15));
+             p.setPen(ploma(kTinta, 4));
+             p.drawLine(QPointF(18, 18), QPointF(27, 27));
+         }},
+        {QStringLiteral("Llista"),
+         [](QPainter& p) {
+             full(p, QRectF(5, 4, 22, 24));
+             for (int i = 0; i < 4; ++i) {
+                 p.setPen(Qt::NoPen);
+                 p.setBrush(kBlau);
+                 p.drawRect(QRectF(8, 8.5 + i * 5, 3, 3));
+             }
+             linies(p, 13, 24, 10, 4, 5);
+         }},
+        {QStringLiteral("Impressions"),
+         [](QPainter& p) {
+             full(p, QRectF(9, 3, 14, 10));
+             p.setPen(ploma(kTinta, 1.5));
+             p.setBrush(QColor(0x9a, 0xa5, 0xb1));
+             p.drawRoundedRect(QRectF(3, 12, 26, 11), 2, 2);
+             full(p, QRectF(9, 19, 14, 10));
+             linies(p, 11, 21, 23, 2, 3);
+         }},
+        {QStringLiteral("Altas"),
+         [](QPainter& p) {
+             p.setPen(ploma(kVerd, 5));
+             p.drawLine(QPointF(16, 6), QPointF(16, 26));
+             p.drawLine(QPointF(6, 16), QPointF(26, 16));
+         }},
+        {QStringLiteral("Modificaciones"),
+         [](QPainter& p) {
+             full(p, QRectF(4, 6, 18, 22));
+             p.setPen(ploma(kTinta, 1.2));
+             p.setBrush(kGroc);
+             QPolygonF llapis;
+             llapis << QPointF(26, 4) << QPointF(30, 8) << QPointF(16, 22) << QPointF(11, 24) << QPointF(12, 18);
+             p.drawPolygon(llapis);
+         }},
+        {QStringLiteral("Aceptar"),
+         [](QPainter& p) {
+             p.setPen(ploma(kVerd, 5));
+             p.drawLine(QPointF(6, 17), QPointF(13, 24));
+             p.drawLine(QPointF(13, 24), QPointF(26, 8));
+         }},
+        {QStringLiteral("PC"),
+         [](QPainter& p) {
+             p.setPen(ploma(kTinta, 1.5));
+             p.setBrush(QColor(0xd8, 0xdc, 0xe0));
+             p.drawRoundedRect(QRectF(3, 4, 26, 18), 1.5, 1.5);
+             p.setBrush(kBlau);
+             p.drawRect(QRectF(5.5, 6.5, 21, 13));
+             p.setBrush(QColor(0xd8, 0xdc, 0xe0));
+             p.drawRect(QRectF(13, 22, 6, 4));
+             p.drawRoundedRect(QRectF(8, 26, 16, 3), 1, 1);
+             euro(p, QRectF(5.5, 6.5, 21, 13), kPaper);
+         }},
+    };
+    return all;
+}
+
+}  // namespace
+
+QPixmap Imatge(const QString& nom, int mida) {
+    QPixmap pixmap(mida, mida);
+    pixmap.fill(Qt::transparent);
+    const auto it = dibuixos().find(nom);
+    if (it == dibuixos().end()) return pixmap;
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.scale(mida / 32.0, mida / 32.0);
+    it->second(painter);
+    return pixmap;
+}
+
+QIcon Icona(const QString& nom) {
+    QIcon icon;
+    for (int mida : {16, 24, 32, 40, 48}) icon.addPixmap(Imatge(nom, mida));
+    return icon;
+}
+
+}  // namespace orvalda

@@ -1,0 +1,176 @@
+#include "shell/principal.h"
+
+#include <QFileInfo>
+
+#include "data/connection_string.h"
+#include "data/parametres_store.h"
+#include "data/registre.h"
+#include "platform/euro_locale.h"
+#include "platform/password_storage.h"
+#include "shell/carrega_parametres.h"
+#include "shell/compactacio.h"
+#include "shell/frm_login.h"
+#include "shell/versio.h"
+
+namespace orvalda {
+namespace {
+
+const QString kDades = QStringLiteral("Dades");
+const QString kRegistre = QStringLiteral("Registre");
+
+QString missatgeError(const Error& error) {
+    return QString::number(error.number()) + QLatin1Char(' ') + error.description();
+}
+
+}  // namespace
+
+Principal::Principal(Context& context, const Serveis& serveis, const QStringList& arguments)
+    : context_(context), serveis_(serveis), commutadors_(LlegeixCommutadors(arguments)) {}
+
+QString Principal::AdrecaNovetats() {
+    return QStringLiteral(ORVALDA_NEWS_BASE_URL) + kNomPrograma + QStringLiteral("/Novetats.html");
+}
+
+bool Principal::Main() {
+    // 1. The euro settings, else the message and the end.
+    if (!ComprovaEuro(context_.dialogs)) return false;
+
+    // 2. Identifier quotes of the SQL text helpers: "[" and "]" are the only
+    //    ones the system writes.
+
+    // 3. Station settings of this user.
+    DadesParametres& p = context_.Parametres;
+    p.CamiDades = context_.settings.userValue(kNomPrograma, kDades, QStringLiteral("CamiDades"),
+                                              context_.programFolder + QStringLiteral("/Orvalda.mdb"));
+    p.ContrasenyaDades =
+        DescodificaContrasenya(context_.settings, context_.settings.userValue(kNomPrograma, kDades, QStringLiteral("C2")));
+    context_.ContrasenyaBD = p.ContrasenyaDades;
+    p.CamiAccess = context_.settings.userValue(kNomPrograma, kDades, QStringLiteral("CamiAccess"));
+    const qsizetype slash = p.CamiDades.lastIndexOf(QLatin1Char('/'));
+    context_.DirectoriDades = slash < 0 ? QString() : p.CamiDades.left(slash + 1);
+    context_.CamiBaseDades = p.CamiDades;
+
+    // 4. Program-side files; replacing the program file itself ends the program.
+    if (serveis_.ActualitzaPrograma && !serveis_.ActualitzaPrograma(context_)) return false;
+
+    // 5. The connection string.
+    context_.CadenaConnexio = FormaCadenaConnexio(p.CamiDades, p.ContrasenyaDades);
+
+    // 6. "/cs": the backup window first, while the database is closed.
+    if (commutadors_.copiaSeguretat) serveis_.obre(finestres::frmBackup, context_, nullptr);
+
+    // 7. "/r": compact and repair; a failure is shown, the file stays as it
+    //    was, and start-up goes on with it.
+    if (commutadors_.reparar) ReparaICompacta(context_, context_.CadenaConnexio);
+
+    // 8. The shared connection.
+    if (!obreBaseDades()) return false;
+
+    // From here an error has no way round it: it is shown and the program ends.
+    try {
+        return arrencaAmbLaBase();
+    } catch (const Error& error) {
+        context_.dialogs.messageBox(missatgeError(error), msg::OKOnly | msg::Critical, QString());
+    } catch (const std::exception& error) {
+        context_.dialogs.messageBox(QString::fromLocal8Bit(error.what()), msg::OKOnly | msg::Critical, QString());
+    }
+    main_.reset();
+    return false;
+}
+
+bool Principal::obreBaseDades() {
+    try {
+        context_.Connexio.open(context_.CadenaConnexio);
+        return true;
+    } catch (const Error& error) {
+        if (error.number() == error_numbers::kAccessRefused || error.number() == error_numbers::kUnspecified) {
+            context_.dialogs.messageBox(QStringLiteral("No se puede acceder a la base de datos"),
+                                        msg::OKOnly | msg::Critical, QString());
+            // Corrected settings take effect at the next start.
+            serveis_.obre(finestres::frmParametresV2, context_, nullptr);
+        } else {
+            context_.dialogs.messageBox(missatgeError(error), msg::OKOnly, QString());
+        }
+        return false;
+    }
+}
+
+bool Principal::arrencaAmbLaBase() {
+    // 9. The version of the data against the program's.
+    const QString versio = VersioPrograma();
+    context_.VersioDades = LlegirParametre(context_, QStringLiteral("VersioOrvalda"), QStringLiteral("1.0")).toString();
+    bool alDia = context_.VersioDades == versio;
+    if (!alDia && serveis_.ActualitzaBaseDades) {
+        if (!serveis_.ActualitzaBaseDades(context_)) return false;
+        alDia = true;
+    }
+
+    // 10. The one-time script, at every start where it is present.
+    const QString script = context_.programFolder + QStringLiteral("/Canvis.SQL");
+    if (QFileInfo(script).isFile() && serveis_.ExecutaScript) serveis_.ExecutaScript(context_, script);
+
+    // 11. The data is marked with this program's version. Without an upgrade
+    //     to bring it there, a file of another version keeps its own mark, so
+    //     the upgrade still runs once it is available.
+    if (alDia) GravarParametre(context_, QStringLiteral("VersioOrvalda"), versio);
+    context_.VersioDades = LlegirParametre(context_, QStringLiteral("VersioOrvalda"), QStringLiteral("1.0")).toString();
+
+    // 12. Shared settings.
+    CarregaParametres(context_);
+
+    // 13. Login; nobody logged in ends the program.
+    context_.UsuariActual.clear();
+    {
+        frmLogin login(context_);
+        context_.dialogs.showModal(login);
+    }
+    if (context_.UsuariActual.trimmed().isEmpty()) return false;
+
+    // 14. Printers.
+    if (serveis_.InicialitzaImpressores) serveis_.InicialitzaImpressores(context_);
+
+    // 15. News: the window only when the user asked to see it (nothing stored hides it).
+    context_.URLNovetats = LlegirRegistre(context_.settings, true, kNomPrograma, kRegistre, QStringLiteral("URLNovetats"),
+                                          AdrecaNovetats())
+                               .toString();
+    const Value amagar =
+        LlegirRegistre(context_.settings, true, kNomPrograma, kRegistre, QStringLiteral("AmagarNovetats"), 1);
+    const auto amagarNombre = LlegeixNombre(amagar.toString());
+    if (amagarNombre && *amagarNombre == 0) serveis_.obre(finestres::frmNovetats, context_, nullptr);
+
+    // 16. Automatic update check.
+    actualitzacioAutomatica();
+
+    // 17. The first window.
+    if (commutadors_.torns && context_.AccessosUsuari.mid(8, 1) == QStringLiteral("E") &&
+        serveis_.te(finestres::frmOffline)) {
+        serveis_.obre(finestres::frmOffline, context_, nullptr);
+        return false;
+    }
+    main_ = std::make_unique<frmMain>(context_, serveis_);
+    main_->Form_Load();
+    main_->show();
+    return true;
+}
+
+void Principal::actualitzacioAutomatica() {
+    if (LlegirParametre(context_, QStringLiteral("WebAuto"), QStringLiteral("N")).toString().trimmed() != QStringLiteral("S"))
+        return;
+    const QString darrera = LlegirParametre(context_, QStringLiteral("DataActWeb"), QString()).toString().trimmed();
+    const QDate avui = context_.clock.today();
+    bool toca = darrera.isEmpty();
+    if (!toca) {
+        // The program writes "dd/mm/yyyy" there; a value that is not such a
+        // date makes the check due, and the check writes a proper one.
+        const QDate data = QDate::fromString(darrera, QStringLiteral("dd/MM/yyyy"));
+        const auto frequencia =
+            LlegeixNombre(LlegirParametre(context_, QStringLiteral("FrequenciaAct"), QStringLiteral("0")).toString());
+        toca = !data.isValid() || !frequencia || data.daysTo(avui) >= *frequencia;
+    }
+    // A check that cannot run yet is not recorded as made.
+    if (!toca || !serveis_.CercaActualitzacions) return;
+    serveis_.CercaActualitzacions(context_);
+    GravarParametre(context_, QStringLiteral("DataActWeb"), avui.toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+}  // namespace orvalda

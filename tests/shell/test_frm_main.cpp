@@ -1,0 +1,411 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "data/parametres_store.h"
+#include "platform/computer_name.h"
+#include "shell/frm_ajuda_botons.h"
+#include "shell/frm_main.h"
+#include "shell_fixture.h"
+
+using namespace orvalda;
+using namespace orvalda::test;
+
+namespace {
+
+class MainTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path = t.openNewDatabase(taulesShell());
+        t.context.Parametres.CamiDades = path;
+        t.context.CamiBaseDades = path;
+        t.context.UsuariActual = "ADMIN";
+        t.context.AccessosUsuari = "EEEEEEEEEEE";
+        t.context.Parametres.OrdinadorTorns = "CAP";
+    }
+    std::unique_ptr<frmMain> finestra() {
+        auto main = std::make_unique<frmMain>(t.context, s.serveis);
+        main->Form_Load();
+        return main;
+    }
+    QAction* accio(frmMain& main, const QString& name) {
+        auto* action = main.findChild<QAction*>(name);
+        EXPECT_NE(action, nullptr) << name.toStdString();
+        return action;
+    }
+    TestContext t;
+    ServeisEnregistrats s;
+    QString path;
+};
+
+// Every entry a rights position governs: position, menu item, button.
+struct Governada {
+    int posicio;
+    const char* menu;
+    const char* boto;
+};
+const Governada kGovernades[] = {
+    {1, "mnuAbonats", "cmbAbonats"},   {2, "mnuCobraments", "cmbCobraments"}, {3, "mnuFacturacio", "cmbFacturacio"},
+    {4, "mnuUsuaris", nullptr},        {5, "mnuPerfils", nullptr},             {6, "mnuAuxiliar", nullptr},
+    {7, "mnuLlistes", nullptr},        {8, "mnuImpressions", nullptr},         {9, "mnuParametres", nullptr},
+    {10, "mnuInformes", "cmbInformes"}, {11, "mnuAssignacioTiquets", nullptr},
+};
+
+}  // namespace
+
+TEST_F(MainTest, MenusAndButtonsAsTheUserSeesThem) {
+    auto main = finestra();
+    EXPECT_EQ(main->windowTitle(), "Orvalda");
+    EXPECT_TRUE(main->windowState() & Qt::WindowMaximized);
+    EXPECT_NE(qobject_cast<QMdiArea*>(main->centralWidget()), nullptr);
+
+    QStringList menus;
+    for (QAction* a : main->menuBar()->actions()) menus << a->text();
+    EXPECT_EQ(menus, QStringList({"Arxiu", "Processos", "Configuracio", "Utilitats", "Ajuda"}));
+
+    auto captions = [](QMenu* menu) {
+        QStringList texts;
+        for (QAction* a : menu->actions()) texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return texts;
+    };
+    EXPECT_EQ(captions(main->mnuArxiu), QStringList({"Abonats", "Cobraments", "-", "Taules Auxiliars", "-", "Sortir"}));
+    EXPECT_EQ(captions(main->mnuProcessos), QStringList({"Facturació", "Assignació tíquets"}));
+    EXPECT_EQ(captions(main->mnuConfiguracio), QStringList({"Accesos", "Llistes", "Impressions", "Orvalda"}));
+    EXPECT_EQ(captions(main->mnuAccesos), QStringList({"Perfils", "Usuaris"}));
+    EXPECT_EQ(captions(main->mnuParametres), QStringList({"Establir contrassenya Access", "General", "Restringida"}));
+    EXPECT_EQ(captions(main->mnuUtilitats),
+              QStringList({"Informes", "Còpia de seguretat", "Reparar la base de dades", "Assistència remota d'Quimbra",
+                           "Actualitzar per web", "BIC I IBAN"}));
+    EXPECT_EQ(captions(main->mnuAjuda), QStringList({"Explicació dels botons", "Últimes novetats"}));
+
+    QStringList buttons, tips;
+    for (QAction* a : main->Toolbar1->actions()) {
+        if (a->objectName().isEmpty()) continue;  // the gap before "Sortir"
+        buttons << a->objectName();
+        tips << a->toolTip();
+        EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
+    }
+    EXPECT_EQ(buttons, QStringList({"cmbAbonats", "cmbCobraments", "cmbFacturacio", "cmbTorns", "cmbCopia", "cmbInformes", "Sortir"}));
+    EXPECT_EQ(tips, QStringList({"Abonats", "Cobraments", "Procés de Facturació", "Comunicacions amb els torns",
+                                 "Còpia de seguretat", "Informes", "Finalitzar el programa"}));
+}
+
+TEST_F(MainTest, RightsSwitchOffTheAreasMarkedD) {
+    s.registraTotes();
+    struct Case {
+        QString accessos;
+        QString apagades;  // positions switched off, as "1,9"
+    } cases[] = {
+        {"EEEEEEEEEEE", ""},
+        {"LLLLLLLLLLL", ""},
+        {"DDDDDDDDDDD", "1,2,3,4,5,6,7,8,9,10,11"},
+        {"EEEEEEEEDEE", "9"},
+        {"DELDELDELDE", "1,4,7,10"},
+        {"DD", "1,2"},  // the missing positions count as not "D"
+        {"", ""},
+        {"ddddddddddd", ""},  // the letter is compared exactly
+        {"EEEEEEEEEEEDDD", ""},
+    };
+    for (const auto& c : cases) {
+        t.context.AccessosUsuari = c.accessos;
+        auto main = finestra();
+        const QStringList off = c.apagades.split(',', Qt::SkipEmptyParts);
+        for (const Governada& g : kGovernades) {
+            const bool expected = !off.contains(QString::number(g.posicio));
+            EXPECT_EQ(accio(*main, g.menu)->isEnabled(), expected) << c.accessos.toStdString() << " " << g.menu;
+            if (g.boto) {
+                EXPECT_EQ(accio(*main, g.boto)->isEnabled(), expected) << c.accessos.toStdString() << " " << g.boto;
+            }
+        }
+        // No position governs these.
+        for (const char* name : {"cmbTorns", "cmbCopia", "Sortir", "mnuSortir", "mnuCopiaSeguretat", "mnuReparar",
+                                 "mnuAssistenciaRemota", "mnuActualitzarWeb", "mnuAjudaBotons", "mnuAjudaNovetats"})
+            EXPECT_TRUE(accio(*main, name)->isEnabled()) << c.accessos.toStdString() << " " << name;
+    }
+}
+
+TEST_F(MainTest, AShiftChangeAppliesTheNewUsersRightsAndTheAdminRule) {
+    s.registraTotes();
+    auto main = finestra();
+    EXPECT_TRUE(main->mnuBICIBAN->isEnabled());
+
+    // From ADMIN to a cashier without members: members and "BIC I IBAN" go.
+    t.context.UsuariActual = "CAIXER";
+    t.context.AccessosUsuari = "DEEEEEEEEEE";
+    main->PosarAccessos();
+    EXPECT_FALSE(main->mnuAbonats->isEnabled());
+    EXPECT_FALSE(main->cmbAbonats->isEnabled());
+    EXPECT_FALSE(main->mnuBICIBAN->isEnabled());
+    main->mnuBICIBAN->trigger();
+    EXPECT_TRUE(t.dialogs.calls().empty()) << "a switched-off command does nothing";
+
+    // To a user with members: on again.
+    t.context.UsuariActual = "OFICINA";
+    t.context.AccessosUsuari = "EEEEEEEEEEE";
+    main->PosarAccessos();
+    EXPECT_TRUE(main->mnuAbonats->isEnabled());
+    EXPECT_TRUE(main->cmbAbonats->isEnabled());
+    EXPECT_FALSE(main->mnuBICIBAN->isEnabled()) << "only the user ADMIN, whatever his profile";
+
+    for (const char* user : {"admin", " ADMIN", "ADMIN "}) {
+        t.context.UsuariActual = user;
+        main->PosarAccessos();
+        EXPECT_FALSE(main->mnuBICIBAN->isEnabled()) << user;
+    }
+}
+
+TEST_F(MainTest, EntriesOpenTheirWindowsAndStayOffWhileTheWindowDoesNotExist) {
+    struct Case {
+        const char* entry;
+        QString finestra;
+    } cases[] = {
+        {"mnuAbonats", finestres::frmAbonats},
+        {"cmbAbonats", finestres::frmAbonats},
+        {"mnuCobraments", finestres::frmCobraments},
+        {"cmbCobraments", finestres::frmCobraments},
+        {"mnuAuxiliar", finestres::frmTaules},
+        {"mnuFacturacio", finestres::frmFacturacio},
+        {"cmbFacturacio", finestres::frmFacturacio},
+        {"mnuAssignacioTiquets", finestres::frmAssignacioTiquets},
+        {"mnuPerfils", finestres::frmPerfils},
+        {"mnuUsuaris", finestres::frmDefUsuaris},
+        {"mnuLlistes", finestres::frmLlistes},
+        {"mnuImpressions", finestres::frmImpresions},
+        {"mnuContraAccess", finestres::frmContrassenyAccess},
+        {"mnuParamGeneral", finestres::frmOpcions},
+        {"mnuParamRestringida", finestres::frmParametresV2},
+        {"mnuAssistenciaRemota", finestres::AssistenciaRemota},
+        {"mnuActualitzarWeb", finestres::frmActualitzarPerWeb},
+        {"cmbTorns", finestres::frmTorns},
+    };
+    {
+        auto main = finestra();
+        for (const auto& c : cases) EXPECT_FALSE(accio(*main, c.entry)->isEnabled()) << c.entry;
+        for (const char* name : {"mnuCopiaSeguretat", "cmbCopia"}) EXPECT_FALSE(accio(*main, name)->isEnabled()) << name;
+    }
+    s.registraTotes();
+    auto main = finestra();
+    for (const auto& c : cases) {
+        s.obertes.clear();
+        accio(*main, c.entry)->trigger();
+        EXPECT_EQ(s.obertes, QStringList({c.finestra})) << c.entry;
+    }
+    EXPECT_TRUE(t.dialogs.calls().empty());
+}
+
+TEST_F(MainTest, TheStationSettingsEntryIgnoresTheWindowsErrors) {
+    s.serveis.finestres[finestres::frmParametresV2] = [](Context&, frmMain*) {
+        throw Error(3021, "No hi ha cap registre actual");
+    };
+    auto main = finestra();
+    main->mnuParamRestringida->trigger();
+    EXPECT_TRUE(t.dialogs.calls().empty());
+}
+
+TEST_F(MainTest, AnotherWindowsErrorIsShownWithItsNumber) {
+    s.serveis.finestres[finestres::frmAbonats] = [](Context&, frmMain*) { throw Error(3021, "No hi ha cap registre actual"); };
+    auto main = finestra();
+    main->mnuAbonats->trigger();
+    ASSERT_EQ(t.dialogs.messages(), std::vector<QString>({"3021 No hi ha cap registre actual"}));
+}
+
+TEST_F(MainTest, ModelessWindowsOpenInsideTheFrame) {
+    s.serveis.finestres[finestres::frmAbonats] = [](Context&, frmMain* main) {
+        auto* window = new QWidget;
+        window->setObjectName("frmAbonats");
+        main->mostraFinestra(window);
+    };
+    auto main = finestra();
+    main->show();
+    main->mnuAbonats->trigger();
+    ASSERT_EQ(main->mdiArea->subWindowList().size(), 1);
+    EXPECT_EQ(main->mdiArea->subWindowList()[0]->widget()->objectName(), "frmAbonats");
+}
+
+TEST_F(MainTest, TheConsoleOpensByItselfOnTheTurnstileComputer) {
+    s.registraTotes();
+    const QString here = NomOrdinador();
+    ASSERT_FALSE(here.isEmpty());
+    struct Case {
+        QString ordinadorTorns;
+        bool obre;
+    } cases[] = {
+        {here, true},
+        {"  " + here.toLower() + " ", true},
+        {here + "X", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        t.context.Parametres.OrdinadorTorns = c.ordinadorTorns;
+        s.obertes.clear();
+        auto main = finestra();
+        EXPECT_EQ(s.obertes.contains(finestres::frmTorns), c.obre) << c.ordinadorTorns.toStdString();
+    }
+}
+
+TEST_F(MainTest, ClosingTheMainWindowEndsTheProgram) {
+    for (const char* entry : {"mnuSortir", "Sortir"}) {
+        auto main = finestra();
+        main->show();
+        QSignalSpy ended(main.get(), &frmMain::programaAcabat);
+        accio(*main, entry)->trigger();
+        EXPECT_EQ(ended.count(), 1) << entry;
+        EXPECT_FALSE(main->isVisible()) << entry;
+    }
+    // Closing by the title bar ends it too.
+    auto main = finestra();
+    main->show();
+    QSignalSpy ended(main.get(), &frmMain::programaAcabat);
+    main->close();
+    EXPECT_EQ(ended.count(), 1);
+}
+
+TEST_F(MainTest, TheNewsEntryOpensOnlyWebAddresses) {
+    QList<QUrl> opened;
+    s.serveis.obreAdreca = [&](const QUrl& url) {
+        opened << url;
+        return true;
+    };
+    struct Case {
+        QString address;
+        QString opens;  // "" when nothing is opened
+    } cases[] = {
+        {"https://novetats.example/Orvalda/Novetats.html", "https://novetats.example/Orvalda/Novetats.html"},
+        {"  http://novetats.example/n.html  ", "http://novetats.example/n.html"},
+        {"HTTPS://novetats.example/", "https://novetats.example/"},
+        {"", ""},
+        {"   ", ""},
+        {"file:///etc/passwd", ""},
+        {"/home/caixer/.bashrc", ""},
+        {"javascript:alert(1)", ""},
+        {"ftp://novetats.example/n", ""},
+        {"mailto:x@novetats.example", ""},
+        {"smb://servidor/recurs", ""},
+        {"http://", ""},
+    };
+    auto main = finestra();
+    for (const auto& c : cases) {
+        opened.clear();
+        t.context.URLNovetats = c.address;
+        main->mnuAjudaNovetats->trigger();
+        if (c.opens.isEmpty()) {
+            EXPECT_TRUE(opened.isEmpty()) << c.address.toStdString();
+        } else {
+            EXPECT_EQ(opened, QList<QUrl>({QUrl(c.opens)})) << c.address.toStdString();
+        }
+    }
+    EXPECT_TRUE(t.dialogs.calls().empty()) << "the news entry shows nothing";
+}
+
+TEST_F(MainTest, TheHelpEntryShowsTheButtonHelpModally) {
+    auto main = finestra();
+    QStringList seen;
+    t.dialogs.answerModal([&](QWidget& window) {
+        auto& help = dynamic_cast<frmAjudaBotons&>(window);
+        for (int i = 0; i < frmAjudaBotons::kNumBotons; ++i) seen << help.lblLabels[i]->text();
+        help.Salida_Click();
+        return help.result();
+    });
+    main->mnuAjudaBotons->trigger();
+    ASSERT_EQ(t.dialogs.calls().size(), 1u);
+    EXPECT_EQ(t.dialogs.calls()[0].kind, DialogCall::Modal);
+    EXPECT_EQ(t.dialogs.calls()[0].text, "frmAjudaBotons");
+    EXPECT_EQ(t.dialogs.calls()[0].title, "Explicació dels botons");
+    EXPECT_EQ(seen.size(), 12);
+}
+
+TEST_F(MainTest, TheReportsEntryStartsTheExternalProgramOnTheDataFile) {
+    // A real program that writes down the arguments it was given.
+    const QString out = t.temp.file("arguments.txt");
+    const QString program = t.temp.file("programa informes");
+    {
+        QFile script(program);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QString("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '%1.tmp'\nmv '%1.tmp' '%1'\n").arg(out).toUtf8());
+        script.close();
+        script.setPermissions(script.permissions() | QFile::ExeOwner);
+    }
+    t.context.Parametres.CamiAccess = program;
+    t.context.Parametres.CamiDades = t.temp.file("dades amb espais/l'Orvalda \"nova\"; rm -rf x.mdb");
+    auto main = finestra();
+    main->cmbInformes->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(out), 10000);
+    QFile result(out);
+    ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(result.readAll()), "1\n" + t.context.Parametres.CamiDades + "\n");
+    EXPECT_TRUE(t.dialogs.calls().empty());
+
+    // No program configured: nothing, not even a message.
+    t.context.Parametres.CamiAccess.clear();
+    main->mnuInformes->trigger();
+    EXPECT_TRUE(t.dialogs.calls().empty());
+
+    // A program that is not there is reported.
+    t.context.Parametres.CamiAccess = t.temp.file("no hi és");
+    main->mnuInformes->trigger();
+    ASSERT_EQ(t.dialogs.calls().size(), 1u);
+    EXPECT_EQ(t.dialogs.calls()[0].text, "No s'ha pogut iniciar el programa \"" + t.temp.file("no hi és") + "\"");
+    EXPECT_EQ(t.dialogs.calls()[0].icon(), msg::Critical);
+}
+
+TEST_F(MainTest, RepairNeedsTheFileAloneAndReconnects) {
+    auto main = finestra();
+    t.context.Connexio.execute("INSERT INTO Configuracio VALUES ('Prova', 'x')");
+    {
+        // Another station has the file open: only the message, and work goes on.
+        Connection other;
+        other.open(t.context.CadenaConnexio);
+        main->mnuReparar->trigger();
+        EXPECT_EQ(t.dialogs.messages(), std::vector<QString>({"Si us plau, revisi l'estat de les connexions"}));
+        EXPECT_EQ(t.dialogs.calls()[0].icon(), msg::Critical);
+        ASSERT_TRUE(t.context.Connexio.isOpen());
+        EXPECT_EQ(LlegirParametre(t.context, "Prova", "").toString(), "x");
+    }
+    t.dialogs.clear();
+    main->mnuReparar->trigger();
+    EXPECT_EQ(t.dialogs.messages(), std::vector<QString>({"Base de Datos reparada y compactada"}));
+    ASSERT_TRUE(t.context.Connexio.isOpen());
+    EXPECT_EQ(LlegirParametre(t.context, "Prova", "").toString(), "x");
+    EXPECT_EQ(t.context.Connexio.scalar("PRAGMA integrity_check").toString(), "ok");
+}
+
+TEST_F(MainTest, TheBackupCommandClosesTheConnectionAroundTheBackupWindow) {
+    bool closedMeanwhile = false;
+    QString fileMeanwhile, folderMeanwhile;
+    s.serveis.finestres[finestres::frmBackup] = [&](Context& context, frmMain*) {
+        closedMeanwhile = !context.Connexio.isOpen();
+        fileMeanwhile = context.CamiBaseDades;
+        folderMeanwhile = context.RutaBackup;
+        context.RutaBackup = "/srv/copies";  // the folder the user chose
+    };
+    t.context.CamiBaseDades = "other";
+    GravarParametre(t.context, "RutaBackup", "/mnt/usb");
+    auto main = finestra();
+    EXPECT_TRUE(main->cmbCopia->isEnabled());
+    main->cmbCopia->trigger();
+    EXPECT_TRUE(closedMeanwhile);
+    EXPECT_EQ(fileMeanwhile, path);
+    EXPECT_EQ(folderMeanwhile, "/mnt/usb");
+    ASSERT_TRUE(t.context.Connexio.isOpen());
+    EXPECT_EQ(LlegirParametre(t.context, "RutaBackup", "").toString(), "/srv/copies");
+    EXPECT_TRUE(t.dialogs.calls().empty());
+}
+
+TEST_F(MainTest, ADataFileThatCannotBeOpenedAgainEndsTheProgram) {
+    s.serveis.finestres[finestres::frmBackup] = [&](Context&, frmMain*) {
+        // The restore went wrong and left no data file behind.
+        QFile::rename(path, path + ".perdut");
+    };
+    auto main = finestra();
+    main->show();
+    QSignalSpy ended(main.get(), &frmMain::programaAcabat);
+    main->mnuCopiaSeguretat->trigger();
+    ASSERT_EQ(t.dialogs.calls().size(), 1u);
+    EXPECT_TRUE(t.dialogs.calls()[0].text.startsWith(QString::number(error_numbers::kUnspecified) + " "));
+    EXPECT_EQ(ended.count(), 1);
+}
