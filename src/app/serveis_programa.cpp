@@ -2,12 +2,31 @@
 
 #include <QDesktopServices>
 
+#include "shell/frm_def_usuaris.h"
+#include "shell/frm_main.h"
+#include "shell/frm_perfils.h"
+
 namespace orvalda {
+namespace {
+
+// A window shown modally over the main window; the command returns when it closes.
+template <typename Finestra>
+Obridor modal() {
+    return [](Context& context, frmMain* main) {
+        Finestra finestra(context, main);
+        context.dialogs.showModal(finestra);
+    };
+}
+
+}  // namespace
 
 Serveis ServeisDelPrograma() {
     Serveis serveis;
     // The desktop's browser; frmMain hands it only http and https addresses.
     serveis.obreAdreca = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+
+    serveis.finestres[finestres::frmPerfils] = modal<frmPerfils>();
+    serveis.finestres[finestres::frmDefUsuaris] = modal<frmDefUsuaris>();
     return serveis;
 }
 

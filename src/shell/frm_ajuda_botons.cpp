@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "forms/imatges_barra.h"
 #include "shell/icones.h"
 
 namespace orvalda {
@@ -34,6 +35,13 @@ constexpr int kFilesPerColumna = 4;
 
 }  // namespace
 
+QPixmap frmAjudaBotons::ImatgeDe(int index) {
+    // The reports picture is that of the report-definition windows; every
+    // other one is the record toolbar button's own.
+    const QString boto = BotoDe(index);
+    return boto == QStringLiteral("Impressions") ? Imatge(boto, 32) : ImatgeBotoRegistre(boto, 32);
+}
+
 QString frmAjudaBotons::BotoDe(int index) { return QString::fromUtf8(kExplicacions[index].boto); }
 QString frmAjudaBotons::ExplicacioDe(int index) { return QString::fromUtf8(kExplicacions[index].text); }
 
@@ -47,7 +55,7 @@ frmAjudaBotons::frmAjudaBotons(QWidget* parent) : QDialog(parent) {
     for (int i = 0; i < kNumBotons; ++i) {
         auto* picture = new QLabel(this);
         picture->setObjectName(QStringLiteral("picBotons_%1").arg(i));
-        picture->setPixmap(Imatge(BotoDe(i), 32));
+        picture->setPixmap(ImatgeDe(i));
         picture->setFrameShape(QFrame::Panel);
         picture->setFrameShadow(QFrame::Raised);
         picture->setFixedSize(40, 40);
@@ -66,7 +74,7 @@ frmAjudaBotons::frmAjudaBotons(QWidget* parent) : QDialog(parent) {
 
     Salida = new QToolButton(this);
     Salida->setObjectName(QStringLiteral("Salida"));
-    Salida->setIcon(Icona(QStringLiteral("Salida")));
+    Salida->setIcon(IconaBotoRegistre(QStringLiteral("Salida")));
     Salida->setIconSize(QSize(32, 32));
     Salida->setToolTip(QStringLiteral("Sortir"));
     connect(Salida, &QToolButton::clicked, this, &frmAjudaBotons::Salida_Click);

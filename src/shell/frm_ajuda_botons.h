@@ -19,6 +19,7 @@ public:
     // The toolbar button whose picture stands at an index, and its explanation.
     static QString BotoDe(int index);
     static QString ExplicacioDe(int index);
+    static QPixmap ImatgeDe(int index);
 
     std::array<QLabel*, kNumBotons> picBotons{};
     std::array<QLabel*, kNumBotons> lblLabels{};

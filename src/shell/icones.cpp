@@ -22,21 +22,6 @@ QPen ploma(const QColor& color, qreal width = 2.0) {
     return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
-void fletxa(QPainter& p, bool dreta, qreal x) {
-    QPolygonF triangle;
-    if (dreta) triangle << QPointF(x, 8) << QPointF(x + 10, 16) << QPointF(x, 24);
-    else triangle << QPointF(x + 10, 8) << QPointF(x, 16) << QPointF(x + 10, 24);
-    p.setPen(ploma(kTinta, 1.5));
-    p.setBrush(kBlau);
-    p.drawPolygon(triangle);
-}
-
-void barra(QPainter& p, qreal x) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(kTinta);
-    p.drawRect(QRectF(x, 8, 3, 16));
-}
-
 void full(QPainter& p, const QRectF& r) {
     p.setPen(ploma(kTinta, 1.5));
     p.setBrush(kPaper);
@@ -138,43 +123,6 @@ const std::map<QString, Dibuix>& dibuixos() {
              p.drawRect(QRectF(19, 19, 4, 6));
          }},
         {QStringLiteral("Sortir"), porta},
-        {QStringLiteral("Salida"), porta},
-        {QStringLiteral("Primero"),
-         [](QPainter& p) {
-             barra(p, 7);
-             fletxa(p, false, 12);
-         }},
-        {QStringLiteral("Previo"), [](QPainter& p) { fletxa(p, false, 11); }},
-        {QStringLiteral("Siguiente"), [](QPainter& p) { fletxa(p, true, 11); }},
-        {QStringLiteral("Ultimo"),
-         [](QPainter& p) {
-             fletxa(p, true, 10);
-             barra(p, 22);
-         }},
-        {QStringLiteral("Borrar"),
-         [](QPainter& p) {
-             p.setPen(ploma(kVermell, 4));
-             p.drawLine(QPointF(8, 8), QPointF(24, 24));
-             p.drawLine(QPointF(24, 8), QPointF(8, 24));
-         }},
-        {QStringLiteral("Cercar"),
-         [](QPainter& p) {
-             p.setPen(ploma(kTinta, 2.5));
-             p.setBrush(QColor(0xcf, 0xe6, 0xf7));
-             p.drawEllipse(QRectF(5, 5, 15, 15));
-             p.setPen(ploma(kTinta, 4));
-             p.drawLine(QPointF(18, 18), QPointF(27, 27));
-         }},
-        {QStringLiteral("Llista"),
-         [](QPainter& p) {
-             full(p, QRectF(5, 4, 22, 24));
-             for (int i = 0; i < 4; ++i) {
-                 p.setPen(Qt::NoPen);
-                 p.setBrush(kBlau);
-                 p.drawRect(QRectF(8, 8.5 + i * 5, 3, 3));
-             }
-             linies(p, 13, 24, 10, 4, 5);
-         }},
         {QStringLiteral("Impressions"),
          [](QPainter& p) {
              full(p, QRectF(9, 3, 14, 10));
@@ -183,27 +131,6 @@ const std::map<QString, Dibuix>& dibuixos() {
              p.drawRoundedRect(QRectF(3, 12, 26, 11), 2, 2);
              full(p, QRectF(9, 19, 14, 10));
              linies(p, 11, 21, 23, 2, 3);
-         }},
-        {QStringLiteral("Altas"),
-         [](QPainter& p) {
-             p.setPen(ploma(kVerd, 5));
-             p.drawLine(QPointF(16, 6), QPointF(16, 26));
-             p.drawLine(QPointF(6, 16), QPointF(26, 16));
-         }},
-        {QStringLiteral("Modificaciones"),
-         [](QPainter& p) {
-             full(p, QRectF(4, 6, 18, 22));
-             p.setPen(ploma(kTinta, 1.2));
-             p.setBrush(kGroc);
-             QPolygonF llapis;
-             llapis << QPointF(26, 4) << QPointF(30, 8) << QPointF(16, 22) << QPointF(11, 24) << QPointF(12, 18);
-             p.drawPolygon(llapis);
-         }},
-        {QStringLiteral("Aceptar"),
-         [](QPainter& p) {
-             p.setPen(ploma(kVerd, 5));
-             p.drawLine(QPointF(6, 17), QPointF(13, 24));
-             p.drawLine(QPointF(13, 24), QPointF(26, 8));
          }},
         {QStringLiteral("PC"),
          [](QPainter& p) {

@@ -1,6 +1,6 @@
-// The pictures of the program's buttons, drawn here so that they need no
-// files: the main window's button bar, the record toolbar's buttons as the
-// help window shows them, and the login window's picture.
+// The pictures of the main window's button bar, of the report-definition
+// windows and of the login window, drawn here so that they need no files.
+// The record toolbar's pictures are the record toolbar's own.
 #pragma once
 
 #include <QIcon>
@@ -11,8 +11,7 @@ namespace orvalda {
 
 // A picture by the name of the button that carries it: "Abonats",
 // "Cobraments", "Facturacio", "Torns", "Copia", "Informes", "Sortir";
-// "Primero", "Previo", "Siguiente", "Ultimo", "Borrar", "Cercar", "Llista",
-// "Impressions", "Altas", "Modificaciones", "Aceptar", "Salida"; "PC".
+// "Impressions" (the report definitions); "PC" (the login window).
 // An unknown name gives an empty picture.
 QPixmap Imatge(const QString& nom, int mida = 40);
 QIcon Icona(const QString& nom);

@@ -2,6 +2,8 @@
 
 #include <QToolButton>
 
+#include "forms/barra_registre.h"
+#include "forms/imatges_barra.h"
 #include "shell/frm_ajuda_botons.h"
 #include "shell/icones.h"
 
@@ -34,7 +36,11 @@ TEST(AjudaBotons, EachExplanationStandsBesideItsButtonsPicture) {
         QLabel* picture = help.picBotons[i];
         QLabel* label = help.lblLabels[i];
         EXPECT_EQ(label->text(), cases[i].text) << i;
-        EXPECT_EQ(picture->pixmap().toImage(), Imatge(cases[i].picture, 32).toImage()) << i;
+        // The same picture as the button itself.
+        const QPixmap expected = QString(cases[i].picture) == "Impressions" ? Imatge("Impressions", 32)
+                                                                             : ImatgeBotoRegistre(cases[i].picture, 32);
+        EXPECT_FALSE(expected.isNull()) << i;
+        EXPECT_EQ(picture->pixmap().toImage(), expected.toImage()) << i;
         // Beside its picture: on the same line, to its right, before the next column's pictures.
         EXPECT_EQ(label->geometry().center().y(), picture->geometry().center().y()) << i;
         EXPECT_GT(label->x(), picture->x()) << i;
@@ -55,8 +61,7 @@ TEST(AjudaBotons, EachExplanationStandsBesideItsButtonsPicture) {
 
 TEST(Icones, EveryButtonHasItsOwnPicture) {
     const QStringList names = {"Abonats", "Cobraments", "Facturacio", "Torns", "Copia", "Informes", "Sortir",
-                               "Primero", "Previo", "Siguiente", "Ultimo", "Borrar", "Cercar", "Llista",
-                               "Impressions", "Altas", "Modificaciones", "Aceptar", "PC"};
+                               "Impressions", "PC"};
     QList<QImage> seen;
     const QImage blank = Imatge("no existeix", 32).toImage();
     for (const QString& name : names) {
