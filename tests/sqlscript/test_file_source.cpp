@@ -1,6 +1,8 @@
 // Data files of the system, plain and keyed, through the data layer.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include "data/connection_string.h"
 #include "sqlscript/file_source.h"
 #include "support/test_context.h"
@@ -103,4 +105,79 @@ TEST(FileSource, RefusedCommandIsAnErrorAndTheConnectionGoesOn) {
     EXPECT_THROW(source.query("SELECT * FROM nowhere"), Error);
     source.execute("INSERT INTO t VALUES (1)");
     EXPECT_EQ(source.connection().scalar("SELECT count(*) FROM t").toLong(), 1);
+}
+
+namespace {
+
+struct ScriptRun {
+    int failures = 0;
+    std::vector<QString> failed;
+    std::vector<std::pair<int, int>> progress;
+};
+
+ScriptRun runOn(SqlSource& source, const std::vector<QString>& commands) {
+    ScriptRun run;
+    ScriptObserver observer;
+    observer.progress = [&](int done, int total) { run.progress.emplace_back(done, total); };
+    observer.failed = [&](const QString& command, const Error&) { run.failed.push_back(command); };
+    run.failures = source.runCommands(commands, observer);
+    return run;
+}
+
+}  // namespace
+
+TEST(FileSourceScript, GroupedCommandsStillFailOneByOne) {
+    TestContext t;
+    const QString path = t.makeDatabase({"CREATE TABLE Socis (Codi Long PRIMARY KEY, Nom Text (20))",
+                                         "CREATE TABLE Nous (Codi Long, Nom Text (20))",
+                                         "INSERT INTO Socis VALUES (5, 'existent')",
+                                         "INSERT INTO Nous VALUES (4, 'quatre')", "INSERT INTO Nous VALUES (5, 'xoca')"});
+    FileSource source(path, QString());
+    // The third command adds one row and then meets a taken key: all of it
+    // is undone, and only it.
+    const ScriptRun run = runOn(source, {"INSERT INTO Socis VALUES (1, 'u')", "UPDATE Socis SET Nom = 'cinc' WHERE Codi = 5",
+                                   "INSERT INTO Socis SELECT * FROM Nous ORDER BY Codi", "INSERT INTO Ningu VALUES (1)",
+                                   "INSERT INTO Socis VALUES (2, 'dos')"});
+    EXPECT_EQ(run.failures, 2);
+    EXPECT_EQ(run.failed, (std::vector<QString>{"INSERT INTO Socis SELECT * FROM Nous ORDER BY Codi",
+                                                "INSERT INTO Ningu VALUES (1)"}));
+    EXPECT_EQ(run.progress.front(), std::make_pair(0, 5));
+    EXPECT_EQ(run.progress.back(), std::make_pair(5, 5));
+    EXPECT_FALSE(source.connection().inTransaction());
+    FileSource check(path, QString());
+    EXPECT_EQ(check.connection().scalar("SELECT group_concat(Codi || Nom, ',') FROM (SELECT * FROM Socis ORDER BY Codi)")
+                  .toString(),
+              "1u,2dos,5cinc");
+}
+
+TEST(FileSourceScript, ScriptThatSteersItsOwnTransactionRunsAsWritten) {
+    TestContext t;
+    const QString path = t.makeDatabase({"CREATE TABLE Socis (Codi Long)"});
+    FileSource source(path, QString());
+    const ScriptRun run = runOn(source, {"BEGIN TRANSACTION", "INSERT INTO Socis VALUES (1)", "ROLLBACK TRANSACTION",
+                                   "INSERT INTO Socis VALUES (2)"});
+    EXPECT_EQ(run.failures, 0);
+    EXPECT_EQ(source.connection().scalar("SELECT group_concat(Codi) FROM Socis").toString(), "2");
+}
+
+TEST(FileSourceScript, RefusedCommitIsNeverReportedAsDone) {
+    // Another station reads the file all along, so no commit can happen: every
+    // command is reported as failed and none is left half-applied.
+    TestContext t;
+    const QString path = t.makeDatabase({"CREATE TABLE Socis (Codi Long)", "INSERT INTO Socis VALUES (0)"});
+    FileSource source(path, QString());
+    sqlite3_busy_timeout(source.connection().handle(), 0);
+    const std::vector<QString> commands = {"INSERT INTO Socis VALUES (1)", "INSERT INTO Socis VALUES (2)"};
+    {
+        FileSource reader(path, QString());
+        Statement reading = reader.connection().prepare("SELECT * FROM Socis");
+        ASSERT_TRUE(reading.step());
+        const ScriptRun run = runOn(source, commands);
+        EXPECT_EQ(run.failures, 2);
+        EXPECT_EQ(run.failed, commands);
+        EXPECT_FALSE(source.connection().inTransaction());
+    }
+    EXPECT_EQ(source.connection().scalar("SELECT count(*) FROM Socis").toLong(), 1);
+    EXPECT_EQ(runOn(source, commands).failures, 0);
+    EXPECT_EQ(source.connection().scalar("SELECT count(*) FROM Socis").toLong(), 3);
 }

@@ -1,6 +1,14 @@
 // A data file of the system opened through the data layer's connection, so
 // its SQL reaches the file as the data layer translates it and a keyed file is
 // opened with its password through the key call, never spliced into SQL.
+//
+// A script's commands are grouped into one commit every quarter second
+// rather than one commit (and one disk flush) each: 5,000 inserts take a
+// fraction of a second instead of minutes. Each command still stands alone: it
+// runs inside a savepoint, so a refused one is undone by itself and the run
+// goes on. The write lock is never held longer than a group, so the other
+// workstations' writes (the turnstile's passages) only wait that long. A
+// script that steers its own transactions runs command by command as written.
 #pragma once
 
 #include "data/connection.h"
@@ -25,6 +33,10 @@ public:
     std::vector<QString> tables() override;
     void execute(const QString& sql) override;
     std::unique_ptr<QueryCursor> query(const QString& sql) override;
+    int runCommands(const std::vector<QString>& commands, const ScriptObserver& observer) override;
+
+    // How long a group of a script's commands may stay uncommitted.
+    static constexpr int kGroupMs = 250;
 
     Connection& connection() { return connection_; }
 

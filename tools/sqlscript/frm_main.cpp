@@ -25,7 +25,6 @@
 #include "sqlscript/password_prompt.h"
 #include "sqlscript/query_model.h"
 #include "sqlscript/script_file.h"
-#include "sqlscript/script_runner.h"
 #include "sqlscript/script_splitter.h"
 
 namespace orvalda::ferrundo {
@@ -286,7 +285,7 @@ void frmMain::runScript(const SplitScript& script) {
     observer.failed = [this](const QString& command, const Error&) {
         message(kBadSql + QStringLiteral(" (") + command + QLatin1Char(')'), msg::OKOnly | msg::Critical);
     };
-    const int failures = ferrundo::runScript(*source_, script.commands, observer);
+    const int failures = source_->runCommands(script.commands, observer);
     setRunning(false);
     message(failures > 0 ? QStringLiteral("Procés finalitzat amb errors") : QStringLiteral("Comandes executades correctament"),
             msg::OKOnly | msg::Information);

@@ -1,13 +1,16 @@
 // What the window runs SQL on: a data file of the system (through the data
 // layer) or an ODBC data source. Both give their table list, execute a
-// command and open a query whose rows are read one at a time, so the grid can
-// fetch as it scrolls.
+// command, run a script's commands, and open a query whose rows are read one
+// at a time, so the grid can fetch as it scrolls.
 #pragma once
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
+
+#include "platform/error.h"
 
 namespace orvalda::ferrundo {
 
@@ -28,6 +31,14 @@ public:
     virtual bool skip() = 0;
 };
 
+// What a script run tells the window as it goes.
+struct ScriptObserver {
+    // Before each command: how many have run and how many there are.
+    std::function<void(int done, int total)> progress;
+    // For each command the source refused.
+    std::function<void(const QString& command, const Error& error)> failed;
+};
+
 class SqlSource {
 public:
     virtual ~SqlSource() = default;
@@ -41,6 +52,15 @@ public:
     virtual void execute(const QString& sql) = 0;
     // Opens a query. Throws Error when the source refuses it.
     virtual std::unique_ptr<QueryCursor> query(const QString& sql) = 0;
+
+    // Runs a script's commands in order. A refused command does not stop the
+    // run: it is reported and the next one runs, as the script tool always
+    // did. Returns how many failed. Here each command commits on its own.
+    virtual int runCommands(const std::vector<QString>& commands, const ScriptObserver& observer);
+
+    // A script that steers its own transactions (or does what cannot run
+    // inside one) is run command by command exactly as written.
+    static bool controlsTransactions(const std::vector<QString>& commands);
 };
 
 // The two system tables that the table list leaves out, as the original did.
