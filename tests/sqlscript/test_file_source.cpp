@@ -5,6 +5,7 @@
 
 #include "data/connection_string.h"
 #include "sqlscript/file_source.h"
+#include "sqlscript/engine_sql.h"
 #include "support/test_context.h"
 
 using namespace orvalda;
@@ -67,9 +68,10 @@ TEST(FileSource, TablesAreRealTablesByName) {
     TestContext t;
     const QString path = t.makeDatabase({"CREATE TABLE socis (Codi Long PRIMARY KEY)", "CREATE TABLE Rebuts (Codi Long)",
                                          "CREATE TABLE MSysModules (a Long)", "CREATE TABLE MSysModules2 (a Long)",
-                                         "CREATE TABLE Albarans (a Long)", "CREATE VIEW Vista AS SELECT * FROM Rebuts",
-                                         "CREATE INDEX ix ON Rebuts (Codi)", "ANALYZE"});
+                                         "CREATE TABLE Albarans (a Long)", "CREATE INDEX ix ON Rebuts (Codi)"});
     FileSource source(path, QString());
+    test::engineExec(source.connection().handle(), "CREATE VIEW Vista AS SELECT * FROM Rebuts");
+    test::engineExec(source.connection().handle(), "ANALYZE");  // the engine's own sqlite_stat1
     EXPECT_EQ(source.tables(), (std::vector<QString>{"Albarans", "Rebuts", "socis"}));
 }
 
@@ -77,10 +79,11 @@ TEST(FileSource, QueryCellsKeepTheirKinds) {
     TestContext t;
     const QString path = t.makeDatabase(
         {"CREATE TABLE Rebuts (Codi Long, Import Currency, Data DateTime, Cobrat Logical, Nom Text (20), Preu Double, Foto image)",
-         "INSERT INTO Rebuts VALUES (7, 1234.5678, '2026-03-01 00:00:00', -1, 'Plaça', 2.5, x'0102')",
          "INSERT INTO Rebuts VALUES (NULL, NULL, NULL, NULL, NULL, NULL, NULL)"});
     FileSource source(path, QString());
-    auto cursor = source.query("Select * From [Rebuts]");
+    source.connection().execute("INSERT INTO Rebuts VALUES (7, 1234.5678, '2026-03-01 00:00:00', -1, 'Plaça', 2.5, ?)",
+                                {QByteArray("\x01\x02", 2)});
+    auto cursor = source.query("Select * From [Rebuts] ORDER BY Codi DESC");
     ASSERT_EQ(cursor->columns().size(), 7u);
     EXPECT_EQ(cursor->columns()[0].name, "Codi");
     EXPECT_TRUE(cursor->columns()[1].numeric);
@@ -145,8 +148,8 @@ TEST(FileSourceScript, GroupedCommandsStillFailOneByOne) {
     EXPECT_EQ(run.progress.back(), std::make_pair(5, 5));
     EXPECT_FALSE(source.connection().inTransaction());
     FileSource check(path, QString());
-    EXPECT_EQ(check.connection().scalar("SELECT group_concat(Codi || Nom, ',') FROM (SELECT * FROM Socis ORDER BY Codi)")
-                  .toString(),
+    EXPECT_EQ(test::engineText(check.connection().handle(),
+                               "SELECT group_concat(Codi || Nom, ',') FROM (SELECT * FROM Socis ORDER BY Codi)"),
               "1u,2dos,5cinc");
 }
 
@@ -157,7 +160,7 @@ TEST(FileSourceScript, ScriptThatSteersItsOwnTransactionRunsAsWritten) {
     const ScriptRun run = runOn(source, {"BEGIN TRANSACTION", "INSERT INTO Socis VALUES (1)", "ROLLBACK TRANSACTION",
                                    "INSERT INTO Socis VALUES (2)"});
     EXPECT_EQ(run.failures, 0);
-    EXPECT_EQ(source.connection().scalar("SELECT group_concat(Codi) FROM Socis").toString(), "2");
+    EXPECT_EQ(test::engineText(source.connection().handle(), "SELECT group_concat(Codi) FROM Socis"), "2");
 }
 
 TEST(FileSourceScript, RefusedCommitIsNeverReportedAsDone) {

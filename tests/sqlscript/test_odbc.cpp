@@ -12,6 +12,7 @@
 #include "sqlscript/odbc_data_sources.h"
 #include "sqlscript/odbc_fixture.h"
 #include "sqlscript/odbc_source.h"
+#include "sqlscript/engine_sql.h"
 #include "support/test_context.h"
 
 using namespace orvalda;
@@ -49,8 +50,11 @@ TEST(OdbcDataSources, ListsUserAndSystemSourcesLongNamesIncluded) {
 TEST(OdbcSource, TablesCommandsAndQueriesOverTheSqliteDriver) {
     auto& fixture = OdbcFixture::instance();
     fixture.resetDatabase({"CREATE TABLE Socis (Codi Long, Nom Text (30), Quota Double)",
-                           "CREATE TABLE Abonaments (Codi Long)", "CREATE VIEW VistaSocis AS SELECT * FROM Socis",
-                           "CREATE TABLE MSysModules (a Long)"});
+                           "CREATE TABLE Abonaments (Codi Long)", "CREATE TABLE MSysModules (a Long)"});
+    {
+        FileSource file(fixture.databasePath(), QString());
+        test::engineExec(file.connection().handle(), "CREATE VIEW VistaSocis AS SELECT * FROM Socis");
+    }
     OdbcSource source(OdbcFixture::kSource);
     EXPECT_EQ(source.displayName(), "DSN=Orvalda Proves");
     const auto tables = source.tables();
@@ -142,12 +146,12 @@ TEST(OdbcSource, SqliteDriverKeepsItsOwnSqliteBesideOurSqlcipher) {
     FileSource file(keyed, QStringLiteral("clau;secreta"));
     {
         OdbcSource odbc(OdbcFixture::kSource);
-        const QString ours = file.connection().scalar("SELECT sqlite_version()").toString();
+        const QString ours = test::engineText(file.connection().handle(), "SELECT sqlite_version()");
         auto cursor = odbc.query("SELECT sqlite_version()");
         const QString theirs = allRows(*cursor).at(0).at(0).toString();
         EXPECT_EQ(ours, QString::fromLatin1(sqlite3_libversion()));
         EXPECT_NE(ours, theirs) << "the driver bound to our SQLCipher";
-        EXPECT_FALSE(file.connection().scalar("PRAGMA cipher_version").isNull());
+        EXPECT_FALSE(test::engineText(file.connection().handle(), "PRAGMA cipher_version").isEmpty());
 
         odbc.execute("INSERT INTO Torns VALUES (2)");
         file.execute("INSERT INTO Socis VALUES (8)");

@@ -99,9 +99,11 @@ TEST(QueryModel, WhatCellsShow) {
     const QString path = t.makeDatabase(
         {"CREATE TABLE Tiquets (Numero Long, Import Currency, Entrada DateTime, Dia DateTime, Hora DateTime, "
          "Pagat Logical, Nota Text (10), Pes Double, Foto image, Buit Text (5))",
-         "INSERT INTO Tiquets VALUES (12, 3.5, '2026-12-17 10:05:30', '2026-12-17 00:00:00', '1899-12-30 08:15:00', "
-         "-1, 'nota', 0.25, x'00ff10', NULL)"});
+         });
     FileSource source(path, QString());
+    source.execute("INSERT INTO Tiquets VALUES (12, 3.5, '2026-12-17 10:05:30', '2026-12-17 00:00:00', "
+                   "'1899-12-30 08:15:00', -1, 'nota', 0.25, NULL, NULL)");
+    source.connection().execute("UPDATE Tiquets SET Foto = ?", {QByteArray("\x00\xff\x10", 3)});
     QueryModel model(source, "SELECT * FROM Tiquets");
     ASSERT_EQ(model.rowCount(), 1);
     const std::vector<QString> shown = {"12", "3,5", "17/12/2026 10:05:30", "17/12/2026", "08:15:00",

@@ -32,6 +32,7 @@ namespace {
 
 const QString kCannotOpen = QStringLiteral("No es pot obrir la base de dades.");
 const QString kBadSql = QStringLiteral("Instrucció SQL incorrecte");
+constexpr int kMaxColumnWidth = 400;
 
 // The window's sizes were given in twips (1/1440 inch).
 int twips(const QWidget& widget, int value) { return value * widget.logicalDpiX() / 1440; }
@@ -255,6 +256,11 @@ void frmMain::showQuery(const QString& sql) {
     QueryModel* old = dcDadesRS_;
     dcDadesRS_ = model;
     grdDades->setModel(model);
+    // Widths from the rows read so far, never from the whole result; a long
+    // text does not push the other columns out of sight.
+    grdDades->resizeColumnsToContents();
+    for (int c = 0; c < model->columnCount(); ++c)
+        grdDades->setColumnWidth(c, qMin(grdDades->columnWidth(c), kMaxColumnWidth));
     if (old) {
         old->detach();
         old->deleteLater();
