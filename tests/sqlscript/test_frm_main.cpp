@@ -140,12 +140,19 @@ TEST(frmMain, PlainFileTablesAndQueryRows) {
     EXPECT_EQ(window.dcDadesRS()->rowCount(), 2);
     EXPECT_EQ(window.dcDadesRS()->data(window.dcDadesRS()->index(1, 1)).toString(), "Pau");
 
-    // A lower-case first word also goes to the grid; a text that begins with
-    // "SELECT" and holds ";" is given whole.
-    execute(window, "select Nom from Socis where Codi = 1; DELETE FROM Socis");
+    // A lower-case first word also goes to the grid, and a ";" may end the
+    // query.
+    execute(window, "select Nom from Socis where Codi = 1;\n");
     EXPECT_EQ(window.dcDadesRS()->rowCount(), 1);
+    EXPECT_EQ(t.dialogs.calls().size(), 1u);  // only the file dialog
+
+    // A text that begins with "SELECT" is given whole to the grid, which runs
+    // one query and nothing after it.
+    QueryModel* shown = window.dcDadesRS();
+    execute(window, "SELECT Nom FROM Socis; DELETE FROM Socis");
+    EXPECT_EQ(t.dialogs.messages(), std::vector<QString>{"Instrucció SQL incorrecte"});
+    EXPECT_EQ(window.dcDadesRS(), shown);
     EXPECT_EQ(count(path, "SELECT count(*) FROM Socis"), 2);
-    EXPECT_TRUE(t.dialogs.calls().size() == 1u);  // only the file dialog
 }
 
 TEST(frmMain, CancelledFileDialogChangesNothing) {

@@ -107,7 +107,9 @@ std::vector<QString> FileSource::tables() {
 void FileSource::execute(const QString& sql) { connection_.execute(sql); }
 
 std::unique_ptr<QueryCursor> FileSource::query(const QString& sql) {
-    return std::make_unique<FileCursor>(connection_.prepare(sql));
+    // Exactly one statement that only reads, as the grid's data control took
+    // it: a ";" may end it, but a second statement after it is refused.
+    return std::make_unique<FileCursor>(connection_.prepareQuery(sql));
 }
 
 int FileSource::runCommands(const std::vector<QString>& commands, const ScriptObserver& observer) {
