@@ -1,6 +1,7 @@
 #include "forms/obre_cercar_llista.h"
 
 #include "forms/frm_cercar.h"
+#include "forms/frm_llista.h"
 
 namespace orvalda {
 
@@ -11,6 +12,22 @@ FinestraRegistre::ObreCercar ObreFrmCercar() {
         frm.dcCercar = &dcCercar;
         frm.QuinForm = [&quinForm] { quinForm.MostraRegistre(); };
         frm.Buscar1Sol = false;
+        frm.Mostrar();
+    };
+}
+
+FinestraRegistre::ObreLlista ObreFrmLlista(const QString& NomLlista, const QString& NomCamp1Clau,
+                                           const QString& NomCamp2Clau, const QString& NomCamp3Clau,
+                                           const QString& Filtre) {
+    return [=](FinestraRegistre& quinForm, Recordset& taulaDades) {
+        frmLlista frm(quinForm.context(), &quinForm);
+        frm.NomLlista = NomLlista;
+        frm.Filtre = Filtre;
+        frm.NomCamp1Clau = NomCamp1Clau;
+        frm.NomCamp2Clau = NomCamp2Clau;
+        frm.NomCamp3Clau = NomCamp3Clau;
+        frm.TaulaDades = &taulaDades;
+        frm.QuinForm = [&quinForm] { quinForm.MostraRegistre(); };
         frm.Mostrar();
     };
 }
