@@ -101,8 +101,12 @@ QString fitxerDades(qint64 registres) {
                   .replace(QStringLiteral("{socis}"), QString::number(kSocis))
                   .replace(QStringLiteral("{perdia}"), QString::number(kRegistresPerDia)));
     for (const QString& sql : indexos) c.execute(sql);
-    c.execute(QStringLiteral("PRAGMA user_version = 2"));
     tx.commit();
+    // The finishing mark goes in a synchronous commit, whose sync also puts
+    // the whole file on disk: otherwise the disk would still be writing it
+    // back while the passages are timed.
+    c.execute(QStringLiteral("PRAGMA synchronous = FULL"));
+    c.execute(QStringLiteral("PRAGMA user_version = 2"));
     std::fprintf(stderr, "done.\n");
     return path;
 }
