@@ -3,6 +3,7 @@
 #include "forms/bloquejar_controls.h"
 #include "platform/password_storage.h"
 #include "shell/frm_def_usuaris.h"
+#include "shell/frm_login.h"
 #include "usuaris_fixture.h"
 
 using namespace orvalda;
@@ -120,10 +121,19 @@ TEST_F(UsuarisWindowTest, ASavedUserLogsInWithThePasswordTypedWithoutItsBlanks) 
     const QString desat = valor("SELECT PasswordUsuari FROM Usuaris WHERE CodiUsuari = 'PERE'").toString();
     EXPECT_EQ(desat.count(':'), 2) << "stored as a hash, never in the clear";
     EXPECT_FALSE(desat.contains("clau"));
-    // The login finds the user by code without regard to case and compares the password.
-    EXPECT_EQ(valor("SELECT Perfil FROM Usuaris WHERE CodiUsuari = ?", {"pere"}).toString(), "CAIXA");
-    EXPECT_TRUE(ComprovaContrasenya(" clau", desat));
-    EXPECT_FALSE(ComprovaContrasenya("Clau", desat));
+
+    // The login window lets the new user in with the password, and with the
+    // profile's rights; a wrong password is refused.
+    frmLogin login(t.context);
+    login.txtUserName->setText("pere");
+    login.txtPassword->setText("Clau");
+    login.cmdOK_Click();
+    EXPECT_EQ(t.dialogs.messages(), std::vector<QString>({"Usuario/Password Incorrecto!"}));
+    login.txtUserName->setText("pere");
+    login.txtPassword->setText(" clau");
+    login.cmdOK_Click();
+    EXPECT_EQ(t.context.UsuariActual, "PERE");
+    EXPECT_EQ(t.context.AccessosUsuari, "LLDEEDDDDLE");
 }
 
 TEST_F(UsuarisWindowTest, ModifyingKeepsTheStoredPasswordUnlessANewOneIsTyped) {
