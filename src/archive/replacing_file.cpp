@@ -1,0 +1,97 @@
+#include "archive/replacing_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "archive/archive_errors.h"
+
+namespace orvalda {
+namespace {
+
+void syncFolder(const QString& folder) {
+    // Makes the rename itself durable; a folder that refuses is no failure of ours.
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+ReplacingFile::ReplacingFile(const QString& target) : target_(target) {
+    const QFileInfo info(target);
+    if (info.isDir()) throw archive_errors::notAFile(target);
+    const QString folder = info.path();
+    // Mode 0666 under the umask, like any newly created file, so the result
+    // is as readable as the file it replaces was when first made.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = QStringLiteral(".orvalda-%1.tmp")
+                                 .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+        tempPath_ = QFile::encodeName(folder + QLatin1Char('/') + name);
+        fd_ = ::open(tempPath_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ >= 0) return;
+        if (errno != EEXIST) break;
+    }
+    const int error = errno;
+    tempPath_.clear();
+    throw archive_errors::fromErrno(error, QStringLiteral("crear"), target);
+}
+
+ReplacingFile::~ReplacingFile() { discard(); }
+
+void ReplacingFile::write(const char* bytes, qint64 size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd_, bytes, static_cast<size_t>(size));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int error = errno;
+            discard();
+            throw archive_errors::fromErrno(error, QStringLiteral("escriure"), target_);
+        }
+        bytes += n;
+        size -= n;
+    }
+}
+
+void ReplacingFile::writeAt(qint64 offset, const QByteArray& bytes) {
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pwrite(fd_, bytes.constData() + done, static_cast<size_t>(bytes.size() - done),
+                                   static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int error = errno;
+            discard();
+            throw archive_errors::fromErrno(error, QStringLiteral("escriure"), target_);
+        }
+        done += n;
+    }
+}
+
+void ReplacingFile::commit() {
+    int error = 0;
+    if (::fsync(fd_) != 0) error = errno;
+    if (::close(fd_) != 0 && error == 0) error = errno;
+    fd_ = -1;
+    if (error == 0 && ::rename(tempPath_.constData(), QFile::encodeName(target_).constData()) != 0) error = errno;
+    if (error != 0) {
+        discard();
+        throw archive_errors::fromErrno(error, QStringLiteral("escriure"), target_);
+    }
+    tempPath_.clear();
+    syncFolder(QFileInfo(target_).path());
+}
+
+void ReplacingFile::discard() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!tempPath_.isEmpty()) ::unlink(tempPath_.constData());
+    tempPath_.clear();
+}
+
+}  // namespace orvalda
