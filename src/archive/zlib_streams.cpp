@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
+#include <memory>
 
 namespace orvalda::zlib_streams {
 namespace {
@@ -48,21 +48,23 @@ int deflateAll(int level, const Reader& read, const Writer& write) {
     // One piece is read ahead, so the last piece goes in with Z_FINISH exactly
     // as the whole input goes into compress2; the output buffer takes any
     // piece whole, so stored blocks are never cut short by a full buffer.
-    std::vector<char> current(kDeflateInputPiece), next(kDeflateInputPiece);
-    std::vector<char> out(static_cast<size_t>(deflateBound(&s, kDeflateInputPiece)) + 1024);
-    qint64 have = readFully(read, current.data(), kDeflateInputPiece);
+    auto current = std::make_unique_for_overwrite<char[]>(kDeflateInputPiece);
+    auto next = std::make_unique_for_overwrite<char[]>(kDeflateInputPiece);
+    const qint64 outSize = qint64(deflateBound(&s, kDeflateInputPiece)) + 1024;
+    auto out = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(outSize));
+    qint64 have = readFully(read, current.get(), kDeflateInputPiece);
     for (;;) {
-        const qint64 following = have < kDeflateInputPiece ? 0 : readFully(read, next.data(), kDeflateInputPiece);
+        const qint64 following = have < kDeflateInputPiece ? 0 : readFully(read, next.get(), kDeflateInputPiece);
         const int flush = following == 0 ? Z_FINISH : Z_NO_FLUSH;
-        s.next_in = reinterpret_cast<Bytef*>(current.data());
+        s.next_in = reinterpret_cast<Bytef*>(current.get());
         s.avail_in = static_cast<uInt>(have);
         do {
-            s.next_out = reinterpret_cast<Bytef*>(out.data());
-            s.avail_out = static_cast<uInt>(out.size());
+            s.next_out = reinterpret_cast<Bytef*>(out.get());
+            s.avail_out = static_cast<uInt>(outSize);
             err = deflate(&s, flush);
             if (err == Z_STREAM_ERROR) return err;
-            const qint64 produced = qint64(out.size()) - s.avail_out;
-            if (produced > 0) write(out.data(), produced);
+            const qint64 produced = outSize - s.avail_out;
+            if (produced > 0) write(out.get(), produced);
         } while (s.avail_out == 0 || (flush == Z_FINISH && err != Z_STREAM_END));
         if (flush == Z_FINISH) return Z_OK;
         std::swap(current, next);
@@ -76,8 +78,9 @@ int inflateCapped(const Reader& read, const Writer& write, qint64 cap, qint64 ou
     if (err != Z_OK) return err;
     InflateGuard guard{&s};
 
-    std::vector<char> in(kInflateInputPiece);
-    std::vector<char> out(static_cast<size_t>(std::max<qint64>(1, std::min(cap, outputPiece))));
+    auto in = std::make_unique_for_overwrite<char[]>(kInflateInputPiece);
+    const qint64 outSize = std::max<qint64>(1, std::min(cap, outputPiece));
+    auto out = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(outSize));
     qint64 left = cap;  // output room not yet handed to zlib
     qint64 given = 0;   // room handed over for the current piece
     bool inputOver = false;
@@ -86,16 +89,16 @@ int inflateCapped(const Reader& read, const Writer& write, qint64 cap, qint64 ou
     // The loop of uncompress, with the output going out piece by piece.
     do {
         if (s.avail_out == 0) {
-            if (given > 0) write(out.data(), given);
-            given = std::min<qint64>(qint64(out.size()), left);
+            if (given > 0) write(out.get(), given);
+            given = std::min(outSize, left);
             left -= given;
-            s.next_out = reinterpret_cast<Bytef*>(out.data());
+            s.next_out = reinterpret_cast<Bytef*>(out.get());
             s.avail_out = static_cast<uInt>(given);
         }
         if (s.avail_in == 0 && !inputOver) {
-            const qint64 n = readFully(read, in.data(), kInflateInputPiece);
+            const qint64 n = readFully(read, in.get(), kInflateInputPiece);
             inputOver = n == 0;
-            s.next_in = reinterpret_cast<Bytef*>(in.data());
+            s.next_in = reinterpret_cast<Bytef*>(in.get());
             s.avail_in = static_cast<uInt>(n);
         }
         err = inflate(&s, Z_NO_FLUSH);
@@ -103,7 +106,7 @@ int inflateCapped(const Reader& read, const Writer& write, qint64 cap, qint64 ou
     // What a failing stream produced goes out too, as uncompress leaves it in
     // its buffer; the callers that write files throw it away.
     const qint64 filled = given - s.avail_out;
-    if (filled > 0) write(out.data(), filled);
+    if (filled > 0) write(out.get(), filled);
 
     if (err == Z_STREAM_END) return Z_OK;
     if (err == Z_NEED_DICT) return Z_DATA_ERROR;
