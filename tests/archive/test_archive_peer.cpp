@@ -24,7 +24,7 @@ int runPeer(const QStringList& arguments, QByteArray* output = nullptr) {
         return -1;
     }
     QProcess peer;
-    peer.start(python, QStringList{QStringLiteral(VKZ_PEER_PATH)} +
+    peer.start(python, QStringList{QStringLiteral(ORVALDA_SOURCE_DIR "/tests/peers/vkz_peer.py")} +
                            arguments);
     if (!peer.waitForFinished(-1) || peer.exitStatus() != QProcess::NormalExit) return -1;
     if (output) *output = peer.readAllStandardOutput();
