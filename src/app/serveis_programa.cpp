@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 
+#include "forms/frm_llistes.h"
 #include "shell/frm_def_usuaris.h"
 #include "shell/frm_main.h"
 #include "shell/frm_perfils.h"
@@ -27,6 +28,10 @@ Serveis ServeisDelPrograma() {
 
     serveis.finestres[finestres::frmPerfils] = modal<frmPerfils>();
     serveis.finestres[finestres::frmDefUsuaris] = modal<frmDefUsuaris>();
+    serveis.finestres[finestres::frmLlistes] = [](Context& context, frmMain* main) {
+        frmLlistes finestra(context, main);
+        finestra.Mostrar();
+    };
     return serveis;
 }
 

@@ -9,12 +9,12 @@ namespace orvalda::test {
 inline QStringList listTables() {
     return {
         "CREATE TABLE SeleccioLlistes (Llista Text (50) COLLATE NOCASE NOT NULL PRIMARY KEY, SQL LongText)",
-        "CREATE TABLE Llistes (Llista Text (50) COLLATE NOCASE NOT NULL, NumCamp Long NOT NULL, "
-        "NomCamp Text (255) COLLATE NOCASE, Titol Text (50) COLLATE NOCASE, Tamany Double, OrdreInicial Logical, "
-        "PRIMARY KEY (Llista, NumCamp))",
+        "CREATE TABLE Llistes (Llista Text (50) COLLATE NOCASE NOT NULL, NumCamp SmallInt NOT NULL, "
+        "NomCamp Text (255) COLLATE NOCASE, Titol Text (50) COLLATE NOCASE, Tamany Long DEFAULT 1000, "
+        "OrdreInicial Logical DEFAULT 0, PRIMARY KEY (Llista, NumCamp))",
         "CREATE TABLE LlistesPossibles (Llista Text (50) COLLATE NOCASE NOT NULL PRIMARY KEY)",
-        "CREATE TABLE NomCamps (NomCamp Text (50) COLLATE NOCASE NOT NULL PRIMARY KEY, "
-        "Traduccio0 Text (50) COLLATE NOCASE)",
+        "CREATE TABLE NomCamps (NomCamp Text (64) COLLATE NOCASE NOT NULL PRIMARY KEY, "
+        "Traduccio0 Text (100) COLLATE NOCASE)",
     };
 }
 

@@ -1,0 +1,144 @@
+#include "forms/frm_modif_def_llistes.h"
+
+#include <QAbstractItemView>
+#include <QGridLayout>
+#include <QHBoxLayout>
+
+#include "data/context.h"
+#include "data/recordset.h"
+#include "forms/activar_botons.h"
+#include "forms/centrar_form.h"
+#include "forms/entry_behaviour.h"
+#include "forms/estat_edicio.h"
+#include "forms/imatges_barra.h"
+
+namespace orvalda {
+namespace {
+
+constexpr int kPosicioLlistes = 7;
+
+QString cella(QAbstractItemView* grid, int columna) {
+    if (!grid || !grid->model() || !grid->currentIndex().isValid()) return {};
+    const QModelIndex index = grid->model()->index(grid->currentIndex().row(), columna);
+    return grid->model()->data(index).toString();
+}
+
+}  // namespace
+
+frmModifDefLlistes::frmModifDefLlistes(Context& context, QAbstractItemView* grdDefs, QWidget* parent)
+    : QDialog(parent), context_(context), grdDefs_(grdDefs) {
+    setObjectName(QStringLiteral("frmModifDefLlistes"));
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    comboTaules = new QComboBox(this);
+    comboTaules->setObjectName(QStringLiteral("comboTaules"));
+    Label2 = new QLabel(this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    txtSQL = new QPlainTextEdit(this);
+    txtSQL->setObjectName(QStringLiteral("txtSQL"));
+    txtSQL->setTabChangesFocus(true);
+    Aceptar = new QPushButton(this);
+    Aceptar->setObjectName(QStringLiteral("Aceptar"));
+    Aceptar->setIcon(IconaBotoRegistre(QStringLiteral("Aceptar")));
+    Aceptar->setIconSize(QSize(32, 32));
+    Aceptar->setAutoDefault(false);
+    Cancelar = new QPushButton(this);
+    Cancelar->setObjectName(QStringLiteral("Cancelar"));
+    Cancelar->setIcon(IconaBotoRegistre(QStringLiteral("Salida")));
+    Cancelar->setIconSize(QSize(32, 32));
+    Cancelar->setAutoDefault(false);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(Label1, 0, 0);
+    grid->addWidget(comboTaules, 0, 1);
+    grid->addWidget(Label2, 1, 0, Qt::AlignTop);
+    grid->addWidget(txtSQL, 1, 1);
+    auto* botons = new QHBoxLayout;
+    botons->addStretch();
+    botons->addWidget(Aceptar);
+    botons->addWidget(Cancelar);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(botons);
+    resize(560, 300);
+
+    connect(Aceptar, &QPushButton::clicked, this, &frmModifDefLlistes::Aceptar_Click);
+    connect(Cancelar, &QPushButton::clicked, this, &frmModifDefLlistes::Cancelar_Click);
+    selectAllOnFocus(*txtSQL);
+}
+
+int frmModifDefLlistes::Mostrar() {
+    Form_Load();
+    Form_Activate();
+    return context_.dialogs.showModal(*this);
+}
+
+void frmModifDefLlistes::Form_Load() {
+    setWindowTitle(QStringLiteral("Modificar selecció de llistes"));
+    Label1->setText(QStringLiteral("Llista"));
+    Label2->setText(QStringLiteral("Instrucció"));
+    Aceptar->setToolTip(QStringLiteral("Gravar"));
+    Cancelar->setToolTip(QStringLiteral("Sortir"));
+    CentrarForm(*this);
+    comboTaules->clear();
+    try {
+        Statement possibles = context_.Connexio.prepare(QStringLiteral("SELECT Llista FROM LlistesPossibles"));
+        while (possibles.step()) comboTaules->addItem(possibles.column(0).toString());
+    } catch (const Error& error) {
+        context_.dialogs.messageBox(QString::number(error.number()) + QLatin1Char(' ') + error.description(),
+                                    msg::Critical, QString());
+    }
+    // No name is chosen until the user chooses one.
+    comboTaules->setCurrentIndex(-1);
+    MostrarBotonsEdicio(*this, LletraAcces(context_.AccessosUsuari, kPosicioLlistes));
+}
+
+void frmModifDefLlistes::Form_Activate() {
+    if (Afegint) {
+        comboTaules->setEnabled(true);
+        txtSQL->clear();
+        return;
+    }
+    const QString llista = cella(grdDefs_, 0);
+    // A definition whose name is not among the possible ones is still shown.
+    if (comboTaules->findText(llista, Qt::MatchFixedString) < 0) comboTaules->addItem(llista);
+    comboTaules->setCurrentIndex(comboTaules->findText(llista, Qt::MatchFixedString));
+    comboTaules->setEnabled(false);
+    txtSQL->setPlainText(cella(grdDefs_, 1));
+}
+
+void frmModifDefLlistes::Aceptar_Click() {
+    const QString sql = txtSQL->toPlainText();
+    try {
+        // Prepared only, on the shared connection: a statement that would
+        // write, or more than one, is refused before anything runs.
+        context_.Connexio.prepareQuery(sql);
+    } catch (const Error&) {
+        context_.dialogs.messageBox(QStringLiteral("Instrucció SQL incorrecta"), msg::Critical, QString());
+        return;
+    }
+    const QString llista = comboTaules->currentText();
+    try {
+        Recordset definicio(context_.Connexio, QStringLiteral("SELECT * FROM SeleccioLlistes WHERE Llista = ?"),
+                            {llista});
+        // A definition removed meanwhile is written again rather than lost.
+        if (Afegint || definicio.eof()) {
+            definicio.addNew();
+            definicio.setValue(QStringLiteral("Llista"), llista);
+        }
+        definicio.setValue(QStringLiteral("SQL"), sql);
+        definicio.update();
+    } catch (const Error& error) {
+        // Refused by the database: said, and the next save still adds.
+        context_.dialogs.messageBox(QString::number(error.number()) + QLatin1Char(' ') + error.description(),
+                                    msg::OKOnly, QString());
+        return;
+    }
+    // The row exists now: further saves modify it, under the same name.
+    Afegint = false;
+    comboTaules->setEnabled(false);
+}
+
+void frmModifDefLlistes::Cancelar_Click() { reject(); }
+
+}  // namespace orvalda
