@@ -97,9 +97,8 @@ void Connection::open(const QString& connectionString) {
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     // Shared folders need the rollback journal: WAL's shared memory does not
-    // cross machines. Truncating the journal instead of deleting it saves a
-    // file-system round trip on every save (each turnstile passage is one).
-    sqlite3_exec(db, "PRAGMA journal_mode=TRUNCATE", nullptr, nullptr, nullptr);
+    // cross machines.
+    sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
     sqlite3_extended_result_codes(db, 1);
 
     db_ = db;
