@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "forms/centrar_form.h"
 #include "forms/imatges_barra.h"
 #include "shell/icones.h"
 
@@ -86,6 +87,13 @@ frmAjudaBotons::frmAjudaBotons(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(bottom);
+}
+
+void frmAjudaBotons::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Centred on the screen once its final size is known.
+    if (!centrat_) CentrarForm(*this);
+    centrat_ = true;
 }
 
 void frmAjudaBotons::Salida_Click() { reject(); }

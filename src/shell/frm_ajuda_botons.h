@@ -27,6 +27,12 @@ public:
 
 public slots:
     void Salida_Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool centrat_ = false;
 };
 
 }  // namespace orvalda

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QScreen>
 #include <QToolButton>
 
 #include "forms/barra_registre.h"
@@ -12,6 +13,8 @@ using namespace orvalda;
 TEST(AjudaBotons, EachExplanationStandsBesideItsButtonsPicture) {
     frmAjudaBotons help;
     help.show();
+    const QPoint middle = help.screen()->geometry().center();
+    EXPECT_LE((help.frameGeometry().center() - middle).manhattanLength(), 2) << "centred on the screen";
     EXPECT_EQ(help.windowTitle(), "Explicació dels botons");
     EXPECT_EQ(help.Salida->toolTip(), "Sortir");
 
