@@ -34,6 +34,9 @@ QString fitxerAmbEspai(TestContext& t, const QString& password) {
     return path;
 }
 
+// The indexes made by hand (those of keys have no SQL text).
+const char* kIndexos = "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL";
+
 QStringList fitxersDe(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
@@ -53,7 +56,7 @@ TEST(Compactacio, KeepsRowsSchemaAndPasswordAndShrinksTheFile) {
         connection.open(FormaCadenaConnexio(path, password));
         EXPECT_EQ(connection.scalar("SELECT count(*) FROM Socis").toLong(), 10);
         EXPECT_EQ(connection.scalar("SELECT Nom FROM Socis WHERE CodiSoci = 3").toString(), "Soci número 3 amb un nom llarg");
-        EXPECT_EQ(connection.scalar("SELECT count(*) FROM sqlite_master WHERE name = 'Noms'").toLong(), 1);
+        EXPECT_EQ(connection.scalar(kIndexos).toLong(), 1) << "the index came along";
         EXPECT_EQ(connection.scalar("PRAGMA user_version").toLong(), 7);
         EXPECT_EQ(connection.scalar("PRAGMA integrity_check").toString(), "ok");
         connection.close();

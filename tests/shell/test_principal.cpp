@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <clocale>
 
@@ -462,4 +463,27 @@ TEST_F(StartupTest, TheOfflineSwitchNeedsWriteAccessToTheSettings) {
         EXPECT_EQ(s.obertes.contains(finestres::frmOffline), c.offline) << c.accessos.toStdString();
         EXPECT_EQ(principal->finestraPrincipal() != nullptr, !c.offline) << c.accessos.toStdString();
     }
+}
+
+TEST_F(StartupTest, ADataFileMadeFromTheEmptyModelStartsAsAdmin) {
+    const QString buida = QStringLiteral(ORVALDA_BUILD_DIR) + "/model/Buida.mdb";
+    if (!QFileInfo::exists(buida)) GTEST_SKIP() << "the model database is not part of this build";
+    // As the run command makes it on the first start.
+    ASSERT_TRUE(QFile::copy(buida, t.temp.file("Orvalda.mdb")));
+    t.dialogs.answerModal(entra("admin", ""));
+    ASSERT_TRUE(arrenca());
+    EXPECT_EQ(t.context.UsuariActual, "ADMIN");
+    EXPECT_EQ(t.context.AccessosUsuari, "EEEEEEEEEEE");
+    EXPECT_EQ(parametre("VersioOrvalda"), VersioPrograma());
+    frmMain* main = principal->finestraPrincipal();
+    ASSERT_NE(main, nullptr);
+    for (QAction* entry : {main->mnuInformes, main->mnuReparar, main->mnuBICIBAN, main->mnuPerfils, main->mnuUsuaris})
+        EXPECT_EQ(entry->isEnabled(), entry != main->mnuPerfils && entry != main->mnuUsuaris)
+            << entry->objectName().toStdString() << " (no window registered in this test)";
+    EXPECT_EQ(t.dialogs.calls().size(), 1u);
+
+    // The fill of BIC and IBAN runs on the model's own tables.
+    t.dialogs.clear();
+    main->mnuBICIBAN->trigger();
+    EXPECT_EQ(t.dialogs.messages(), std::vector<QString>({"Procés finaliztat"}));
 }
