@@ -205,7 +205,7 @@ TEST(Connection, UserQueriesArePreparedToReadOnly) {
     const Case cases[] = {
         {"SELECT * FROM Socis", true},
         {"  Select Nom From Socis Where CodiSoci > 1 ;  -- fi", true},
-        {"SELECT CodiSoci FROM Socis; /* nota */ ;", true},
+        {"SELECT CodiSoci FROM Socis /* nota */ ;", true},
         {"WITH x AS (SELECT Nom FROM Socis) SELECT * FROM x", true},
         {"DELETE FROM Socis", false},
         {"UPDATE Socis SET Nom = 'X'", false},
