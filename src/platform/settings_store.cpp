@@ -49,14 +49,15 @@ QString SettingsStore::userValue(const QString& application, const QString& sect
     return value.isValid() ? value.toString() : fallback;
 }
 
-void SettingsStore::setUserValue(const QString& application, const QString& section, const QString& name,
+bool SettingsStore::setUserValue(const QString& application, const QString& section, const QString& name,
                                  const QString& value) {
-    QDir().mkpath(userFolder_);
+    if (!QDir().mkpath(userFolder_)) return false;
     QSettings settings(userFile(application), QSettings::IniFormat);
     settings.beginGroup(section);
     settings.setValue(name, value);
     settings.endGroup();
     settings.sync();
+    return settings.status() == QSettings::NoError;
 }
 
 QVariant SettingsStore::registryValue(Root root, const QString& keyPath, const QString& name) const {

@@ -19,7 +19,9 @@ public:
 
     QString userValue(const QString& application, const QString& section, const QString& name,
                       const QString& fallback = QString()) const;
-    void setUserValue(const QString& application, const QString& section, const QString& name,
+    // False when the value could not be written (a folder or file that
+    // cannot be written, a file that is not in INI form).
+    bool setUserValue(const QString& application, const QString& section, const QString& name,
                       const QString& value);
 
     // Registry-style values by root and key path; an invalid QVariant when missing.
