@@ -20,7 +20,7 @@ std::vector<QString> ScriptedDialogPort::messages() const {
 }
 
 int ScriptedDialogPort::messageBox(const QString& text, int style, const QString& title) {
-    calls_.push_back({DialogCall::Message, text, title, style});
+    calls_.push_back({DialogCall::Message, text, title, style, {}, {}});
     if (messageAnswers_.empty()) {
         // An unplanned OK-only box is a plain notice; anything else is a question
         // the test forgot to answer.
@@ -33,7 +33,7 @@ int ScriptedDialogPort::messageBox(const QString& text, int style, const QString
 }
 
 QString ScriptedDialogPort::inputBox(const QString& prompt, const QString& title, const QString&) {
-    calls_.push_back({DialogCall::Input, prompt, title, 0});
+    calls_.push_back({DialogCall::Input, prompt, title, 0, {}, {}});
     if (inputAnswers_.empty()) {
         ADD_FAILURE() << "unplanned input box: " << prompt.toStdString();
         return {};
@@ -43,8 +43,8 @@ QString ScriptedDialogPort::inputBox(const QString& prompt, const QString& title
     return answer;
 }
 
-QString ScriptedDialogPort::openFileName(const QString& title, const QString&, const QString&) {
-    calls_.push_back({DialogCall::OpenFile, QString(), title, 0});
+QString ScriptedDialogPort::openFileName(const QString& title, const QString& folder, const QString& filter) {
+    calls_.push_back({DialogCall::OpenFile, QString(), title, 0, folder, filter});
     if (fileAnswers_.empty()) {
         ADD_FAILURE() << "unplanned open-file dialog: " << title.toStdString();
         return {};
@@ -54,8 +54,8 @@ QString ScriptedDialogPort::openFileName(const QString& title, const QString&, c
     return answer;
 }
 
-QString ScriptedDialogPort::saveFileName(const QString& title, const QString&, const QString&) {
-    calls_.push_back({DialogCall::SaveFile, QString(), title, 0});
+QString ScriptedDialogPort::saveFileName(const QString& title, const QString& folder, const QString& filter) {
+    calls_.push_back({DialogCall::SaveFile, QString(), title, 0, folder, filter});
     if (fileAnswers_.empty()) {
         ADD_FAILURE() << "unplanned save-file dialog: " << title.toStdString();
         return {};
@@ -66,7 +66,7 @@ QString ScriptedDialogPort::saveFileName(const QString& title, const QString&, c
 }
 
 int ScriptedDialogPort::showModal(QWidget& window) {
-    calls_.push_back({DialogCall::Modal, window.objectName(), window.windowTitle(), 0});
+    calls_.push_back({DialogCall::Modal, window.objectName(), window.windowTitle(), 0, {}, {}});
     if (modalAnswers_.empty()) {
         ADD_FAILURE() << "unplanned modal window: " << window.objectName().toStdString();
         return 0;

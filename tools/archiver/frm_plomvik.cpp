@@ -1,0 +1,330 @@
+#include "archiver/frm_plomvik.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <sys/stat.h>
+
+#include "archive/archive_paths.h"
+#include "archive/archive_result.h"
+#include "archive/crypto_api_and_compression.h"
+#include "platform/clock.h"
+#include "platform/dialog_port.h"
+#include "platform/error.h"
+
+namespace orvalda::plomvik {
+namespace {
+
+const QString kVkzFilter = QStringLiteral("Arxius VKZ (*.vkz);;Tots els arxius (*)");
+const QString kAllFilter = QStringLiteral("Tots els arxius (*)");
+
+// The hourglass for the length of one archive operation.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+// An ordinary file: it exists, is no folder and is not hidden.
+bool isOrdinaryFile(const QString& path) {
+    const QFileInfo info(path);
+    return info.isFile() && !info.isHidden();
+}
+
+// Two paths name one file when they reach the same file on the same device,
+// whatever the texts: "./a", links and the like.
+bool sameFile(const QString& a, const QString& b) {
+    struct stat sa {}, sb {};
+    if (::stat(QFile::encodeName(a).constData(), &sa) != 0) return false;
+    if (::stat(QFile::encodeName(b).constData(), &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// A destination ending in "/" (or the original's "\") names a folder.
+bool destinationExists(const QString& destination) {
+    if (archive_paths::namesFolder(destination)) return QFileInfo(archive_paths::inFolder(destination, "")).isDir();
+    return QFileInfo::exists(destination);
+}
+
+QString creationText(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists()) return QString();
+    QDateTime when = info.birthTime();
+    if (!when.isValid()) when = info.lastModified();  // a file system that keeps no creation time
+    return QLocale::system().toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+           when.time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+QLabel* boxedLabel(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    label->setMinimumWidth(160);
+    return label;
+}
+
+}  // namespace
+
+frmPlomvik::frmPlomvik(DialogPort& dialogs, const Clock& clock, int majorVersion, int minorVersion,
+                       QWidget* parent)
+    : QDialog(parent), dialogs_(dialogs), clock_(clock), majorVersion_(majorVersion), minorVersion_(minorVersion) {
+    setObjectName(QStringLiteral("frmPlomvik"));
+    // A fixed dialog with a close button only.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    buildControls();
+    Form_Load();
+}
+
+frmPlomvik::~frmPlomvik() = default;
+
+void frmPlomvik::buildControls() {
+    SSTab1 = new QTabWidget(this);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    auto* tab0 = new QWidget;
+    auto* tab1 = new QWidget;
+    SSTab1->addTab(tab0, QStringLiteral("Compressió"));
+    SSTab1->addTab(tab1, QStringLiteral("Descompressió"));
+
+    const auto label = [this](int index, const QString& text, QWidget* tab) {
+        lblFields[index] = new QLabel(text, tab);
+        lblFields[index]->setObjectName(QStringLiteral("lblFields_%1").arg(index));
+    };
+    const auto pathRow = [this](int index, QWidget* tab) {
+        txtFields[index] = new QLineEdit(tab);
+        txtFields[index]->setObjectName(QStringLiteral("txtFields_%1").arg(index));
+        txtFields[index]->setMinimumWidth(260);
+        txtFields[index]->installEventFilter(this);
+        cmdSeleccio[index] = new QPushButton(QStringLiteral("..."), tab);
+        cmdSeleccio[index]->setObjectName(QStringLiteral("cmdSeleccio_%1").arg(index));
+        cmdSeleccio[index]->setFixedWidth(28);
+        connect(cmdSeleccio[index], &QPushButton::clicked, this, [this, index] { cmdSeleccio_Click(index); });
+    };
+
+    auto* grid0 = new QGridLayout(tab0);
+    label(4, QStringLiteral("Data"), tab0);
+    lblFields[5] = boxedLabel(tab0);
+    lblFields[5]->setObjectName(QStringLiteral("lblFields_5"));
+    label(13, QStringLiteral("Origen"), tab0);
+    pathRow(0, tab0);
+    label(1, QStringLiteral("Destí"), tab0);
+    pathRow(1, tab0);
+    label(12, QStringLiteral("Compressió"), tab0);
+    Nivell = new QComboBox(tab0);
+    Nivell->setObjectName(QStringLiteral("Nivell"));
+    for (int level = -1; level <= 9; ++level) Nivell->addItem(QString::number(level));
+    label(14,
+          QStringLiteral("Nivell de Compressió.  0 = cap, 1 = ràpid però poca compressió, 9 = lent pero màxima "
+                         "compressió, -1 = nivell de compressió per defecte."),
+          tab0);
+    lblFields[14]->setWordWrap(true);
+    grid0->addWidget(lblFields[4], 0, 0);
+    grid0->addWidget(lblFields[5], 0, 1, Qt::AlignLeft);
+    grid0->addWidget(lblFields[13], 1, 0);
+    grid0->addWidget(txtFields[0], 1, 1);
+    grid0->addWidget(cmdSeleccio[0], 1, 2);
+    grid0->addWidget(lblFields[1], 2, 0);
+    grid0->addWidget(txtFields[1], 2, 1);
+    grid0->addWidget(cmdSeleccio[1], 2, 2);
+    grid0->addWidget(lblFields[12], 3, 0);
+    grid0->addWidget(Nivell, 3, 1, Qt::AlignLeft);
+    grid0->addWidget(lblFields[14], 4, 0, 1, 3);
+
+    auto* grid1 = new QGridLayout(tab1);
+    label(7, QStringLiteral("Origen"), tab1);
+    pathRow(2, tab1);
+    label(10, QStringLiteral("Creació"), tab1);
+    lblFields[11] = boxedLabel(tab1);
+    lblFields[11]->setObjectName(QStringLiteral("lblFields_11"));
+    label(0, QStringLiteral("Destí"), tab1);
+    pathRow(3, tab1);
+    grid1->addWidget(lblFields[7], 0, 0);
+    grid1->addWidget(txtFields[2], 0, 1);
+    grid1->addWidget(cmdSeleccio[2], 0, 2);
+    grid1->addWidget(lblFields[10], 1, 0);
+    grid1->addWidget(lblFields[11], 1, 1, Qt::AlignLeft);
+    grid1->addWidget(lblFields[0], 2, 0);
+    grid1->addWidget(txtFields[3], 2, 1);
+    grid1->addWidget(cmdSeleccio[3], 2, 2);
+    grid1->setRowStretch(3, 1);
+
+    const auto imageButton = [this](const QString& name, QStyle::StandardPixmap icon, const QString& tip) {
+        auto* button = new QPushButton(this);
+        button->setObjectName(name);
+        button->setIcon(style()->standardIcon(icon));
+        button->setIconSize(QSize(32, 32));
+        button->setToolTip(tip);
+        button->setAccessibleName(tip);
+        return button;
+    };
+    Gravar = imageButton(QStringLiteral("Gravar"), QStyle::SP_DialogSaveButton, QStringLiteral("Comprimir arxiu"));
+    Recuperar =
+        imageButton(QStringLiteral("Recuperar"), QStyle::SP_DialogOpenButton, QStringLiteral("Descomprimir arxiu"));
+    Sortir = imageButton(QStringLiteral("Sortir"), QStyle::SP_DialogCloseButton, QStringLiteral("Tancar Plomvik"));
+    // Sortir is the default button: Enter closes the window unless another
+    // button has the focus, and Esc closes it as any dialog's cancel does.
+    Sortir->setDefault(true);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(Gravar);
+    buttons->addWidget(Recuperar);
+    buttons->addStretch(1);
+    buttons->addWidget(Sortir);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(SSTab1);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(SSTab1, &QTabWidget::currentChanged, this, &frmPlomvik::SSTab1_Click);
+    connect(Gravar, &QPushButton::clicked, this, &frmPlomvik::Gravar_Click);
+    connect(Recuperar, &QPushButton::clicked, this, &frmPlomvik::Recuperar_Click);
+    connect(Sortir, &QPushButton::clicked, this, &frmPlomvik::Sortir_Click);
+}
+
+void frmPlomvik::Form_Load() {
+    arxiu_ = std::make_unique<clsCryptoAPIandCompression>(dialogs_);
+    lblFields[5]->setText(clock_.today().toString(QStringLiteral("dd/MM/yyyy")));
+    for (QLineEdit* box : txtFields) box->clear();
+    Nivell->setCurrentText(QStringLiteral("9"));
+    setWindowTitle(QStringLiteral("Plomvik v%1.%2").arg(majorVersion_).arg(minorVersion_));
+    SSTab1_Click(SSTab1->currentIndex());
+}
+
+void frmPlomvik::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (const QScreen* screen = this->screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+bool frmPlomvik::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        for (int i = 0; i < int(txtFields.size()); ++i) {
+            // After the line edit's own focus handling, which selects all on Tab.
+            if (watched == txtFields[i])
+                QMetaObject::invokeMethod(this, [this, i] { txtFields_GotFocus(i); }, Qt::QueuedConnection);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmPlomvik::SSTab1_Click(int tab) {
+    Gravar->setVisible(tab == 0);
+    Recuperar->setVisible(tab == 1);
+}
+
+void frmPlomvik::txtFields_GotFocus(int index) {
+    QLineEdit* box = txtFields[index];
+    box->setSelection(0, int(box->text().trimmed().size()));
+}
+
+void frmPlomvik::cmdSeleccio_Click(int index) {
+    const bool archiveSide = index == 1 || index == 2;  // the archive to write or to restore
+    const QString name = archiveSide ? QString() : txtFields[index]->text().trimmed();
+    const QString filter = archiveSide ? kVkzFilter : kAllFilter;
+    const QString chosen = index == 0 || index == 2 ? dialogs_.openFileName(QString(), name, filter)
+                                                    : dialogs_.saveFileName(QString(), name, filter);
+    if (chosen.isEmpty()) return;
+    txtFields[index]->setText(QDir::toNativeSeparators(chosen));
+    if (index == 2) lblFields[11]->setText(creationText(chosen));
+}
+
+void frmPlomvik::Gravar_Click() {
+    const QString source = txtFields[0]->text().trimmed();
+    if (source.isEmpty()) {
+        message(QStringLiteral("Per comprimir, ha de seleccionar primer un arxiu existent."), msg::Critical);
+        return;
+    }
+    if (!isOrdinaryFile(source)) {
+        message(QStringLiteral("El fitxer %1 no és vàlid").arg(source), msg::Critical);
+        return;
+    }
+    const QString archive = txtFields[1]->text().trimmed();
+    if (archive.isEmpty()) {
+        message(QStringLiteral("Ha de seleccionar un nom d'arxiu de destinació vàlid"), msg::Critical);
+        return;
+    }
+    if (sameFile(source, archive)) {
+        message(QStringLiteral("El fitxer de destí no pot ser el mateix que el d'origen"), msg::Critical);
+        return;
+    }
+    // An existing archive is replaced by the class only once the new one is
+    // whole; it is never deleted first.
+    try {
+        WaitCursor wait;
+        resultat_ = arxiu_->CompressFile(source, archive, static_cast<qint16>(Nivell->currentText().toInt()));
+    } catch (const Error& error) {
+        message(QString::number(error.number()) + QLatin1Char(' ') + error.description(), msg::Critical);
+        return;
+    }
+    if (resultat_ == archive_result::Ok)
+        message(QStringLiteral("Compressió realitzada amb èxit"), msg::Information);
+    else
+        reportFailure(QStringLiteral("comprimir"), resultat_);
+}
+
+void frmPlomvik::Recuperar_Click() {
+    const QString archive = txtFields[2]->text().trimmed();
+    if (archive.isEmpty()) {
+        message(QStringLiteral("Ha de seleccionar un nom d'arxiu existent"), msg::Critical);
+        return;
+    }
+    if (!isOrdinaryFile(archive)) {
+        message(QStringLiteral("El fitxer %1 no és vàlid").arg(archive), msg::Critical);
+        return;
+    }
+    QString destination = txtFields[3]->text().trimmed();
+    if (destination.isEmpty()) {
+        message(QStringLiteral("Ha de seleccionar un nom d'arxiu o ruta de destinació"), msg::Critical);
+        return;
+    }
+    if (!destinationExists(destination)) {
+        message(QStringLiteral("Ha de seleccionar un directori vàlid"), msg::Critical);
+        return;
+    }
+    try {
+        WaitCursor wait;
+        resultat_ = arxiu_->DecompressFile(archive, destination);
+    } catch (const Error& error) {
+        message(QString::number(error.number()) + QLatin1Char(' ') + error.description(), msg::Critical);
+        return;
+    }
+    if (resultat_ != archive_result::Ok) {
+        reportFailure(QStringLiteral("descomprimir"), resultat_);
+        return;
+    }
+    message(QStringLiteral("Descompressió realitzada amb èxit"), msg::Information);
+    txtFields[2]->clear();
+    txtFields[3]->clear();
+    lblFields[11]->clear();
+}
+
+void frmPlomvik::Sortir_Click() { close(); }
+
+int frmPlomvik::message(const QString& text, int style) { return dialogs_.messageBox(text, msg::OKOnly | style, QString()); }
+
+void frmPlomvik::reportFailure(const QString& action, int result) {
+    // A 0-byte file has had the class's own warning; nothing was written.
+    if (result == archive_result::EmptyFile) return;
+    message(QStringLiteral("No s'ha pogut %1 l'arxiu (codi %2). %3")
+                .arg(action)
+                .arg(result)
+                .arg(archive_result::Descripcio(result)),
+            msg::Critical);
+}
+
+}  // namespace orvalda::plomvik

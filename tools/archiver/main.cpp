@@ -1,0 +1,17 @@
+// Plomvik's program entry: the archive tool's one window; the program ends
+// when it closes.
+#include <QApplication>
+
+#include "archiver/frm_plomvik.h"
+#include "platform/clock.h"
+#include "platform/qt_dialog_port.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(orvalda::plomvik::frmPlomvik::kProgramTitle);
+    orvalda::QtDialogPort dialogs(orvalda::plomvik::frmPlomvik::kProgramTitle);
+    orvalda::SystemClock clock;
+    orvalda::plomvik::frmPlomvik window(dialogs, clock, PLOMVIK_MAJOR, PLOMVIK_MINOR);
+    window.show();
+    return app.exec();
+}
