@@ -21,10 +21,10 @@ Value LlegirParametre(Context& context, const QString& name, const Value& defaul
     }
 }
 
-void GravarParametre(Context& context, const QString& name, const Value& value) {
+bool GravarParametre(Context& context, const QString& name, const Value& value) {
     Recordset recordset(context.Connexio, kQuery, {name});
     if (recordset.eof()) {
-        if (!AfegirRegistre(context, recordset)) return;
+        if (!AfegirRegistre(context, recordset)) return false;
         recordset.setValue(QStringLiteral("Parametre"), name);
     } else {
         NetejaError(context);
@@ -40,7 +40,7 @@ void GravarParametre(Context& context, const QString& name, const Value& value) 
         text = trimmed;
     }
     recordset.setValue(QStringLiteral("Valor"), trimmed.isEmpty() ? QStringLiteral(" ") : text);
-    GravarRegistre(context, recordset);
+    return GravarRegistre(context, recordset);
 }
 
 }  // namespace orvalda

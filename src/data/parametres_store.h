@@ -15,7 +15,9 @@ Value LlegirParametre(Context& context, const QString& name, const Value& defaul
 
 // Stores the value under the name, adding the row when it is missing. An empty
 // value is stored as one blank; a value longer than the column is cut to fit.
-// A failed save is shown to the user and leaves the stored value as it was.
-void GravarParametre(Context& context, const QString& name, const Value& value);
+// A failed save is shown to the user and leaves the stored value as it was;
+// the result says whether the value was stored. A query that cannot be
+// opened throws.
+bool GravarParametre(Context& context, const QString& name, const Value& value);
 
 }  // namespace orvalda

@@ -57,3 +57,15 @@ TEST_F(ParametresTest, WritesAddCutAndBlank) {
     EXPECT_EQ(t.context.Connexio.scalar("SELECT count(*) FROM Configuracio WHERE Parametre = 'IVA'").toLong(), 1);
     EXPECT_TRUE(t.dialogs.calls().empty());
 }
+
+TEST_F(ParametresTest, AWriteSaysWhetherTheValueWasStored) {
+    t.context.Connexio.execute("CREATE TRIGGER refusa BEFORE UPDATE ON Configuracio WHEN NEW.Valor = 'no' "
+                               "BEGIN SELECT RAISE(ABORT, 'refusat'); END");
+    EXPECT_TRUE(GravarParametre(t.context, "IVA", "18"));
+    EXPECT_TRUE(GravarParametre(t.context, "Nou", "x"));
+    EXPECT_TRUE(t.dialogs.calls().empty());
+    EXPECT_FALSE(GravarParametre(t.context, "IVA", "no"));
+    ASSERT_EQ(t.dialogs.messages().size(), 1u);
+    EXPECT_TRUE(t.dialogs.messages()[0].contains("refusat"));
+    EXPECT_EQ(stored("IVA"), "18");
+}
