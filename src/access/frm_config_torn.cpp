@@ -1,10 +1,10 @@
 #include "access/frm_config_torn.h"
 
-#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "forms/bloquejar_controls.h"
 #include "forms/centrar_form.h"
 
 namespace orvalda {
@@ -35,8 +35,6 @@ frmConfigTorn::frmConfigTorn(Context& context, QWidget* parent) : QDialog(parent
     comboFields[0] = new QComboBox(this);
     comboFields[0]->setObjectName(QStringLiteral("comboFields_0"));
     comboFields[0]->addItems(kTipus);
-    // The locked list keeps its look but takes no choice from mouse, wheel or keys.
-    comboFields[0]->installEventFilter(this);
 
     Aceptar = new QPushButton(QStringLiteral("Gravar"), this);
     Aceptar->setObjectName(QStringLiteral("Aceptar"));
@@ -149,31 +147,12 @@ void frmConfigTorn::Salida_Click() { accept(); }
 void frmConfigTorn::chkFields_Click(int index) {
     if (index != 0) return;
     const bool enUs = chkFields[0]->isChecked();
-    bloquejaTipus(!enUs);
+    // The locked list keeps its look and its entry but takes no new choice.
+    BloquejaControl(*comboFields[0], !enUs);
     chkFields[1]->setEnabled(enUs);
     chkFields[2]->setEnabled(enUs);
 }
 
-void frmConfigTorn::bloquejaTipus(bool bloquejat) {
-    tipusBloquejat_ = bloquejat;
-    comboFields[0]->setFocusPolicy(bloquejat ? Qt::NoFocus : Qt::StrongFocus);
-}
-
-bool frmConfigTorn::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == comboFields[0] && tipusBloquejat_) {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseButtonRelease:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-            return true;
-        default:
-            break;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
+bool frmConfigTorn::tipusBloquejat() const { return ControlBloquejat(*comboFields[0]); }
 
 }  // namespace orvalda

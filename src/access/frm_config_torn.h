@@ -34,7 +34,7 @@ public:
 
     int TornActual() const { return tornActual_; }
     // Whether the kind list takes no change from the user (a turnstile out of use).
-    bool tipusBloquejat() const { return tipusBloquejat_; }
+    bool tipusBloquejat() const;
 
 public slots:
     void Form_Load();
@@ -45,15 +45,9 @@ public slots:
     void Salida_Click();
     void chkFields_Click(int index);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void bloquejaTipus(bool bloquejat);
-
     Context& context_;
     int tornActual_ = 0;
-    bool tipusBloquejat_ = false;
 };
 
 }  // namespace orvalda
