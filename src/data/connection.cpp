@@ -5,6 +5,9 @@
 
 #include "data/connection_string.h"
 #include "data/engine_error.h"
+#include "data/jet_functions.h"
+#include "data/jet_tokenizer.h"
+#include "data/table_change.h"
 
 namespace orvalda {
 namespace {
@@ -35,7 +38,12 @@ Error accessRefused(const QString& file) {
 
 }  // namespace
 
+Connection::Connection()
+    : environment_(std::make_unique<jet::FunctionEnvironment>()), tableChange_(applyTableChange) {}
+
 Connection::~Connection() { close(); }
+
+void Connection::setClock(const Clock* clock) { environment_->clock = clock; }
 
 void Connection::createFile(const QString& path, const QString& password) {
     if (QFileInfo::exists(path))
@@ -95,6 +103,12 @@ void Connection::open(const QString& connectionString) {
         sqlite3_close(db);
         throw error;
     }
+    rc = jet::registerFunctions(db, environment_.get());
+    if (rc != SQLITE_OK) {
+        const Error error = engineError(db, rc);
+        sqlite3_close(db);
+        throw error;
+    }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     // Shared folders need the rollback journal: WAL's shared memory does not
     // cross machines.
@@ -115,11 +129,42 @@ void Connection::close() {
     lock_.release();
 }
 
-QString Connection::dialectText(const QString& sql) const { return sql; }
+jet::Translation Connection::translate(const QString& sql) const {
+    const auto cached = translations_.constFind(sql);
+    if (cached != translations_.constEnd()) return cached.value();
+    jet::ColumnLookup lookup;
+    if (db_) {
+        lookup = [db = db_](const QString& table, const QString& column) {
+            const QByteArray t = table.toUtf8(), c = column.toUtf8();
+            return sqlite3_table_column_metadata(db, nullptr, t.constData(), c.constData(), nullptr, nullptr, nullptr,
+                                                 nullptr, nullptr) == SQLITE_OK;
+        };
+    }
+    jet::Translation translation = jet::translate(sql, lookup);
+    if (translation.cacheable) {
+        if (translations_.size() >= kTranslationCacheSize) translations_.clear();
+        translations_.insert(sql, translation);
+    }
+    return translation;
+}
+
+QString Connection::dialectText(const QString& sql) const {
+    const jet::Translation translation = translate(sql);
+    if (translation.tableChange || translation.statements.size() != 1)
+        throw Error(jet::kSyntaxError,
+                    QStringLiteral("La instrucción cambia la estructura de la base de datos: se ejecuta, no se "
+                                   "prepara (%1).")
+                        .arg(sql.left(60)));
+    return translation.statements.front();
+}
 
 Statement Connection::prepare(const QString& sql) {
     if (!db_) throw Error(error_numbers::kUnspecified, QStringLiteral("La conexión está cerrada."));
-    const QByteArray text = dialectText(sql).toUtf8();
+    return prepareEngine(dialectText(sql));
+}
+
+Statement Connection::prepareEngine(const QString& engineSql) {
+    const QByteArray text = engineSql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
     const int rc = sqlite3_prepare_v2(db_, text.constData(), static_cast<int>(text.size()), &stmt, &tail);
@@ -166,6 +211,30 @@ Statement Connection::prepareQuery(const QString& sql, QueryText kind) {
 }
 
 int Connection::execute(const QString& sql, const std::vector<Value>& params) {
+    if (!db_) throw Error(error_numbers::kUnspecified, QStringLiteral("La conexión está cerrada."));
+    const jet::Translation translation = translate(sql);
+    if (translation.tableChange) {
+        tableChange_(*this, *translation.tableChange);
+        return 0;
+    }
+    if (translation.statements.size() > 1) {
+        // One Jet statement, several of the engine's: all or nothing.
+        execute(QStringLiteral("SAVEPOINT jet_statement"));
+        try {
+            for (const QString& statement : translation.statements) {
+                Statement s = prepareEngine(statement);
+                s.bindAll(params);
+                while (s.step()) {
+                }
+            }
+        } catch (...) {
+            execute(QStringLiteral("ROLLBACK TO jet_statement"));
+            execute(QStringLiteral("RELEASE jet_statement"));
+            throw;
+        }
+        execute(QStringLiteral("RELEASE jet_statement"));
+        return 0;
+    }
     Statement statement = prepare(sql);
     statement.bindAll(params);
     while (statement.step()) {

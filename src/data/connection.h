@@ -1,13 +1,17 @@
 // The connection to one data file, opened from the ADO connection string the
 // system writes. A missing file is never created; a keyed file is opened with
 // its password through the key call, never through SQL text. While open the
-// connection holds the data file's lock file shared.
+// connection holds the data file's lock file shared. Every statement passes
+// through the Jet dialect bridge, and Jet's functions are registered on it.
 #pragma once
 
+#include <QHash>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "data/jet_translator.h"
 #include "data/lock_file.h"
 #include "data/statement.h"
 #include "data/value.h"
@@ -17,17 +21,24 @@ struct sqlite3;
 
 namespace orvalda {
 
+class Clock;
+namespace jet {
+struct FunctionEnvironment;
+}
+
 class Connection {
 public:
     static constexpr int kBusyTimeoutMs = 10000;
     // 0x80040E14, errors in the command: the number a refused query carries.
     static constexpr long kNotAQuery = -2147217900;
+    // Carries out a structure change the engine cannot make in place.
+    using TableChangeHandler = std::function<void(Connection&, const jet::TableChange&)>;
 
     // Makes a new, empty data file (keyed when a password is given). Fails
     // when the file exists already.
     static void createFile(const QString& path, const QString& password = QString());
 
-    Connection() = default;
+    Connection();
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -41,8 +52,9 @@ public:
     const QString& connectionString() const { return connectionString_; }
     const QString& dataFile() const { return dataFile_; }
 
-    // SQL as the system writes it, parameters bound as values. Returns the
-    // number of rows changed.
+    // SQL as the system writes it (Jet's dialect), parameters bound as values.
+    // Returns the number of rows changed. A statement the bridge turns into
+    // several (a table with unique indexes) runs as one: all or nothing.
     int execute(const QString& sql, const std::vector<Value>& params = {});
     Statement prepare(const QString& sql);
     // A query that a user typed (a list's source, a check of one), prepared to
@@ -53,6 +65,11 @@ public:
     // skips the dialect.
     enum class QueryText { Dialect, Engine };
     Statement prepareQuery(const QString& sql, QueryText text = QueryText::Dialect);
+    // The engine's form of a statement; translations are kept per text.
+    jet::Translation translate(const QString& sql) const;
+    // Jet's Date(), Now() and Time() read this clock (the system's by default).
+    void setClock(const Clock* clock);
+    void setTableChangeHandler(TableChangeHandler handler) { tableChange_ = std::move(handler); }
     // The first column of the first row, Null when there is none.
     Value scalar(const QString& sql, const std::vector<Value>& params = {});
 
@@ -70,8 +87,14 @@ public:
 
 private:
     QString dialectText(const QString& sql) const;
+    Statement prepareEngine(const QString& engineSql);  // already in the engine's dialect
+
+    static constexpr int kTranslationCacheSize = 512;
 
     sqlite3* db_ = nullptr;
+    std::unique_ptr<jet::FunctionEnvironment> environment_;
+    mutable QHash<QString, jet::Translation> translations_;
+    TableChangeHandler tableChange_;
     QString connectionString_;
     QString dataFile_;
     LockFile lock_;
