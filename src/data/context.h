@@ -15,7 +15,10 @@ namespace orvalda {
 
 struct Context {
     Context(DialogPort& dialogs, Clock& clock, SettingsStore& settings)
-        : dialogs(dialogs), clock(clock), settings(settings) {}
+        : dialogs(dialogs), clock(clock), settings(settings) {
+        // Date() and Now() in SQL read the program's clock.
+        Connexio.setClock(&clock);
+    }
 
     DialogPort& dialogs;
     Clock& clock;

@@ -842,9 +842,22 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     sqlite3_result_int(ctx, jetLike(text(1), text(0), escape) ? 1 : 0);
 }
 
+// The letters of a case-folded text without their accents: "àngel" sorts
+// with "angel", before "anna".
+QString baseLetters(const QString& folded) {
+    const QString decomposed = folded.normalized(QString::NormalizationForm_D);
+    QString out;
+    out.reserve(decomposed.size());
+    for (const QChar c : decomposed)
+        if (c.category() != QChar::Mark_NonSpacing) out += c;
+    return out;
+}
+
 int nocaseCompare(void*, int n1, const void* v1, int n2, const void* v2) {
-    // A-Z fast, as the engine's own NOCASE; from the first byte outside ASCII,
-    // the rest of both texts compared case-folded.
+    // Texts compare as (letters without accents, letters with them), both
+    // case-folded: case never counts, accents only between otherwise equal
+    // texts. A-Z runs fast, as the engine's own NOCASE; from the first byte
+    // outside ASCII the rest of both texts is compared the long way.
     const auto* a = static_cast<const unsigned char*>(v1);
     const auto* b = static_cast<const unsigned char*>(v2);
     const int n = std::min(n1, n2);
@@ -856,12 +869,12 @@ int nocaseCompare(void*, int n1, const void* v1, int n2, const void* v2) {
         if (y >= 'A' && y <= 'Z') y += 32;
         if (x != y) return x < y ? -1 : 1;
     }
-    // One text is a prefix of the other (folding never drops a character).
-    if (i == n) return (n1 > n2) - (n1 < n2);
+    if (i == n && !(i < n1 && (a[i] & 0x80)) && !(i < n2 && (b[i] & 0x80))) return (n1 > n2) - (n1 < n2);
     const QString x = QString::fromUtf8(reinterpret_cast<const char*>(a + i), n1 - i).toCaseFolded();
     const QString y = QString::fromUtf8(reinterpret_cast<const char*>(b + i), n2 - i).toCaseFolded();
-    const int r = QString::compare(x, y, Qt::CaseSensitive);
-    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+    int r = QString::compare(baseLetters(x), baseLetters(y), Qt::CaseSensitive);
+    if (r == 0) r = QString::compare(x, y, Qt::CaseSensitive);
+    return (r > 0) - (r < 0);
 }
 
 // ---------------------------------------------------------------- registration

@@ -2,7 +2,8 @@
 // connection under the names the translator writes (jet_cdate, jet_concat...),
 // with Jet's LIKE (wildcards *, ?, #, [list], [!list], and also % and _; no
 // regard to case) in place of the engine's, and a NOCASE collation that
-// ignores the case of every letter (the engine's own knows only A to Z).
+// ignores the case of every letter (the engine's own knows only A to Z) and
+// sorts accented letters with their base letter ("Àngel" among the A's).
 // Money sums (jet_sum) are exact for amounts of up to four decimals.
 #pragma once
 

@@ -331,12 +331,17 @@ Expr Translator::binary(const Expr& left, const Token& op, int opToken, const Ex
     if (o == QLatin1String("eqv")) return call("jet_eqv");
     if (o == QLatin1String("imp")) return call("jet_imp");
 
+    // The operator stays. Where the engine ranks operators otherwise than Jet
+    // (it puts < above =, and || above everything), the operands go between
+    // parentheses; elsewhere both dialects group alike and the text stays.
+    auto group = [&](const Expr& operand) {
+        if (operand.atomic()) return;
+        if (level == kCompare && operand.level <= kCompare) wrap(operand);
+        else if (level == kConcat) wrap(operand);
+    };
     if (isComparison(op)) caseInsensitive(left, right);
-    // The operator stays: group its operands explicitly, since the engine
-    // ranks some operators differently (comparisons, ||, bit operators).
-    const bool chain = (level == kAnd || level == kOr || level == kMul) && left.level == level;
-    if (!left.atomic() && !chain) wrap(left);
-    if (!right.atomic()) wrap(right);
+    group(left);
+    group(right);
     return Expr{left.first, right.last, level, Expr::Kind::Other};
 }
 
@@ -442,7 +447,11 @@ Expr Translator::parsePrimary() {
             const Expr sub = parseParenthesized();
             return Expr{first, sub.last, kPrimary, Expr::Kind::Other};
         }
-        if (peek(1).isOperator("(") && !isClauseWord(t)) return parseFunction();
+        // Left( and Right( are Jet's functions, never the join words.
+        if (peek(1).isOperator("(") &&
+            (!isClauseWord(t) || findFunction(t.text.toLower()) || t.isWord("IIF") || t.isWord("SWITCH") ||
+             t.isWord("CHOOSE")))
+            return parseFunction();
         if (t.isWord("TRANSFORM") || t.isWord("PIVOT")) throw untranslatable(t.text.toUpper());
         if (isClauseWord(t)) unexpected();
         return parseName();
@@ -914,7 +923,7 @@ void Translator::translateUpdate() {
         // One table: the engine takes SET columns without their table.
         for (const Assignment& a : sets) replace(a.first, a.last, a.column);
         if (!from->alias.isEmpty()) replace(fromFirst, fromLast, tableText(*this, *from));
-        result_.statements = {textOf(0, last)};
+        result_.statements = {textOf(start_, last)};
         return;
     }
 
@@ -958,7 +967,7 @@ void Translator::translateDelete() {
     }
     if (from->kind == FromNode::Kind::Table) {
         if (!from->alias.isEmpty()) replace(fromFirst, fromLast, tableText(*this, *from));
-        result_.statements = {textOf(0, last).trimmed()};
+        result_.statements = {textOf(start_, last).trimmed()};
         return;
     }
     const QString condition = hasWhere ? QStringLiteral(" WHERE ") + textOf(where) : QString();
@@ -1036,10 +1045,18 @@ Translation Translator::run() {
             before_.push_back(t.before);
         }
         pos_ = 0;
+        start_ = 0;
         exprNumber_ = 1000;
         result_.statements.clear();
         result_.tableChange.reset();
         try {
+            // EXPLAIN [QUERY PLAN] before any statement: the statement is translated.
+            QString prefix;
+            if (acceptWord("EXPLAIN")) {
+                if (acceptWord("QUERY")) expectWord("PLAN");
+                prefix = textOf(0, pos_ - 1) + QLatin1Char(' ');
+            }
+            start_ = pos_;
             const Token& first = peek();
             if (first.isWord("SELECT") || first.isWord("VALUES") || first.isOperator("(")) {
                 if (first.isOperator("(")) {
@@ -1084,6 +1101,7 @@ Translation Translator::run() {
             } else {
                 acceptOperator(";");
                 if (!atEnd()) throw syntaxError(QStringLiteral("texto de más desde '%1'").arg(peek().text));
+                for (QString& statement : result_.statements) statement.prepend(prefix);
             }
             return result_;
         } catch (const ReadAgain&) {

@@ -146,6 +146,7 @@ public:
     std::vector<QString> text_;
     std::vector<QString> before_;
     int pos_ = 0;
+    int start_ = 0;  // the statement's first token, after EXPLAIN
     const ColumnLookup& lookup_;
     Translation result_;
     int exprNumber_ = 1000;

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include "data/connection.h"
+#include "data/schema_rowsets.h"
 #include "platform/error.h"
 
 namespace orvalda {
@@ -60,8 +61,27 @@ void Recordset::open(const QString& sql, std::vector<Value> params) {
     close();
     sql_ = sql;
     params_ = std::move(params);
+    source_ = {};
     load();
     open_ = true;
+}
+
+void Recordset::openRows(RowSource source) {
+    close();
+    sql_.clear();
+    params_.clear();
+    source_ = std::move(source);
+    load();
+    open_ = true;
+}
+
+void Recordset::openSchema(int schema) {
+    Connection& connection = connection_;
+    openRows([&connection, schema](std::vector<FieldInfo>& fields, std::vector<std::vector<Value>>& rows) {
+        SchemaRowset rowset = schemaRowset(connection, schema);
+        fields = std::move(rowset.fields);
+        rows = std::move(rowset.rows);
+    });
 }
 
 void Recordset::close() {
@@ -78,6 +98,17 @@ void Recordset::close() {
 }
 
 void Recordset::load() {
+    if (source_) {
+        std::vector<std::vector<Value>> rows;
+        fields_.clear();
+        tables_.clear();  // made rows: no table takes changes
+        source_(fields_, rows);
+        rows_.clear();
+        for (auto& values : rows) rows_.push_back({std::move(values), false});
+        rebuildVisible();
+        position_ = visible_.empty() ? -1 : 0;
+        return;
+    }
     Statement statement = connection_.prepare(sql_);
     statement.bindAll(params_);
     describeFields(statement);
@@ -517,6 +548,10 @@ QString Recordset::rowLocator(const QString& table, const std::vector<Value>& or
 }
 
 void Recordset::updateRow(const std::vector<Value>& original, const std::vector<Value>& values) {
+    // Rows with no table behind them (computed columns, schema rowsets) cannot
+    // take a change: say so rather than keep it only in memory.
+    if (tables_.empty())
+        throw Error(error_numbers::kUnspecified, QStringLiteral("No se puede actualizar: la consulta no tiene tabla base."));
     for (const QString& table : tables_) {
         QStringList sets;
         std::vector<Value> params;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -43,6 +44,13 @@ public:
     Recordset& operator=(const Recordset&) = delete;
 
     void open(const QString& sql, std::vector<Value> params = {});
+    // Rows made by the program rather than read by a query (schema rowsets):
+    // read-only; requery asks the source again.
+    using RowSource = std::function<void(std::vector<FieldInfo>& fields, std::vector<std::vector<Value>>& rows)>;
+    void openRows(RowSource source);
+    // The structure of the data file as OLE DB schema rowsets list it
+    // (adSchemaTables, adSchemaColumns, adSchemaIndexes, adSchemaForeignKeys).
+    void openSchema(int schema);
     void close();
     bool isOpen() const { return open_; }
     const QString& sql() const { return sql_; }
@@ -116,6 +124,7 @@ private:
     Connection& connection_;
     QString sql_;
     std::vector<Value> params_;
+    RowSource source_;
     bool open_ = false;
     std::vector<FieldInfo> fields_;
     std::vector<Row> rows_;
