@@ -376,14 +376,6 @@ void roundNumber(const Call& c) {
     c.result(roundHalfEven(c.number(0), decimals));
 }
 
-void absolute(const Call& c) {
-    if (c.isNull(0)) return c.null();
-    const JetValue v = c.arg(0);
-    if (v.kind == JetValue::Kind::Integer && v.integer != std::numeric_limits<int64_t>::min())
-        return c.result(v.integer < 0 ? -v.integer : v.integer);
-    c.result(std::fabs(c.number(0)));
-}
-
 void sign(const Call& c) {
     if (c.isNull(0)) return c.null();
     const double v = c.number(0);
@@ -908,7 +900,7 @@ const ScalarEntry kScalars[] = {
     {"jet_cint", 1, true, cint},             {"jet_cbyte", 1, true, cbyte},         {"jet_cdbl", 1, true, cdbl},
     {"jet_csng", 1, true, csng},             {"jet_ccur", 1, true, ccur},           {"jet_cbool", 1, true, cbool},
     {"jet_int", 1, true, intPart},           {"jet_fix", 1, true, fixPart},         {"jet_round", -1, true, roundNumber},
-    {"jet_abs", 1, true, absolute},          {"jet_sgn", 1, true, sign},            {"jet_sqr", 1, true, squareRoot},
+    {"jet_sgn", 1, true, sign},            {"jet_sqr", 1, true, squareRoot},
     {"jet_exp", 1, true, exponential},       {"jet_log", 1, true, logarithm},
 };
 

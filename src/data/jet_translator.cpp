@@ -55,7 +55,7 @@ const JetFunction kFunctions[] = {
     {"clng", "jet_clng", 1, 1},           {"cint", "jet_cint", 1, 1},           {"cbyte", "jet_cbyte", 1, 1},
     {"cdbl", "jet_cdbl", 1, 1},           {"csng", "jet_csng", 1, 1},           {"cdec", "jet_cdbl", 1, 1},
     {"ccur", "jet_ccur", 1, 1},           {"cbool", "jet_cbool", 1, 1},         {"int", "jet_int", 1, 1},
-    {"fix", "jet_fix", 1, 1},             {"round", "jet_round", 1, 2},         {"abs", "jet_abs", 1, 1},
+    {"fix", "jet_fix", 1, 1},             {"round", "jet_round", 1, 2},
     {"sgn", "jet_sgn", 1, 1},             {"sqr", "jet_sqr", 1, 1},             {"exp", "jet_exp", 1, 1},
     {"log", "jet_log", 1, 1},             {"sum", "jet_sum", 1, 1},             {"first", "jet_first", 1, 1},
     {"last", "jet_last", 1, 1},           {"stdev", "jet_stdev", 1, 1},         {"stdevp", "jet_stdevp", 1, 1},
@@ -67,8 +67,7 @@ const JetFunction kFunctions[] = {
 const QSet<QString>& engineFunctions() {
     static const QSet<QString> names{QStringLiteral("date"),   QStringLiteral("time"),  QStringLiteral("round"),
                                      QStringLiteral("trim"),   QStringLiteral("ltrim"), QStringLiteral("rtrim"),
-                                     QStringLiteral("replace"), QStringLiteral("instr"), QStringLiteral("abs"),
-                                     QStringLiteral("sum")};
+                                     QStringLiteral("replace"), QStringLiteral("instr"), QStringLiteral("sum")};
     return names;
 }
 
@@ -1093,15 +1092,23 @@ Translation Translator::run() {
             } else {
                 translateRest();
             }
+            // What follows the statement (";", comments, or another statement
+            // the engine will refuse or leave unread, as preparing one
+            // statement does) goes on untouched.
+            const int last = pos_ - 1;
+            if (!atEnd() && !peek().isOperator(";")) unexpected();
+            QString tail;
+            for (size_t i = static_cast<size_t>(pos_); i < tok_.size(); ++i) tail += tok_[i].before + tok_[i].text;
             if (result_.statements.empty() && !result_.tableChange) {
-                const int last = pos_ - 1;
-                acceptOperator(";");
-                if (!atEnd()) throw syntaxError(QStringLiteral("texto de más desde '%1'").arg(peek().text));
-                result_.statements = {last >= 0 ? textOf(0, last) : QString()};
+                result_.statements = {(last >= 0 ? textOf(0, last) : QString()) + tail};
             } else {
-                acceptOperator(";");
-                if (!atEnd()) throw syntaxError(QStringLiteral("texto de más desde '%1'").arg(peek().text));
                 for (QString& statement : result_.statements) statement.prepend(prefix);
+                const bool onlySemicolons = [&] {
+                    for (size_t i = static_cast<size_t>(pos_); i + 1 < tok_.size(); ++i)
+                        if (!tok_[i].isOperator(";")) return false;
+                    return true;
+                }();
+                if (!onlySemicolons) throw syntaxError(QStringLiteral("texto de más desde '%1'").arg(peek(1).text));
             }
             return result_;
         } catch (const ReadAgain&) {
