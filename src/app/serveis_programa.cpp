@@ -5,6 +5,7 @@
 #include "forms/frm_llistes.h"
 #include "shell/frm_def_usuaris.h"
 #include "shell/frm_main.h"
+#include "shell/frm_opcions.h"
 #include "shell/frm_parametres_v2.h"
 #include "shell/frm_perfils.h"
 
@@ -30,6 +31,7 @@ Serveis ServeisDelPrograma() {
     serveis.finestres[finestres::frmPerfils] = modal<frmPerfils>();
     serveis.finestres[finestres::frmDefUsuaris] = modal<frmDefUsuaris>();
     serveis.finestres[finestres::frmParametresV2] = modal<frmParametresV2>();
+    serveis.finestres[finestres::frmOpcions] = modal<frmOpcions>();
     serveis.finestres[finestres::frmLlistes] = [](Context& context, frmMain* main) {
         frmLlistes finestra(context, main);
         finestra.Mostrar();
