@@ -93,7 +93,7 @@ TEST(ArchiveFiles, TargetsFoldersAndPlainPaths) {
     };
     const Case cases[] = {
         {dir.file("sortida/"), dir.file("sortida/Dades.mdb")},
-        {dir.file("sortida") + "\\", dir.file("sortida/Dades.mdb")},  // the original's folder mark
+        {dir.file("sortida") + "\\", dir.file("sortida/Dades.mdb")},  // the Windows folder mark
         {dir.file("sortida/altre.nom"), dir.file("sortida/altre.nom")},  // written exactly as given
     };
     for (const Case& c : cases) {

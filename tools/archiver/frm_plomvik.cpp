@@ -53,7 +53,7 @@ bool sameFile(const QString& a, const QString& b) {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-// A destination ending in "/" (or the original's "\") names a folder.
+// A destination ending in "/" (or in the Windows "\") names a folder.
 bool destinationExists(const QString& destination) {
     if (archive_paths::namesFolder(destination)) return QFileInfo(archive_paths::inFolder(destination, "")).isDir();
     return QFileInfo::exists(destination);

@@ -12,6 +12,8 @@ int main(int argc, char** argv) {
     orvalda::QtDialogPort dialogs(orvalda::plomvik::frmPlomvik::kProgramTitle);
     orvalda::SystemClock clock;
     orvalda::plomvik::frmPlomvik window(dialogs, clock, PLOMVIK_MAJOR, PLOMVIK_MINOR);
-    window.show();
-    return app.exec();
+    // The window is the program: its event loop runs until the window closes,
+    // whichever way (Sortir, Esc, Enter, the title bar).
+    window.exec();
+    return 0;
 }
