@@ -1,7 +1,6 @@
-// Compacting and repairing the data file. The file is rewritten into a new
-// file beside it (with the same password), the new file is checked, and only
-// then does it take the data file's place in one rename. On any failure the
-// data file is left exactly as it was and the error says why.
+// Compacting and repairing the data file: the file is rewritten whole with
+// the same password (data/rewrite_data_file.h), so on any failure it is left
+// exactly as it was and the error says why.
 #pragma once
 
 #include <QString>

@@ -1,0 +1,168 @@
+#include "data/rewrite_data_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include "data/engine_error.h"
+#include "data/lock_file.h"
+
+namespace orvalda {
+namespace {
+
+// One engine handle, closed however the work ends.
+class Handle {
+public:
+    // `attachNew`: databases attached to this handle may be created (they
+    // take the main file's open flags). The caller has made sure the main
+    // file itself exists.
+    Handle(const QString& file, const QString& password, bool attachNew = false) {
+        const QByteArray path = QFile::encodeName(file);
+        const int flags = SQLITE_OPEN_READWRITE | (attachNew ? SQLITE_OPEN_CREATE : 0);
+        int rc = sqlite3_open_v2(path.constData(), &db_, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_close_v2(db_);
+            throw Error(error_numbers::kUnspecified, QStringLiteral("No se puede abrir el archivo '%1'.").arg(file));
+        }
+        if (!password.isEmpty()) {
+            const QByteArray key = password.toUtf8();
+            sqlite3_key(db_, key.constData(), static_cast<int>(key.size()));
+        }
+        // Reading the schema proves both the password and that the file is a database.
+        rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            const Error error = rc == SQLITE_NOTADB
+                                    ? Error(error_numbers::kAccessRefused,
+                                            QStringLiteral("No es una contraseña válida o '%1' no es una base de datos.").arg(file))
+                                    : engineError(db_, rc);
+            sqlite3_close_v2(db_);
+            throw error;
+        }
+    }
+    ~Handle() { sqlite3_close_v2(db_); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+
+    void check(int rc) const {
+        if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE) throw engineError(db_, rc);
+    }
+    void exec(const char* sql) const { check(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr)); }
+
+    // Runs one statement with text parameters and gives the first column of each row.
+    QStringList rows(const char* sql, const QStringList& params = {}) const {
+        sqlite3_stmt* stmt = nullptr;
+        check(sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr));
+        QStringList result;
+        std::vector<QByteArray> bound;
+        for (int i = 0; i < params.size(); ++i) {
+            bound.push_back(params[i].toUtf8());
+            sqlite3_bind_text(stmt, i + 1, bound.back().constData(), static_cast<int>(bound.back().size()),
+                              SQLITE_TRANSIENT);
+        }
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            result << (sqlite3_column_count(stmt) > 0
+                           ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)))
+                           : QString());
+        sqlite3_finalize(stmt);
+        check(rc);
+        return result;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+Error fileError(const QString& what, const QString& file) {
+    return Error(error_numbers::kUnspecified,
+                 QStringLiteral("%1 '%2': %3").arg(what, file, QString::fromLocal8Bit(std::strerror(errno))));
+}
+
+// The new file's bytes reach the disk before it replaces the old one.
+void syncFile(const QString& file) {
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        const Error error = fileError(QStringLiteral("No se puede escribir el archivo"), file);
+        if (fd >= 0) ::close(fd);
+        throw error;
+    }
+    ::close(fd);
+}
+
+void syncFolder(const QString& folder) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+void removeWithJournal(const QString& file) {
+    QFile::remove(file);
+    QFile::remove(file + QStringLiteral("-journal"));
+}
+
+// Rewrites the data file into the new file, keyed with the new password,
+// and checks the result.
+void exportInto(const QString& dataFile, const QString& target, const QString& password, const QString& newPassword) {
+    {
+        Handle source(dataFile, password, true);
+        const QString userVersion = source.rows("PRAGMA main.user_version").value(0, QStringLiteral("0"));
+        const QString applicationId = source.rows("PRAGMA main.application_id").value(0, QStringLiteral("0"));
+        // The password reaches the engine as a bound value, never as SQL text;
+        // an empty one makes a plain file.
+        source.rows("ATTACH DATABASE ?1 AS nova KEY ?2", {target, newPassword});
+        source.rows("SELECT sqlcipher_export('nova')");
+        source.exec(QStringLiteral("PRAGMA nova.user_version = %1; PRAGMA nova.application_id = %2")
+                        .arg(userVersion.toLongLong())
+                        .arg(applicationId.toLongLong())
+                        .toUtf8()
+                        .constData());
+        source.exec("DETACH DATABASE nova");
+    }
+    Handle check(target, newPassword);
+    const QStringList verdict = check.rows("PRAGMA integrity_check");
+    if (verdict != QStringList{QStringLiteral("ok")})
+        throw Error(error_numbers::kUnspecified,
+                    QStringLiteral("La nueva copia de la base de datos no es correcta: %1").arg(verdict.join(QStringLiteral("; "))));
+}
+
+}  // namespace
+
+void RewriteDataFile(const QString& dataFile, const QString& password, const QString& newPassword) {
+    const QFileInfo info(dataFile);
+    if (!info.exists() || !info.isFile())
+        throw Error(error_numbers::kUnspecified, QStringLiteral("No se pudo encontrar el archivo '%1'.").arg(dataFile));
+
+    // Sole use for the whole operation: no connection can open the file
+    // between the check and the rename.
+    LockFile lock;
+    if (!lock.acquire(dataFile, LockFile::Mode::Exclusive))
+        throw Error(error_numbers::kUnspecified,
+                    QStringLiteral("El archivo '%1' está en uso por otro usuario.").arg(dataFile));
+
+    const QString folder = info.absolutePath();
+    const QString target = QDir(folder).filePath(QStringLiteral(".") + info.fileName() + QStringLiteral(".compactant"));
+    // A file of that name can only be left by an earlier rewrite that failed.
+    removeWithJournal(target);
+    try {
+        exportInto(info.absoluteFilePath(), target, password, newPassword);
+        QFile::setPermissions(target, QFile::permissions(dataFile));
+        syncFile(target);
+        if (std::rename(QFile::encodeName(target).constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0)
+            throw fileError(QStringLiteral("No se puede reemplazar el archivo"), dataFile);
+        syncFolder(folder);
+    } catch (...) {
+        removeWithJournal(target);
+        throw;
+    }
+}
+
+}  // namespace orvalda

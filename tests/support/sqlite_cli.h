@@ -1,0 +1,43 @@
+// The engines' own command-line shells, as an outside check of a data file:
+// `sqlcipher` opens a keyed file with its password, `sqlite3` a plain one.
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <optional>
+
+namespace orvalda::test {
+
+// The last line the shell prints for the query, or nothing when the file does
+// not open (wrong password, not a database). An empty password sends no key.
+inline std::optional<QString> consultaAmbShell(const QString& shell, const QString& file, const QString& password,
+                                               const QString& query) {
+    QProcess process;
+    process.start(shell, {QStringLiteral("-batch"), file});
+    if (!process.waitForStarted()) return std::nullopt;
+    QString script;
+    if (!password.isEmpty()) {
+        QString quoted = password;
+        quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+        script += QStringLiteral("PRAGMA key = '%1';\n").arg(quoted);
+    }
+    script += query + QStringLiteral(";\n");
+    process.write(script.toUtf8());
+    process.closeWriteChannel();
+    process.waitForFinished(-1);
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return std::nullopt;
+    if (!process.readAllStandardError().trimmed().isEmpty()) return std::nullopt;
+    const QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (lines.isEmpty()) return QString();
+    return lines.last().trimmed();
+}
+
+inline std::optional<QString> consultaSqlcipher(const QString& file, const QString& password, const QString& query) {
+    return consultaAmbShell(QStringLiteral("sqlcipher"), file, password, query);
+}
+
+inline std::optional<QString> consultaSqlite3(const QString& file, const QString& query) {
+    return consultaAmbShell(QStringLiteral("sqlite3"), file, QString(), query);
+}
+
+}  // namespace orvalda::test
