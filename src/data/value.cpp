@@ -10,14 +10,41 @@ const QDate& Value::zeroDate() {
 }
 
 QString Value::storedDate(const QDateTime& when) {
-    return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDate d = when.date();
+    const QTime t = when.time();
+    if (!d.isValid()) return {};
+    // Written by hand: every date read or written passes here, and Qt's
+    // format parser costs more than the row it belongs to.
+    return QStringLiteral("%1-%2-%3 %4:%5:%6")
+        .arg(d.year(), 4, 10, QLatin1Char('0'))
+        .arg(d.month(), 2, 10, QLatin1Char('0'))
+        .arg(d.day(), 2, 10, QLatin1Char('0'))
+        .arg(t.hour(), 2, 10, QLatin1Char('0'))
+        .arg(t.minute(), 2, 10, QLatin1Char('0'))
+        .arg(t.second(), 2, 10, QLatin1Char('0'));
 }
 
 QDateTime Value::parseStoredDate(const QString& text) {
+    // "yyyy-mm-dd" or "yyyy-mm-dd hh:nn:ss", strictly; anything else is invalid.
     const QString t = text.trimmed();
-    QDateTime when = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!when.isValid()) when = QDateTime(QDate::fromString(t, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
-    return when;
+    if (t.size() != 10 && t.size() != 19) return {};
+    auto number = [&](qsizetype from, qsizetype length) {
+        int n = 0;
+        for (qsizetype i = from; i < from + length; ++i) {
+            const char16_t c = t[i].unicode();
+            if (c < u'0' || c > u'9') return -1;
+            n = n * 10 + (c - u'0');
+        }
+        return n;
+    };
+    if (t[4] != QLatin1Char('-') || t[7] != QLatin1Char('-')) return {};
+    const QDate day(number(0, 4), number(5, 2), number(8, 2));
+    if (!day.isValid()) return {};
+    if (t.size() == 10) return QDateTime(day, QTime(0, 0));
+    if (t[10] != QLatin1Char(' ') || t[13] != QLatin1Char(':') || t[16] != QLatin1Char(':')) return {};
+    const QTime time(number(11, 2), number(14, 2), number(17, 2));
+    if (!time.isValid()) return {};
+    return QDateTime(day, time);
 }
 
 QString Value::toString() const {
