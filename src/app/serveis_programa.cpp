@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 
 #include "forms/frm_llistes.h"
+#include "shell/frm_contrassenya_access.h"
 #include "shell/frm_def_usuaris.h"
 #include "shell/frm_main.h"
 #include "shell/frm_opcions.h"
@@ -32,6 +33,7 @@ Serveis ServeisDelPrograma() {
     serveis.finestres[finestres::frmDefUsuaris] = modal<frmDefUsuaris>();
     serveis.finestres[finestres::frmParametresV2] = modal<frmParametresV2>();
     serveis.finestres[finestres::frmOpcions] = modal<frmOpcions>();
+    serveis.finestres[finestres::frmContrassenyAccess] = modal<frmContrassenyAccess>();
     serveis.finestres[finestres::frmLlistes] = [](Context& context, frmMain* main) {
         frmLlistes finestra(context, main);
         finestra.Mostrar();
