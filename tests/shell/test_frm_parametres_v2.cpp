@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <clocale>
 #include <map>
 
 #include "access/frm_config_torn.h"
@@ -9,6 +10,7 @@
 #include "platform/password_storage.h"
 #include "shell/frm_parametres_v2.h"
 #include "shell/parametres_estacio.h"
+#include "shell/principal.h"
 #include "shell_fixture.h"
 
 using namespace orvalda;
@@ -393,4 +395,43 @@ TEST_F(ParametresV2Test, EachPortNumbersDeviceIsThisStationsOwn) {
     frmParametresV2 again(t.context);
     EXPECT_EQ(again.comboDispositius[1]->currentText(), "/dev/ttyUSB0");
     EXPECT_TRUE(configuracio().empty());
+}
+
+TEST(ParametresV2AtStartUp, ThePasswordTypedWhereStartUpFailsOpensTheFileAtTheNextStart) {
+    const std::string previous = std::setlocale(LC_MONETARY, nullptr);
+    ASSERT_NE(std::setlocale(LC_MONETARY, "es_ES.UTF-8"), nullptr);
+    TestContext t;
+    const QString path = t.makeDatabase(taulesShell(), "Clau1");  // at its default place, beside the program
+    Serveis serveis;
+    serveis.finestres[finestres::frmParametresV2] = [](Context& context, frmMain* main) {
+        frmParametresV2 finestra(context, main);
+        context.dialogs.showModal(finestra);
+    };
+    // The station has no password stored: the file does not open.
+    t.dialogs.answerModal([&](QWidget& window) {
+        auto& w = dynamic_cast<frmParametresV2&>(window);
+        EXPECT_EQ(w.txtFields[0]->text(), path);
+        EXPECT_FALSE(w.comboTipusTorn->isEnabled()) << "no database: the shared settings are not offered";
+        w.txtFields[3]->setText("Clau1");
+        w.txtFields[4]->setText("Clau1");
+        w.cmbAcceptar_Click();
+        return w.result();
+    });
+    {
+        Principal principal(t.context, serveis, {});
+        EXPECT_FALSE(principal.Main());
+    }
+    EXPECT_EQ(t.dialogs.messages(), (std::vector<QString>{"No se puede acceder a la base de datos",
+                                                           "Los cambios no se activarán hasta que reinicie el programa"}));
+    EXPECT_EQ(DescodificaContrasenya(t.settings, t.settings.userValue("Orvalda", "Dades", "C2")), "Clau1");
+
+    // The next start opens the file with it.
+    t.dialogs.clear();
+    t.dialogs.answerModal(entra("ADMIN", ""));
+    {
+        Principal principal(t.context, serveis, {});
+        EXPECT_TRUE(principal.Main());
+    }
+    EXPECT_EQ(t.context.CadenaConnexio, FormaCadenaConnexio(path, "Clau1"));
+    std::setlocale(LC_MONETARY, previous.c_str());
 }
