@@ -29,7 +29,7 @@ bool GravarRegistre(Context& context, Recordset& recordset) {
         recordset.update();
         return true;
     } catch (const Error& error) {
-        context.dialogs.messageBox(QString::number(error.number()) + QLatin1Char(' ') + error.description(),
+        context.dialogs.messageBox(error.numberAndDescription(),
                                    msg::OKOnly, QString());
         recordset.cancelUpdate();
         return false;

@@ -168,7 +168,7 @@ void FinestraRegistre::Aceptar_Click() {
         EscriuCampsPropis();
     } catch (const Error& error) {
         // A value the field cannot hold is refused as the store would refuse it.
-        context_.dialogs.messageBox(QString::number(error.number()) + QLatin1Char(' ') + error.description(),
+        context_.dialogs.messageBox(error.numberAndDescription(),
                                     msg::OKOnly, QString());
         registres_->cancelUpdate();
         escrit = false;

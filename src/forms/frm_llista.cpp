@@ -82,7 +82,7 @@ bool frmLlista::Form_Activate() {
     try {
         if (!connexio_.isOpen()) connexio_.open(context_.CadenaConnexio);
     } catch (const Error& error) {
-        context_.dialogs.messageBox(QString::number(error.number()) + QLatin1Char(' ') + error.description(),
+        context_.dialogs.messageBox(error.numberAndDescription(),
                                     msg::Critical, QString());
         return false;
     }
@@ -141,7 +141,7 @@ bool frmLlista::ConstrueixLlista() {
             columnes.push_back(columna);
         }
     } catch (const Error& error) {
-        context_.dialogs.messageBox(QString::number(error.number()) + QLatin1Char(' ') + error.description(),
+        context_.dialogs.messageBox(error.numberAndDescription(),
                                     msg::Critical, QString());
         return false;
     }

@@ -140,7 +140,7 @@ void frmLlistes::Form_Load() {
 }
 
 void frmLlistes::MostraError(const Error& error) {
-    context_.dialogs.messageBox(QString::number(error.number()) + QLatin1Char(' ') + error.description(),
+    context_.dialogs.messageBox(error.numberAndDescription(),
                                 msg::Critical, QString());
 }
 

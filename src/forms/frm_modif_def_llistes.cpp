@@ -85,7 +85,7 @@ void frmModifDefLlistes::Form_Load() {
         Statement possibles = context_.Connexio.prepare(QStringLiteral("SELECT Llista FROM LlistesPossibles"));
         while (possibles.step()) comboTaules->addItem(possibles.column(0).toString());
     } catch (const Error& error) {
-        context_.dialogs.messageBox(QString::number(error.number()) + QLatin1Char(' ') + error.description(),
+        context_.dialogs.messageBox(error.numberAndDescription(),
                                     msg::Critical, QString());
     }
     // No name is chosen until the user chooses one.
@@ -130,7 +130,7 @@ void frmModifDefLlistes::Aceptar_Click() {
         definicio.update();
     } catch (const Error& error) {
         // Refused by the database: said, and the next save still adds.
-        context_.dialogs.messageBox(QString::number(error.number()) + QLatin1Char(' ') + error.description(),
+        context_.dialogs.messageBox(error.numberAndDescription(),
                                     msg::OKOnly, QString());
         return;
     }

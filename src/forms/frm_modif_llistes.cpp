@@ -117,7 +117,7 @@ void frmModifLlistes::Form_Load() {
         Statement llistes = context_.Connexio.prepare(QStringLiteral("SELECT Llista FROM SeleccioLlistes"));
         while (llistes.step()) comboTaules->addItem(llistes.column(0).toString());
     } catch (const Error& error) {
-        context_.dialogs.messageBox(QString::number(error.number()) + QLatin1Char(' ') + error.description(),
+        context_.dialogs.messageBox(error.numberAndDescription(),
                                     msg::Critical, QString());
     }
     comboTaules->setCurrentIndex(-1);
@@ -171,7 +171,7 @@ void frmModifLlistes::comboTaules_Click() {
             context_.Connexio.scalar(QStringLiteral("SELECT Max(NumCamp) FROM Llistes WHERE Llista = ?"), {llista});
         txtOrdre->setText(QString::number(darrera.toLong() + 1));
     } catch (const Error& error) {
-        context_.dialogs.messageBox(QString::number(error.number()) + QLatin1Char(' ') + error.description(),
+        context_.dialogs.messageBox(error.numberAndDescription(),
                                     msg::Critical, QString());
     }
 }
@@ -204,7 +204,7 @@ void frmModifLlistes::Aceptar_Click() {
         transaccio.commit();
     } catch (const Error& error) {
         // Refused by the database: said, nothing written, the next save still adds.
-        context_.dialogs.messageBox(QString::number(error.number()) + QLatin1Char(' ') + error.description(),
+        context_.dialogs.messageBox(error.numberAndDescription(),
                                     msg::OKOnly, QString());
         return;
     }

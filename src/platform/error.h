@@ -14,6 +14,8 @@ public:
 
     long number() const { return number_; }
     const QString& description() const { return description_; }
+    // "number description", the way the system shows an unexpected error.
+    QString numberAndDescription() const { return QString::number(number_) + QLatin1Char(' ') + description_; }
 
 private:
     long number_;

@@ -15,7 +15,7 @@ bool ReparaICompacta(Context& context, const QString& connectionString) {
         CompactaBaseDades(parts.dataSource, parts.password);
     } catch (const Error& error) {
         espera.restaura();
-        context.dialogs.messageBox(QString::number(error.number()) + QLatin1Char(' ') + error.description(),
+        context.dialogs.messageBox(error.numberAndDescription(),
                                    msg::OKOnly | msg::Critical, QString());
         return false;
     }

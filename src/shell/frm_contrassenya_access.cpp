@@ -13,7 +13,7 @@
 namespace orvalda {
 namespace {
 
-QString missatgeError(const Error& error) { return QString::number(error.number()) + QLatin1Char(' ') + error.description(); }
+QString missatgeError(const Error& error) { return error.numberAndDescription(); }
 
 }  // namespace
 

@@ -122,7 +122,7 @@ void frmLogin::cmdOK_Click() {
         }
     } catch (const Error& error) {
         // Nobody is logged in after a failed lookup; the previous user stays.
-        falla(QString::number(error.number()) + QLatin1Char(' ') + error.description(), msg::Critical);
+        falla(error.numberAndDescription(), msg::Critical);
         return;
     }
     falla(QStringLiteral("Usuario/Password Incorrecto!"), msg::Critical);

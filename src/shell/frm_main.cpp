@@ -187,7 +187,7 @@ void frmMain::executa(const std::function<void()>& command) {
     try {
         command();
     } catch (const Error& error) {
-        context_.dialogs.messageBox(QString::number(error.number()) + QLatin1Char(' ') + error.description(),
+        context_.dialogs.messageBox(error.numberAndDescription(),
                                     msg::OKOnly | msg::Critical, QString());
     }
     // Every window works through the shared connection: when it could not be

@@ -24,7 +24,7 @@ constexpr int kGracia = 0, kMinima = 1, kUnitat = 2, kIVA = 3, kSerie = 4, kNumF
               kDocTiquet = 7, kDocTancament = 8, kDocTancamentEspecial = 9, kCodiAbonat = 10, kIdParking = 11,
               kTarja = 12, kCampTarifes = 13, kCampTrams = 14;
 
-QString missatgeError(const Error& error) { return QString::number(error.number()) + QLatin1Char(' ') + error.description(); }
+QString missatgeError(const Error& error) { return error.numberAndDescription(); }
 
 // The lenient reading of a typed number: the number its leading part makes,
 // blanks anywhere ignored, "." as the decimal mark; 0 when there is none.

@@ -23,7 +23,7 @@ const QString kSeccio = QStringLiteral("Dades");
 const QStringList kPorts = {QStringLiteral("CAP"), QStringLiteral("COM1"), QStringLiteral("COM2"),
                             QStringLiteral("COM3"), QStringLiteral("COM4")};
 
-QString missatgeError(const Error& error) { return QString::number(error.number()) + QLatin1Char(' ') + error.description(); }
+QString missatgeError(const Error& error) { return error.numberAndDescription(); }
 
 // A plain file at the path: folders and hidden files do not count.
 bool existeixFitxer(const QString& cami) {

@@ -19,7 +19,7 @@ const QString kDades = QStringLiteral("Dades");
 const QString kRegistre = QStringLiteral("Registre");
 
 QString missatgeError(const Error& error) {
-    return QString::number(error.number()) + QLatin1Char(' ') + error.description();
+    return error.numberAndDescription();
 }
 
 }  // namespace

@@ -268,7 +268,7 @@ void frmPlomvik::Gravar_Click() {
         WaitCursor wait;
         resultat_ = arxiu_->CompressFile(source, archive, static_cast<qint16>(Nivell->currentText().toInt()));
     } catch (const Error& error) {
-        message(QString::number(error.number()) + QLatin1Char(' ') + error.description(), msg::Critical);
+        message(error.numberAndDescription(), msg::Critical);
         return;
     }
     if (resultat_ == archive_result::Ok)
@@ -300,7 +300,7 @@ void frmPlomvik::Recuperar_Click() {
         WaitCursor wait;
         resultat_ = arxiu_->DecompressFile(archive, destination);
     } catch (const Error& error) {
-        message(QString::number(error.number()) + QLatin1Char(' ') + error.description(), msg::Critical);
+        message(error.numberAndDescription(), msg::Critical);
         return;
     }
     if (resultat_ != archive_result::Ok) {

@@ -149,7 +149,7 @@ void frmMain::CarregaTaules() {
     try {
         for (const QString& name : source_->tables()) comboTaula->addItem(name);
     } catch (const Error& error) {
-        message(QString::number(error.number()) + QLatin1Char(' ') + error.description(), msg::OKOnly | msg::Critical);
+        message(error.numberAndDescription(), msg::OKOnly | msg::Critical);
     }
 }
 
@@ -178,7 +178,7 @@ void frmMain::cmbNomMDB_Click() {
             source_ = std::make_unique<FileSource>(path, password);
         }
     } catch (const Error& error) {
-        message(QString::number(error.number()) + QLatin1Char(' ') + error.description() + QStringLiteral("\r\n") +
+        message(error.numberAndDescription() + QStringLiteral("\r\n") +
                     kCannotOpen,
                 msg::OKOnly | msg::Critical);
         txtNomMDB->clear();
