@@ -467,7 +467,7 @@ TEST_F(StartupTest, TheOfflineSwitchNeedsWriteAccessToTheSettings) {
 
 TEST_F(StartupTest, ADataFileMadeFromTheEmptyModelStartsAsAdmin) {
     const QString buida = QStringLiteral(ORVALDA_BUILD_DIR) + "/model/Buida.mdb";
-    if (!QFileInfo::exists(buida)) GTEST_SKIP() << "the model database is not part of this build";
+    ASSERT_TRUE(QFileInfo::exists(buida)) << "the build makes the model database";
     // As the run command makes it on the first start.
     ASSERT_TRUE(QFile::copy(buida, t.temp.file("Orvalda.mdb")));
     t.dialogs.answerModal(entra("admin", ""));
