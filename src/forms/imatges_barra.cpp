@@ -1,5 +1,7 @@
 #include "forms/imatges_barra.h"
 
+#include "forms/dibuix_icones.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <functional>
@@ -8,17 +10,7 @@
 namespace orvalda {
 namespace {
 
-// Each picture is drawn on a 32 x 32 grid and scaled to the size asked for.
-using Dibuix = std::function<void(QPainter&)>;
-
-const QColor kTinta(0x2b, 0x3a, 0x4a);
-const QColor kBlau(0x2f, 0x6f, 0xb3);
-const QColor kVerd(0x2e, 0x8b, 0x57);
-const QColor kVermell(0xc0, 0x39, 0x2b);
-const QColor kGroc(0xe8, 0xb0, 0x2a);
-const QColor kPaper(0xfa, 0xfa, 0xf5);
-
-QPen ploma(const QColor& color, qreal gruix) { return QPen(color, gruix, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
+using namespace dibuix;
 
 void triangle(QPainter& p, qreal x, bool capDreta) {
     QPolygonF t;
@@ -124,13 +116,7 @@ const std::map<QString, Dibuix>& dibuixos() {
 QPixmap ImatgeBotoRegistre(const QString& nom, int mida) {
     const auto it = dibuixos().find(nom);
     if (it == dibuixos().end()) return {};
-    QPixmap imatge(mida, mida);
-    imatge.fill(Qt::transparent);
-    QPainter p(&imatge);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(mida / 32.0, mida / 32.0);
-    it->second(p);
-    return imatge;
+    return pinta(it->second, mida);
 }
 
 QIcon IconaBotoRegistre(const QString& nom) {

@@ -1,5 +1,7 @@
 #include "shell/icones.h"
 
+#include "forms/dibuix_icones.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <functional>
@@ -8,19 +10,7 @@
 namespace orvalda {
 namespace {
 
-// Every picture is drawn on a 32 x 32 grid and scaled to the size asked for.
-using Dibuix = std::function<void(QPainter&)>;
-
-const QColor kTinta(0x2b, 0x3a, 0x4a);
-const QColor kBlau(0x2f, 0x6f, 0xb3);
-const QColor kVerd(0x2e, 0x8b, 0x57);
-const QColor kVermell(0xc0, 0x39, 0x2b);
-const QColor kGroc(0xe8, 0xb0, 0x2a);
-const QColor kPaper(0xfa, 0xfa, 0xf5);
-
-QPen ploma(const QColor& color, qreal width = 2.0) {
-    return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-}
+using namespace dibuix;
 
 void full(QPainter& p, const QRectF& r) {
     p.setPen(ploma(kTinta, 1.5));
@@ -151,16 +141,13 @@ const std::map<QString, Dibuix>& dibuixos() {
 }  // namespace
 
 QPixmap Imatge(const QString& nom, int mida) {
-    QPixmap pixmap(mida, mida);
-    pixmap.fill(Qt::transparent);
     const auto it = dibuixos().find(nom);
-    if (it == dibuixos().end()) return pixmap;
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.scale(mida / 32.0, mida / 32.0);
-    it->second(painter);
-    return pixmap;
+    if (it == dibuixos().end()) {
+        QPixmap buida(mida, mida);
+        buida.fill(Qt::transparent);
+        return buida;
+    }
+    return pinta(it->second, mida);
 }
 
 QIcon Icona(const QString& nom) {
