@@ -22,15 +22,6 @@ const QString kSqlDefs = QStringLiteral("SELECT Llista, SQL FROM SeleccioLlistes
 const QString kSqlLlistes = QStringLiteral(
     "SELECT Llista, NumCamp, NomCamp, Titol, Tamany, OrdreInicial FROM Llistes ORDER BY Llista, NumCamp");
 
-QPushButton* botoImatge(QWidget* parent, const char* nom, const char* imatge) {
-    auto* boto = new QPushButton(parent);
-    boto->setObjectName(QString::fromLatin1(nom));
-    boto->setIcon(IconaBotoRegistre(QString::fromLatin1(imatge)));
-    boto->setIconSize(QSize(32, 32));
-    boto->setAutoDefault(false);
-    return boto;
-}
-
 QTableView* graella(QWidget* parent, const char* nom) {
     auto* grid = new QTableView(parent);
     grid->setObjectName(QString::fromLatin1(nom));
@@ -51,8 +42,8 @@ frmLlistes::frmLlistes(Context& context, QWidget* parent) : QDialog(parent), con
 
     auto* definicions = new QWidget;
     grdDefs = graella(definicions, "grdDefs");
-    Altas2 = botoImatge(definicions, "Altas2", "Altas");
-    Borrar2 = botoImatge(definicions, "Borrar2", "Borrar");
+    Altas2 = BotoImatgeRegistre(definicions, QStringLiteral("Altas2"), QStringLiteral("Altas"));
+    Borrar2 = BotoImatgeRegistre(definicions, QStringLiteral("Borrar2"), QStringLiteral("Borrar"));
     auto* botonsDefs = new QHBoxLayout;
     botonsDefs->addWidget(Altas2);
     botonsDefs->addWidget(Borrar2);
@@ -63,8 +54,8 @@ frmLlistes::frmLlistes(Context& context, QWidget* parent) : QDialog(parent), con
 
     auto* camps = new QWidget;
     grdLlistes = graella(camps, "grdLlistes");
-    Altas = botoImatge(camps, "Altas", "Altas");
-    Borrar = botoImatge(camps, "Borrar", "Borrar");
+    Altas = BotoImatgeRegistre(camps, QStringLiteral("Altas"), QStringLiteral("Altas"));
+    Borrar = BotoImatgeRegistre(camps, QStringLiteral("Borrar"), QStringLiteral("Borrar"));
     auto* botonsCamps = new QHBoxLayout;
     botonsCamps->addWidget(Altas);
     botonsCamps->addWidget(Borrar);
@@ -75,7 +66,7 @@ frmLlistes::frmLlistes(Context& context, QWidget* parent) : QDialog(parent), con
 
     SSTab1->addTab(definicions, QString());
     SSTab1->addTab(camps, QString());
-    Cancelar = botoImatge(this, "Cancelar", "Cancelar");
+    Cancelar = BotoImatgeRegistre(this, QStringLiteral("Cancelar"), QStringLiteral("Cancelar"));
     auto* peu = new QHBoxLayout;
     peu->addStretch();
     peu->addWidget(Cancelar);

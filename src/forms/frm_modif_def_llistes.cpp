@@ -37,16 +37,8 @@ frmModifDefLlistes::frmModifDefLlistes(Context& context, QAbstractItemView* grdD
     txtSQL = new QPlainTextEdit(this);
     txtSQL->setObjectName(QStringLiteral("txtSQL"));
     txtSQL->setTabChangesFocus(true);
-    Aceptar = new QPushButton(this);
-    Aceptar->setObjectName(QStringLiteral("Aceptar"));
-    Aceptar->setIcon(IconaBotoRegistre(QStringLiteral("Aceptar")));
-    Aceptar->setIconSize(QSize(32, 32));
-    Aceptar->setAutoDefault(false);
-    Cancelar = new QPushButton(this);
-    Cancelar->setObjectName(QStringLiteral("Cancelar"));
-    Cancelar->setIcon(IconaBotoRegistre(QStringLiteral("Salida")));
-    Cancelar->setIconSize(QSize(32, 32));
-    Cancelar->setAutoDefault(false);
+    Aceptar = BotoImatgeRegistre(this, QStringLiteral("Aceptar"), QStringLiteral("Aceptar"));
+    Cancelar = BotoImatgeRegistre(this, QStringLiteral("Cancelar"), QStringLiteral("Salida"));
 
     auto* grid = new QGridLayout;
     grid->addWidget(Label1, 0, 0);

@@ -30,15 +30,6 @@ QLabel* etiqueta(QWidget* parent, const char* nom) {
     return label;
 }
 
-QPushButton* botoImatge(QWidget* parent, const char* nom, const char* imatge) {
-    auto* boto = new QPushButton(parent);
-    boto->setObjectName(QString::fromLatin1(nom));
-    boto->setIcon(IconaBotoRegistre(QString::fromLatin1(imatge)));
-    boto->setIconSize(QSize(32, 32));
-    boto->setAutoDefault(false);
-    return boto;
-}
-
 }  // namespace
 
 frmModifLlistes::frmModifLlistes(Context& context, QAbstractItemView* grdLlistes, QWidget* parent)
@@ -63,8 +54,8 @@ frmModifLlistes::frmModifLlistes(Context& context, QAbstractItemView* grdLlistes
     txtTamany->setObjectName(QStringLiteral("txtTamany"));
     chkOrdreInicial = new QCheckBox(this);
     chkOrdreInicial->setObjectName(QStringLiteral("chkOrdreInicial"));
-    Aceptar = botoImatge(this, "Aceptar", "Aceptar");
-    Cancelar = botoImatge(this, "Cancelar", "Salida");
+    Aceptar = BotoImatgeRegistre(this, QStringLiteral("Aceptar"), QStringLiteral("Aceptar"));
+    Cancelar = BotoImatgeRegistre(this, QStringLiteral("Cancelar"), QStringLiteral("Salida"));
 
     auto* grid = new QGridLayout;
     grid->addWidget(Label1, 0, 0);

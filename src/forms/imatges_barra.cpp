@@ -3,6 +3,7 @@
 #include "forms/dibuix_icones.h"
 
 #include <QPainter>
+#include <QPushButton>
 #include <QPainterPath>
 #include <functional>
 #include <map>
@@ -127,6 +128,15 @@ QIcon IconaBotoRegistre(const QString& nom) {
         icona.addPixmap(imatge);
     }
     return icona;
+}
+
+QPushButton* BotoImatgeRegistre(QWidget* parent, const QString& nom, const QString& imatge) {
+    auto* boto = new QPushButton(parent);
+    boto->setObjectName(nom);
+    boto->setIcon(IconaBotoRegistre(imatge));
+    boto->setIconSize(QSize(32, 32));
+    boto->setAutoDefault(false);
+    return boto;
 }
 
 }  // namespace orvalda

@@ -5,6 +5,7 @@
 
 #include <QIcon>
 #include <QPixmap>
+#include <QPushButton>
 #include <QString>
 
 namespace orvalda {
@@ -15,5 +16,9 @@ namespace orvalda {
 // unknown name gives a null picture.
 QPixmap ImatgeBotoRegistre(const QString& nom, int mida = 32);
 QIcon IconaBotoRegistre(const QString& nom);
+
+// A picture button of the record windows: named `nom`, showing picture
+// `imatge`, and never the dialog's default button (Enter moves between fields).
+QPushButton* BotoImatgeRegistre(QWidget* parent, const QString& nom, const QString& imatge);
 
 }  // namespace orvalda
