@@ -502,7 +502,7 @@ QString Recordset::rowLocator(const QString& table, const std::vector<Value>& or
             if (info.column(5).toLong() > 0) ordered.emplace_back(info.column(5).toLong(), info.column(1).toString());
         std::sort(ordered.begin(), ordered.end());
         for (auto& k : ordered) pk.push_back(k.second);
-        keys = const_cast<Recordset*>(this)->primaryKeys_.emplace(table, pk).first;
+        keys = primaryKeys_.emplace(table, pk).first;
     }
 
     auto fieldOf = [&](const QString& column) -> int {

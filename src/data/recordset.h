@@ -149,7 +149,7 @@ private:
     std::vector<QString> tables_;  // base tables, in the order the query names them
     std::map<QString, InsertPlan> insertPlans_;
     std::map<QString, std::unique_ptr<Statement>> statements_;
-    std::map<QString, std::vector<QString>> primaryKeys_;  // per base table
+    mutable std::map<QString, std::vector<QString>> primaryKeys_;  // per base table, read on first use
 };
 
 }  // namespace orvalda
