@@ -8,6 +8,7 @@
 #include "data/recordset.h"
 #include "forms/activar_botons.h"
 #include "forms/centrar_form.h"
+#include "forms/combo_llistes.h"
 #include "forms/entry_behaviour.h"
 #include "forms/estat_edicio.h"
 #include "forms/imatges_barra.h"
@@ -72,16 +73,7 @@ void frmModifDefLlistes::Form_Load() {
     Aceptar->setToolTip(QStringLiteral("Gravar"));
     Cancelar->setToolTip(QStringLiteral("Sortir"));
     CentrarForm(*this);
-    comboTaules->clear();
-    try {
-        Statement possibles = context_.Connexio.prepare(QStringLiteral("SELECT Llista FROM LlistesPossibles"));
-        while (possibles.step()) comboTaules->addItem(possibles.column(0).toString());
-    } catch (const Error& error) {
-        context_.dialogs.messageBox(error.numberAndDescription(),
-                                    msg::Critical, QString());
-    }
-    // No name is chosen until the user chooses one.
-    comboTaules->setCurrentIndex(-1);
+    OmpleComboLlistes(context_, *comboTaules, QStringLiteral("SELECT Llista FROM LlistesPossibles"));
     MostrarBotonsEdicio(*this, LletraAcces(context_.AccessosUsuari, kPosicioLlistes));
 }
 
@@ -93,8 +85,7 @@ void frmModifDefLlistes::Form_Activate() {
     }
     const QString llista = cella(grdDefs_, 0);
     // A definition whose name is not among the possible ones is still shown.
-    if (comboTaules->findText(llista, Qt::MatchFixedString) < 0) comboTaules->addItem(llista);
-    comboTaules->setCurrentIndex(comboTaules->findText(llista, Qt::MatchFixedString));
+    TriaLlista(*comboTaules, llista);
     comboTaules->setEnabled(false);
     txtSQL->setPlainText(cella(grdDefs_, 1));
 }

@@ -8,6 +8,7 @@
 #include "data/recordset.h"
 #include "forms/activar_botons.h"
 #include "forms/centrar_form.h"
+#include "forms/combo_llistes.h"
 #include "forms/consulta_llista.h"
 #include "forms/entry_behaviour.h"
 #include "forms/estat_edicio.h"
@@ -103,15 +104,7 @@ void frmModifLlistes::Form_Load() {
     Aceptar->setToolTip(QStringLiteral("Gravar"));
     Cancelar->setToolTip(QStringLiteral("Sortir"));
     CentrarForm(*this);
-    comboTaules->clear();
-    try {
-        Statement llistes = context_.Connexio.prepare(QStringLiteral("SELECT Llista FROM SeleccioLlistes"));
-        while (llistes.step()) comboTaules->addItem(llistes.column(0).toString());
-    } catch (const Error& error) {
-        context_.dialogs.messageBox(error.numberAndDescription(),
-                                    msg::Critical, QString());
-    }
-    comboTaules->setCurrentIndex(-1);
+    OmpleComboLlistes(context_, *comboTaules, QStringLiteral("SELECT Llista FROM SeleccioLlistes"));
     MostrarBotonsEdicio(*this, LletraAcces(context_.AccessosUsuari, kPosicioLlistes));
 }
 
@@ -127,8 +120,7 @@ void frmModifLlistes::Form_Activate() {
     }
     // The six cells of the grid's current row, in order.
     const QString llista = cella(grdLlistes_, 0);
-    if (comboTaules->findText(llista, Qt::MatchFixedString) < 0) comboTaules->addItem(llista);
-    comboTaules->setCurrentIndex(comboTaules->findText(llista, Qt::MatchFixedString));
+    TriaLlista(*comboTaules, llista);
     comboTaules_Click();  // offers the list's fields, as the user's choice does
     comboTaules->setEnabled(false);
     const QString posicio = cella(grdLlistes_, 1);

@@ -1,0 +1,19 @@
+// The list-name combo that both list editors show: filled from a query's
+// first column, and set to a stored name even when the query no longer offers it.
+#pragma once
+
+#include <QComboBox>
+#include <QString>
+
+#include "data/context.h"
+
+namespace orvalda {
+
+// Fills the combo from the first column of `sql`, leaving nothing chosen; a
+// failed query is shown with its number and description.
+void OmpleComboLlistes(Context& context, QComboBox& combo, const QString& sql);
+
+// Chooses `llista`, adding it first when the combo does not hold it.
+void TriaLlista(QComboBox& combo, const QString& llista);
+
+}  // namespace orvalda
