@@ -3,10 +3,8 @@
 // crash, a sanitizer report or an abort() below is a finding.
 //
 // Built with libFuzzer when configured with ORVALDA_FUZZ (see CMakeLists.txt);
-// otherwise main() below replays the files or folders it is given, so the
-// seeds and any past findings run as an ordinary test.
+// otherwise it replays its seeds and past findings as a test.
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -16,6 +14,7 @@
 #include <cstring>
 
 #include "archive/crypto_api_and_compression.h"
+#include "support/fuzz_replay.h"
 
 namespace {
 
@@ -84,24 +83,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 }
 
 #ifndef ORVALDA_FUZZING
-int main(int argc, char** argv) {
-    int count = 0;
-    for (int i = 1; i < argc; ++i) {
-        QStringList files;
-        const QString arg = QString::fromLocal8Bit(argv[i]);
-        if (QFileInfo(arg).isDir())
-            for (const QString& name : QDir(arg).entryList(QDir::Files, QDir::Name)) files << QDir(arg).filePath(name);
-        else
-            files << arg;
-        for (const QString& path : files) {
-            QFile f(path);
-            if (!f.open(QIODevice::ReadOnly)) return 2;
-            const QByteArray bytes = f.readAll();
-            LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
-            ++count;
-        }
-    }
-    std::printf("replayed %d archives\n", count);
-    return count > 0 ? 0 : 1;
-}
+int main(int argc, char** argv) { return orvalda::test::replayFuzzInputs(argc, argv, "archives"); }
 #endif
