@@ -22,16 +22,15 @@ quint16 word(const QByteArray& reply, int position) {
     return static_cast<quint16>((byteAt(reply, position) << 8) | byteAt(reply, position + 1));
 }
 
-}  // namespace
-
-bool ReadDNSName(const QByteArray& reply, int& position, QString& name) {
+// Walks the name at `position`, gathering its labels when `labels` is
+// given: the question's and the owners' names are only stepped over.
+bool walkName(const QByteArray& reply, int& position, QByteArray* labels) {
     // `at` walks the labels, following pointers; `position` stays in the
     // record the name starts in, where the caller goes on.
     int at = position;
     int pointers = 0;
     bool jumped = false;
     bool first = true;
-    QByteArray labels;
     while (true) {
         if (!has(reply, at, 1)) return false;
         const unsigned char length = byteAt(reply, at);
@@ -51,11 +50,21 @@ bool ReadDNSName(const QByteArray& reply, int& position, QString& name) {
         }
         // Lengths 64 to 191 are reserved label kinds, not text.
         if (length > kMaxLabelLength || !has(reply, at + 1, length)) return false;
-        if (!first) labels.append('.');
-        labels.append(reply.constData() + at + 1, length);
+        if (labels) {
+            if (!first) labels->append('.');
+            labels->append(reply.constData() + at + 1, length);
+        }
         first = false;
         at += 1 + length;
     }
+    return true;
+}
+
+}  // namespace
+
+bool ReadDNSName(const QByteArray& reply, int& position, QString& name) {
+    QByteArray labels;
+    if (!walkName(reply, position, &labels)) return false;
     name += windows1252::decode(labels);
     return true;
 }
@@ -65,13 +74,11 @@ MXAnswer ParseMXResponse(const QByteArray& reply, int position, int answerCount)
     bool haveBest = false;
     quint16 best = 0;
 
-    QString question;
-    if (!ReadDNSName(reply, position, question)) return answer;
+    if (!walkName(reply, position, nullptr)) return answer;
     position += 4;  // question type and class
 
     for (int i = 0; i < answerCount; ++i) {
-        QString owner;
-        if (!ReadDNSName(reply, position, owner) || !has(reply, position, kAnswerFixedSize)) break;
+        if (!walkName(reply, position, nullptr) || !has(reply, position, kAnswerFixedSize)) break;
         const quint16 type = word(reply, position);
         const int dataLength = word(reply, position + 8);
         const int data = position + kAnswerFixedSize;
