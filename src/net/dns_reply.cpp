@@ -6,7 +6,6 @@ namespace orvalda::dns {
 namespace {
 
 constexpr unsigned char kPointerBits = 0xC0;
-constexpr int kMaxLabelLength = 63;
 // Answer fields after the owner name: type, class, time to live, data length.
 constexpr int kAnswerFixedSize = 10;
 

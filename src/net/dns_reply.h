@@ -15,6 +15,7 @@ namespace orvalda::dns {
 constexpr int kHeaderSize = 12;
 constexpr quint16 kTypeMX = 15;
 constexpr quint16 kClassIN = 1;
+constexpr int kMaxLabelLength = 63;
 // A name may follow this many compression pointers, each to an earlier byte.
 constexpr int kMaxPointersPerName = 16;
 

@@ -28,7 +28,6 @@ const QString modMXQuery::kProblemReceiving = QStringLiteral("Problem receiving 
 namespace {
 
 constexpr int kMinimumDomainLength = 5;
-constexpr int kMaxLabelLength = 63;
 constexpr quint32 kNoAddress = 0xFFFFFFFFu;
 
 void appendWord(QByteArray& bytes, quint16 value) {
@@ -159,7 +158,7 @@ QString modMXQuery::DoMXQuery(QString domain) {
 QByteArray modMXQuery::BuildQName(const QString& domain) {
     QByteArray qname;
     for (const QByteArray& label : windows1252::encode(domain).split('.')) {
-        if (label.isEmpty() || label.size() > kMaxLabelLength) return {};
+        if (label.isEmpty() || label.size() > dns::kMaxLabelLength) return {};
         qname.append(static_cast<char>(label.size()));
         qname.append(label);
     }
