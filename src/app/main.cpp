@@ -5,10 +5,13 @@
 #include "app/serveis_programa.h"
 #include "data/context.h"
 #include "platform/qt_dialog_port.h"
+#include "platform/qt_translations.h"
 #include "shell/principal.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // Qt's own dialogs and buttons in the language of the locale.
+    const orvalda::QtTranslations qtTranslations;
     QApplication::setApplicationName(orvalda::kNomPrograma);
     // The main window's closing ends the program, not the last window.
     QApplication::setQuitOnLastWindowClosed(false);

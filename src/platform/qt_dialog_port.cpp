@@ -40,16 +40,22 @@ QMessageBox::Icon iconFor(int icon) {
 
 }  // namespace
 
-int QtDialogPort::messageBox(const QString& text, int style, const QString& title) {
-    QMessageBox box(iconFor(msg::iconOf(style)), titleOr(title), text, QMessageBox::NoButton,
-                    QApplication::activeWindow());
+std::unique_ptr<QMessageBox> QtDialogPort::makeMessageBox(const QString& text, int style, const QString& title) const {
+    auto box = std::make_unique<QMessageBox>(iconFor(msg::iconOf(style)), titleOr(title), text, QMessageBox::NoButton,
+                                             QApplication::activeWindow());
     const auto buttons = buttonsFor(msg::buttonsOf(style));
     QMessageBox::StandardButtons set;
     for (const auto& b : buttons) set |= b.button;
-    box.setStandardButtons(set);
+    box->setStandardButtons(set);
     const size_t defaultIndex = static_cast<size_t>(msg::defaultOf(style) / msg::DefaultButton2);
-    if (defaultIndex < buttons.size()) box.setDefaultButton(buttons[defaultIndex].button);
-    const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+    if (defaultIndex < buttons.size()) box->setDefaultButton(buttons[defaultIndex].button);
+    return box;
+}
+
+int QtDialogPort::messageBox(const QString& text, int style, const QString& title) {
+    const auto box = makeMessageBox(text, style, title);
+    const auto buttons = buttonsFor(msg::buttonsOf(style));
+    const auto pressed = static_cast<QMessageBox::StandardButton>(box->exec());
     for (const auto& b : buttons)
         if (b.button == pressed) return b.answer;
     // Closing the box with Escape: Cancel where there is one, else the last button.

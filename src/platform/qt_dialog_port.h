@@ -1,7 +1,11 @@
 // The dialog port as the program shows it: real Qt message boxes and dialogs.
 #pragma once
 
+#include <memory>
+
 #include "platform/dialog_port.h"
+
+class QMessageBox;
 
 namespace orvalda {
 
@@ -14,6 +18,11 @@ public:
     QString openFileName(const QString& title, const QString& folder, const QString& filter) override;
     QString saveFileName(const QString& title, const QString& folder, const QString& filter) override;
     int showModal(QWidget& window) override;
+
+    // The box messageBox shows, built and not shown. Its buttons are Qt's
+    // standard ones, so their captions ("Sí", "Cancel·la") follow the
+    // translations installed at start.
+    std::unique_ptr<QMessageBox> makeMessageBox(const QString& text, int style, const QString& title) const;
 
 private:
     QString titleOr(const QString& title) const { return title.isEmpty() ? programTitle_ : title; }

@@ -5,9 +5,12 @@
 #include "archiver/frm_plomvik.h"
 #include "platform/clock.h"
 #include "platform/qt_dialog_port.h"
+#include "platform/qt_translations.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // Qt's own dialogs and buttons in the language of the locale.
+    const orvalda::QtTranslations qtTranslations;
     QApplication::setApplicationName(orvalda::plomvik::frmPlomvik::kProgramTitle);
     orvalda::QtDialogPort dialogs(orvalda::plomvik::frmPlomvik::kProgramTitle);
     orvalda::SystemClock clock;

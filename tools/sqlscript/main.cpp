@@ -3,10 +3,13 @@
 #include <QApplication>
 
 #include "platform/qt_dialog_port.h"
+#include "platform/qt_translations.h"
 #include "sqlscript/frm_main.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // Qt's own dialogs and buttons in the language of the locale.
+    const orvalda::QtTranslations qtTranslations;
     QApplication::setApplicationName(QStringLiteral("Ferrundo"));
     orvalda::QtDialogPort dialogs(orvalda::ferrundo::frmMain::kProgramTitle);
     orvalda::ferrundo::frmMain window(dialogs);
