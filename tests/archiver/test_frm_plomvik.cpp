@@ -37,6 +37,17 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
+// HOME pointed at a folder of the test's for its length: relative paths in the
+// boxes are taken from there.
+class HomeFolder {
+public:
+    explicit HomeFolder(const QString& path) : previous_(qgetenv("HOME")) { qputenv("HOME", QFile::encodeName(path)); }
+    ~HomeFolder() { qputenv("HOME", previous_); }
+
+private:
+    QByteArray previous_;
+};
+
 QByteArray readFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
@@ -148,8 +159,10 @@ TEST(frmPlomvik, CompressRefusesEveryNameOfTheSourceItself) {
                         QFile::encodeName(p.file("enllac.vkz")).constData()), 0);
     ASSERT_EQ(::link(QFile::encodeName(p.file("font.txt")).constData(),
                      QFile::encodeName(p.file("dur.vkz")).constData()), 0);
-    QDir::setCurrent(p.dir.path());
-    const QString aliases[] = {p.file("font.txt"), "  " + p.file("font.txt") + "  ", "./font.txt",
+    // Relative names are the home folder's, wherever Plomvik was started.
+    const HomeFolder home(p.dir.path());
+    QDir::setCurrent(QDir::rootPath());
+    const QString aliases[] = {p.file("font.txt"), "  " + p.file("font.txt") + "  ", "./font.txt", "font.txt", "~/font.txt",
                                p.dir.path() + "/../" + QFileInfo(p.dir.path()).fileName() + "/font.txt",
                                p.file("enllac.vkz"), p.file("dur.vkz")};
     for (const QString& alias : aliases) {
@@ -287,16 +300,30 @@ TEST(frmPlomvik, RestoreReportsFailuresAndKeepsTheFields) {
     EXPECT_FALSE(QFile::exists(p.file("buit.vkz")));
     EXPECT_EQ(readFile(p.file("Dades.mdb")), "dades bones");
     EXPECT_EQ(p.window.txtFields[2]->text(), p.file("buit.vkz"));
+}
 
-    // A folder named without the closing "/": the file-system error, shown.
+TEST(frmPlomvik, RestoresIntoAFolderWithOrWithoutItsClosingSlash) {
+    Plomvik p;
+    writeFile(p.file("Dades.mdb"), "dades bones");
     ScriptedDialogPort quiet;
     clsCryptoAPIandCompression arxiu(quiet);
     ASSERT_EQ(arxiu.CompressFile(p.file("Dades.mdb"), p.file("bo.vkz"), 9), 0);
-    p.fill("", "", p.file("bo.vkz"), p.file("carpeta"));
+    QDir(p.dir.path()).mkdir("out");
+    // Relative names are the home folder's, not the folder Plomvik started in.
+    const HomeFolder home(p.dir.path());
+    QDir::setCurrent(QDir::rootPath());
+    for (const QString& destination : QStringList{"out", "out/", "./out//", "~/out", p.file("out"), p.file("out") + "/"}) {
+        QFile::remove(p.file("out/Dades.mdb"));
+        p.fill("", "", "bo.vkz", destination);
+        p.window.Recuperar_Click();
+        p.expectOnlyMessage(kSuccessRestore, msg::Information);
+        EXPECT_EQ(readFile(p.file("out/Dades.mdb")), "dades bones") << destination.toStdString();
+        EXPECT_EQ(QDir(p.file("out")).entryList(QDir::Files), QStringList({"Dades.mdb"})) << destination.toStdString();
+    }
+    // A folder that is not there keeps its own message.
+    p.fill("", "", "bo.vkz", "cap");
     p.window.Recuperar_Click();
-    ASSERT_EQ(p.dialogs.calls().size(), 1u);
-    EXPECT_TRUE(p.dialogs.calls()[0].text.startsWith("75 ")) << p.dialogs.calls()[0].text.toStdString();
-    EXPECT_TRUE(QDir(p.file("carpeta")).isEmpty());
+    p.expectOnlyMessage("Ha de seleccionar un directori vàlid", msg::Critical);
 }
 
 TEST(frmPlomvik, FileButtonsOfferTheirDialogs) {

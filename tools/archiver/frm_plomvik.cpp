@@ -24,6 +24,7 @@
 #include "platform/clock.h"
 #include "platform/dialog_port.h"
 #include "platform/error.h"
+#include "platform/user_paths.h"
 
 namespace orvalda::plomvik {
 namespace {
@@ -53,10 +54,22 @@ bool sameFile(const QString& a, const QString& b) {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-// A destination ending in "/" (or in the Windows "\") names a folder.
-bool destinationExists(const QString& destination) {
-    if (archive_paths::namesFolder(destination)) return QFileInfo(archive_paths::inFolder(destination, "")).isDir();
-    return QFileInfo::exists(destination);
+// A path typed into a box is the user's: a relative one is taken from the
+// home folder, never from wherever Plomvik was started.
+QString typedPath(const QString& trimmed) { return user_paths::absolutePath(trimmed, user_paths::homeFolder()); }
+
+// Where a restore writes. An existing folder, named with or without its
+// closing "/" (or the Windows "\"), receives the name stored in the archive;
+// any other destination is the file itself, which must exist. "" when the
+// destination names neither.
+QString restoreTarget(const QString& destination) {
+    QString typed = destination;
+    if (typed.endsWith(QLatin1Char('\\'))) typed.chop(1);
+    const QString path = typedPath(typed);
+    if (path.isEmpty()) return QString();
+    if (QFileInfo(path).isDir()) return user_paths::folderPath(path, QString());
+    if (!archive_paths::namesFolder(destination) && QFileInfo::exists(path)) return path;
+    return QString();
 }
 
 QString creationText(const QString& path) {
@@ -234,7 +247,7 @@ void frmPlomvik::txtFields_GotFocus(int index) {
 
 void frmPlomvik::cmdSeleccio_Click(int index) {
     const bool archiveSide = index == 1 || index == 2;  // the archive to write or to restore
-    const QString name = archiveSide ? QString() : txtFields[index]->text().trimmed();
+    const QString name = archiveSide ? QString() : typedPath(txtFields[index]->text().trimmed());
     const QString filter = archiveSide ? kVkzFilter : kAllFilter;
     const QString chosen = index == 0 || index == 2 ? dialogs_.openFileName(QString(), name, filter)
                                                     : dialogs_.saveFileName(QString(), name, filter);
@@ -249,7 +262,7 @@ void frmPlomvik::Gravar_Click() {
         message(QStringLiteral("Per comprimir, ha de seleccionar primer un arxiu existent."), msg::Critical);
         return;
     }
-    if (!isOrdinaryFile(source)) {
+    if (!isOrdinaryFile(typedPath(source))) {
         message(QStringLiteral("El fitxer %1 no és vàlid").arg(source), msg::Critical);
         return;
     }
@@ -258,7 +271,7 @@ void frmPlomvik::Gravar_Click() {
         message(QStringLiteral("Ha de seleccionar un nom d'arxiu de destinació vàlid"), msg::Critical);
         return;
     }
-    if (sameFile(source, archive)) {
+    if (sameFile(typedPath(source), typedPath(archive))) {
         message(QStringLiteral("El fitxer de destí no pot ser el mateix que el d'origen"), msg::Critical);
         return;
     }
@@ -266,7 +279,8 @@ void frmPlomvik::Gravar_Click() {
     // whole; it is never deleted first.
     try {
         WaitCursor wait;
-        resultat_ = arxiu_->CompressFile(source, archive, static_cast<qint16>(Nivell->currentText().toInt()));
+        resultat_ = arxiu_->CompressFile(typedPath(source), typedPath(archive),
+                                         static_cast<qint16>(Nivell->currentText().toInt()));
     } catch (const Error& error) {
         message(error.numberAndDescription(), msg::Critical);
         return;
@@ -283,22 +297,23 @@ void frmPlomvik::Recuperar_Click() {
         message(QStringLiteral("Ha de seleccionar un nom d'arxiu existent"), msg::Critical);
         return;
     }
-    if (!isOrdinaryFile(archive)) {
+    if (!isOrdinaryFile(typedPath(archive))) {
         message(QStringLiteral("El fitxer %1 no és vàlid").arg(archive), msg::Critical);
         return;
     }
-    QString destination = txtFields[3]->text().trimmed();
+    const QString destination = txtFields[3]->text().trimmed();
     if (destination.isEmpty()) {
         message(QStringLiteral("Ha de seleccionar un nom d'arxiu o ruta de destinació"), msg::Critical);
         return;
     }
-    if (!destinationExists(destination)) {
+    QString target = restoreTarget(destination);  // the class hands back the path it wrote
+    if (target.isEmpty()) {
         message(QStringLiteral("Ha de seleccionar un directori vàlid"), msg::Critical);
         return;
     }
     try {
         WaitCursor wait;
-        resultat_ = arxiu_->DecompressFile(archive, destination);
+        resultat_ = arxiu_->DecompressFile(typedPath(archive), target);
     } catch (const Error& error) {
         message(error.numberAndDescription(), msg::Critical);
         return;
