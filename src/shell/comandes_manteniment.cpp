@@ -8,6 +8,7 @@
 #include "data/parametres_store.h"
 #include "data/recordset.h"
 #include "forms/iban.h"
+#include "platform/user_paths.h"
 #include "shell/compactacio.h"
 #include "shell/cursor_espera.h"
 
@@ -65,8 +66,11 @@ void OmpleBICIBAN(Context& context) {
 
 void CopiaSeguretat(Context& context, const Serveis& serveis) {
     if (!serveis.te(finestres::frmBackup)) return;
-    // The folder of backups; the first time, the user's own folder.
-    context.RutaBackup = LlegirParametre(context, QStringLiteral("RutaBackup"), QDir::homePath()).toString();
+    // The folder of backups, ending in "/" however it was typed; relative to
+    // the user's own folder, which is also the first time's and a blank one's.
+    const QString home = user_paths::homeFolder();
+    const QString desada = LlegirParametre(context, QStringLiteral("RutaBackup"), home).toString().trimmed();
+    context.RutaBackup = user_paths::folderPath(desada.isEmpty() ? home : desada, home);
     context.Connexio.close();
     context.CamiBaseDades = context.Parametres.CamiDades;
     serveis.obre(finestres::frmBackup, context, nullptr);

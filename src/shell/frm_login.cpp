@@ -46,7 +46,8 @@ frmLogin::frmLogin(Context& context, QWidget* parent) : QDialog(parent), context
     product.setPointSizeF(product.pointSizeF() * 2);
     product.setBold(true);
     lblCompanyProduct->setFont(product);
-    lblPlatform = new QLabel(QStringLiteral("Windows XP/7/8"), fraMainFrame);
+    // The system this station runs, where the original named its Windows versions.
+    lblPlatform = new QLabel(QSysInfo::prettyProductName(), fraMainFrame);
     lblPlatform->setObjectName(QStringLiteral("lblPlatform"));
     lblVersion = new QLabel(fraMainFrame);
     lblVersion->setObjectName(QStringLiteral("lblVersion"));

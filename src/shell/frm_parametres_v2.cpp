@@ -13,6 +13,7 @@
 #include "forms/centrar_form.h"
 #include "forms/entry_behaviour.h"
 #include "platform/password_storage.h"
+#include "platform/user_paths.h"
 #include "shell/parametres_estacio.h"
 
 namespace orvalda {
@@ -185,6 +186,9 @@ void frmParametresV2::avisa(const QString& text, int icona) {
 }
 
 void frmParametresV2::cmbAcceptar_Click() {
+    // The data file as the next start will open it: a relative path from the
+    // program folder, shown so before it is checked and stored.
+    txtFields[0]->setText(user_paths::absolutePath(txtFields[0]->text(), context_.programFolder));
     const QString cami = txtFields[0]->text();
     const QString contrasenya = txtFields[3]->text();
     if (contrasenya != txtFields[4]->text()) {
@@ -288,7 +292,8 @@ void frmParametresV2::cmbDades_Click() { triaFitxer(txtFields[0], QStringLiteral
 void frmParametresV2::cmbAccess_Click() { triaFitxer(txtFields[1], QStringLiteral("Programas (*)")); }
 
 void frmParametresV2::triaFitxer(QLineEdit* camp, const QString& filtre) {
-    const QString inicial = camp->text().trimmed().isEmpty() ? QDir::homePath() : camp->text();
+    const QString inicial = camp->text().trimmed().isEmpty() ? user_paths::homeFolder()
+                                                             : user_paths::absolutePath(camp->text(), context_.programFolder);
     const QString triat = context_.dialogs.openFileName(QString(), inicial, filtre);
     // Cancelling leaves the box as it was.
     if (!triat.isEmpty()) camp->setText(triat);

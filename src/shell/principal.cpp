@@ -7,6 +7,7 @@
 #include "data/registre.h"
 #include "platform/euro_locale.h"
 #include "platform/password_storage.h"
+#include "platform/user_paths.h"
 #include "shell/carrega_parametres.h"
 #include "shell/compactacio.h"
 #include "shell/frm_login.h"
@@ -40,8 +41,12 @@ bool Principal::Main() {
 
     // 3. Station settings of this user.
     DadesParametres& p = context_.Parametres;
-    p.CamiDades = context_.settings.userValue(kNomPrograma, kDades, QStringLiteral("CamiDades"),
-                                              context_.programFolder + QStringLiteral("/Orvalda.mdb"));
+    // A relative data file is taken from the program folder, wherever the
+    // program was started from.
+    p.CamiDades = user_paths::absolutePath(
+        context_.settings.userValue(kNomPrograma, kDades, QStringLiteral("CamiDades"),
+                                    context_.programFolder + QStringLiteral("/Orvalda.mdb")),
+        context_.programFolder);
     p.ContrasenyaDades =
         DescodificaContrasenya(context_.settings, context_.settings.userValue(kNomPrograma, kDades, QStringLiteral("C2")));
     context_.ContrasenyaBD = p.ContrasenyaDades;

@@ -46,7 +46,9 @@ TEST_F(LoginTest, TheWindowAsTheUserSeesIt) {
     EXPECT_EQ(login.lblVersion->text(), "Versió " + VersioCompleta());
     EXPECT_TRUE(VersioCompleta().startsWith(VersioPrograma() + "."));
     EXPECT_EQ(login.lblCompanyProduct->text(), "Orvalda");
-    EXPECT_EQ(login.lblPlatform->text(), "Windows XP/7/8");
+    // The system the station runs, never a Windows it does not.
+    EXPECT_EQ(login.lblPlatform->text(), QSysInfo::prettyProductName());
+    EXPECT_FALSE(login.lblPlatform->text().contains("Windows"));
     EXPECT_EQ(login.txtPassword->echoMode(), QLineEdit::Password);
     EXPECT_TRUE(login.txtUserName->text().isEmpty());
     EXPECT_FALSE(login.pPC->pixmap().isNull());

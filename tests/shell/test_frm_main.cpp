@@ -390,10 +390,26 @@ TEST_F(MainTest, TheBackupCommandClosesTheConnectionAroundTheBackupWindow) {
     main->cmbCopia->trigger();
     EXPECT_TRUE(closedMeanwhile);
     EXPECT_EQ(fileMeanwhile, path);
-    EXPECT_EQ(folderMeanwhile, "/mnt/usb");
+    EXPECT_EQ(folderMeanwhile, "/mnt/usb/");
     ASSERT_TRUE(t.context.Connexio.isOpen());
     EXPECT_EQ(LlegirParametre(t.context, "RutaBackup", "").toString(), "/srv/copies");
     EXPECT_TRUE(t.dialogs.calls().empty());
+}
+
+TEST_F(MainTest, TheBackupFolderIsReadAsALinuxUserTypesIt) {
+    QString folderMeanwhile;
+    s.serveis.finestres[finestres::frmBackup] = [&](Context& context, frmMain*) { folderMeanwhile = context.RutaBackup; };
+    auto main = finestra();
+    const QString home = QDir::homePath();
+    const std::pair<QString, QString> cases[] = {
+        {"/mnt/usb", "/mnt/usb/"}, {"/mnt/usb/", "/mnt/usb/"}, {"copies", home + "/copies/"},
+        {"", home + "/"},          {" ", home + "/"},       {"C:\\", home + "/"},
+    };
+    for (const auto& [stored, read] : cases) {
+        GravarParametre(t.context, "RutaBackup", stored);
+        main->cmbCopia->trigger();
+        EXPECT_EQ(folderMeanwhile, read) << stored.toStdString();
+    }
 }
 
 TEST_F(MainTest, ADataFileThatCannotBeOpenedAgainEndsTheProgram) {

@@ -435,3 +435,14 @@ TEST(ParametresV2AtStartUp, ThePasswordTypedWhereStartUpFailsOpensTheFileAtTheNe
     EXPECT_EQ(t.context.CadenaConnexio, FormaCadenaConnexio(path, "Clau1"));
     std::setlocale(LC_MONETARY, previous.c_str());
 }
+
+TEST_F(ParametresV2Test, ARelativeDataFileIsTheProgramFolders) {
+    const QString nou = t.makeDatabase({}, QString(), "Nou.mdb");
+    QDir::setCurrent(QDir::rootPath());  // not where the program was started
+    frmParametresV2 w(t.context);
+    w.txtFields[0]->setText("./Nou.mdb");
+    w.cmbAcceptar_Click();
+    EXPECT_EQ(t.dialogs.messages(), std::vector<QString>{"Los cambios no se activarán hasta que reinicie el programa"});
+    EXPECT_EQ(w.txtFields[0]->text(), nou);
+    EXPECT_EQ(estacio("CamiDades"), nou);
+}

@@ -178,11 +178,14 @@ TEST_F(StartupTest, StationSettingsComeFromTheUsersStore) {
         connection.open(FormaCadenaConnexio(path, QString()));
         for (const QString& sql : setup) connection.execute(sql);
     }
-    setUser("CamiDades", path);
+    // A relative data file is the program folder's, wherever the program started.
+    QDir::setCurrent(QDir::rootPath());
+    setUser("CamiDades", "./dades compartides//Parking.mdb");
     setUser("C2", "   ");  // blanks only: no password part
     setUser("CamiAccess", "/usr/bin/informes");
     t.dialogs.answerModal(entra("ADMIN", ""));
     ASSERT_TRUE(arrenca());
+    EXPECT_EQ(t.context.Parametres.CamiDades, path);
     EXPECT_EQ(t.context.DirectoriDades, t.temp.path() + "/dades compartides/");
     EXPECT_EQ(t.context.CadenaConnexio, "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path);
     EXPECT_EQ(t.context.Parametres.CamiAccess, "/usr/bin/informes");
