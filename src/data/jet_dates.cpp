@@ -127,9 +127,9 @@ std::optional<QDate> monthDayYear(const QString& s, qsizetype& at) {
     return makeDate(*y, *m, *d);
 }
 
-QString two(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
-
 }  // namespace
+
+QString twoDigits(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
 
 JetDate JetDate::of(const QDate& date, int seconds) { return JetDate{zero().daysTo(date), seconds}; }
 
@@ -175,14 +175,16 @@ QString storedText(const JetDate& date) {
     const QDate d = date.date();
     return QStringLiteral("%1-%2-%3 %4:%5:%6")
         .arg(d.year(), 4, 10, QLatin1Char('0'))
-        .arg(two(d.month()), two(d.day()), two(date.hour()), two(date.minute()), two(date.second()));
+        .arg(twoDigits(d.month()), twoDigits(d.day()), twoDigits(date.hour()), twoDigits(date.minute()),
+             twoDigits(date.second()));
 }
 
 QString regionalText(const JetDate& date) {
-    const QString time = two(date.hour()) + QLatin1Char(':') + two(date.minute()) + QLatin1Char(':') + two(date.second());
+    const QString time = twoDigits(date.hour()) + QLatin1Char(':') + twoDigits(date.minute()) + QLatin1Char(':') +
+                         twoDigits(date.second());
     if (date.isZeroDate() && date.hasTime()) return time;
     const QDate d = date.date();
-    const QString day = two(d.day()) + QLatin1Char('/') + two(d.month()) + QLatin1Char('/') +
+    const QString day = twoDigits(d.day()) + QLatin1Char('/') + twoDigits(d.month()) + QLatin1Char('/') +
                         QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0'));
     return date.hasTime() ? day + QLatin1Char(' ') + time : day;
 }

@@ -37,6 +37,9 @@ struct JetDate {
     friend bool operator==(const JetDate&, const JetDate&) = default;
 };
 
+// A day, month or time part with two digits: 7 gives "07".
+QString twoDigits(int value);
+
 // "yyyy-mm-dd hh:nn:ss".
 QString storedText(const JetDate& date);
 // The workstation's form: "dd/mm/yyyy" when the time is zero, "hh:nn:ss" on

@@ -15,8 +15,6 @@ const char* const kMonthsShort[] = {"gen.", "febr.", "març", "abr.", "maig", "j
 
 QString u8(const char* s) { return QString::fromUtf8(s); }
 
-QString two(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
-
 // 0 = Sunday, as the day names above.
 int dayOfWeek(const QDate& d) { return d.dayOfWeek() % 7; }
 
@@ -127,7 +125,7 @@ QString formatDate(const JetDate& date, const QString& pattern) {
         if (lc == QLatin1Char('d')) {
             const int len = run();
             if (len == 1) out += QString::number(d.day());
-            else if (len == 2) out += two(d.day());
+            else if (len == 2) out += twoDigits(d.day());
             else if (len == 3) out += u8(kDaysShort[dayOfWeek(d)]);
             else if (len == 4) out += u8(kDays[dayOfWeek(d)]);
             else if (len == 5) out += regionalText(JetDate{date.day, 0});
@@ -139,31 +137,31 @@ QString formatDate(const JetDate& date, const QString& pattern) {
             qsizetype k = i;
             while (k < n && !QStringLiteral("dmyhnsw").contains(pattern[k].toLower())) ++k;
             const bool minutes = len <= 2 && (lastWasHour || (k < n && pattern[k].toLower() == QLatin1Char('s')));
-            if (minutes) out += len == 1 ? QString::number(date.minute()) : two(date.minute());
+            if (minutes) out += len == 1 ? QString::number(date.minute()) : twoDigits(date.minute());
             else if (len == 1) out += QString::number(d.month());
-            else if (len == 2) out += two(d.month());
+            else if (len == 2) out += twoDigits(d.month());
             else if (len == 3) out += u8(kMonthsShort[d.month() - 1]);
             else out += u8(kMonths[d.month() - 1]);
             lastWasHour = false;
         } else if (lc == QLatin1Char('y')) {
             const int len = run();
             if (len == 1) out += QString::number(d.dayOfYear());
-            else if (len <= 3) out += two(d.year() % 100);
+            else if (len <= 3) out += twoDigits(d.year() % 100);
             else out += QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0'));
             lastWasHour = false;
         } else if (lc == QLatin1Char('h')) {
             const int len = run();
             int h = date.hour();
             if (twelve) h = h % 12 == 0 ? 12 : h % 12;
-            out += len == 1 ? QString::number(h) : two(h);
+            out += len == 1 ? QString::number(h) : twoDigits(h);
             lastWasHour = true;
         } else if (lc == QLatin1Char('n')) {
             const int len = run();
-            out += len == 1 ? QString::number(date.minute()) : two(date.minute());
+            out += len == 1 ? QString::number(date.minute()) : twoDigits(date.minute());
             lastWasHour = false;
         } else if (lc == QLatin1Char('s')) {
             const int len = run();
-            out += len == 1 ? QString::number(date.second()) : two(date.second());
+            out += len == 1 ? QString::number(date.second()) : twoDigits(date.second());
             lastWasHour = false;
         } else if (lc == QLatin1Char('w')) {
             const int len = run();

@@ -3,24 +3,15 @@
 #include "data/connection.h"
 #include "data/context.h"
 #include "data/jet_dates.h"
+#include "data/jet_tokenizer.h"
 #include "data/recordset.h"
 #include "data/schema_rowsets.h"
 
 namespace orvalda {
-namespace {
-
-QString quoted(const QString& name) {
-    if (!name.contains(DelimitadorFinal)) return DelimitadorInici + name + DelimitadorFinal;
-    QString q = name;
-    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
-
-}  // namespace
 
 QString NomCampSQL(const QString& nomCamp, const QString& nomTaula) {
-    if (nomTaula.isEmpty()) return quoted(nomCamp);
-    return quoted(nomTaula) + QLatin1Char('.') + quoted(nomCamp);
+    if (nomTaula.isEmpty()) return jet::quoteName(nomCamp);
+    return jet::quoteName(nomTaula) + QLatin1Char('.') + jet::quoteName(nomCamp);
 }
 
 QString DataSQL(const QDateTime& valor) {

@@ -1,6 +1,14 @@
 #include "forms/combo_llistes.h"
 
+#include <QAbstractItemView>
+
 namespace orvalda {
+
+QString CellaActual(QAbstractItemView* grid, int columna) {
+    if (!grid || !grid->model() || !grid->currentIndex().isValid()) return {};
+    const QModelIndex index = grid->model()->index(grid->currentIndex().row(), columna);
+    return grid->model()->data(index).toString();
+}
 
 void OmpleComboLlistes(Context& context, QComboBox& combo, const QString& sql) {
     combo.clear();

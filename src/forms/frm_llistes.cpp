@@ -7,6 +7,7 @@
 #include "data/context.h"
 #include "forms/activar_botons.h"
 #include "forms/centrar_form.h"
+#include "forms/combo_llistes.h"
 #include "forms/estat_edicio.h"
 #include "forms/frm_modif_def_llistes.h"
 #include "forms/frm_modif_llistes.h"
@@ -15,8 +16,6 @@
 
 namespace orvalda {
 namespace {
-
-constexpr int kPosicioLlistes = 7;  // the lists' area in the rights string
 
 const QString kSqlDefs = QStringLiteral("SELECT Llista, SQL FROM SeleccioLlistes ORDER BY Llista");
 const QString kSqlLlistes = QStringLiteral(

@@ -14,17 +14,6 @@
 #include "forms/imatges_barra.h"
 
 namespace orvalda {
-namespace {
-
-constexpr int kPosicioLlistes = 7;
-
-QString cella(QAbstractItemView* grid, int columna) {
-    if (!grid || !grid->model() || !grid->currentIndex().isValid()) return {};
-    const QModelIndex index = grid->model()->index(grid->currentIndex().row(), columna);
-    return grid->model()->data(index).toString();
-}
-
-}  // namespace
 
 frmModifDefLlistes::frmModifDefLlistes(Context& context, QAbstractItemView* grdDefs, QWidget* parent)
     : QDialog(parent), context_(context), grdDefs_(grdDefs) {
@@ -83,11 +72,11 @@ void frmModifDefLlistes::Form_Activate() {
         txtSQL->clear();
         return;
     }
-    const QString llista = cella(grdDefs_, 0);
+    const QString llista = CellaActual(grdDefs_, 0);
     // A definition whose name is not among the possible ones is still shown.
     TriaLlista(*comboTaules, llista);
     comboTaules->setEnabled(false);
-    txtSQL->setPlainText(cella(grdDefs_, 1));
+    txtSQL->setPlainText(CellaActual(grdDefs_, 1));
 }
 
 void frmModifDefLlistes::Aceptar_Click() {

@@ -17,14 +17,6 @@
 namespace orvalda {
 namespace {
 
-constexpr int kPosicioLlistes = 7;
-
-QString cella(QAbstractItemView* grid, int columna) {
-    if (!grid || !grid->model() || !grid->currentIndex().isValid()) return {};
-    const QModelIndex index = grid->model()->index(grid->currentIndex().row(), columna);
-    return grid->model()->data(index).toString();
-}
-
 QLabel* etiqueta(QWidget* parent, const char* nom) {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(nom));
@@ -119,19 +111,19 @@ void frmModifLlistes::Form_Activate() {
         return;
     }
     // The six cells of the grid's current row, in order.
-    const QString llista = cella(grdLlistes_, 0);
+    const QString llista = CellaActual(grdLlistes_, 0);
     TriaLlista(*comboTaules, llista);
     comboTaules_Click();  // offers the list's fields, as the user's choice does
     comboTaules->setEnabled(false);
-    const QString posicio = cella(grdLlistes_, 1);
+    const QString posicio = CellaActual(grdLlistes_, 1);
     txtOrdre->setText(posicio);
     // A stored field the query no longer offers leaves no field chosen.
-    comboCamps->setCurrentIndex(comboCamps->findText(cella(grdLlistes_, 2), Qt::MatchFixedString));
+    comboCamps->setCurrentIndex(comboCamps->findText(CellaActual(grdLlistes_, 2), Qt::MatchFixedString));
     // The first column's field is fixed.
     comboCamps->setEnabled(posicio.trimmed() != QLatin1String("1"));
-    txtTitol->setText(cella(grdLlistes_, 3));
-    txtTamany->setText(cella(grdLlistes_, 4));
-    chkOrdreInicial->setChecked(cella(grdLlistes_, 5) == QStringLiteral("Sí"));
+    txtTitol->setText(CellaActual(grdLlistes_, 3));
+    txtTamany->setText(CellaActual(grdLlistes_, 4));
+    chkOrdreInicial->setChecked(CellaActual(grdLlistes_, 5) == QStringLiteral("Sí"));
 }
 
 void frmModifLlistes::comboTaules_Click() {

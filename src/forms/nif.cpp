@@ -8,8 +8,6 @@ namespace {
 
 constexpr char16_t kLetters[] = u"TRWAGMYFPDXBNJZSQVHLCKE";
 
-bool isDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
-
 // Whether the text starts with a number greater than 0, read as the original's
 // leading-number parse did: leading blanks skipped, an optional sign, digits
 // with at most one decimal point, up to the first character that cannot go on.
@@ -25,7 +23,7 @@ bool startsWithPositiveNumber(const QString& text) {
     for (; i < text.size(); ++i) {
         if (text[i] == QLatin1Char('.') && !point) {
             point = true;
-        } else if (isDigit(text[i])) {
+        } else if (isAsciiDigit(text[i])) {
             nonZero = nonZero || text[i] != QLatin1Char('0');
         } else {
             break;
@@ -41,7 +39,7 @@ QChar LletraNIF(const QString& digits) {
     // (a double stops being exact past 15 digits).
     int remainder = 0;
     for (QChar c : digits) {
-        if (!isDigit(c)) break;
+        if (!isAsciiDigit(c)) break;
         remainder = (remainder * 10 + (c.unicode() - u'0')) % 23;
     }
     return QChar(kLetters[remainder]);
@@ -52,7 +50,7 @@ QString ComprovaNIF(DialogPort& dialogs, const QString& nif) {
     if (!startsWithPositiveNumber(nif) || cleaned.isEmpty()) return cleaned;
 
     const QChar last = cleaned.back();
-    const QString number = isDigit(last) ? cleaned : cleaned.chopped(1);
+    const QString number = isAsciiDigit(last) ? cleaned : cleaned.chopped(1);
     const QChar letter = LletraNIF(number);
     if (last == letter) return cleaned;
 

@@ -5,6 +5,9 @@
 
 namespace orvalda {
 
+// Whether the character is one of "0"-"9" (digits of other scripts are not).
+inline bool isAsciiDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
+
 // The text with every character but "0"-"9" and "A"-"Z" removed, in order:
 // lower-case and accented letters, blanks and punctuation all go.
 QString NomesAlfanumerics(const QString& text);

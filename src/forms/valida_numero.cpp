@@ -6,12 +6,6 @@
 #include "platform/dialog_port.h"
 
 namespace orvalda {
-namespace {
-
-bool isDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
-
-}  // namespace
-
 std::optional<double> LlegeixNumero(const QString& text) {
     // Rebuilt in the C form ("1234.56e3") and read by Qt, which ignores the
     // process's locale.
@@ -27,7 +21,7 @@ std::optional<double> LlegeixNumero(const QString& text) {
     int digits = 0;
     bool grouped = false;
     while (i < n) {
-        if (isDigit(text[i])) {
+        if (isAsciiDigit(text[i])) {
             plain += text[i++];
             ++digits;
         } else if (text[i] == QLatin1Char('.')) {
@@ -44,7 +38,7 @@ std::optional<double> LlegeixNumero(const QString& text) {
     if (i < n && text[i] == QLatin1Char(',')) {
         plain += QLatin1Char('.');
         ++i;
-        while (i < n && isDigit(text[i])) {
+        while (i < n && isAsciiDigit(text[i])) {
             plain += text[i++];
             ++digits;
         }
@@ -55,8 +49,8 @@ std::optional<double> LlegeixNumero(const QString& text) {
         plain += QLatin1Char('e');
         ++i;
         if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) plain += text[i++];
-        if (i >= n || !isDigit(text[i])) return std::nullopt;
-        while (i < n && isDigit(text[i])) plain += text[i++];
+        if (i >= n || !isAsciiDigit(text[i])) return std::nullopt;
+        while (i < n && isAsciiDigit(text[i])) plain += text[i++];
     }
     if (i != n) return std::nullopt;
 

@@ -11,11 +11,6 @@
 #include "shell/cursor_espera.h"
 
 namespace orvalda {
-namespace {
-
-QString missatgeError(const Error& error) { return error.numberAndDescription(); }
-
-}  // namespace
 
 frmContrassenyAccess::frmContrassenyAccess(Context& context, QWidget* parent) : QDialog(parent), context_(context) {
     setObjectName(QStringLiteral("frmContrassenyAccess"));
@@ -78,7 +73,7 @@ bool frmContrassenyAccess::reobre() {
         context_.Connexio.open(context_.CadenaConnexio);
         return true;
     } catch (const Error& error) {
-        avisa(missatgeError(error), msg::Critical);
+        avisa(error.numberAndDescription(), msg::Critical);
         return false;
     }
 }
@@ -122,7 +117,7 @@ void frmContrassenyAccess::cmbContrassenya_Click() {
             espera.restaura();
             // Nothing changed: back on the file with the password it has.
             reobre();
-            avisa(missatgeError(error), msg::Critical);
+            avisa(error.numberAndDescription(), msg::Critical);
             return;
         }
     }

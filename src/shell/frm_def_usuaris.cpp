@@ -4,13 +4,10 @@
 
 #include "forms/text_helpers.h"
 #include "platform/password_storage.h"
+#include "shell/codi_admin.h"
 
 namespace orvalda {
 namespace {
-
-const QString kAdmin = QStringLiteral("ADMIN");
-
-bool esAdmin(const QString& codi) { return TreuBlancs(codi).compare(kAdmin, Qt::CaseInsensitive) == 0; }
 
 QLineEdit* quadreContrasenya(QWidget* parent) {
     auto* box = new QLineEdit(parent);

@@ -24,8 +24,6 @@ constexpr int kGracia = 0, kMinima = 1, kUnitat = 2, kIVA = 3, kSerie = 4, kNumF
               kDocTiquet = 7, kDocTancament = 8, kDocTancamentEspecial = 9, kCodiAbonat = 10, kIdParking = 11,
               kTarja = 12, kCampTarifes = 13, kCampTrams = 14;
 
-QString missatgeError(const Error& error) { return error.numberAndDescription(); }
-
 // The lenient reading of a typed number: the number its leading part makes,
 // blanks anywhere ignored, "." as the decimal mark; 0 when there is none.
 double llegeixPrincipi(const QString& text) {
@@ -384,7 +382,7 @@ void frmOpcions::Aceptar_Click() {
     try {
         if (!grava(valors)) return;
     } catch (const Error& error) {
-        context_.dialogs.messageBox(missatgeError(error), msg::OKOnly | msg::Critical, QString());
+        context_.dialogs.messageBox(error.numberAndDescription(), msg::OKOnly | msg::Critical, QString());
         return;
     }
     context_.dialogs.messageBox(QStringLiteral("Informació enregistrada"), msg::OKOnly | msg::Information, QString());

@@ -24,8 +24,6 @@ const QString kSeccio = QStringLiteral("Dades");
 const QStringList kPorts = {QStringLiteral("CAP"), QStringLiteral("COM1"), QStringLiteral("COM2"),
                             QStringLiteral("COM3"), QStringLiteral("COM4")};
 
-QString missatgeError(const Error& error) { return error.numberAndDescription(); }
-
 // A plain file at the path: folders and hidden files do not count.
 bool existeixFitxer(const QString& cami) {
     const QFileInfo info(cami);
@@ -211,7 +209,7 @@ void frmParametresV2::cmbAcceptar_Click() {
             Connection prova;
             prova.open(candidata);
         } catch (const Error& error) {
-            if (pregunta(missatgeError(error) +
+            if (pregunta(error.numberAndDescription() +
                          QStringLiteral("\r\nNo se puede abrir la base de datos.\r\n¿Seguro que quiere guardar esta configuración?")) ==
                 msg::No)
                 return;
@@ -235,7 +233,7 @@ void frmParametresV2::cmbAcceptar_Click() {
             // A refused write has been shown; the window stays open to try again or cancel.
             if (!GravaParametresEstacio(context_, CopiaParametres, p)) return;
         } catch (const Error& error) {
-            avisa(missatgeError(error), msg::Critical);
+            avisa(error.numberAndDescription(), msg::Critical);
             return;
         }
     }
@@ -253,7 +251,7 @@ bool frmParametresV2::gravaEstacio() {
         try {
             valors.emplace_back(QStringLiteral("C2"), CodificaContrasenya(settings, txtFields[4]->text()));
         } catch (const Error& error) {
-            avisa(missatgeError(error), msg::Critical);
+            avisa(error.numberAndDescription(), msg::Critical);
             return false;
         }
     }

@@ -4,11 +4,11 @@
 
 #include "forms/centrar_form.h"
 #include "forms/text_helpers.h"
+#include "shell/codi_admin.h"
 
 namespace orvalda {
 namespace {
 
-const QString kAdmin = QStringLiteral("ADMIN");
 const QStringList kLletres = {QStringLiteral("D"), QStringLiteral("L"), QStringLiteral("E")};
 
 struct Posicio {
@@ -25,8 +25,6 @@ const Posicio kPosicions[frmPerfils::kNumPosicions] = {
 
 // The boxes in tab order: down each column in turn.
 constexpr int kOrdreTab[frmPerfils::kNumPosicions] = {0, 1, 2, 10, 5, 3, 4, 6, 7, 8, 9};
-
-bool esAdmin(const QString& codi) { return TreuBlancs(codi).compare(kAdmin, Qt::CaseInsensitive) == 0; }
 
 }  // namespace
 

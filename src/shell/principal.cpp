@@ -19,10 +19,6 @@ namespace {
 const QString kDades = QStringLiteral("Dades");
 const QString kRegistre = QStringLiteral("Registre");
 
-QString missatgeError(const Error& error) {
-    return error.numberAndDescription();
-}
-
 }  // namespace
 
 Principal::Principal(Context& context, const Serveis& serveis, const QStringList& arguments)
@@ -75,7 +71,7 @@ bool Principal::Main() {
     try {
         return arrencaAmbLaBase();
     } catch (const Error& error) {
-        context_.dialogs.messageBox(missatgeError(error), msg::OKOnly | msg::Critical, QString());
+        context_.dialogs.messageBox(error.numberAndDescription(), msg::OKOnly | msg::Critical, QString());
     } catch (const std::exception& error) {
         context_.dialogs.messageBox(QString::fromLocal8Bit(error.what()), msg::OKOnly | msg::Critical, QString());
     }
@@ -94,7 +90,7 @@ bool Principal::obreBaseDades() {
             // Corrected settings take effect at the next start.
             serveis_.obre(finestres::frmParametresV2, context_, nullptr);
         } else {
-            context_.dialogs.messageBox(missatgeError(error), msg::OKOnly, QString());
+            context_.dialogs.messageBox(error.numberAndDescription(), msg::OKOnly, QString());
         }
         return false;
     }

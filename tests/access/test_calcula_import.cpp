@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "access/calcula_import.h"
+#include "access/euros.h"
 
 using namespace orvalda;
+using orvalda::test::euros;
 
 namespace {
-
-Money euros(const char* text) { return *Money::parse(QString::fromUtf8(text)); }
 
 // The settings of the worked examples: grace 10, minimum 0, unit 1, limits
 // 60, 120, 0, 0; tariff 1 priced 0,0200, 0,0150 and 0,0100 per unit for bands

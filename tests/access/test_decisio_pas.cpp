@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "access/decisio_pas.h"
+#include "access/euros.h"
 #include "access/taules_nucli.h"
 #include "support/test_context.h"
 
 using namespace orvalda;
+using orvalda::test::euros;
 using orvalda::test::TestContext;
 
 namespace {
@@ -17,8 +19,6 @@ constexpr int kSenseSentit = 2;
 constexpr int kEntrada2 = 3;
 
 const QDate kAvui(2026, 12, 17);  // a Thursday ("J")
-
-Money euros(const char* text) { return *Money::parse(QString::fromUtf8(text)); }
 
 // Two members of the general type (window 08:00 to 20:00, every day written
 // in mixed case), both outside: 00001 (card T1, no copy number, excess at

@@ -4,11 +4,8 @@
 #include "support/scripted_dialog_port.h"
 
 using namespace orvalda;
+using orvalda::test::kNoQuestion;
 using orvalda::test::ScriptedDialogPort;
-
-namespace {
-constexpr int kNoQuestion = 0;
-}
 
 TEST(CalculaDigitsIBAN, GivesTheCheckDigitsAndAsksOnlyWhenTheyDiffer) {
     struct Case {

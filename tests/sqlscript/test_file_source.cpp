@@ -5,11 +5,13 @@
 
 #include "data/connection_string.h"
 #include "sqlscript/file_source.h"
+#include "sqlscript/cursor_rows.h"
 #include "sqlscript/engine_sql.h"
 #include "support/test_context.h"
 
 using namespace orvalda;
 using namespace orvalda::ferrundo;
+using orvalda::test::allRows;
 using orvalda::test::TestContext;
 
 namespace {
@@ -21,13 +23,6 @@ long openError(const QString& path, const QString& password) {
         return error.number();
     }
     return 0;
-}
-
-std::vector<std::vector<QVariant>> allRows(QueryCursor& cursor) {
-    std::vector<std::vector<QVariant>> rows;
-    std::vector<QVariant> row;
-    while (cursor.next(row)) rows.push_back(row);
-    return rows;
 }
 
 }  // namespace

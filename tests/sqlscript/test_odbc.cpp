@@ -12,22 +12,17 @@
 #include "sqlscript/odbc_data_sources.h"
 #include "sqlscript/odbc_fixture.h"
 #include "sqlscript/odbc_source.h"
+#include "sqlscript/cursor_rows.h"
 #include "sqlscript/engine_sql.h"
 #include "support/test_context.h"
 
 using namespace orvalda;
 using namespace orvalda::ferrundo;
+using orvalda::test::allRows;
 using orvalda::test::OdbcFixture;
 using orvalda::test::TestContext;
 
 namespace {
-
-std::vector<std::vector<QVariant>> allRows(QueryCursor& cursor) {
-    std::vector<std::vector<QVariant>> rows;
-    std::vector<QVariant> row;
-    while (cursor.next(row)) rows.push_back(row);
-    return rows;
-}
 
 QString openError(const QString& dataSource) {
     try {

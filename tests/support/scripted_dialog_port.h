@@ -12,6 +12,9 @@
 
 namespace orvalda::test {
 
+// In a table of cases, where a case expects no question at all.
+inline constexpr int kNoQuestion = 0;
+
 struct DialogCall {
     enum Kind { Message, Input, OpenFile, SaveFile, Modal } kind;
     QString text;   // message or prompt; the window's object name for Modal
