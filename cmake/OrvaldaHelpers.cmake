@@ -1,4 +1,7 @@
-# Qt headers dominate compile time; each target precompiles them once.
+# Qt headers dominate compile time. They are precompiled once for the whole
+# tree (and once more with GoogleTest for the test programs), and every target
+# reuses that header instead of building its own: see
+# orvalda_share_precompiled_headers() at the end of the top-level CMakeLists.
 set(ORVALDA_PCH_HEADERS <QtCore/QtCore> <QtGui/QtGui> <QtWidgets/QtWidgets> <string> <vector> <memory> <optional>)
 
 # orvalda_library(<folder> SOURCES ... LIBS ...): one library per source folder.
@@ -7,7 +10,6 @@ function(orvalda_library name)
   add_library(orvalda_${name} STATIC ${ARG_SOURCES})
   target_include_directories(orvalda_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(orvalda_${name} PUBLIC ${ARG_LIBS})
-  target_precompile_headers(orvalda_${name} PRIVATE ${ORVALDA_PCH_HEADERS})
 endfunction()
 
 # orvalda_test(<folder> SOURCES ... LIBS ...): one test program per folder,
@@ -16,11 +18,79 @@ function(orvalda_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(test_${name} ${ARG_SOURCES})
   target_link_libraries(test_${name} PRIVATE orvalda_testsupport ${ARG_LIBS})
-  target_precompile_headers(test_${name} PRIVATE ${ORVALDA_PCH_HEADERS} <gtest/gtest.h>)
   # Tests find the tree's files (peers, fixtures) and built programs through these.
   target_compile_definitions(test_${name} PRIVATE
     ORVALDA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ORVALDA_BUILD_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(test_${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+endfunction()
+
+# The two shared precompiled headers, each owned by a small object library.
+# A header can only be reused by a compilation with the same flags; the tree
+# keeps its flags uniform (GCC's -Winvalid-pch says when one is not used).
+function(orvalda_precompiled_header_owner name)
+  cmake_parse_arguments(ARG "" "" "HEADERS;LIBS" ${ARGN})
+  file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/${name}.cpp
+       CONTENT "// Compiled only so that the shared precompiled header gets built.\n")
+  add_library(${name} OBJECT ${PROJECT_BINARY_DIR}/${name}.cpp)
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTORCC OFF UNITY_BUILD OFF)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
+endfunction()
+
+# Every target of the tree under <dir>, its subfolders included.
+function(orvalda_collect_targets dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    orvalda_collect_targets(${sub} sub_targets)
+    list(APPEND targets ${sub_targets})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# Called once, after every folder is added: each C++ target that has no
+# precompiled header of its own reuses the shared one (test programs, which
+# link the test support, the one with GoogleTest), so targets added later
+# need nothing for it.
+function(orvalda_share_precompiled_headers)
+  orvalda_precompiled_header_owner(orvalda_pch
+    HEADERS ${ORVALDA_PCH_HEADERS}
+    LIBS Qt6::Core Qt6::Gui Qt6::Widgets)
+  if(TARGET orvalda_testsupport)
+    orvalda_precompiled_header_owner(orvalda_test_pch
+      HEADERS ${ORVALDA_PCH_HEADERS} <gtest/gtest.h>
+      LIBS Qt6::Core Qt6::Gui Qt6::Widgets GTest::gtest)
+  endif()
+  orvalda_collect_targets(${PROJECT_SOURCE_DIR} targets)
+  foreach(target IN LISTS targets)
+    if(target MATCHES "^orvalda(_test)?_pch$")
+      continue()
+    endif()
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      continue()
+    endif()
+    get_target_property(own ${target} PRECOMPILE_HEADERS)
+    get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+    get_target_property(disabled ${target} DISABLE_PRECOMPILE_HEADERS)
+    if(own OR reused OR disabled)
+      continue()
+    endif()
+    # Most targets have no moc output: loading the header for an empty file
+    # costs more than the few Qt headers a moc file reads.
+    get_target_property(automoc ${target} AUTOMOC)
+    if(automoc)
+      get_target_property(binary_dir ${target} BINARY_DIR)
+      set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
+        TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+    get_target_property(links ${target} LINK_LIBRARIES)
+    if(target STREQUAL "orvalda_testsupport" OR "orvalda_testsupport" IN_LIST links)
+      target_precompile_headers(${target} REUSE_FROM orvalda_test_pch)
+    else()
+      target_precompile_headers(${target} REUSE_FROM orvalda_pch)
+    endif()
+  endforeach()
 endfunction()
