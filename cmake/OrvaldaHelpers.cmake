@@ -1,8 +1,21 @@
-# Qt headers dominate compile time. They are precompiled once for the whole
-# tree (and once more with GoogleTest for the test programs), and every target
-# reuses that header instead of building its own: see
-# orvalda_share_precompiled_headers() at the end of the top-level CMakeLists.
-set(ORVALDA_PCH_HEADERS <QtCore/QtCore> <QtGui/QtGui> <QtWidgets/QtWidgets> <string> <vector> <memory> <optional>)
+# Qt headers dominate compile time. The ones most files read are precompiled
+# once for the whole tree (and once more with GoogleTest for the test
+# programs), and every target reuses that header instead of building its own:
+# see orvalda_share_precompiled_headers() at the end of the top-level
+# CMakeLists. The list is kept short on purpose: every compilation loads the
+# whole header, and all of Qt's modules made it slower than reading the few
+# headers a file needs.
+set(ORVALDA_PCH_HEADERS
+  <QString> <QStringList> <QByteArray> <QVariant> <QObject> <QHash>
+  <QFile> <QDir> <QFileInfo> <QDateTime>
+  <QApplication> <QWidget> <QDialog> <QLabel> <QLineEdit> <QPushButton> <QComboBox> <QCheckBox>
+  <QGridLayout> <QHBoxLayout> <QVBoxLayout>
+  <functional> <memory> <optional> <string> <vector>)
+
+# Test code is compiled with less optimisation than the program: it runs once
+# per test, and -O1 compiles it markedly faster. The libraries the tests link
+# are the program's own, built as the program is.
+set(ORVALDA_TEST_COMPILE_OPTIONS $<$<NOT:$<CONFIG:Debug>>:-O1>)
 
 # orvalda_library(<folder> SOURCES ... LIBS ...): one library per source folder.
 function(orvalda_library name)
@@ -30,12 +43,13 @@ endfunction()
 # A header can only be reused by a compilation with the same flags; the tree
 # keeps its flags uniform (GCC's -Winvalid-pch says when one is not used).
 function(orvalda_precompiled_header_owner name)
-  cmake_parse_arguments(ARG "" "" "HEADERS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "HEADERS;LIBS;OPTIONS" ${ARGN})
   file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/${name}.cpp
        CONTENT "// Compiled only so that the shared precompiled header gets built.\n")
   add_library(${name} OBJECT ${PROJECT_BINARY_DIR}/${name}.cpp)
   set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTORCC OFF UNITY_BUILD OFF)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_compile_options(${name} PRIVATE ${ARG_OPTIONS})
   target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
 endfunction()
 
@@ -51,9 +65,9 @@ function(orvalda_collect_targets dir out)
 endfunction()
 
 # Called once, after every folder is added: each C++ target that has no
-# precompiled header of its own reuses the shared one (test programs, which
-# link the test support, the one with GoogleTest), so targets added later
-# need nothing for it.
+# precompiled header of its own reuses the shared one; test programs (those
+# that link the test support) the one with GoogleTest, and the test code's
+# optimisation. Targets added later need nothing for it.
 function(orvalda_share_precompiled_headers)
   orvalda_precompiled_header_owner(orvalda_pch
     HEADERS ${ORVALDA_PCH_HEADERS}
@@ -61,7 +75,8 @@ function(orvalda_share_precompiled_headers)
   if(TARGET orvalda_testsupport)
     orvalda_precompiled_header_owner(orvalda_test_pch
       HEADERS ${ORVALDA_PCH_HEADERS} <gtest/gtest.h>
-      LIBS Qt6::Core Qt6::Gui Qt6::Widgets GTest::gtest)
+      LIBS Qt6::Core Qt6::Gui Qt6::Widgets GTest::gtest
+      OPTIONS ${ORVALDA_TEST_COMPILE_OPTIONS})
   endif()
   orvalda_collect_targets(${PROJECT_SOURCE_DIR} targets)
   foreach(target IN LISTS targets)
@@ -88,6 +103,7 @@ function(orvalda_share_precompiled_headers)
     endif()
     get_target_property(links ${target} LINK_LIBRARIES)
     if(target STREQUAL "orvalda_testsupport" OR "orvalda_testsupport" IN_LIST links)
+      target_compile_options(${target} PRIVATE ${ORVALDA_TEST_COMPILE_OPTIONS})
       target_precompile_headers(${target} REUSE_FROM orvalda_test_pch)
     else()
       target_precompile_headers(${target} REUSE_FROM orvalda_pch)
