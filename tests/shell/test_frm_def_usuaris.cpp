@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QToolButton>
+
 #include "forms/bloquejar_controls.h"
 #include "platform/password_storage.h"
 #include "shell/frm_def_usuaris.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QGridLayout>
+#include <QToolButton>
 
 #include "forms/bloquejar_controls.h"
 #include "shell/frm_perfils.h"
