@@ -6,21 +6,17 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
-#include <memory>
 
 #include "platform/error.h"
 #include "platform/settings_store.h"
 #include "platform/user_key.h"
+#include "platform/user_secret.h"
 
 namespace orvalda {
 namespace {
 
-// The protected form of `C2`: a version byte, the GCM nonce, the ciphertext
-// and the tag, all in Base64. The version byte and a label are authenticated
-// too, so a value cut from another context does not unprotect here.
-constexpr char kFormVersion = 1;
-constexpr int kNonceSize = 12;
-constexpr int kTagSize = 16;
+// The protected form of `C2` is the user's sealed form (user_secret.h) in
+// Base64; the label keeps a value sealed for another use from opening here.
 constexpr char kLabel[] = "Orvalda C2";
 
 constexpr int kSaltSize = 16;
@@ -55,57 +51,6 @@ std::optional<QByteArray> fromBase64(const QString& text) {
     return std::move(decoded.decoded);
 }
 
-using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
-
-QByteArray aad() { return QByteArray(1, kFormVersion) + QByteArray(kLabel); }
-
-std::optional<QByteArray> protect(const QByteArray& key, const QByteArray& clear) {
-    QByteArray nonce(kNonceSize, '\0');
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(nonce.data()), kNonceSize) != 1) return std::nullopt;
-    CipherContext ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
-    QByteArray sealed(clear.size() + kTagSize, '\0');
-    int length = 0, finalLength = 0;
-    const QByteArray extra = aad();
-    const auto* k = reinterpret_cast<const unsigned char*>(key.constData());
-    const auto* n = reinterpret_cast<const unsigned char*>(nonce.constData());
-    auto* out = reinterpret_cast<unsigned char*>(sealed.data());
-    if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) != 1 ||
-        EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, k, n) != 1 ||
-        EVP_EncryptUpdate(ctx.get(), nullptr, &length, reinterpret_cast<const unsigned char*>(extra.constData()),
-                          static_cast<int>(extra.size())) != 1 ||
-        EVP_EncryptUpdate(ctx.get(), out, &length, reinterpret_cast<const unsigned char*>(clear.constData()),
-                          static_cast<int>(clear.size())) != 1 ||
-        EVP_EncryptFinal_ex(ctx.get(), out + length, &finalLength) != 1 ||
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, out + clear.size()) != 1)
-        return std::nullopt;
-    return QByteArray(1, kFormVersion) + nonce + sealed;
-}
-
-std::optional<QByteArray> unprotect(const QByteArray& key, const QByteArray& form) {
-    if (form.size() < 1 + kNonceSize + kTagSize || form[0] != kFormVersion) return std::nullopt;
-    const QByteArray nonce = form.mid(1, kNonceSize);
-    const QByteArray sealed = form.mid(1 + kNonceSize, form.size() - 1 - kNonceSize - kTagSize);
-    QByteArray tag = form.right(kTagSize);
-    Wiped clear{QByteArray(sealed.size(), '\0')};
-    CipherContext ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
-    int length = 0, finalLength = 0;
-    const QByteArray extra = aad();
-    auto* out = reinterpret_cast<unsigned char*>(clear.bytes.data());
-    if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) != 1 ||
-        EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, reinterpret_cast<const unsigned char*>(key.constData()),
-                           reinterpret_cast<const unsigned char*>(nonce.constData())) != 1 ||
-        EVP_DecryptUpdate(ctx.get(), nullptr, &length, reinterpret_cast<const unsigned char*>(extra.constData()),
-                          static_cast<int>(extra.size())) != 1 ||
-        EVP_DecryptUpdate(ctx.get(), out, &length, reinterpret_cast<const unsigned char*>(sealed.constData()),
-                          static_cast<int>(sealed.size())) != 1 ||
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) != 1 ||
-        EVP_DecryptFinal_ex(ctx.get(), out + length, &finalLength) != 1)
-        return std::nullopt;
-    return clear.bytes;  // a copy; the wiped original goes
-}
-
 std::optional<QByteArray> pbkdf2(const QByteArray& password, const QByteArray& salt, int iterations, int size) {
     QByteArray key(size, '\0');
     if (PKCS5_PBKDF2_HMAC(password.constData(), static_cast<int>(password.size()),
@@ -121,7 +66,7 @@ QString CodificaContrasenya(const SettingsStore& settings, const QString& contra
     Wiped clear{trimBlanks(contrasenya).toUtf8()};
     if (clear.bytes.isEmpty()) return QString();
     const UserKey key = UserKey::loadOrCreate(settings.userFolder());
-    const auto form = protect(key.bytes(), clear.bytes);
+    const auto form = SealWithUserKey(key, clear.bytes, kLabel);
     if (!form)
         throw Error(error_numbers::kUnspecified, QStringLiteral("No se puede proteger la contraseña"));
     return QString::fromLatin1(form->toBase64());
@@ -133,7 +78,7 @@ QString DescodificaContrasenya(const SettingsStore& settings, const QString& des
     if (!form) return desada;
     const auto key = UserKey::load(settings.userFolder());
     if (!key) return desada;
-    const auto clear = unprotect(key->bytes(), *form);
+    const auto clear = OpenWithUserKey(*key, *form, kLabel);
     if (!clear) return desada;
     Wiped wiped{*clear};
     return QString::fromUtf8(wiped.bytes);
