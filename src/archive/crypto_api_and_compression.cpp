@@ -3,18 +3,16 @@
 #include <QFile>
 #include <zlib.h>
 
-#include <cerrno>
 #include <limits>
 #include <new>
 #include <optional>
-#include <sys/stat.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "archive/archive_errors.h"
 #include "archive/archive_header.h"
 #include "archive/archive_paths.h"
 #include "archive/archive_result.h"
+#include "archive/input_file.h"
 #include "archive/replacing_file.h"
 #include "archive/windows1252.h"
 #include "archive/zlib_streams.h"
@@ -24,49 +22,6 @@ namespace {
 
 constexpr qint64 kMaxSize = std::numeric_limits<qint32>::max();
 constexpr qint64 kMemoryPiece = 1 << 20;
-
-// An input file opened for reading only, closed however the call ends.
-class InputFile {
-public:
-    explicit InputFile(const QString& path) : path_(path) {
-        fd_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0) {
-            if (errno == ENOENT) throw archive_errors::fileNotFound(path);
-            throw archive_errors::fromErrno(errno, QStringLiteral("llegir"), path);
-        }
-        struct stat st {};
-        if (::fstat(fd_, &st) != 0) throw archive_errors::fromErrno(errno, QStringLiteral("llegir"), path);
-        if (S_ISDIR(st.st_mode)) throw archive_errors::notAFile(path);
-        size_ = st.st_size;
-    }
-    ~InputFile() { close(); }
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
-
-    qint64 size() const { return size_; }
-    void close() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-    // Up to max bytes; fewer only at the end of the file.
-    qint64 read(char* buffer, qint64 max) {
-        qint64 total = 0;
-        while (total < max) {
-            const ssize_t n = ::read(fd_, buffer + total, static_cast<size_t>(max - total));
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) throw archive_errors::fromErrno(errno, QStringLiteral("llegir"), path_);
-            if (n == 0) break;
-            total += n;
-        }
-        return total;
-    }
-
-private:
-    QString path_;
-    int fd_ = -1;
-    qint64 size_ = 0;
-};
 
 void warnEmpty(DialogPort& dialogs, const QString& text) {
     dialogs.messageBox(text, msg::OKOnly | msg::Critical, QString());

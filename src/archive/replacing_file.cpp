@@ -23,7 +23,7 @@ void syncFolder(const QString& folder) {
 
 }  // namespace
 
-ReplacingFile::ReplacingFile(const QString& target) : target_(target) {
+ReplacingFile::ReplacingFile(const QString& target, unsigned newFileMode) : target_(target) {
     const QFileInfo info(target);
     if (info.isDir()) throw archive_errors::notAFile(target);
     const QString folder = info.path();
@@ -33,7 +33,7 @@ ReplacingFile::ReplacingFile(const QString& target) : target_(target) {
         const QString name = QStringLiteral(".orvalda-%1.tmp")
                                  .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
         tempPath_ = QFile::encodeName(folder + QLatin1Char('/') + name);
-        fd_ = ::open(tempPath_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd_ = ::open(tempPath_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, newFileMode);
         if (fd_ >= 0) return;
         if (errno != EEXIST) break;
     }

@@ -11,9 +11,10 @@ namespace orvalda {
 
 class ReplacingFile {
 public:
-    // Creates the temporary file; throws Error when the folder does not exist
-    // or cannot be written, or when target is a folder.
-    explicit ReplacingFile(const QString& target);
+    // Creates the temporary file, with newFileMode under the umask; throws
+    // Error when the folder does not exist or cannot be written, or when
+    // target is a folder.
+    explicit ReplacingFile(const QString& target, unsigned newFileMode = 0666);
     ~ReplacingFile();
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
