@@ -1,14 +1,18 @@
 // Compressing and restoring a 200 MB file with the archive class, against the
-// gzip command at the same levels on the same file. Every operation runs in a
-// process of its own, ours included (this program started again with
-// --archive-op), so the wall time and the peak memory (maxrss) of each are
-// measured the same way.
+// gzip command at the same levels on the same file; encrypting, decrypting and
+// signing a 50 MB file with its encryption members, against the openssl tool
+// doing the same work (RC4 under the same key, a SHA-1 of the file) in the
+// same run, reported as ratio_to_openssl. Every operation runs in a process of
+// its own, ours included (this program started again with --archive-op), so
+// the wall time and the peak memory (maxrss) of each are measured the same way.
 //
 //   build/bench/archive/bench_archive [--benchmark_filter=...]
-// ORVALDA_BENCH_MB sets the file size (default 200); TMPDIR where it is made.
+// ORVALDA_BENCH_MB sets the archive file's size (default 200),
+// ORVALDA_BENCH_CRYPTO_MB the encrypted one's (default 50); TMPDIR where they are made.
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -45,9 +49,9 @@ struct Work {
     QString source;
     qint64 size = 0;
 
-    Work() {
-        const char* mb = std::getenv("ORVALDA_BENCH_MB");
-        size = qint64(mb ? std::atoi(mb) : 200) * 1000 * 1000;
+    Work(const char* sizeVariable, int defaultMb) {
+        const char* mb = std::getenv(sizeVariable);
+        size = qint64(mb ? std::atoi(mb) : defaultMb) * 1000 * 1000;
         source = dir.filePath("Dades.mdb");
         // Database-like pages: records of numbers, names and dates, and some
         // binary page bytes between them.
@@ -85,7 +89,12 @@ struct Work {
 };
 
 Work& work() {
-    static Work w;
+    static Work w("ORVALDA_BENCH_MB", 200);
+    return w;
+}
+
+Work& cryptoWork() {
+    static Work w("ORVALDA_BENCH_CRYPTO_MB", 50);
     return w;
 }
 
@@ -159,11 +168,84 @@ ARCHIVE_BENCH(BM_GzipCompress);
 ARCHIVE_BENCH(BM_DecompressFile);
 ARCHIVE_BENCH(BM_GzipDecompress);
 
+// The encryption members against the openssl tool on the same file, each in
+// a process of its own, one after the other in every iteration.
+const char kPassword[] = "Tarifa de nit";
+
+std::string toolKey() {
+    return QCryptographicHash::hash(kPassword, QCryptographicHash::Sha1).left(16).toHex().toStdString();
+}
+
+void reportAgainstTool(benchmark::State& state, const std::vector<std::string>& ours,
+                       const std::vector<std::string>& tool, const std::string& toolOut = "") {
+    const Work& w = cryptoWork();
+    double oursSeconds = 0, toolSeconds = 0;
+    for (auto _ : state) {
+        const Outcome o = run(ours);
+        const Outcome t = run(tool, toolOut);
+        if (t.status != 0) state.SkipWithError("the openssl tool failed");
+        report(state, o, w.size);
+        oursSeconds += o.seconds;
+        toolSeconds += t.seconds;
+    }
+    state.counters["ratio_to_openssl"] = oursSeconds / toolSeconds;
+}
+
+std::vector<std::string> toolRc4(const std::string& in, const std::string& out) {
+    return {"openssl", "enc", "-rc4", "-K", toolKey(), "-nosalt", "-provider", "legacy", "-provider", "default",
+            "-in", in, "-out", out};
+}
+
+void BM_EncryptFile(benchmark::State& state) {
+    const Work& w = cryptoWork();
+    reportAgainstTool(state, {self, "--archive-op", "encrypt", w.source.toStdString(), w.path("e.xif"), w.path("keys")},
+                      toolRc4(w.source.toStdString(), w.path("e.rc4")));
+}
+
+void BM_DecryptFile(benchmark::State& state) {
+    const Work& w = cryptoWork();
+    run({self, "--archive-op", "encrypt", w.source.toStdString(), w.path("d.xif"), w.path("keys")});
+    run(toolRc4(w.source.toStdString(), w.path("d.rc4")));
+    reportAgainstTool(state, {self, "--archive-op", "decrypt", w.path("d.xif"), w.path("d.mdb"), w.path("keys")},
+                      toolRc4(w.path("d.rc4"), w.path("d.rc4.mdb")));
+}
+
+void BM_SignFile_KeyPair(benchmark::State& state) {
+    const Work& w = cryptoWork();
+    run({self, "--archive-op", "genkey", w.path("keys")});
+    reportAgainstTool(state, {self, "--archive-op", "sign", w.source.toStdString(), w.path("s.sig"), w.path("keys")},
+                      {"openssl", "dgst", "-sha1", w.source.toStdString()}, w.path("s.sha1"));
+}
+
+#define CRYPTO_BENCH(fn) BENCHMARK(fn)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond)
+CRYPTO_BENCH(BM_EncryptFile);
+CRYPTO_BENCH(BM_DecryptFile);
+CRYPTO_BENCH(BM_SignFile_KeyPair);
+
 // The child side: one archive operation, exit status 0 on success.
 int archiveOp(int argc, char** argv) {
     NoDialogs dialogs;
-    orvalda::clsCryptoAPIandCompression arxiu(dialogs);
     const std::string op = argv[2];
+    if (op == "encrypt" || op == "decrypt" || op == "sign" || op == "genkey") {
+        orvalda::clsCryptoAPIandCompression arxiu(dialogs, QString::fromLocal8Bit(argv[argc - 1]));
+        try {
+            arxiu.SessionStart();
+            if (op == "genkey") {
+                arxiu.Generate_KeyPair(false);
+                return argc == 4 ? 0 : 2;
+            }
+            if (argc != 6) return 2;
+            const QString in = QString::fromLocal8Bit(argv[3]), out = QString::fromLocal8Bit(argv[4]);
+            if (op == "encrypt") arxiu.EncryptFile(in, out, QString::fromLatin1(kPassword));
+            if (op == "decrypt") arxiu.DecryptFile(in, out, QString::fromLatin1(kPassword));
+            if (op == "sign") arxiu.SignFile_KeyPair(in, out);
+            return 0;
+        } catch (const orvalda::Error& error) {
+            std::fprintf(stderr, "%s\n", qPrintable(error.numberAndDescription()));
+            return 1;
+        }
+    }
+    orvalda::clsCryptoAPIandCompression arxiu(dialogs);
     if (op == "compress" && argc == 6)
         return arxiu.CompressFile(QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]),
                                   static_cast<qint16>(std::atoi(argv[5]))) == 0 ? 0 : 1;
