@@ -394,6 +394,7 @@ void clsCryptoAPIandCompression::Export_KeyPair(const QString& PrivateKeyPasswor
         wipe(clear);
         return wrapped;
     });
+    c.destroySessionKey();
 }
 
 void clsCryptoAPIandCompression::Import_KeyPair(const QString& PrivateKeyPassword, bool UseExchangeKeyPair) {
