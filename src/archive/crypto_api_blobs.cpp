@@ -25,8 +25,6 @@ constexpr int kSimpleBlobPrefix = kHeaderBytes + 4;
 constexpr quint32 kMinBlobBits = 384;
 constexpr quint32 kMaxBlobBits = kRsaMaxBits;
 
-[[noreturn]] void fail(long lastError) { throw ProviderFailure{lastError}; }
-
 quint32 word(const QByteArray& blob, int offset) {
     return qFromLittleEndian<quint32>(blob.constData() + offset);
 }

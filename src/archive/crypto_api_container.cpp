@@ -33,8 +33,6 @@ constexpr int kEntryPrefixBytes = 5;
 // not a container of ours and is not read into memory.
 constexpr qint64 kMaxFileBytes = 1 << 20;
 
-[[noreturn]] void fail(long lastError) { throw ProviderFailure{lastError}; }
-
 QByteArray label(qint32 kind) { return QByteArray("Orvalda ") + KeyContainer::kName + ' ' + QByteArray::number(kind); }
 
 QByteArray emptyContainer() { return QByteArray(kMagic, 4) + QByteArray(1, kVersion); }

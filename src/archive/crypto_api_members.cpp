@@ -48,8 +48,6 @@ constexpr int kProviderType = 1;
 QByteArray bytesOf(const QString& text) { return windows1252::encode(text); }
 QString textOf(const QByteArray& bytes) { return windows1252::decode(bytes); }
 
-[[noreturn]] void fail(long lastError) { throw ProviderFailure{lastError}; }
-
 // Runs one provider step; its failure becomes the step's error.
 template <typename Work>
 decltype(auto) step(Step which, Work&& work) {

@@ -18,8 +18,6 @@ namespace {
 
 using namespace crypto_api_errors;
 
-[[noreturn]] void fail(long lastError) { throw ProviderFailure{lastError}; }
-
 struct PkeyContext {
     EVP_PKEY_CTX* ctx;
     explicit PkeyContext(EVP_PKEY_CTX* c) : ctx(c) {
@@ -30,10 +28,10 @@ struct PkeyContext {
     PkeyContext& operator=(const PkeyContext&) = delete;
 };
 
-const unsigned char* bytesOf(const QByteArray& b) { return reinterpret_cast<const unsigned char*>(b.constData()); }
-unsigned char* bytesOf(QByteArray& b) { return reinterpret_cast<unsigned char*>(b.data()); }
+const unsigned char* ucharsOf(const QByteArray& b) { return reinterpret_cast<const unsigned char*>(b.constData()); }
+unsigned char* ucharsOf(QByteArray& b) { return reinterpret_cast<unsigned char*>(b.data()); }
 
-QByteArray reversed(QByteArray bytes) {
+QByteArray leastSignificantFirst(QByteArray bytes) {
     std::reverse(bytes.begin(), bytes.end());
     return bytes;
 }
@@ -144,7 +142,7 @@ QByteArray Provider::sha1(const QByteArray& data) const {
 QByteArray Provider::random(int count) const {
     ErrorQueueMark mark;
     QByteArray bytes(count, '\0');
-    if (count > 0 && RAND_bytes_ex(context_, bytesOf(bytes), static_cast<size_t>(count), 0) != 1) fail(kFail);
+    if (count > 0 && RAND_bytes_ex(context_, ucharsOf(bytes), static_cast<size_t>(count), 0) != 1) fail(kFail);
     return bytes;
 }
 
@@ -170,13 +168,13 @@ QByteArray Provider::signSha1(const RsaKey& key, const QByteArray& digest) const
     if (EVP_PKEY_sign_init(sign.ctx) != 1) fail(kBadKey);
     pkcs1(sign.ctx);
     if (EVP_PKEY_CTX_set_signature_md(sign.ctx, sha1_) != 1 ||
-        EVP_PKEY_sign(sign.ctx, nullptr, &size, bytesOf(digest), static_cast<size_t>(digest.size())) != 1)
+        EVP_PKEY_sign(sign.ctx, nullptr, &size, ucharsOf(digest), static_cast<size_t>(digest.size())) != 1)
         fail(kFail);
     QByteArray signature(static_cast<qsizetype>(size), '\0');
-    if (EVP_PKEY_sign(sign.ctx, bytesOf(signature), &size, bytesOf(digest), static_cast<size_t>(digest.size())) != 1)
+    if (EVP_PKEY_sign(sign.ctx, ucharsOf(signature), &size, ucharsOf(digest), static_cast<size_t>(digest.size())) != 1)
         fail(kFail);
     signature.truncate(static_cast<qsizetype>(size));
-    return reversed(signature);
+    return leastSignificantFirst(signature);
 }
 
 void Provider::verifySha1(const RsaKey& key, const QByteArray& digest, const QByteArray& signature) const {
@@ -187,8 +185,8 @@ void Provider::verifySha1(const RsaKey& key, const QByteArray& digest, const QBy
     if (EVP_PKEY_CTX_set_signature_md(verify.ctx, sha1_) != 1) fail(kFail);
     // A signature of another length than the key's is simply wrong.
     if (signature.size() != key.modulusBytes()) fail(kBadSignature);
-    const QByteArray bigEndian = reversed(signature);
-    if (EVP_PKEY_verify(verify.ctx, bytesOf(bigEndian), static_cast<size_t>(bigEndian.size()), bytesOf(digest),
+    const QByteArray bigEndian = leastSignificantFirst(signature);
+    if (EVP_PKEY_verify(verify.ctx, ucharsOf(bigEndian), static_cast<size_t>(bigEndian.size()), ucharsOf(digest),
                         static_cast<size_t>(digest.size())) != 1)
         fail(kBadSignature);
 }
@@ -199,13 +197,13 @@ QByteArray Provider::encryptSecret(const RsaKey& key, const QByteArray& secret) 
     if (EVP_PKEY_encrypt_init(encrypt.ctx) != 1) fail(kBadKey);
     pkcs1(encrypt.ctx);
     size_t size = 0;
-    if (EVP_PKEY_encrypt(encrypt.ctx, nullptr, &size, bytesOf(secret), static_cast<size_t>(secret.size())) != 1)
+    if (EVP_PKEY_encrypt(encrypt.ctx, nullptr, &size, ucharsOf(secret), static_cast<size_t>(secret.size())) != 1)
         fail(kBadKey);
     QByteArray wrapped(static_cast<qsizetype>(size), '\0');
-    if (EVP_PKEY_encrypt(encrypt.ctx, bytesOf(wrapped), &size, bytesOf(secret), static_cast<size_t>(secret.size())) != 1)
+    if (EVP_PKEY_encrypt(encrypt.ctx, ucharsOf(wrapped), &size, ucharsOf(secret), static_cast<size_t>(secret.size())) != 1)
         fail(kBadKey);
     wrapped.truncate(static_cast<qsizetype>(size));
-    return reversed(wrapped);
+    return leastSignificantFirst(wrapped);
 }
 
 QByteArray Provider::decryptSecret(const RsaKey& key, const QByteArray& wrapped) const {
@@ -215,10 +213,10 @@ QByteArray Provider::decryptSecret(const RsaKey& key, const QByteArray& wrapped)
     PkeyContext decrypt(EVP_PKEY_CTX_new_from_pkey(context_, key.get(), nullptr));
     if (EVP_PKEY_decrypt_init(decrypt.ctx) != 1) fail(kBadKey);
     pkcs1(decrypt.ctx);
-    const QByteArray bigEndian = reversed(wrapped);
+    const QByteArray bigEndian = leastSignificantFirst(wrapped);
     QByteArray secret(bigEndian.size(), '\0');
     size_t size = static_cast<size_t>(secret.size());
-    if (EVP_PKEY_decrypt(decrypt.ctx, bytesOf(secret), &size, bytesOf(bigEndian),
+    if (EVP_PKEY_decrypt(decrypt.ctx, ucharsOf(secret), &size, ucharsOf(bigEndian),
                          static_cast<size_t>(bigEndian.size())) != 1)
         fail(kBadData);
     secret.truncate(static_cast<qsizetype>(size));
@@ -229,7 +227,7 @@ Rc4Stream::Rc4Stream(const Provider& provider, const QByteArray& key) : ctx_(EVP
     ErrorQueueMark mark;
     if (!ctx_ || EVP_CipherInit_ex2(ctx_, provider.rc4_, nullptr, nullptr, 1, nullptr) != 1 ||
         EVP_CIPHER_CTX_set_key_length(ctx_, static_cast<int>(key.size())) != 1 ||
-        EVP_CipherInit_ex2(ctx_, nullptr, bytesOf(key), nullptr, 1, nullptr) != 1) {
+        EVP_CipherInit_ex2(ctx_, nullptr, ucharsOf(key), nullptr, 1, nullptr) != 1) {
         EVP_CIPHER_CTX_free(ctx_);
         fail(kBadKey);
     }
@@ -270,7 +268,7 @@ QByteArray Sha1Stream::digest() {
     ErrorQueueMark mark;
     QByteArray digest(EVP_MAX_MD_SIZE, '\0');
     unsigned int size = 0;
-    if (EVP_DigestFinal_ex(ctx_, bytesOf(digest), &size) != 1) fail(kFail);
+    if (EVP_DigestFinal_ex(ctx_, ucharsOf(digest), &size) != 1) fail(kFail);
     digest.truncate(size);
     return digest;
 }

@@ -30,6 +30,8 @@ struct ProviderFailure {
     long lastError;
 };
 
+[[noreturn]] inline void fail(long lastError) { throw ProviderFailure{lastError}; }
+
 // Keeps OpenSSL's error queue as a call found it: the failures of our context
 // are ours to report, not for the next TLS or SQLCipher call to find.
 class ErrorQueueMark {
