@@ -48,9 +48,31 @@ QString firstOpenSslError() {
     return QString::fromLatin1(text);
 }
 
-// PKCS #1 v1.5 padding on a context made for one RSA operation.
-void pkcs1(EVP_PKEY_CTX* ctx) {
-    if (EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING) <= 0) fail(kFail);
+// A context for one RSA operation with key, started by init and padded as
+// PKCS #1 v1.5; kBadKey when the key cannot do that operation.
+using KeyOperationStart = int (*)(EVP_PKEY_CTX*);
+void startPkcs1(const PkeyContext& operation, KeyOperationStart init) {
+    if (init(operation.ctx) != 1) fail(kBadKey);
+    if (EVP_PKEY_CTX_set_rsa_padding(operation.ctx, RSA_PKCS1_PADDING) <= 0) fail(kFail);
+}
+
+// One of OpenSSL's one-shot key operations (sign, encrypt, decrypt), asked
+// as the Windows providers are: first for the result's length, then into a
+// buffer of that many bytes. A failure of either call is failure; what the
+// buffer held past the result is wiped, as it may be a secret's.
+using KeyOperation = int (*)(EVP_PKEY_CTX*, unsigned char*, size_t*, const unsigned char*, size_t);
+QByteArray runTwice(KeyOperation operation, const PkeyContext& context, const QByteArray& input, long failure) {
+    size_t size = 0;
+    const auto inputSize = static_cast<size_t>(input.size());
+    if (operation(context.ctx, nullptr, &size, ucharsOf(input), inputSize) != 1) fail(failure);
+    QByteArray result(static_cast<qsizetype>(size), '\0');
+    const bool ok = operation(context.ctx, ucharsOf(result), &size, ucharsOf(input), inputSize) == 1 &&
+                    size <= static_cast<size_t>(result.size());
+    const qsizetype kept = ok ? static_cast<qsizetype>(size) : 0;
+    OPENSSL_cleanse(result.data() + kept, static_cast<size_t>(result.size() - kept));
+    if (!ok) fail(failure);
+    result.truncate(kept);
+    return result;
 }
 
 }  // namespace
@@ -164,24 +186,15 @@ QByteArray Provider::signSha1(const RsaKey& key, const QByteArray& digest) const
     ErrorQueueMark mark;
     if (!key.hasPrivate()) fail(kBadKey);
     PkeyContext sign(EVP_PKEY_CTX_new_from_pkey(context_, key.get(), nullptr));
-    size_t size = 0;
-    if (EVP_PKEY_sign_init(sign.ctx) != 1) fail(kBadKey);
-    pkcs1(sign.ctx);
-    if (EVP_PKEY_CTX_set_signature_md(sign.ctx, sha1_) != 1 ||
-        EVP_PKEY_sign(sign.ctx, nullptr, &size, ucharsOf(digest), static_cast<size_t>(digest.size())) != 1)
-        fail(kFail);
-    QByteArray signature(static_cast<qsizetype>(size), '\0');
-    if (EVP_PKEY_sign(sign.ctx, ucharsOf(signature), &size, ucharsOf(digest), static_cast<size_t>(digest.size())) != 1)
-        fail(kFail);
-    signature.truncate(static_cast<qsizetype>(size));
-    return leastSignificantFirst(signature);
+    startPkcs1(sign, EVP_PKEY_sign_init);
+    if (EVP_PKEY_CTX_set_signature_md(sign.ctx, sha1_) != 1) fail(kFail);
+    return leastSignificantFirst(runTwice(EVP_PKEY_sign, sign, digest, kFail));
 }
 
 void Provider::verifySha1(const RsaKey& key, const QByteArray& digest, const QByteArray& signature) const {
     ErrorQueueMark mark;
     PkeyContext verify(EVP_PKEY_CTX_new_from_pkey(context_, key.get(), nullptr));
-    if (EVP_PKEY_verify_init(verify.ctx) != 1) fail(kBadKey);
-    pkcs1(verify.ctx);
+    startPkcs1(verify, EVP_PKEY_verify_init);
     if (EVP_PKEY_CTX_set_signature_md(verify.ctx, sha1_) != 1) fail(kFail);
     // A signature of another length than the key's is simply wrong.
     if (signature.size() != key.modulusBytes()) fail(kBadSignature);
@@ -194,16 +207,8 @@ void Provider::verifySha1(const RsaKey& key, const QByteArray& digest, const QBy
 QByteArray Provider::encryptSecret(const RsaKey& key, const QByteArray& secret) const {
     ErrorQueueMark mark;
     PkeyContext encrypt(EVP_PKEY_CTX_new_from_pkey(context_, key.get(), nullptr));
-    if (EVP_PKEY_encrypt_init(encrypt.ctx) != 1) fail(kBadKey);
-    pkcs1(encrypt.ctx);
-    size_t size = 0;
-    if (EVP_PKEY_encrypt(encrypt.ctx, nullptr, &size, ucharsOf(secret), static_cast<size_t>(secret.size())) != 1)
-        fail(kBadKey);
-    QByteArray wrapped(static_cast<qsizetype>(size), '\0');
-    if (EVP_PKEY_encrypt(encrypt.ctx, ucharsOf(wrapped), &size, ucharsOf(secret), static_cast<size_t>(secret.size())) != 1)
-        fail(kBadKey);
-    wrapped.truncate(static_cast<qsizetype>(size));
-    return leastSignificantFirst(wrapped);
+    startPkcs1(encrypt, EVP_PKEY_encrypt_init);
+    return leastSignificantFirst(runTwice(EVP_PKEY_encrypt, encrypt, secret, kBadKey));
 }
 
 QByteArray Provider::decryptSecret(const RsaKey& key, const QByteArray& wrapped) const {
@@ -211,16 +216,8 @@ QByteArray Provider::decryptSecret(const RsaKey& key, const QByteArray& wrapped)
     if (!key.hasPrivate()) fail(kBadKey);
     if (wrapped.size() != key.modulusBytes()) fail(kBadData);
     PkeyContext decrypt(EVP_PKEY_CTX_new_from_pkey(context_, key.get(), nullptr));
-    if (EVP_PKEY_decrypt_init(decrypt.ctx) != 1) fail(kBadKey);
-    pkcs1(decrypt.ctx);
-    const QByteArray bigEndian = leastSignificantFirst(wrapped);
-    QByteArray secret(bigEndian.size(), '\0');
-    size_t size = static_cast<size_t>(secret.size());
-    if (EVP_PKEY_decrypt(decrypt.ctx, ucharsOf(secret), &size, ucharsOf(bigEndian),
-                         static_cast<size_t>(bigEndian.size())) != 1)
-        fail(kBadData);
-    secret.truncate(static_cast<qsizetype>(size));
-    return secret;
+    startPkcs1(decrypt, EVP_PKEY_decrypt_init);
+    return runTwice(EVP_PKEY_decrypt, decrypt, leastSignificantFirst(wrapped), kBadData);
 }
 
 Rc4Stream::Rc4Stream(const Provider& provider, const QByteArray& key) : ctx_(EVP_CIPHER_CTX_new()) {
