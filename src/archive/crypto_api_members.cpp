@@ -68,10 +68,19 @@ void wipe(QByteArray& bytes) {
 // never held whole in memory.
 using Piece = std::function<void(char* data, qint64 size)>;
 using DataPass = std::function<void(const Piece& piece)>;
+// A core run over one operation's data.
+using Core = std::function<void(const DataPass& data)>;
 constexpr qint64 kFilePiece = 1 << 20;
 
 DataPass wholeArray(QByteArray& bytes) {
     return [&bytes](const Piece& piece) { piece(bytes.data(), bytes.size()); };
+}
+
+// A text member: the text's bytes through a core, the result back as text.
+QString throughBytes(const QString& text, const Core& core) {
+    QByteArray bytes = bytesOf(text);
+    core(wholeArray(bytes));
+    return textOf(bytes);
 }
 
 // For the signing core, which only reads: the bytes are not copied.
@@ -138,7 +147,7 @@ private:
 enum class Trailer { TakenFromSource, WrittenAfterData };
 
 void transformFile(const QString& sourcePath, const QString& targetPath, QByteArray& trailer, Trailer where,
-                   const std::function<void(const DataPass&)>& core) {
+                   const Core& core) {
     trailer.clear();
     Source source(sourcePath);
     const bool writing = where == Trailer::WrittenAfterData;
@@ -337,15 +346,11 @@ void clsCryptoAPIandCompression::DecryptFile(const QString& SourceFile, const QS
 }
 
 QString clsCryptoAPIandCompression::EncryptString(const QString& Text, const QString& Password) {
-    QByteArray bytes = bytesOf(Text);
-    crypto_->passwordCore(wholeArray(bytes), Password, true);
-    return textOf(bytes);
+    return throughBytes(Text, [&](const DataPass& data) { crypto_->passwordCore(data, Password, true); });
 }
 
 QString clsCryptoAPIandCompression::DecryptString(const QString& Text, const QString& Password) {
-    QByteArray bytes = bytesOf(Text);
-    crypto_->passwordCore(wholeArray(bytes), Password, false);
-    return textOf(bytes);
+    return throughBytes(Text, [&](const DataPass& data) { crypto_->passwordCore(data, Password, false); });
 }
 
 void clsCryptoAPIandCompression::EncryptByteArray(QByteArray& arrByteArray, const QString& Password) {
@@ -379,6 +384,8 @@ void clsCryptoAPIandCompression::Generate_KeyPair(bool UseExchangeKeyPair) {
 
 void clsCryptoAPIandCompression::Export_KeyPair(const QString& PrivateKeyPassword) {
     CryptoState& c = *crypto_;
+    // The password key goes however the export ends.
+    CryptoState::SessionKeyOfOneOperation once{c};
     c.publicKey = step(Step::ExportPublicBlob, [&] {
         c.requireProvider();
         if (!c.keyPair) fail(crypto_api_errors::kBadKey);
@@ -392,7 +399,6 @@ void clsCryptoAPIandCompression::Export_KeyPair(const QString& PrivateKeyPasswor
         wipe(clear);
         return wrapped;
     });
-    c.destroySessionKey();
 }
 
 void clsCryptoAPIandCompression::Import_KeyPair(const QString& PrivateKeyPassword, bool UseExchangeKeyPair) {
@@ -401,6 +407,8 @@ void clsCryptoAPIandCompression::Import_KeyPair(const QString& PrivateKeyPasswor
         throw crypto_api_errors::failure(Step::ImportNoKeyText, crypto_api_errors::kNoKeyText);
     c.keyPair.reset();
     c.keyKind = UseExchangeKeyPair ? kExchangeKey : kSignatureKey;
+    // The password key goes however the import ends, a wrong password included.
+    CryptoState::SessionKeyOfOneOperation once{c};
     if (!c.publicPrivateKey.isEmpty()) {
         c.createPasswordKey(PrivateKeyPassword);
         c.keyPair = step(Step::ImportPrivateBlob, [&] {
@@ -421,7 +429,6 @@ void clsCryptoAPIandCompression::Import_KeyPair(const QString& PrivateKeyPasswor
     } else {
         c.keyPair = step(Step::ImportPublicBlob, [&] { return blobs::readPublicKeyBlob(c.requireProvider(), c.publicKey); });
     }
-    c.destroySessionKey();
 }
 
 // --- Key-pair encryption ----------------------------------------------------
@@ -437,15 +444,11 @@ void clsCryptoAPIandCompression::DecryptFile_KeyPair(const QString& SourceFile, 
 }
 
 QString clsCryptoAPIandCompression::EncryptString_KeyPair(const QString& Text) {
-    QByteArray bytes = bytesOf(Text);
-    crypto_->keyPairCore(wholeArray(bytes), true);
-    return textOf(bytes);
+    return throughBytes(Text, [&](const DataPass& data) { crypto_->keyPairCore(data, true); });
 }
 
 QString clsCryptoAPIandCompression::DecryptString_KeyPair(const QString& Text) {
-    QByteArray bytes = bytesOf(Text);
-    crypto_->keyPairCore(wholeArray(bytes), false);
-    return textOf(bytes);
+    return throughBytes(Text, [&](const DataPass& data) { crypto_->keyPairCore(data, false); });
 }
 
 void clsCryptoAPIandCompression::EncryptByteArray_KeyPair(QByteArray& arrByteArray) {
