@@ -37,6 +37,13 @@ public:
 
     QString keyFolder() const { return dir.file(QStringLiteral("config")); }
 
+    // A new key pair (an exchange pair or a signature pair), exported under
+    // kPassword: its public blob and its wrapped private blob.
+    struct ExportedPair {
+        QByteArray publicBlob, privateBlob;
+    };
+    static ExportedPair makeAndExport(clsCryptoAPIandCompression& arxiu, bool exchange);
+
     TempFolder dir;
     ScriptedDialogPort dialogs;
 };
@@ -44,6 +51,12 @@ public:
 // The text form of raw bytes, as the key properties hold them.
 inline QString textOfBytes(const QByteArray& bytes) { return windows1252::decode(bytes); }
 inline QByteArray bytesOfText(const QString& text) { return windows1252::encode(text); }
+
+inline CryptoApiTest::ExportedPair CryptoApiTest::makeAndExport(clsCryptoAPIandCompression& arxiu, bool exchange) {
+    arxiu.Generate_KeyPair(exchange);
+    arxiu.Export_KeyPair(kPassword);
+    return {bytesOfText(arxiu.ValuePublicKey()), bytesOfText(arxiu.ValuePublicPrivateKey())};
+}
 
 inline void expectError(const std::function<void()>& call, long number, const QString& text) {
     try {

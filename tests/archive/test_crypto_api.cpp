@@ -162,6 +162,18 @@ TEST_F(CryptoApiTest, TextsAndArraysCarryEveryByte) {
     arxiu->EncryptByteArray_KeyPair(pairArray);
     arxiu->DecryptByteArray_KeyPair(pairArray);
     EXPECT_EQ(pairArray, all);
+
+    // Signing an array signs the same bytes as the text; a changed array fails the check.
+    arxiu->Generate_KeyPair(false);
+    arxiu->SignString_KeyPair(text);
+    const QString textSignature = arxiu->ValueSignature();
+    arxiu->setValueSignature(QString());
+    arxiu->SignByteArray_KeyPair(all);
+    EXPECT_EQ(arxiu->ValueSignature(), textSignature);
+    arxiu->ValidateByteArray_KeyPair(all);
+    QByteArray changed = all;
+    changed[200] = 'x';
+    expectStepError([&] { arxiu->ValidateByteArray_KeyPair(changed); }, Step::BadSignature, errors::kBadSignature);
 }
 
 TEST_F(CryptoApiTest, KeyPairsRoundTripBetweenContainers) {
@@ -211,10 +223,7 @@ TEST_F(CryptoApiTest, KeyPairsRoundTripBetweenContainers) {
 
 TEST_F(CryptoApiTest, BadInputFailsWithTheStepsTextAndLeavesTheTargetAlone) {
     auto arxiu = started();
-    arxiu->Generate_KeyPair(true);
-    arxiu->Export_KeyPair(kPassword);
-    const QByteArray publicBlob = bytesOfText(arxiu->ValuePublicKey());
-    const QByteArray privateBlob = bytesOfText(arxiu->ValuePublicPrivateKey());
+    const auto [publicBlob, privateBlob] = makeAndExport(*arxiu, true);
 
     auto withWord = [](QByteArray blob, int offset, quint32 value) {
         for (int i = 0; i < 4; ++i) blob[offset + i] = static_cast<char>(value >> (8 * i));
@@ -347,13 +356,11 @@ TEST_F(CryptoApiTest, ContainerIsTheUsersOwnAndSealed) {
     auto arxiu = started();
     const QString path = crypto_api::KeyContainer::pathIn(keyFolder());
     ASSERT_TRUE(QFileInfo::exists(path));
-    arxiu->Generate_KeyPair(false);
-    arxiu->Export_KeyPair(kPassword);
+    const QByteArray modulus = makeAndExport(*arxiu, false).publicBlob.mid(20, 32);
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     // No part of the key is in the file in clear: not even the modulus.
-    const QByteArray modulus = bytesOfText(arxiu->ValuePublicKey()).mid(20, 32);
     EXPECT_FALSE(readFile(path).contains(modulus));
 
     // A second object of the same user signs with the stored pair.

@@ -105,10 +105,7 @@ TEST(CryptoApiProvider, Rc4MatchesRfc6229) {
 
 TEST_F(CryptoApiPeer, ExportedBlobsReadInTheTool) {
     auto arxiu = started();
-    arxiu->Generate_KeyPair(true);
-    arxiu->Export_KeyPair(kPassword);
-    const QByteArray publicBlob = bytesOfText(arxiu->ValuePublicKey());
-    const QByteArray wrapped = bytesOfText(arxiu->ValuePublicPrivateKey());
+    const auto [publicBlob, wrapped] = makeAndExport(*arxiu, true);
     EXPECT_EQ(publicBlob.left(8).toHex(), "0602000000a40000");
     EXPECT_EQ(wrapped.left(8).toHex(), "0702000000a40000");
 
@@ -126,9 +123,7 @@ TEST_F(CryptoApiPeer, ExportedBlobsReadInTheTool) {
     EXPECT_TRUE(privateModulus.contains("RSA key ok")) << privateModulus.toStdString();
 
     // A signature pair names its own algorithm in its blobs.
-    arxiu->Generate_KeyPair(false);
-    arxiu->Export_KeyPair(kPassword);
-    EXPECT_EQ(bytesOfText(arxiu->ValuePublicKey()).left(8).toHex(), "0602000000240000");
+    EXPECT_EQ(makeAndExport(*arxiu, false).publicBlob.left(8).toHex(), "0602000000240000");
 }
 
 TEST_F(CryptoApiPeer, KeysMadeByTheToolImport) {
@@ -145,9 +140,7 @@ TEST_F(CryptoApiPeer, KeysMadeByTheToolImport) {
 
 TEST_F(CryptoApiPeer, SessionKeyUnwrapsInTheToolAndDecryptsTheFile) {
     auto arxiu = started();
-    arxiu->Generate_KeyPair(true);
-    arxiu->Export_KeyPair(kPassword);
-    const QString key = pemOfBlob(openPrivateBlobWithTool(bytesOfText(arxiu->ValuePublicPrivateKey()), kPassword),
+    const QString key = pemOfBlob(openPrivateBlobWithTool(makeAndExport(*arxiu, true).privateBlob, kPassword),
                                   false, "privada");
     const QByteArray content = sampleData(20000, 12);
     writeFile(dir.file("dades.mdb"), content);
@@ -167,9 +160,7 @@ TEST_F(CryptoApiPeer, SessionKeyUnwrapsInTheToolAndDecryptsTheFile) {
 
 TEST_F(CryptoApiPeer, SignaturesAgreeWithTheToolBothWays) {
     auto arxiu = started();
-    arxiu->Generate_KeyPair(false);
-    arxiu->Export_KeyPair(kPassword);
-    const QString publicKey = pemOfBlob(bytesOfText(arxiu->ValuePublicKey()), true, "publica");
+    const QString publicKey = pemOfBlob(makeAndExport(*arxiu, false).publicBlob, true, "publica");
     const QByteArray content = sampleData(40000, 13);
     writeFile(dir.file("dades.txt"), content);
     arxiu->SignFile_KeyPair(dir.file("dades.txt"), dir.file("dades.sig"));
