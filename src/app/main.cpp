@@ -5,6 +5,7 @@
 #include "app/serveis_programa.h"
 #include "data/context.h"
 #include "platform/qt_dialog_port.h"
+#include "platform/qt_printers.h"
 #include "platform/qt_translations.h"
 #include "shell/principal.h"
 
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     orvalda::SettingsStore settings = orvalda::SettingsStore::forCurrentUser();
     orvalda::Context context(dialogs, clock, settings);
     context.programFolder = QCoreApplication::applicationDirPath();
+    context.printers = std::make_shared<orvalda::QtPrinters>();
     const orvalda::Serveis serveis = orvalda::ServeisDelPrograma();
 
     QStringList arguments = QCoreApplication::arguments();

@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 
 #include "forms/frm_llistes.h"
+#include "reports/rutines_impressions.h"
 #include "shell/frm_contrassenya_access.h"
 #include "shell/frm_def_usuaris.h"
 #include "shell/frm_main.h"
@@ -28,6 +29,8 @@ Serveis ServeisDelPrograma() {
     Serveis serveis;
     // The desktop's browser; frmMain hands it only http and https addresses.
     serveis.obreAdreca = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+
+    serveis.InicialitzaImpressores = [](Context& context) { InicialitzaImpressores(context); };
 
     serveis.finestres[finestres::frmPerfils] = modal<frmPerfils>();
     serveis.finestres[finestres::frmDefUsuaris] = modal<frmDefUsuaris>();

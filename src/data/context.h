@@ -4,11 +4,14 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 #include "data/connection.h"
 #include "data/dades_parametres.h"
+#include "data/def_impressions.h"
 #include "platform/clock.h"
 #include "platform/dialog_port.h"
+#include "platform/printers.h"
 #include "platform/settings_store.h"
 
 namespace orvalda {
@@ -38,6 +41,10 @@ struct Context {
     QString ContrasenyaBD;    // copy of the password taken at start-up
     QString RutaBackup;       // folder of backup archives
     QString URLNovetats;      // address of the news page
+
+    // The installed printers; none until the program gives the system's.
+    std::shared_ptr<PrinterPort> printers = std::make_shared<FixedPrinters>();
+    DefImpressions Impressions;  // the report windows' shared state
 };
 
 }  // namespace orvalda

@@ -128,10 +128,8 @@ void Recordset::load() {
     position_ = visible_.empty() ? -1 : 0;
 }
 
-void Recordset::describeFields(const Statement& statement) {
-    fields_.clear();
-    tables_.clear();
-    insertPlans_.clear();
+std::vector<FieldInfo> describeColumns(Connection& connection, const Statement& statement) {
+    std::vector<FieldInfo> fields;
     const int columns = statement.columnCount();
     QHash<QString, int> nameCount;
     for (int i = 0; i < columns; ++i) nameCount[statement.columnName(i).toLower()]++;
@@ -150,7 +148,7 @@ void Recordset::describeFields(const Statement& statement) {
             int notNull = 0, primaryKey = 0, autoIncrement = 0;
             const QByteArray table = info.table.toUtf8();
             const QByteArray column = info.column.toUtf8();
-            if (sqlite3_table_column_metadata(connection_.handle(), nullptr, table.constData(), column.constData(),
+            if (sqlite3_table_column_metadata(connection.handle(), nullptr, table.constData(), column.constData(),
                                               &declared, &collation, &notNull, &primaryKey,
                                               &autoIncrement) == SQLITE_OK) {
                 info.nullable = notNull == 0;
@@ -159,10 +157,18 @@ void Recordset::describeFields(const Statement& statement) {
             }
         }
         info.type = DeclaredType::of(info.declaredType);
+        fields.push_back(info);
+    }
+    return fields;
+}
+
+void Recordset::describeFields(const Statement& statement) {
+    tables_.clear();
+    insertPlans_.clear();
+    fields_ = describeColumns(connection_, statement);
+    for (const FieldInfo& info : fields_)
         if (!info.table.isEmpty() && std::find(tables_.begin(), tables_.end(), info.table) == tables_.end())
             tables_.push_back(info.table);
-        fields_.push_back(info);
-    }
 }
 
 bool Recordset::rowVisible(const Row& row) const {

@@ -31,6 +31,9 @@ struct FieldInfo {
     int definedSize() const { return type.definedSize; }
 };
 
+// The fields of a prepared statement as a recordset names and types them.
+std::vector<FieldInfo> describeColumns(Connection& connection, const Statement& statement);
+
 class Recordset {
 public:
     enum class EditMode { None, Editing, Adding };

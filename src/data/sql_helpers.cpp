@@ -105,7 +105,10 @@ QString IndexCampsTaula(Context& context, const Recordset& recordset, const QStr
                                    msg::OKOnly, QString());
         return {};
     }
-    const FieldInfo& field = recordset.field(index);
+    return IndexCampsTaula(recordset.field(index), expressions, sql);
+}
+
+QString IndexCampsTaula(const FieldInfo& field, bool expressions, const QString& sql) {
     const QString baseColumn = field.column;  // "" for a computed column
     const bool computed = baseColumn.isEmpty() || !field.name.contains(baseColumn);
     if (computed) {

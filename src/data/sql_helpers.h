@@ -15,6 +15,7 @@ namespace orvalda {
 struct Context;
 class Connection;
 class Recordset;
+struct FieldInfo;
 
 // The identifier quotes of the data file's dialect.
 inline const QString DelimitadorInici = QStringLiteral("[");
@@ -56,5 +57,7 @@ void SQLCrearTaula(Context& context, int tipusOrigen, Connection& origen, int ti
 // expression as the SQL text writes it.
 QString IndexCampsTaula(Context& context, const Recordset& recordset, const QString& camp, bool expressions,
                         const QString& sql);
+// The same for a column learnt from the query's text (ColumnesConsulta).
+QString IndexCampsTaula(const FieldInfo& field, bool expressions, const QString& sql);
 
 }  // namespace orvalda

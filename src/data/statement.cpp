@@ -93,7 +93,11 @@ Value Statement::column(int i) const {
 DeclaredType DeclaredType::of(const QString& declared) {
     DeclaredType t;
     const QString d = declared.trimmed().toLower();
-    if (d.isEmpty()) return t;
+    // An expression has no declared type; its values read by their own class.
+    if (d.isEmpty()) {
+        t.adoType = kExpressionAdoType;
+        return t;
+    }
     static const QRegularExpression sized(QStringLiteral("^(?:text|varchar|char)\\s*\\(\\s*(\\d+)\\s*\\)"));
     if (const auto m = sized.match(d); m.hasMatch()) {
         return {Value::Type::Text, 202, m.captured(1).toInt()};

@@ -14,6 +14,7 @@ namespace orvalda {
 
 // How a declared column type reads back: the value type and the ADO type code.
 struct DeclaredType {
+    static constexpr int kExpressionAdoType = 201;  // a computed column: long text
     Value::Type valueType = Value::Type::Null;  // Null: by the stored value's class
     int adoType = 0;
     int definedSize = 0;                       // characters for Text (n), 0 otherwise

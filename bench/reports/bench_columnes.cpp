@@ -1,0 +1,107 @@
+// The column list of a report body's query, as the report editors and the
+// layout view learn it: an ordered query joining members and their receipts
+// over 360,000 and 1,000,000 receipts. Beside it, opening the one-row form of
+// the same query (what learning the columns by running the query costs: the
+// engine sorts every joined row before the first); the counter
+// "one_row_open_ratio" is that time over the column list's, in the same run.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <map>
+#include <memory>
+
+#include "data/columnes_consulta.h"
+#include "data/connection_string.h"
+#include "data/context.h"
+#include "data/recordset.h"
+#include "platform/clock.h"
+#include "platform/qt_dialog_port.h"
+#include "platform/settings_store.h"
+#include "reports/rutines_impressions.h"
+
+using namespace orvalda;
+
+namespace {
+
+const QString kCos = QStringLiteral(
+    "Select Socis.CodiSoci, Socis.Nom, Socis.Cognom1, Cognom1 & ' ' & Cognom2 As Cognoms, Rebuts.Serie, "
+    "Rebuts.NumFactura, Rebuts.Data, Rebuts.Import, Rebuts.DataCobrament From Socis Inner Join Rebuts "
+    "On Socis.CodiSoci = Rebuts.CodiSoci Order By Rebuts.Import Desc, Socis.Nom");
+
+// A data file made from the model database with 30,000 members and `rebuts`
+// receipts spread over them.
+struct Fitxer {
+    QTemporaryDir dir;
+    QtDialogPort dialogs{QStringLiteral("Orvalda")};
+    SystemClock clock;
+    SettingsStore settings{dir.filePath("user"), dir.filePath("machine")};
+    Context context{dialogs, clock, settings};
+
+    explicit Fitxer(int rebuts) {
+        const QString path = dir.filePath("Orvalda.mdb");
+        QFile::copy(QStringLiteral(BUIDA_MDB_PATH), path);
+        context.Connexio.open(FormaCadenaConnexio(path, QString()));
+        Connection& db = context.Connexio;
+        db.execute(QStringLiteral(
+            "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 30000) "
+            "INSERT INTO Socis (CodiSoci, Nom, Cognom1, Cognom2) "
+            "SELECT printf('%05d', n), 'Soci ' || ((n * 7919) % 30000), 'Cognom', 'Segon' FROM s"));
+        db.execute(QStringLiteral(
+                       "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %1) "
+                       "INSERT INTO Rebuts (CodiSoci, Serie, NumFactura, Data, Import) "
+                       "SELECT printf('%05d', n % 30000 + 1), 'A', printf('%010d', n), '2026-01-01 00:00:00', "
+                       "(n * 37) % 1000 + 0.5 FROM s")
+                       .arg(rebuts));
+    }
+};
+
+double UnaFilaMs(Fitxer& f) {
+    QElapsedTimer timer;
+    timer.start();
+    Recordset rs(f.context.Connexio, SQLPrimerRegistre(kCos));
+    benchmark::DoNotOptimize(rs.recordCount());
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+Fitxer& fitxer(int rebuts) {
+    static std::map<int, std::unique_ptr<Fitxer>> fitxers;
+    auto& f = fitxers[rebuts];
+    if (!f) f = std::make_unique<Fitxer>(rebuts);
+    return *f;
+}
+
+void ColumnesCos(benchmark::State& state) {
+    Fitxer& f = fitxer(static_cast<int>(state.range(0)));
+    QElapsedTimer timer;
+    timer.start();
+    int64_t iteracions = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ColumnesConsulta(f.context.Connexio, kCos));
+        ++iteracions;
+    }
+    const double columnesMs = static_cast<double>(timer.nsecsElapsed()) / 1e6 / static_cast<double>(iteracions);
+    state.counters["one_row_open_ratio"] = UnaFilaMs(f) / columnesMs;
+}
+BENCHMARK(ColumnesCos)->Arg(360000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void ObreUnaFila(benchmark::State& state) {
+    Fitxer& f = fitxer(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        Recordset rs(f.context.Connexio, SQLPrimerRegistre(kCos));
+        benchmark::DoNotOptimize(rs.recordCount());
+    }
+}
+BENCHMARK(ObreUnaFila)->Arg(360000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

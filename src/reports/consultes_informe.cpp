@@ -1,0 +1,20 @@
+#include "reports/consultes_informe.h"
+
+namespace orvalda {
+
+QString TipusCampFiltre(int adoType) {
+    switch (adoType) {
+    case 129:
+    case 130:
+    case 200:
+    case 201:
+    case 202:
+    case 203: return QStringLiteral("0");
+    case 7:
+    case 135: return QStringLiteral("2");
+    case 11: return QStringLiteral("3");
+    default: return QStringLiteral("1");
+    }
+}
+
+}  // namespace orvalda

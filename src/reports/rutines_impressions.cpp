@@ -1,0 +1,53 @@
+#include "reports/rutines_impressions.h"
+
+#include "forms/valida_numero.h"
+
+namespace orvalda {
+
+void InicialitzaImpressores(Context& context) {
+    DefImpressions& estat = context.Impressions;
+    estat.ParametreMotor2.clear();
+    QStringList noms;
+    try {
+        noms = context.printers->printerNames();
+    } catch (const std::exception&) {
+        noms.clear();  // no printer can be offered; start-up goes on
+    }
+    for (int i = 0; i < DefImpressions::kMaxImpressores; ++i)
+        estat.NomsImpressores[static_cast<size_t>(i)] = i < noms.size() ? noms.at(i) : QString();
+    estat.NomFontDefecte = QStringLiteral("Arial");
+    estat.MidaFontDefecte = 8;
+    estat.NegretaDefecte = 0;
+    estat.ItalicaDefecte = 0;
+}
+
+double ValorNumeric(const Value& valor) {
+    switch (valor.type()) {
+    case Value::Type::Null: return 0;
+    case Value::Type::Long:
+    case Value::Type::Double:
+    case Value::Type::Money:
+    case Value::Type::Bool: return valor.toDouble();
+    default: break;
+    }
+    const QString text = valor.toString().trimmed();
+    if (text.isEmpty()) return 0;
+    return LlegeixNumero(text).value_or(0);
+}
+
+QString SQLPrimerRegistre(const QString& sql) {
+    const QString majuscules = sql.toUpper();
+    if (majuscules.contains(QLatin1String("DISTINCT")) || majuscules.contains(QLatin1String(" TOP ")) ||
+        majuscules.contains(QLatin1String(" LIMIT ")))
+        return sql;
+    return QStringLiteral("Select Top 1 ") + sql.mid(7);
+}
+
+QSizeF PaginaImpressora(const Context& context, const QString& impresora) {
+    const PrinterPort& impressores = *context.printers;
+    if (const auto pagina = impressores.printablePageMm(impresora)) return *pagina;
+    if (const auto pagina = impressores.printablePageMm(impressores.defaultPrinter())) return *pagina;
+    return QSizeF(210, 297);
+}
+
+}  // namespace orvalda
