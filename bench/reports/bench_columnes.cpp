@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <map>
 #include <memory>
+#include <sqlite3.h>
+#include <cstdio>
+#include <cstdlib>
 
 #include "data/columnes_consulta.h"
 #include "data/connection_string.h"
@@ -44,17 +47,22 @@ struct Fitxer {
         const QString path = dir.filePath("Orvalda.mdb");
         QFile::copy(QStringLiteral(BUIDA_MDB_PATH), path);
         context.Connexio.open(FormaCadenaConnexio(path, QString()));
-        Connection& db = context.Connexio;
-        db.execute(QStringLiteral(
+        // The rows go in in the engine's own SQL, in one transaction.
+        const QString rows = QStringLiteral(
+            "BEGIN; "
             "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 30000) "
             "INSERT INTO Socis (CodiSoci, Nom, Cognom1, Cognom2) "
-            "SELECT printf('%05d', n), 'Soci ' || ((n * 7919) % 30000), 'Cognom', 'Segon' FROM s"));
-        db.execute(QStringLiteral(
-                       "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %1) "
-                       "INSERT INTO Rebuts (CodiSoci, Serie, NumFactura, Data, Import) "
-                       "SELECT printf('%05d', n % 30000 + 1), 'A', printf('%010d', n), '2026-01-01 00:00:00', "
-                       "(n * 37) % 1000 + 0.5 FROM s")
-                       .arg(rebuts));
+            "SELECT printf('%05d', n), 'Soci ' || ((n * 7919) % 30000), 'Cognom', 'Segon' FROM s; "
+            "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < REBUTS) "
+            "INSERT INTO Rebuts (CodiSoci, Serie, NumFactura, Data, Import) "
+            "SELECT printf('%05d', n % 30000 + 1), 'A', printf('%010d', n), '2026-01-01 00:00:00', "
+            "(n * 37) % 1000 + 0.5 FROM s; "
+            "COMMIT;").replace(QStringLiteral("REBUTS"), QString::number(rebuts));  // arg() would read "%05d"
+        char* error = nullptr;
+        if (sqlite3_exec(context.Connexio.handle(), rows.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+            std::fprintf(stderr, "%s\n", error);
+            std::abort();
+        }
     }
 };
 
