@@ -133,3 +133,23 @@ TEST(CapacitatsImpressora, RealQueuesThroughTheProgramsPrinterPort) {
     EXPECT_NEAR(pagina.height(), (806 - 36) * 25.4 / 72, 0.5);
     EXPECT_TRUE(t.dialogs.calls().empty());
 }
+
+// A station whose scheduler does not answer has no printers: start-up goes
+// on with 30 empty entries and nothing is asked of a driver.
+TEST(CapacitatsImpressora, NoSchedulerMeansNoPrinters) {
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const QByteArray closed = "127.0.0.1:" + QByteArray::number(probe.serverPort());
+    probe.close();
+    qputenv("CUPS_SERVER", closed);
+
+    TestContext t;
+    t.context.printers = std::make_shared<QtPrinters>();
+    InicialitzaImpressores(t.context);
+    EXPECT_TRUE(t.context.Impressions.ImpressoresOferides().isEmpty());
+    std::vector<DadesSafata> safates;
+    EXPECT_EQ(OmpleSafates(t.context, "Oficina", safates), 0);
+    EXPECT_FALSE(OrientacioImpressora(t.context, "Oficina"));
+    EXPECT_EQ(PaginaImpressora(t.context, "Oficina"), QSizeF(210, 297));
+    EXPECT_TRUE(t.dialogs.calls().empty());
+}
