@@ -124,6 +124,12 @@ void DecisioPas::Refresca() {
     rsRebuts_->requery();
 }
 
+void DecisioPas::Tanca() {
+    rsSocis_.reset();
+    rsRebuts_.reset();
+    rsRegistre_.reset();
+}
+
 bool DecisioPas::ValidaCodiSoci(const QString& codi) {
     if (codi.size() != 5 || codi.trimmed().isEmpty()) return false;
     for (QChar c : codi) {

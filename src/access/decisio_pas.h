@@ -40,6 +40,9 @@ public:
     // The refresh command: members and receipts changed elsewhere reach the
     // decision. `HiHaRebutsPendents` keeps the value it took at load.
     void Refresca();
+    // As the console ends: the recordsets are closed; later reads are refused
+    // and keep the turnstile closed.
+    void Tanca();
 
     // True when the turnstile `IndexTorn` (0..19) is to open for `Lectura`, a
     // card code (`PerTarja`) or a site-prefixed member number. Never throws:

@@ -10,7 +10,7 @@
 #include "forms/iban.h"
 #include "platform/user_paths.h"
 #include "shell/compactacio.h"
-#include "shell/cursor_espera.h"
+#include "platform/cursor_espera.h"
 
 namespace orvalda {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "data/connection_string.h"
 #include "data/rewrite_data_file.h"
-#include "shell/cursor_espera.h"
+#include "platform/cursor_espera.h"
 
 namespace orvalda {
 

@@ -8,7 +8,7 @@
 #include "forms/centrar_form.h"
 #include "forms/entry_behaviour.h"
 #include "shell/canvi_contrasenya.h"
-#include "shell/cursor_espera.h"
+#include "platform/cursor_espera.h"
 
 namespace orvalda {
 

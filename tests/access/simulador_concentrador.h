@@ -1,0 +1,52 @@
+// The hub simulator of tests/peers/hub_simulator.py on one end of a socat
+// pseudo-terminal pair; the console under test opens the other end
+// (`dispositiu`). Tests script its answers, make it send card and ticket
+// reads, and read back every frame it received.
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include "support/pty_pair.h"
+
+namespace orvalda::test {
+
+class SimuladorConcentrador {
+public:
+    SimuladorConcentrador();
+    ~SimuladorConcentrador();
+
+    // The device the console opens.
+    QString dispositiu() const { return pty_.programEnd(); }
+
+    // One command of the simulator (see hub_simulator.py); it has taken it
+    // when this returns (what it writes may still be on its way).
+    void ordre(const QString& linia);
+    // A read of `text` at turnstile number `torn` (1..20).
+    void targeta(int torn, const QString& text, bool minuscules = false);
+
+    // Every frame received so far, without STX and ETX ("0000002004"...),
+    // after everything asked of it before is done.
+    QStringList rebudes();
+    // Serves the event loop until the simulator has received `n` frames in
+    // all (true) or `ms` pass (false).
+    bool esperaRebudes(int n, int ms = 5000);
+    // Forgets the frames received so far.
+    void oblida();
+
+private:
+    void llegeix();
+    void sincronitza();
+
+    PtyPair pty_;
+    QProcess process_;
+    QStringList rebudes_;
+    int ecos_ = 0;
+    int ecosRebuts_ = 0;
+};
+
+// A frame body as the simulator prints it: address, command, checksum.
+QString cosTrama(int IndexTorn, const QString& TextOrdre);
+
+}  // namespace orvalda::test

@@ -1,0 +1,189 @@
+#!/usr/bin/env python3
+"""A turnstile hub on a serial device (one end of a socat pseudo-terminal
+pair), for testing the console against. It speaks the hub's frames with
+nothing but os and termios: STX, two-digit address, command text, checksum
+(sum of the address and command characters modulo 256, two upper-case hex
+digits), ETX.
+
+    hub_simulator.py DEVICE
+
+It answers the hub probe "0000" from address 00 with "8000", and for each
+turnstile 01..20 the probe with "8000", the configuration read "4300" with
+"B206" and its six bytes, a configuration write "4206"+bytes by taking them
+(no reply), "1000" with "9000" and "1106"+data with "9106"+data. Every frame
+received is printed on standard output as "RX <frame text without STX/ETX>",
+in the order received; "READY" comes first.
+
+Commands, one per line on standard input:
+    silent ADDR            ADDR (00..20) never answers
+    badsum ADDR            ADDR answers with a wrong checksum
+    stubborn ADDR          ADDR never takes a configuration
+    normal ADDR            ADDR answers as above again
+    config ADDR HEX12      ADDR's configuration is now HEX12
+    card ADDR TEXT [lower] sends a read of TEXT from ADDR in one write; with
+                           "lower", TEXT is sent in lower case and checksummed so
+    parts MS HEX HEX ...   writes each HEX chunk, MS milliseconds apart
+    stream MS N ADDR TEXT  sends N reads of TEXT from ADDR, MS milliseconds
+                           apart, answering meanwhile as usual
+    raw HEX                writes the bytes in one write
+    echo TEXT              prints "ECHO TEXT" once every command before it is done
+"""
+import os
+import select
+import sys
+import termios
+import time
+import tty
+
+STX, ETX = b"\x02", b"\x03"
+
+
+def checksum(text):
+    return "%02X" % (sum(text.encode("latin-1")) % 256)
+
+
+def frame(body, bad=False):
+    cs = checksum(body)
+    if bad:
+        cs = "%02X" % ((int(cs, 16) + 1) % 256)
+    return STX + (body + cs).encode("latin-1") + ETX
+
+
+def card_frame(addr, text, lower=False):
+    if lower:
+        text = text.lower()
+    body = addr + "CB" + ("%02X" % len(text.encode("latin-1"))) + text
+    return STX + body.encode("latin-1") + checksum(body).encode("latin-1") + ETX
+
+
+class Hub:
+    def __init__(self, fd):
+        self.fd = fd
+        self.mode = {}  # address -> "silent", "badsum", "stubborn"
+        self.config = {}  # address -> 12 hex digits
+        self.buffer = b""
+        self.scheduled = []  # (due time, bytes), in order
+
+    def later(self, delay, data):
+        """Writes after what is already waiting, `delay` seconds after it."""
+        due = (self.scheduled[-1][0] if self.scheduled else time.monotonic()) + delay
+        self.scheduled.append((due, data))
+
+    def due(self):
+        """Writes what is due; the seconds until the next write, or None."""
+        now = time.monotonic()
+        while self.scheduled and self.scheduled[0][0] <= now:
+            self.write(self.scheduled.pop(0)[1])
+        return max(0.0, self.scheduled[0][0] - now) if self.scheduled else None
+
+    def write(self, data):
+        os.write(self.fd, data)
+
+    def answer(self, addr, text):
+        if self.mode.get(addr) == "silent":
+            return
+        self.write(frame(addr + text, bad=self.mode.get(addr) == "badsum"))
+
+    def handle(self, body):
+        print("RX " + body, flush=True)
+        if len(body) < 4:
+            return
+        addr, command = body[:2], body[2:-2]
+        if addr == "00":
+            if command == "0000":
+                self.answer(addr, "8000")
+            return
+        if not addr.isdigit() or not 1 <= int(addr) <= 20:
+            return
+        if command == "0000":
+            self.answer(addr, "8000")
+        elif command == "4300":
+            self.answer(addr, "B206" + self.config.get(addr, "000000000000"))
+        elif command.startswith("4206") and len(command) == 16:
+            if self.mode.get(addr) not in ("stubborn", "silent"):
+                self.config[addr] = command[4:]
+        elif command == "1000":
+            self.answer(addr, "9000")
+        elif command.startswith("1106"):
+            self.answer(addr, "9106" + command[4:])
+
+    def received(self, data):
+        self.buffer += data
+        while True:
+            start = self.buffer.find(STX)
+            if start < 0:
+                self.buffer = b""
+                return
+            end = self.buffer.find(ETX, start)
+            if end < 0:
+                self.buffer = self.buffer[start:]
+                return
+            body = self.buffer[start + 1:end].decode("latin-1")
+            self.buffer = self.buffer[end + 1:]
+            self.handle(body)
+
+    def command(self, line):
+        words = line.split()
+        if not words:
+            return
+        what = words[0]
+        if what in ("silent", "badsum", "stubborn"):
+            self.mode[words[1]] = what
+        elif what == "normal":
+            self.mode.pop(words[1], None)
+        elif what == "config":
+            self.config[words[1]] = words[2]
+        elif what == "card":
+            self.later(0.0, card_frame(words[1], words[2] if len(words) > 2 else "", "lower" in words[3:]))
+        elif what == "parts":
+            pause = int(words[1]) / 1000.0
+            for i, chunk in enumerate(words[2:]):
+                self.later(pause if i else 0.0, bytes.fromhex(chunk))
+        elif what == "stream":
+            pause, count = int(words[1]) / 1000.0, int(words[2])
+            for i in range(count):
+                self.later(pause if i else 0.0, card_frame(words[3], words[4]))
+        elif what == "raw":
+            self.later(0.0, bytes.fromhex(words[1]))
+        elif what == "echo":
+            print("ECHO " + " ".join(words[1:]), flush=True)
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    fd = os.open(sys.argv[1], os.O_RDWR | os.O_NOCTTY)
+    tty.setraw(fd)
+    attrs = termios.tcgetattr(fd)
+    attrs[3] &= ~termios.ECHO
+    termios.tcsetattr(fd, termios.TCSANOW, attrs)
+    hub = Hub(fd)
+    print("READY", flush=True)
+    stdin = sys.stdin.fileno()
+    pending = b""
+    while True:
+        ready, _, _ = select.select([fd, stdin], [], [], hub.due())
+        if fd in ready:
+            try:
+                data = os.read(fd, 4096)
+            except OSError:
+                data = b""
+            if data:
+                hub.received(data)
+            else:
+                # The console closed its end: wait for it to open again.
+                time.sleep(0.01)
+        if stdin in ready:
+            data = os.read(stdin, 4096)
+            if not data:
+                return 0
+            pending += data
+            while b"\n" in pending:
+                line, pending = pending.split(b"\n", 1)
+                hub.command(line.decode("latin-1"))
+        hub.due()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
