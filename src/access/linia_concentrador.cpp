@@ -48,16 +48,15 @@ void LiniaConcentrador::Tanca() noexcept {
 
 void LiniaConcentrador::EnviaTrama(int IndexTorn, const QString& TextOrdre) {
     linia_.output(FormaTrama(IndexTorn, TextOrdre));
-    ++enviades_;
 }
 
 QString LiniaConcentrador::EsperaResposta(int IndexTorn, const QString& Codi) {
     if (ErrorComunicacio) return QString();
     const Exercici exercici(enExercici_);
     const QString esperat = QChar(QLatin1Char(kSTX)) + AdrecaTorn(IndexTorn) + Codi;
-    const QDeadlineTimer total(kTerminiRespostaMs, Qt::PreciseTimer);
+    const QDeadlineTimer total(terminiMs_, Qt::PreciseTimer);
     for (;;) {
-        const int finestra = static_cast<int>(std::min<qint64>(kFinestraRecepcioMs, std::max<qint64>(0, total.remainingTime())));
+        const int finestra = static_cast<int>(std::min<qint64>(finestraMs_, std::max<qint64>(0, total.remainingTime())));
         const std::optional<QByteArray> trama = rebTrama(finestra);
         if (!trama) {
             ErrorComunicacio = true;

@@ -80,8 +80,12 @@ public:
     // already waiting, at once). Switched off, they wait in the buffer.
     void LliuraTrames(bool lliura);
 
-    // Frames sent and received, for the console's statistics and the tests.
-    qint64 tramesEnviades() const { return enviades_; }
+    // The receive window and the limit of one exchange; a machine too busy
+    // to answer within the protocol's times (a test machine) may widen them.
+    void setTerminis(int finestraMs, int totalMs) {
+        finestraMs_ = finestraMs;
+        terminiMs_ = totalMs;
+    }
 
 signals:
     // A frame (STX to ETX, as received) that arrived outside an exchange.
@@ -104,7 +108,8 @@ private:
     bool lliurant_ = false;
     bool lliurantAra_ = false;
     bool enExercici_ = false;  // an exchange or a wait is under way
-    qint64 enviades_ = 0;
+    int finestraMs_ = kFinestraRecepcioMs;
+    int terminiMs_ = kTerminiRespostaMs;
 };
 
 }  // namespace orvalda

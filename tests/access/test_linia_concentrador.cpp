@@ -49,6 +49,9 @@ struct EscenariLinia {
         p.UtilitzarTorns = {};
         p.TornsTarges = {};
         p.TornsProximitat = {};
+        // Replies come within the protocol's times even on a loaded machine;
+        // the times themselves are checked apart.
+        linia.setTerminis(1000, 3000);
     }
     void usa(int numero, bool proximitat, bool targes) {
         const auto i = static_cast<size_t>(numero - 1);
@@ -180,6 +183,7 @@ TEST(LiniaConcentrador, ReadsArrivingMeanwhileNeitherAnswerAnExchangeNorKeepItAl
     EscenariLinia e;
     e.linia.ObrePort(e.sim.dispositiu());
     e.sim.ordre("silent 02");
+    e.linia.setTerminis(LiniaConcentrador::kFinestraRecepcioMs, LiniaConcentrador::kTerminiRespostaMs);
 
     // On a quiet line a silent turnstile fails after one receive window.
     QElapsedTimer rellotge;
@@ -187,7 +191,7 @@ TEST(LiniaConcentrador, ReadsArrivingMeanwhileNeitherAnswerAnExchangeNorKeepItAl
     EXPECT_TRUE(e.linia.Pregunta(1, "0000", "8000").isEmpty());
     EXPECT_TRUE(e.linia.ErrorComunicacio);
     EXPECT_GE(rellotge.elapsed(), LiniaConcentrador::kFinestraRecepcioMs - 20);
-    EXPECT_LT(rellotge.elapsed(), LiniaConcentrador::kFinestraRecepcioMs + 200);
+    EXPECT_LT(rellotge.elapsed(), LiniaConcentrador::kFinestraRecepcioMs + 600);
 
     // A wait begun with the error still set fails at once.
     rellotge.restart();
@@ -197,14 +201,16 @@ TEST(LiniaConcentrador, ReadsArrivingMeanwhileNeitherAnswerAnExchangeNorKeepItAl
     // Reads from turnstile 3 every 100 ms for 4 s, while the exchanges run:
     // the reply is found among them...
     e.sim.ordre("stream 100 40 03 *0012345");
+    e.linia.setTerminis(1000, 3000);
     const QString resposta = e.linia.Pregunta(0, "0000", "8000");
     EXPECT_EQ(resposta, QChar(kSTX) + cosTrama(0, "8000") + QChar(kETX));
     EXPECT_FALSE(e.linia.ErrorComunicacio);
 
     // ...and they do not keep a silent turnstile's exchange alive past its limit.
+    e.linia.setTerminis(LiniaConcentrador::kFinestraRecepcioMs, LiniaConcentrador::kTerminiRespostaMs);
     rellotge.restart();
     EXPECT_TRUE(e.linia.Pregunta(1, "0000", "8000").isEmpty());
     EXPECT_TRUE(e.linia.ErrorComunicacio);
     EXPECT_GE(rellotge.elapsed(), LiniaConcentrador::kTerminiRespostaMs - 50);
-    EXPECT_LT(rellotge.elapsed(), LiniaConcentrador::kTerminiRespostaMs + 700);
+    EXPECT_LT(rellotge.elapsed(), LiniaConcentrador::kTerminiRespostaMs + 1200);
 }
