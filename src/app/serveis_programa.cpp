@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 
 #include "forms/frm_llistes.h"
+#include "members/frm_abonats.h"
 #include "reports/rutines_impressions.h"
 #include "shell/frm_contrassenya_access.h"
 #include "shell/frm_def_usuaris.h"
@@ -23,6 +24,22 @@ Obridor modal() {
     };
 }
 
+// A modeless window inside the main window, one instance of it: opened again,
+// the open one comes to the front.
+template <typename Finestra>
+Obridor unaFinestra(const QString& nom) {
+    return [nom](Context& context, frmMain* main) {
+        if (main && main->portaAlDavant(nom)) return;
+        auto* finestra = new Finestra(context);
+        if (main) {
+            main->mostraFinestra(finestra);
+        } else {
+            finestra->setAttribute(Qt::WA_DeleteOnClose);
+            finestra->show();
+        }
+    };
+}
+
 }  // namespace
 
 Serveis ServeisDelPrograma() {
@@ -32,6 +49,7 @@ Serveis ServeisDelPrograma() {
 
     serveis.InicialitzaImpressores = [](Context& context) { InicialitzaImpressores(context); };
 
+    serveis.finestres[finestres::frmAbonats] = unaFinestra<frmAbonats>(finestres::frmAbonats);
     serveis.finestres[finestres::frmPerfils] = modal<frmPerfils>();
     serveis.finestres[finestres::frmDefUsuaris] = modal<frmDefUsuaris>();
     serveis.finestres[finestres::frmParametresV2] = modal<frmParametresV2>();

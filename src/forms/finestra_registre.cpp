@@ -4,6 +4,8 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -47,6 +49,7 @@ void FinestraRegistre::CanviaEstat(short estat) {
     Estat = estat;
     BloquejarControls(*this, Estat);
     ActivarBotons(*this, Estat, Acces());
+    EstatCanviat();
 }
 
 bool FinestraRegistre::teRegistreActual() const {
@@ -197,13 +200,22 @@ bool FinestraRegistre::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget && event->type() == QEvent::KeyPress) {
         // Enter never reaches a control: it moves the focus on, as Tab does.
+        // In a multi-line box being edited Ctrl+Enter starts a new line.
         auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && window() == widget->window()) {
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && (key->modifiers() & Qt::ControlModifier)) {
+            auto* plain = qobject_cast<QPlainTextEdit*>(widget);
+            auto* rich = qobject_cast<QTextEdit*>(widget);
+            if (plain && !plain->isReadOnly()) plain->insertPlainText(QStringLiteral("\n"));
+            if (rich && !rich->isReadOnly()) rich->insertPlainText(QStringLiteral("\n"));
+            if (plain || rich) return true;
+        }
+        if (enter && window() == widget->window()) {
             focusNextChild();
             return true;
         }
     } else if (widget && event->type() == QEvent::FocusIn) {
-        if (!binder_->fieldOf(widget).isEmpty()) darrerControl_ = widget;
+        if (!binder_->fieldOf(widget).isEmpty() && EsCampDeCerca(*widget)) darrerControl_ = widget;
         // A text box selects its text, as far as its last non-blank character.
         auto* edit = qobject_cast<QLineEdit*>(widget);
         if (edit && TipusDeControl(*edit) == TipusControl::Text) {

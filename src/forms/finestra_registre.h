@@ -81,6 +81,12 @@ protected:
     virtual bool PotEsborrar() { return true; }
     // Refills the controls that are not bound, whenever the current row changes.
     virtual void OmpleControlsPropis() {}
+    // After every change of state, once the controls and the toolbar follow
+    // it: the window's own exceptions to the locking rules.
+    virtual void EstatCanviat() {}
+    // Whether `Cercar` may search the field of this bound control (every
+    // bound control by default).
+    virtual bool EsCampDeCerca(const QWidget&) const { return true; }
 
     // The window's layout: the toolbar on top, the window's controls below.
     QVBoxLayout* disposicio() const { return disposicio_; }

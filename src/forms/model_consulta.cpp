@@ -9,7 +9,7 @@ ModelConsulta::ModelConsulta(Connection& connexio, QObject* parent)
 
 ModelConsulta::~ModelConsulta() = default;
 
-void ModelConsulta::obre(const QString& sql) {
+void ModelConsulta::obre(const QString& sql, const std::vector<Value>& parametres) {
     // Everything is made aside first, so a failing query leaves the grid as it was.
     Statement consulta = connexio_.prepareQuery(sql);
     std::vector<CampConsulta> camps = CampsConsulta(consulta);
@@ -19,10 +19,11 @@ void ModelConsulta::obre(const QString& sql) {
     auto pagina = std::make_unique<Statement>(
         connexio_.prepareQuery(text + QStringLiteral("\nLIMIT ? OFFSET ?"), Connection::QueryText::Engine));
     bool final = false;
-    std::vector<std::vector<Value>> rows = llegeixPagina(*pagina, 0, final);
+    std::vector<std::vector<Value>> rows = llegeixPagina(*pagina, parametres, 0, final);
 
     beginResetModel();
     sql_ = sql;
+    parametres_ = parametres;
     pagina_ = std::move(pagina);
     if (camps.size() != camps_.size()) {
         titols_.assign(camps.size(), QString());
@@ -35,12 +36,15 @@ void ModelConsulta::obre(const QString& sql) {
     endResetModel();
 }
 
-std::vector<std::vector<Value>> ModelConsulta::llegeixPagina(Statement& pagina, qsizetype offset,
-                                                            bool& final) const {
+std::vector<std::vector<Value>> ModelConsulta::llegeixPagina(Statement& pagina, const std::vector<Value>& parametres,
+                                                            qsizetype offset, bool& final) const {
     std::vector<std::vector<Value>> rows;
     pagina.reset();
-    pagina.bind(1, Value(static_cast<int64_t>(kFilesPerPagina)));
-    pagina.bind(2, Value(static_cast<int64_t>(offset)));
+    // The query's own placeholders first, then the page's limit and offset.
+    pagina.bindAll(parametres);
+    const int primerLimit = static_cast<int>(parametres.size()) + 1;
+    pagina.bind(primerLimit, Value(static_cast<int64_t>(kFilesPerPagina)));
+    pagina.bind(primerLimit + 1, Value(static_cast<int64_t>(offset)));
     const int columns = pagina.columnCount();
     try {
         while (pagina.step()) {
@@ -74,7 +78,7 @@ void ModelConsulta::fetchMore(const QModelIndex& parent) {
     bool final = false;
     std::vector<std::vector<Value>> rows;
     try {
-        rows = llegeixPagina(*pagina_, static_cast<qsizetype>(rows_.size()), final);
+        rows = llegeixPagina(*pagina_, parametres_, static_cast<qsizetype>(rows_.size()), final);
     } catch (const Error& error) {
         // The grid cannot be told of it: stop reading and keep the reason.
         lastError_ = error.description();

@@ -27,11 +27,12 @@ public:
     explicit ModelConsulta(Connection& connexio, QObject* parent = nullptr);
     ~ModelConsulta() override;
 
-    // Prepares the query to read only and reads its first page. On failure
-    // throws the engine's Error and keeps showing what it showed before.
-    void obre(const QString& sql);
+    // Prepares the query to read only and reads its first page. The values
+    // of its "?" placeholders are bound in order. On failure throws the
+    // engine's Error and keeps showing what it showed before.
+    void obre(const QString& sql, const std::vector<Value>& parametres = {});
     // Runs the same query again from its first page.
-    void requery() { obre(sql_); }
+    void requery() { obre(sql_, parametres_); }
     const QString& sql() const { return sql_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -60,10 +61,12 @@ public:
     static QString textValor(const Value& value);
 
 private:
-    std::vector<std::vector<Value>> llegeixPagina(Statement& pagina, qsizetype offset, bool& final) const;
+    std::vector<std::vector<Value>> llegeixPagina(Statement& pagina, const std::vector<Value>& parametres,
+                                                  qsizetype offset, bool& final) const;
 
     Connection& connexio_;
     QString sql_;
+    std::vector<Value> parametres_;
     std::unique_ptr<Statement> pagina_;  // the query with LIMIT and OFFSET, reset after each page
     std::vector<CampConsulta> camps_;
     std::vector<std::vector<Value>> rows_;

@@ -9,6 +9,7 @@
 #include "data/criteria.h"
 #include "data/recordset.h"
 #include "forms/masked_edit.h"
+#include "forms/valida_numero.h"
 #include "platform/error.h"
 
 namespace orvalda {
@@ -53,7 +54,11 @@ void RecordBinder::fillLookup(QComboBox& combo, Recordset& rows, const QString& 
 void RecordBinder::showValue(Binding& binding, const Value& value) {
     binding.shown = value;
     switch (binding.kind) {
-    case Kind::Text: setTextOf(binding.control, value.toString()); break;
+    case Kind::Text:
+        // A number with decimals reads as the user types it: decimal comma.
+        if (value.type() == Value::Type::Double) setTextOf(binding.control, value.toString().replace(QLatin1Char('.'), QLatin1Char(',')));
+        else setTextOf(binding.control, value.toString());
+        break;
     case Kind::Masked: {
         auto* box = static_cast<MaskedEdit*>(binding.control);
         if (value.isNull()) box->clear();
@@ -125,6 +130,9 @@ bool RecordBinder::same(const Value& stored, const Value& typed) {
     // An empty text box over a Null field is no change.
     if (stored.isNull() && typed.type() == Value::Type::Text && typed.toString().isEmpty()) return true;
     if (stored.isNull() || typed.isNull()) return stored.isNull() && typed.isNull();
+    // A number shown with its decimal comma and left alone is no change.
+    if (stored.type() == Value::Type::Double && typed.type() == Value::Type::Text)
+        return LlegeixNumero(typed.toString().trimmed()) == std::optional<double>(stored.toDouble());
     // Text as typed: a change of case is a change to the user.
     if (typed.type() == Value::Type::Text) return stored.toString() == typed.toString();
     return compareValues(stored, typed) == 0;

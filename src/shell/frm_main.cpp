@@ -1,6 +1,7 @@
 #include "shell/frm_main.h"
 
 #include <QCloseEvent>
+#include <QDialog>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 
@@ -173,10 +174,23 @@ void frmMain::actualitzaEstat() {
 QWidget* frmMain::mostraFinestra(QWidget* finestra) {
     QMdiSubWindow* sub = mdiArea->addSubWindow(finestra);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    if (auto* dialeg = qobject_cast<QDialog*>(finestra))
+        connect(dialeg, &QDialog::finished, sub, [sub] { sub->close(); });
     finestra->show();
     sub->show();
     mdiArea->setActiveSubWindow(sub);
     return sub;
+}
+
+QWidget* frmMain::portaAlDavant(const QString& nom) {
+    for (QMdiSubWindow* sub : mdiArea->subWindowList()) {
+        if (!sub->widget() || sub->widget()->objectName() != nom) continue;
+        if (sub->isMinimized()) sub->showNormal();
+        mdiArea->setActiveSubWindow(sub);
+        sub->raise();
+        return sub->widget();
+    }
+    return nullptr;
 }
 
 void frmMain::obre(const QString& finestra) {

@@ -30,7 +30,12 @@ public:
     void PosarAccessos();
 
     // Shows a modeless window inside the frame; the frame owns it from then on.
+    // A window that ends as a dialog does (its own close button) takes its
+    // frame with it.
     QWidget* mostraFinestra(QWidget* finestra);
+    // The modeless window of that object name, brought to the front when it is
+    // open; null when it is not.
+    QWidget* portaAlDavant(const QString& nom);
 
     Context& context() { return context_; }
     QMdiArea* mdiArea = nullptr;

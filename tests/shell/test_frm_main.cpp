@@ -227,6 +227,35 @@ TEST_F(MainTest, ModelessWindowsOpenInsideTheFrame) {
     EXPECT_EQ(main->mdiArea->subWindowList()[0]->widget()->objectName(), "frmAbonats");
 }
 
+// One instance of a modeless window: opened again, it comes to the front; a
+// window that ends as a dialog does takes its frame with it.
+TEST_F(MainTest, AnOpenModelessWindowComesToTheFront) {
+    auto main = finestra();
+    main->show();
+    EXPECT_EQ(main->portaAlDavant("frmAbonats"), nullptr);
+    auto* abonats = new QDialog;
+    abonats->setObjectName("frmAbonats");
+    main->mostraFinestra(abonats);
+    auto* altra = new QDialog;
+    altra->setObjectName("frmCobraments");
+    main->mostraFinestra(altra);
+    EXPECT_EQ(main->mdiArea->activeSubWindow()->widget(), altra);
+    main->mdiArea->subWindowList()[0]->showMinimized();
+
+    EXPECT_EQ(main->portaAlDavant("frmAbonats"), abonats);
+    EXPECT_EQ(main->mdiArea->activeSubWindow()->widget(), abonats);
+    EXPECT_FALSE(main->mdiArea->activeSubWindow()->isMinimized());
+    EXPECT_EQ(main->mdiArea->subWindowList().size(), 2);
+
+    QPointer<QDialog> tancada(abonats);
+    abonats->reject();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(tancada.isNull());
+    ASSERT_EQ(main->mdiArea->subWindowList().size(), 1);
+    EXPECT_EQ(main->portaAlDavant("frmAbonats"), nullptr);
+}
+
 TEST_F(MainTest, TheConsoleOpensByItselfOnTheTurnstileComputer) {
     s.registraTotes();
     const QString here = NomOrdinador();
