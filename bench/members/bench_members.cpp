@@ -91,6 +91,7 @@ qint64 percentil(std::vector<qint64> mostres, double q) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is known
     const int socis = argc > 1 ? std::atoi(argv[1]) : 3000;
     const int passos = argc > 2 ? std::atoi(argv[2]) : 7000;
     const int rebuts = argc > 3 ? std::atoi(argv[3]) : 120;

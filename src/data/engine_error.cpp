@@ -10,4 +10,6 @@ Error engineError(sqlite3* db, int resultCode) {
     return Error(code, QString::fromUtf8(text));
 }
 
+bool esFitxerOcupat(const Error& error) { return (error.number() & 0xFF) == SQLITE_BUSY; }
+
 }  // namespace orvalda

@@ -10,4 +10,9 @@ namespace orvalda {
 
 Error engineError(sqlite3* db, int resultCode);
 
+// Whether the failure is the data file staying locked by another station for
+// the whole busy wait (the engine's "busy", with or without its extended
+// part), as a counter or a batch run that gives up tells its user.
+bool esFitxerOcupat(const Error& error);
+
 }  // namespace orvalda

@@ -20,4 +20,10 @@ bool MaskedEdit::isBlank() const {
     return true;
 }
 
+std::optional<QDate> MaskedEdit::data() const {
+    if (isBlank()) return std::nullopt;
+    const QDate dia = QDate::fromString(typedText(), QStringLiteral("dd/MM/yyyy"));
+    return dia.isValid() ? std::optional<QDate>(dia) : std::nullopt;
+}
+
 }  // namespace orvalda

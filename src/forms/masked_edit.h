@@ -4,7 +4,9 @@
 // controls), so it is a class of its own rather than any line edit with a mask.
 #pragma once
 
+#include <QDate>
 #include <QLineEdit>
+#include <optional>
 
 namespace orvalda {
 
@@ -24,6 +26,11 @@ public:
 
     // The text typed, the mask's literal characters kept (as "dd/mm/yyyy").
     QString typedText() const { return text(); }
+
+    // The day typed in a date box, read strictly as "dd/mm/yyyy" and checked
+    // against the calendar (day and month are never swapped to make it fit);
+    // nothing for an empty box or any other text.
+    std::optional<QDate> data() const;
 
 private:
     Format format_ = Format::Text;

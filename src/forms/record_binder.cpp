@@ -97,9 +97,9 @@ Value RecordBinder::valueOf(const Binding& binding) const {
         if (box->isBlank()) return {};
         const QString text = box->typedText();
         if (box->format() == MaskedEdit::Format::Date) {
-            const QDate day = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
-            if (!day.isValid()) throw notADate(text);
-            return QDateTime(day, QTime(0, 0));
+            const std::optional<QDate> day = box->data();
+            if (!day) throw notADate(text);
+            return QDateTime(*day, QTime(0, 0));
         }
         if (box->format() == MaskedEdit::Format::Time) {
             const QTime time = QTime::fromString(text, QStringLiteral("HH:mm"));

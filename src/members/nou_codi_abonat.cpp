@@ -1,15 +1,12 @@
 #include "members/nou_codi_abonat.h"
 
+#include "data/engine_error.h"
 #include "forms/text_helpers.h"
 
 namespace orvalda {
 namespace {
 
 const QString kParametre = QStringLiteral("CodiAbonat");
-
-// SQLITE_BUSY, with or without its extended part: the file stayed locked by
-// another station for the whole busy wait.
-bool esOcupat(const Error& error) { return (error.number() & 0xFF) == 5; }
 
 bool nomesDigits(const QString& text) {
     if (text.isEmpty()) return false;
@@ -84,7 +81,7 @@ CodiAbonat PrenCodiAbonat(Connection& connexio) {
         transaccio.commit();
         resultat.codi = codi;
     } catch (const Error& error) {
-        if (!esOcupat(error)) throw;
+        if (!esFitxerOcupat(error)) throw;
         resultat.falla = FallaCodiAbonat::Ocupat;
     }
     return resultat;

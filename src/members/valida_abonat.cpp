@@ -26,14 +26,6 @@ const QString frmAbonats::kValorMassaLlarg = QStringLiteral("El camp '%1' admet 
 
 namespace {
 
-// A date typed as "dd/mm/yyyy" that is a day of the calendar; nothing for an
-// empty box or any other text (day and month are never swapped to fit).
-std::optional<QDate> dataTeclejada(const MaskedEdit& box) {
-    if (box.isBlank()) return std::nullopt;
-    const QDate data = QDate::fromString(box.typedText(), QStringLiteral("dd/MM/yyyy"));
-    return data.isValid() ? std::optional<QDate>(data) : std::nullopt;
-}
-
 // The number that the text's leading digits make (0 when it has none), as the
 // excess tariff is judged.
 qint64 valorDigitsInicials(const QString& text) {
@@ -80,7 +72,7 @@ bool frmAbonats::ValidaAbonat() {
 
     // 2-4. The dates, kept for the save whatever the later checks say: the
     // start date is required, the other two are left empty when unreadable.
-    for (size_t i = 0; i < mtxtFields.size(); ++i) dates_[i] = dataTeclejada(*mtxtFields[i]);
+    for (size_t i = 0; i < mtxtFields.size(); ++i) dates_[i] = mtxtFields[i]->data();
     if (!dates_[0]) avisa(kDataAltaIncorrecte);
 
     // 5-6. Member type and fee type chosen from their lists.

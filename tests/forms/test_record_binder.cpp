@@ -146,3 +146,36 @@ TEST_F(RecordBinderTest, AValueTheFieldCannotHoldIsRefusedWithItsNumber) {
     }
     EXPECT_EQ(stored("Model", "1234ABC").toString(), "Berlina");
 }
+
+// A date box reads its day strictly: the calendar decides, day and month are
+// never swapped, and a box half typed holds no date.
+TEST(MaskedEditTest, ADateBoxHoldsACalendarDayOrNone) {
+    MaskedEdit box(MaskedEdit::Format::Date);
+    const std::pair<const char*, QDate> casos[] = {
+        {"29/02/2024", QDate(2024, 2, 29)}, {"31/12/2026", QDate(2026, 12, 31)}, {"31/02/2024", QDate()},
+        {"12/13/2024", QDate()},            {"12/0", QDate()},                   {"", QDate()},
+    };
+    for (const auto& [text, dia] : casos) {
+        box.clear();
+        box.setText(QString::fromLatin1(text));
+        EXPECT_EQ(box.data().value_or(QDate()), dia) << text;
+    }
+}
+
+// A decimal field shows its decimal comma, and left as shown it is no change.
+TEST_F(RecordBinderTest, ADecimalFieldReadsWithItsDecimalComma) {
+    t.context.Connexio.execute("CREATE TABLE Preus (Codi Text (5) PRIMARY KEY, Descompte Double)");
+    t.context.Connexio.execute("INSERT INTO Preus VALUES ('A', 12.5)");
+    Recordset preus(t.context.Connexio, "SELECT * FROM Preus");
+    RecordBinder lligam(preus);
+    QLineEdit descompte(&finestra);
+    lligam.bindText(&descompte, "Descompte");
+    lligam.show();
+    EXPECT_EQ(descompte.text(), "12,5");
+    lligam.write();
+    EXPECT_EQ(preus.editMode(), Recordset::EditMode::None);
+    descompte.setText("7,25");
+    lligam.write();
+    preus.update();
+    EXPECT_EQ(t.context.Connexio.scalar("SELECT Descompte FROM Preus").toDouble(), 7.25);
+}
