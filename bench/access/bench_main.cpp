@@ -1,11 +1,12 @@
-// Benchmarks of the access control: the passage decision needs the Qt core
-// application for its text and date handling.
+// Benchmarks of the access control: the passage decision needs Qt's text and
+// date handling, the console its widgets (drawn off screen).
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

@@ -1,7 +1,9 @@
 #include "app/serveis_programa.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 
+#include "access/frm_torns.h"
 #include "forms/frm_llistes.h"
 #include "members/frm_abonats.h"
 #include "reports/rutines_impressions.h"
@@ -40,6 +42,25 @@ Obridor unaFinestra(const QString& nom) {
     };
 }
 
+// The turnstile console: one per program. It opens beside the other windows,
+// initialising the hub as it loads, and starts reading once shown. Stopping
+// its communications ends the program; the main window's closing ends it
+// too, the console first closing its lines and recordsets.
+void obreConsola(Context& context, frmMain* main) {
+    if (main && main->portaAlDavant(finestres::frmTorns)) return;
+    auto* torns = new frmTorns(context);
+    torns->acabaPrograma = [] { QCoreApplication::quit(); };
+    if (main) QObject::connect(main, &frmMain::programaAcabat, torns, &frmTorns::Finalitza);
+    torns->Form_Load();
+    if (main) {
+        main->mostraFinestra(torns);
+    } else {
+        torns->setAttribute(Qt::WA_DeleteOnClose);
+        torns->show();
+    }
+    torns->Form_Activate();
+}
+
 }  // namespace
 
 Serveis ServeisDelPrograma() {
@@ -55,6 +76,7 @@ Serveis ServeisDelPrograma() {
     serveis.finestres[finestres::frmParametresV2] = modal<frmParametresV2>();
     serveis.finestres[finestres::frmOpcions] = modal<frmOpcions>();
     serveis.finestres[finestres::frmContrassenyAccess] = modal<frmContrassenyAccess>();
+    serveis.finestres[finestres::frmTorns] = obreConsola;
     serveis.finestres[finestres::frmLlistes] = [](Context& context, frmMain* main) {
         frmLlistes finestra(context, main);
         finestra.Mostrar();

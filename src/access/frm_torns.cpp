@@ -1,0 +1,343 @@
+#include "access/frm_torns.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "access/inicia_concentrador.h"
+#include "forms/dibuix_icones.h"
+#include "platform/computer_name.h"
+#include "platform/cursor_espera.h"
+#include "platform/error.h"
+
+namespace orvalda {
+namespace {
+
+const QString kQuimbra = QStringLiteral("Quimbra");
+const QString kMabyc = QStringLiteral("Mabyc");
+constexpr int kMidaPicture = 28;
+
+// Column captions of the rolling list and their share of its width.
+struct Columna {
+    const char* caption;
+    int stretch;
+};
+constexpr Columna kColumnes[] = {{"Nom", 5}, {"Matricula", 2}, {"Tarja", 3}, {"Codi", 1}, {"Torn", 1}, {"Motiu", 4}};
+
+QPixmap imatgeOK() {
+    return dibuix::pinta(
+        [](QPainter& p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(dibuix::kVerd);
+            p.drawEllipse(QRectF(2, 2, 28, 28));
+            p.setPen(dibuix::ploma(Qt::white, 4));
+            p.drawPolyline(QPolygonF({QPointF(9, 16.5), QPointF(14, 21.5), QPointF(23, 10.5)}));
+        },
+        kMidaPicture);
+}
+
+QPixmap imatgeStop() {
+    return dibuix::pinta(
+        [](QPainter& p) {
+            QPolygonF octagon;
+            for (int i = 0; i < 8; ++i) {
+                const double a = (22.5 + 45.0 * i) * M_PI / 180.0;
+                octagon << QPointF(16 + 14 * std::cos(a), 16 + 14 * std::sin(a));
+            }
+            p.setPen(Qt::NoPen);
+            p.setBrush(dibuix::kVermell);
+            p.drawPolygon(octagon);
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(8, 13.5, 16, 5));
+        },
+        kMidaPicture);
+}
+
+QLabel* etiqueta(QWidget* pare, const QString& nom, const QString& text = QString()) {
+    auto* label = new QLabel(text, pare);
+    label->setObjectName(nom);
+    return label;
+}
+
+QPushButton* boto(QWidget* pare, const QString& nom, const QString& caption) {
+    auto* button = new QPushButton(caption, pare);
+    button->setObjectName(nom);
+    button->setAutoDefault(false);
+    return button;
+}
+
+}  // namespace
+
+frmTorns::frmTorns(Context& context, QWidget* parent)
+    : QWidget(parent),
+      commTorns(this),
+      commTarges(this),
+      context_(context),
+      decisio_(context, llista_),
+      bucle_(commTorns, context.Parametres, decisio_, llista_, this) {
+    setObjectName(QStringLiteral("frmTorns"));
+    setWindowTitle(QStringLiteral("Comunicacions amb els Torns"));
+    timerInterrogarMabyc.setObjectName(QStringLiteral("timerInterrogarMabyc"));
+
+    Label7 = etiqueta(this, QStringLiteral("Label7"), QStringLiteral("Darrera lectura:"));
+    lblDarrera = etiqueta(this, QStringLiteral("lblDarrera"));
+    lblDarrera->setTextInteractionFlags(Qt::NoTextInteraction);
+    lblUsuari = etiqueta(this, QStringLiteral("lblUsuari"));
+    QFont gran = lblDarrera->font();
+    gran.setBold(true);
+    lblDarrera->setFont(gran);
+    lblUsuari->setFont(gran);
+
+    // The rolling list: captions, then six rows.
+    capcalera = new QWidget(this);
+    capcalera->setObjectName(QStringLiteral("capcalera"));
+    auto* capcaleraLayout = new QHBoxLayout(capcalera);
+    for (const Columna& columna : kColumnes) {
+        QLabel* caption = new QLabel(QString::fromUtf8(columna.caption), capcalera);
+        caption->setFont(gran);
+        capcaleraLayout->addWidget(caption, columna.stretch);
+    }
+    capcaleraLayout->addSpacing(2 * kMidaPicture + 6);
+
+    const QPixmap ok = imatgeOK();
+    const QPixmap stop = imatgeStop();
+    for (int r = 0; r < kFilesPassos; ++r) {
+        FilaDades& fila = files[static_cast<size_t>(r)];
+        fila.frameDades = new QFrame(this);
+        fila.frameDades->setObjectName(QStringLiteral("frameDades_%1").arg(r));
+        fila.frameDades->setFrameShape(QFrame::StyledPanel);
+        auto* layout = new QHBoxLayout(fila.frameDades);
+        layout->setContentsMargins(6, 2, 6, 2);
+        QLabel** labels[] = {&fila.lblNom, &fila.lblMatricula, &fila.lblTarja, &fila.lblCodi, &fila.lblTorn, &fila.lblMotiu};
+        const char* noms[] = {"lblNom", "lblMatricula", "lblTarja", "lblCodi", "lblTorn", "lblMotiu"};
+        for (size_t c = 0; c < std::size(labels); ++c) {
+            *labels[c] = etiqueta(fila.frameDades, QStringLiteral("%1_%2").arg(QLatin1String(noms[c])).arg(r));
+            (*labels[c])->setMinimumHeight(kMidaPicture);
+            layout->addWidget(*labels[c], kColumnes[c].stretch);
+        }
+        fila.picOK = etiqueta(fila.frameDades, QStringLiteral("picOK_%1").arg(r));
+        fila.picOK->setPixmap(ok);
+        fila.picStop = etiqueta(fila.frameDades, QStringLiteral("picStop_%1").arg(r));
+        fila.picStop->setPixmap(stop);
+        for (QLabel* pic : {fila.picOK, fila.picStop}) pic->setFixedSize(kMidaPicture, kMidaPicture);
+        layout->addWidget(fila.picOK);
+        layout->addWidget(fila.picStop);
+    }
+    // The captions stand over the rows' labels, inside the rows' frames.
+    const int marge = 6 + files[0].frameDades->frameWidth();
+    capcaleraLayout->setContentsMargins(marge, 0, marge, 0);
+    llista_.filaCanviada = [this](int fila) { pintaFila(fila); };
+    bucle_.mostraDarrera = [this](const QString& text) { lblDarrera->setText(text); };
+    bucle_.guarda = [this](const std::function<void()>& accio) { guarda(accio); };
+
+    // The pay desk.
+    txtDataEntrada = new MaskedEdit(MaskedEdit::Format::Date, this);
+    txtDataEntrada->setObjectName(QStringLiteral("txtDataEntrada"));
+    txtHoraEntrada = new MaskedEdit(MaskedEdit::Format::Time, this);
+    txtHoraEntrada->setObjectName(QStringLiteral("txtHoraEntrada"));
+    cmbManual = boto(this, QStringLiteral("cmbManual"), QStringLiteral("Introducció manual de l'hora"));
+    for (size_t i = 0; i < cmbImport.size(); ++i)
+        cmbImport[i] = boto(this, QStringLiteral("cmbImport_%1").arg(i), QStringLiteral("T%1").arg(i + 1));
+    lblImportEuros = etiqueta(this, QStringLiteral("lblImportEuros"));
+    lblImportEuros->setFont(gran);
+    txtCobratEuros = new QLineEdit(this);
+    txtCobratEuros->setObjectName(QStringLiteral("txtCobratEuros"));
+    lblCanviEuros = etiqueta(this, QStringLiteral("lblCanviEuros"));
+    lblCanviEuros->setFont(gran);
+    cmbCobrar1 = boto(this, QStringLiteral("cmbCobrar_1"), QStringLiteral("Cobrar+Tiquet (F6)"));
+
+    cmdRefresc = boto(this, QStringLiteral("cmdRefresc"), QStringLiteral("Refrescar taula de socis"));
+    cmbCanviaEstat = boto(this, QStringLiteral("cmbCanviaEstat"), QStringLiteral("Canvia Dins (F9)"));
+    cmbTancar = boto(this, QStringLiteral("cmbTancar"), QStringLiteral("Tancament (F8)"));
+    cmdSortir = boto(this, QStringLiteral("cmdSortir"), QStringLiteral("Finalitzar el programa"));
+    connect(cmdSortir, &QPushButton::clicked, this, &frmTorns::cmdSortir_Click);
+
+    auto* darrera = new QHBoxLayout;
+    darrera->addWidget(Label7);
+    darrera->addWidget(lblDarrera, 1);
+    darrera->addWidget(lblUsuari);
+
+    auto* llistaLayout = new QVBoxLayout;
+    llistaLayout->setSpacing(2);
+    llistaLayout->addWidget(capcalera);
+    for (const FilaDades& fila : files) llistaLayout->addWidget(fila.frameDades);
+
+    auto* caixa = new QGridLayout;
+    caixa->addWidget(new QLabel(QStringLiteral("Data d'entrada:"), this), 0, 0);
+    caixa->addWidget(txtDataEntrada, 0, 1);
+    caixa->addWidget(new QLabel(QStringLiteral("Hora d'entrada:"), this), 1, 0);
+    caixa->addWidget(txtHoraEntrada, 1, 1);
+    caixa->addWidget(cmbManual, 2, 0, 1, 2);
+    auto* tarifes = new QHBoxLayout;
+    for (QPushButton* tarifa : cmbImport) tarifes->addWidget(tarifa);
+    caixa->addLayout(tarifes, 0, 2, 1, 2);
+    caixa->addWidget(new QLabel(QStringLiteral("Import:"), this), 1, 2);
+    caixa->addWidget(lblImportEuros, 1, 3);
+    caixa->addWidget(new QLabel(QStringLiteral("Cobrat:"), this), 2, 2);
+    caixa->addWidget(txtCobratEuros, 2, 3);
+    caixa->addWidget(new QLabel(QStringLiteral("Canvi:"), this), 3, 2);
+    caixa->addWidget(lblCanviEuros, 3, 3);
+    caixa->addWidget(cmbCobrar1, 3, 0, 1, 2);
+    caixa->setColumnStretch(4, 1);
+
+    auto* botons = new QHBoxLayout;
+    botons->addWidget(cmdRefresc);
+    botons->addWidget(cmbCanviaEstat);
+    botons->addWidget(cmbTancar);
+    botons->addStretch();
+    botons->addWidget(cmdSortir);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(darrera);
+    layout->addLayout(llistaLayout);
+    layout->addSpacing(12);
+    layout->addLayout(caixa);
+    layout->addStretch();
+    layout->addLayout(botons);
+}
+
+frmTorns::~frmTorns() { TancaTot(); }
+
+void frmTorns::guarda(const std::function<void()>& accio) {
+    try {
+        accio();
+    } catch (const Error& error) {
+        context_.dialogs.messageBox(error.numberAndDescription(), msg::OKOnly | msg::Critical, QString());
+    }
+}
+
+void frmTorns::pintaFila(int r) {
+    const FilaPas& pas = llista_.fila(r);
+    const FilaDades& fila = files[static_cast<size_t>(r)];
+    fila.lblNom->setText(pas.lblNom);
+    fila.lblMatricula->setText(pas.lblMatricula);
+    fila.lblTarja->setText(pas.lblTarja);
+    fila.lblCodi->setText(pas.lblCodi);
+    fila.lblTorn->setText(pas.lblTorn);
+    fila.lblMotiu->setText(pas.lblMotiu);
+    fila.picOK->setVisible(pas.picOK);
+    fila.picStop->setVisible(pas.picStop);
+}
+
+void frmTorns::Form_Load() {
+    CursorEspera cursor;
+    guarda([&] {
+        timerInterrogarMabyc.stop();
+        Aturar = false;
+        const DadesParametres& p = context_.Parametres;
+        for (size_t i = 0; i < cmbImport.size(); ++i) cmbImport[i]->setVisible(static_cast<int>(i) < p.NumTarifes);
+        TornActiu.fill(false);
+        lblUsuari->setText(context_.UsuariActual);
+        setWindowState(windowState() | Qt::WindowMaximized);
+        llista_.Buida();
+
+        Comunicacions = false;
+        if (NomOrdinador().trimmed().compare(p.OrdinadorTorns.trimmed(), Qt::CaseInsensitive) == 0) {
+            IniciaComunicacions();
+            Comunicacions = std::find(TornActiu.begin(), TornActiu.end(), true) != TornActiu.end();
+        } else {
+            IniciaLectorTargetes();
+        }
+
+        // The member, receipt and passage recordsets, and the repeat filter
+        // set to this moment.
+        if (Comunicacions) decisio_.Carrega();
+
+        Recordset maxim(context_.Connexio, QStringLiteral("Select Max(NumTiquet) As MaxNum From Tiquets"));
+        const Value maxNum = maxim.eof() ? Value() : maxim.value(QStringLiteral("MaxNum"));
+        ProperTiquet = maxNum.isNull() ? 1 : maxNum.toLong() + 1;
+        maxim.close();
+        rsTiquets_ = std::make_unique<Recordset>(context_.Connexio,
+                                                 QStringLiteral("Select * From Tiquets Where Tancat Is Null Order By NumTiquet"));
+        NumInternLlegit.clear();
+
+        txtDataEntrada->setEnabled(!LectorTargesPresent);
+        txtHoraEntrada->setEnabled(!LectorTargesPresent);
+        cmbManual->setVisible(LectorTargesPresent);
+        txtDataEntrada->setText(context_.clock.today().toString(QStringLiteral("dd/MM/yyyy")));
+        TarifaTiquet = 1;
+        cmbCobrar1->setEnabled(false);
+
+        cmdSortir->setVisible(!Comunicacions);
+        capcalera->setVisible(Comunicacions);
+        for (const FilaDades& fila : files) fila.frameDades->setVisible(Comunicacions);
+        cmdRefresc->setVisible(Comunicacions);
+        Label7->setVisible(Comunicacions);
+        lblDarrera->setVisible(Comunicacions);
+    });
+}
+
+void frmTorns::IniciaComunicacions() {
+    const QString& tipus = context_.Parametres.TipusTorns;
+    if (tipus == kQuimbra) IniciaConcentrador(context_, commTorns, TornActiu);
+    // The polled protocol ("Mabyc") and the desk reader come with their own
+    // windows' work; with any other kind nothing is initialised.
+    IniciaLectorTargetes();
+}
+
+void frmTorns::IniciaLectorTargetes() { LectorTargesPresent = false; }
+
+void frmTorns::Form_Activate() {
+    guarda([&] {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->showMaximized();
+        else setWindowState(windowState() | Qt::WindowMaximized);
+        if ((Comunicacions || LectorTargesPresent) && !lecturaEngegada_) EngegaLectura();
+    });
+}
+
+void frmTorns::EngegaLectura() {
+    lecturaEngegada_ = true;
+    if (context_.Parametres.TipusTorns == kQuimbra && Comunicacions) bucle_.Engega();
+}
+
+void frmTorns::cmdSortir_Click() { close(); }
+
+void frmTorns::closeEvent(QCloseEvent* event) {
+    if (acabat_ || (!Comunicacions && !LectorTargesPresent)) {
+        TancaTot();
+        event->accept();
+        return;
+    }
+    event->ignore();
+    if (Aturar) return;  // already stopping
+    guarda([&] {
+        const int resposta = context_.dialogs.messageBox(kPreguntaAturar,
+                                                         msg::YesNo | msg::Question | msg::DefaultButton2, QString());
+        if (resposta != msg::Yes) return;
+        Aturar = true;
+        // The reading loop takes the stop at its next step, once this
+        // event has been handled.
+        QTimer::singleShot(0, this, &frmTorns::AturaComunicacions);
+    });
+}
+
+void frmTorns::AturaComunicacions() {
+    if (acabat_) return;
+    bucle_.Atura();
+    acabat_ = true;
+    TancaTot();
+    close();
+    if (acabaPrograma) acabaPrograma();
+}
+
+void frmTorns::Finalitza() {
+    bucle_.Atura();
+    acabat_ = true;
+    TancaTot();
+}
+
+void frmTorns::TancaTot() noexcept {
+    timerInterrogarMabyc.stop();
+    commTarges.close();
+    commTorns.Tanca();
+    // Recordsets hold their rows in memory: closing them releases nothing on
+    // the file, but no later decision may use them.
+    if (rsTiquets_) rsTiquets_->close();
+    decisio_.Tanca();
+}
+
+}  // namespace orvalda

@@ -1,0 +1,129 @@
+// `frmTorns` ("Comunicacions amb els Torns"): the turnstile console, where
+// the cashier works at the pay desk. On the turnstile computer it also drives
+// the turnstiles: loading initialises the hub, the first activation starts
+// the reading loop, and stopping the communications ends the program. On any
+// other workstation it is a pay desk only.
+//
+// Every slot runs through the windows' guard: a failure is shown with its
+// number and description and the console goes on.
+#pragma once
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "access/bucle_principal.h"
+#include "access/decisio_pas.h"
+#include "access/linia_concentrador.h"
+#include "access/llista_passos.h"
+#include "data/context.h"
+#include "data/recordset.h"
+#include "forms/masked_edit.h"
+#include "platform/serial_line.h"
+
+class QLineEdit;
+
+namespace orvalda {
+
+class frmTorns : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString kPreguntaAturar = QStringLiteral("¿Segur que vol finalitzar les comunicacions?");
+    static constexpr int kFilesPassos = LlistaPassosRotativa::kFiles;
+
+    explicit frmTorns(Context& context, QWidget* parent = nullptr);
+    ~frmTorns() override;
+
+    // Ends the whole program; called once the communications have stopped.
+    std::function<void()> acabaPrograma;
+
+    // State of the console.
+    bool Aturar = false;
+    bool Comunicacions = false;
+    bool LectorTargesPresent = false;
+    std::array<bool, kNumTorns> TornActiu{};
+    QString TextLector;
+    long ProperTiquet = 1;
+    QString NumInternLlegit;
+    int TarifaTiquet = 1;
+    bool HiHaRebutsPendents() const { return decisio_.HiHaRebutsPendents(); }
+    bool lecturaEngegada() const { return lecturaEngegada_; }
+
+    // The console's serial lines, its decision and its open tickets.
+    LiniaConcentrador commTorns;
+    SerialLine commTarges;
+    QTimer timerInterrogarMabyc;
+    DecisioPas& decisio() { return decisio_; }
+    LlistaPassosRotativa& llista() { return llista_; }
+    BuclePrincipal& bucle() { return bucle_; }
+    Recordset* rsTiquets() { return rsTiquets_.get(); }
+
+    // The rolling list of passages.
+    struct FilaDades {
+        QFrame* frameDades = nullptr;
+        QLabel* lblNom = nullptr;
+        QLabel* lblMatricula = nullptr;
+        QLabel* lblCodi = nullptr;
+        QLabel* lblTarja = nullptr;
+        QLabel* lblTorn = nullptr;
+        QLabel* lblMotiu = nullptr;
+        QLabel* picOK = nullptr;
+        QLabel* picStop = nullptr;
+    };
+    std::array<FilaDades, kFilesPassos> files{};
+    QWidget* capcalera = nullptr;  // the captions over the rows
+
+    QLabel* Label7 = nullptr;
+    QLabel* lblDarrera = nullptr;
+    QLabel* lblUsuari = nullptr;
+    QPushButton* cmdSortir = nullptr;
+    QPushButton* cmdRefresc = nullptr;
+    QPushButton* cmbCanviaEstat = nullptr;
+    QPushButton* cmbTancar = nullptr;
+
+    // The pay desk; its behaviour comes with the pay desk itself.
+    MaskedEdit* txtDataEntrada = nullptr;
+    MaskedEdit* txtHoraEntrada = nullptr;
+    QPushButton* cmbManual = nullptr;
+    std::array<QPushButton*, 4> cmbImport{};
+    QLabel* lblImportEuros = nullptr;
+    QLineEdit* txtCobratEuros = nullptr;
+    QLabel* lblCanviEuros = nullptr;
+    QPushButton* cmbCobrar1 = nullptr;  // `cmbCobrar` index 1
+
+public slots:
+    void Form_Load();
+    void Form_Activate();
+    void cmdSortir_Click();
+    // The main window closed: the program ends without the question, the
+    // lines and recordsets closed first.
+    void Finalitza();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void IniciaComunicacions();
+    void IniciaLectorTargetes();
+    void EngegaLectura();
+    // The stop the user confirmed, taken at the loop's next step.
+    void AturaComunicacions();
+    void TancaTot() noexcept;
+    void pintaFila(int fila);
+    void guarda(const std::function<void()>& accio);
+
+    Context& context_;
+    LlistaPassosRotativa llista_;
+    DecisioPas decisio_;
+    BuclePrincipal bucle_;
+    std::unique_ptr<Recordset> rsTiquets_;
+    bool lecturaEngegada_ = false;
+    bool acabat_ = false;
+};
+
+}  // namespace orvalda

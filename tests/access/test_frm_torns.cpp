@@ -1,0 +1,207 @@
+// The console window on a copy of the empty model database, against the hub
+// simulator on a pseudo-terminal pair.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QPushButton>
+
+#include "access/frm_torns.h"
+#include "access/simulador_concentrador.h"
+#include "data/connection_string.h"
+#include "platform/computer_name.h"
+#include "platform/serial_ports.h"
+#include "support/test_context.h"
+
+using namespace orvalda;
+using orvalda::test::cosTrama;
+using orvalda::test::SimuladorConcentrador;
+using orvalda::test::TestContext;
+
+namespace {
+
+struct EscenariTorns {
+    // The turnstile computer when `torns`, with turnstile 1 (an entry with a
+    // magnetic reader) in use on the simulator's line.
+    explicit EscenariTorns(bool torns, const QString& tipus = QStringLiteral("Quimbra")) {
+        cami = t.temp.file("Orvalda.mdb");
+        EXPECT_TRUE(QFile::copy(QStringLiteral(BUIDA_MDB_PATH), cami));
+        QFile(cami).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        t.context.CadenaConnexio = FormaCadenaConnexio(cami, QString());
+        t.context.Connexio.open(t.context.CadenaConnexio);
+        for (const char* sql : {
+                 "INSERT INTO TipusSoci (TipusSoci, HoraEntradaMinima, HoraEntradaMaxima, DiesAcces) "
+                 "VALUES ('GEN', '1899-12-30 00:00:00', '1899-12-30 23:59:59', 'LMXJVSD')",
+                 "INSERT INTO Socis (CodiSoci, Nom, Cognom1, Tarja, TipusSoci, CobrarExcesos, Dins) "
+                 "VALUES ('00001', 'Anna', 'Puig', '0777', 'GEN', '0', 0)",
+                 "INSERT INTO Tiquets (NumTiquet, Import, Tancat) VALUES (5, 3, 'TANCAT')",
+                 "INSERT INTO Tiquets (NumTiquet, Import) VALUES (9, 2.5)",
+             })
+            t.context.Connexio.execute(QString::fromLatin1(sql));
+        t.context.UsuariActual = "CAIXER";
+        DadesParametres& p = t.context.Parametres;
+        // The turnstile computer's name in other case and with blanks around.
+        p.OrdinadorTorns = torns ? "  " + NomOrdinador().toLower() + " " : QStringLiteral("CAP-ALTRE");
+        p.TipusTorns = tipus;
+        p.NumTarifes = 2;
+        p.PortComunicacions = 1;
+        p.UtilitzarTorns[0] = true;
+        p.TornsTarges[0] = true;
+        p.TornsTipus[0] = 1;
+        p.IdParking = "12345";
+        setSerialDevicePath(t.settings, 1, sim.dispositiu());
+        torns_.acabaPrograma = [this] { ++finals; };
+    }
+
+    frmTorns& carrega() {
+        torns_.Form_Load();
+        torns_.show();
+        torns_.Form_Activate();
+        return torns_;
+    }
+
+    SimuladorConcentrador sim;
+    TestContext t;
+    QString cami;
+    frmTorns torns_{t.context};
+    int finals = 0;
+};
+
+}  // namespace
+
+TEST(frmTorns, OnAnotherWorkstationItIsAPayDeskThatClosesLikeAnyWindow) {
+    EscenariTorns e(false);
+    frmTorns& f = e.carrega();
+    EXPECT_EQ(f.windowTitle(), "Comunicacions amb els Torns");
+    EXPECT_TRUE(e.sim.rebudes().isEmpty());
+    EXPECT_FALSE(f.Comunicacions);
+    EXPECT_EQ(f.lblUsuari->text(), "CAIXER");
+    EXPECT_TRUE(f.cmbImport[1]->isVisible());
+    EXPECT_FALSE(f.cmbImport[2]->isVisible());
+    EXPECT_FALSE(f.cmbImport[3]->isVisible());
+    for (const auto& fila : f.files) EXPECT_FALSE(fila.frameDades->isVisible());
+    EXPECT_FALSE(f.cmdRefresc->isVisible());
+    EXPECT_FALSE(f.Label7->isVisible());
+    EXPECT_TRUE(f.cmdSortir->isVisible());
+    EXPECT_EQ(f.cmdSortir->text(), "Finalitzar el programa");
+    EXPECT_EQ(f.ProperTiquet, 10);
+    ASSERT_TRUE(f.rsTiquets());
+    EXPECT_EQ(f.rsTiquets()->recordCount(), 1);
+    EXPECT_EQ(f.txtDataEntrada->text(), "17/12/2026");
+    EXPECT_TRUE(f.txtDataEntrada->isEnabled());
+    EXPECT_FALSE(f.cmbManual->isVisible());
+    EXPECT_FALSE(f.cmbCobrar1->isEnabled());
+    EXPECT_EQ(f.cmbCobrar1->text(), "Cobrar+Tiquet (F6)");
+
+    f.cmdSortir->click();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_TRUE(e.t.dialogs.calls().empty());
+    EXPECT_EQ(e.finals, 0);
+}
+
+TEST(frmTorns, OnTheTurnstileComputerItServesTheTurnstilesUntilTheUserStopsIt) {
+    EscenariTorns e(true);
+    e.sim.ordre("config 01 00810A006300");
+    frmTorns& f = e.carrega();
+    EXPECT_EQ(e.sim.rebudes(), QStringList({cosTrama(-1, "0000"), cosTrama(0, "0000"), cosTrama(0, "4300")}));
+    EXPECT_TRUE(f.Comunicacions);
+    EXPECT_TRUE(f.TornActiu[0]);
+    EXPECT_TRUE(f.lecturaEngegada());
+    EXPECT_FALSE(f.cmdSortir->isVisible());
+    EXPECT_TRUE(f.cmdRefresc->isVisible());
+    for (const auto& fila : f.files) {
+        EXPECT_TRUE(fila.frameDades->isVisible());
+        EXPECT_FALSE(fila.picOK->isVisible());
+        EXPECT_FALSE(fila.picStop->isVisible());
+    }
+
+    // A card read is decided, answered, recorded and shown.
+    e.sim.oblida();
+    e.sim.targeta(1, "*777");
+    ASSERT_TRUE(e.sim.esperaRebudes(1));
+    EXPECT_EQ(e.sim.rebudes(), QStringList{cosTrama(0, "5102000A")});
+    EXPECT_EQ(f.lblDarrera->text(), "*777");
+    EXPECT_EQ(f.files[0].lblNom->text(), "Anna Puig ");
+    EXPECT_EQ(f.files[0].lblTorn->text(), "1");
+    EXPECT_TRUE(f.files[0].picOK->isVisible());
+    EXPECT_FALSE(f.files[0].picStop->isVisible());
+    EXPECT_EQ(e.t.context.Connexio.scalar("SELECT count(*) FROM RegistreEntrades").toLong(), 1);
+
+    // No to the question leaves it serving.
+    e.t.dialogs.answerMessage(msg::No);
+    EXPECT_FALSE(f.close());
+    ASSERT_EQ(e.t.dialogs.calls().size(), 1u);
+    EXPECT_EQ(e.t.dialogs.calls()[0].text, frmTorns::kPreguntaAturar);
+    EXPECT_EQ(e.t.dialogs.calls()[0].style, msg::YesNo | msg::Question | msg::DefaultButton2);
+    e.sim.oblida();
+    e.sim.targeta(1, "*999");
+    e.sim.targeta(1, "XHOLA");
+    ASSERT_TRUE(e.sim.esperaRebudes(1));
+    EXPECT_EQ(e.sim.rebudes(), QStringList{cosTrama(0, "5900")});
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(e.finals, 0);
+
+    // Yes stops the communications: lines and recordsets closed, the program ended.
+    e.t.dialogs.answerMessage(msg::Yes);
+    EXPECT_FALSE(f.close());
+    EXPECT_TRUE(f.Aturar);
+    ASSERT_TRUE(test::esperaFins([&] { return e.finals == 1; }));
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_FALSE(f.commTorns.obert());
+    EXPECT_FALSE(f.decisio().carregat());
+    EXPECT_FALSE(f.rsTiquets()->isOpen());
+    e.sim.oblida();
+    e.sim.targeta(1, "*777");
+    test::esperaFins([] { return false; }, 200);
+    EXPECT_TRUE(e.sim.rebudes().isEmpty());
+    EXPECT_EQ(e.t.dialogs.calls().size(), 2u);
+}
+
+TEST(frmTorns, WithNoTurnstileServedOrNoHubKindItIsAPayDesk) {
+    {
+        EscenariTorns e(true);
+        e.sim.ordre("silent 00");
+        frmTorns& f = e.carrega();
+        ASSERT_EQ(e.t.dialogs.calls().size(), 1u);
+        EXPECT_TRUE(e.t.dialogs.calls()[0].text.startsWith("Comunicació amb el concentrador impossible."));
+        EXPECT_FALSE(f.Comunicacions);
+        EXPECT_FALSE(f.decisio().carregat());
+        EXPECT_FALSE(f.files[0].frameDades->isVisible());
+        EXPECT_TRUE(f.cmdSortir->isVisible());
+        EXPECT_TRUE(f.close());
+        EXPECT_EQ(e.finals, 0);
+    }
+    {
+        EscenariTorns e(true, QStringLiteral("Cap"));
+        frmTorns& f = e.carrega();
+        EXPECT_TRUE(e.sim.rebudes().isEmpty());
+        EXPECT_FALSE(f.Comunicacions);
+        EXPECT_FALSE(f.lecturaEngegada());
+        EXPECT_TRUE(f.close());
+        EXPECT_TRUE(e.t.dialogs.calls().empty());
+    }
+}
+
+TEST(frmTorns, TheMainWindowClosingEndsItWithoutTheQuestion) {
+    EscenariTorns e(true);
+    e.sim.ordre("config 01 00810A006300");
+    frmTorns& f = e.carrega();
+    ASSERT_TRUE(f.Comunicacions);
+    f.Finalitza();
+    EXPECT_FALSE(f.commTorns.obert());
+    EXPECT_FALSE(f.decisio().carregat());
+    EXPECT_TRUE(f.close());
+    EXPECT_TRUE(e.t.dialogs.calls().empty());
+    EXPECT_EQ(e.finals, 0);
+}
+
+TEST(frmTorns, ADatabaseFailureAtLoadIsShownAndTheConsoleGoesOn) {
+    EscenariTorns e(false);
+    e.t.context.Connexio.execute("DROP TABLE Tiquets");
+    frmTorns& f = e.carrega();
+    ASSERT_EQ(e.t.dialogs.calls().size(), 1u);
+    EXPECT_EQ(e.t.dialogs.calls()[0].icon(), msg::Critical);
+    EXPECT_TRUE(e.t.dialogs.calls()[0].text.contains("Tiquets")) << e.t.dialogs.calls()[0].text.toStdString();
+    EXPECT_TRUE(f.close());
+}
+
