@@ -117,18 +117,27 @@ struct Consola {
     Context context;
 };
 
-void BM_TarjaAObertura(benchmark::State& state) {
-    const qint64 registres = registresDemanats();
-    const QString cami = fitxerDades(registres);
-    Consola c(cami, avuiDe(registres));
+// The console's reading loop on the data file, the hub at the other end.
+struct LecturaEnMarxa {
+    LecturaEnMarxa(const QString& cami, const QDate& avui) : consola(cami, avui) {
+        decisio.Carrega();
+        linia.ObrePort(hub.dispositiu());
+        bucle.Engega();
+    }
+    Consola consola;
     SenseLlista llista;
-    DecisioPas decisio(c.context, llista);
-    decisio.Carrega();
+    DecisioPas decisio{consola.context, llista};
     Hub hub;
     LiniaConcentrador linia;
-    linia.ObrePort(hub.dispositiu());
-    BuclePrincipal bucle(linia, c.context.Parametres, decisio, llista);
-    bucle.Engega();
+    BuclePrincipal bucle{linia, consola.context.Parametres, decisio, llista};
+};
+
+void BM_TarjaAObertura(benchmark::State& state) {
+    const qint64 registres = registresDemanats();
+    LecturaEnMarxa marxa(fitxerDades(registres), avuiDe(registres));
+    Consola& c = marxa.consola;
+    Hub& hub = marxa.hub;
+    DecisioPas& decisio = marxa.decisio;
 
     std::vector<double> obertura, decisions, commits;
     int k = 0, oberts = 0;
@@ -197,16 +206,9 @@ void serveix(int ms) {
 
 void BM_VintTorns(benchmark::State& state) {
     const qint64 registres = registresDemanats();
-    const QString cami = fitxerDades(registres);
-    Consola c(cami, avuiDe(registres));
-    SenseLlista llista;
-    DecisioPas decisio(c.context, llista);
-    decisio.Carrega();
-    Hub hub;
-    LiniaConcentrador linia;
-    linia.ObrePort(hub.dispositiu());
-    BuclePrincipal bucle(linia, c.context.Parametres, decisio, llista);
-    bucle.Engega();
+    LecturaEnMarxa marxa(fitxerDades(registres), avuiDe(registres));
+    Consola& c = marxa.consola;
+    Hub& hub = marxa.hub;
 
     const int segons = segonsDemanats();
     for (auto _ : state) {

@@ -238,6 +238,8 @@ void frmTorns::Form_Load() {
         Comunicacions = false;
         if (NomOrdinador().trimmed().compare(p.OrdinadorTorns.trimmed(), Qt::CaseInsensitive) == 0) {
             IniciaComunicacions();
+            // The program may have ended while the hub was initialised.
+            if (acabat_) return;
             Comunicacions = std::find(TornActiu.begin(), TornActiu.end(), true) != TornActiu.end();
         } else {
             IniciaLectorTargetes();
@@ -290,6 +292,7 @@ void frmTorns::Form_Activate() {
 }
 
 void frmTorns::EngegaLectura() {
+    if (acabat_) return;
     lecturaEngegada_ = true;
     if (context_.Parametres.TipusTorns == kQuimbra && Comunicacions) bucle_.Engega();
 }
