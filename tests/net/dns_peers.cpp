@@ -6,28 +6,13 @@
 #include <QUdpSocket>
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/prctl.h>
+
+#include "child_process.h"
 
 namespace orvalda::test {
 namespace {
 
 constexpr int kStartWaitMs = 5000;
-
-// A peer dies with the test program, even one that crashed.
-void dieWithParent(QProcess& process) {
-    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-}
-
-void end(QProcess& process) {
-    if (process.state() == QProcess::NotRunning) return;
-    process.closeWriteChannel();
-    process.terminate();
-    if (!process.waitForFinished(2000)) {
-        process.kill();
-        process.waitForFinished(2000);
-    }
-}
 
 }  // namespace
 
@@ -49,7 +34,7 @@ DnsPeer::DnsPeer(const QJsonObject& scenario) {
 }
 
 DnsPeer::~DnsPeer() {
-    end(process_);
+    endChild(process_);
     const QByteArray errors = process_.readAllStandardError();
     if (!errors.isEmpty()) ADD_FAILURE() << "dns peer: " << errors.toStdString();
 }
@@ -91,7 +76,7 @@ Dnsmasq::Dnsmasq(const QString& address, quint16 port, const QStringList& mxHost
     failure_ = QString::fromLocal8Bit(said + process_.readAll()).trimmed();
 }
 
-Dnsmasq::~Dnsmasq() { end(process_); }
+Dnsmasq::~Dnsmasq() { endChild(process_); }
 
 quint16 freeUdpPort() {
     QUdpSocket probe;

@@ -1,0 +1,371 @@
+// The mail sender against real servers on loopback: aiosmtpd (with AUTH
+// LOGIN, STARTTLS on a certificate made here, a 550 answer, replies cut in
+// the middle of their lines) and Dovecot's POP3 server; peers that misbehave.
+// Messages are read back with Python's email package, attachments decoded by
+// `base64 -d` and `uudecode`.
+#include <gtest/gtest.h>
+
+#include "qstring_printer.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSslCertificate>
+
+#include "mail_peers.h"
+#include "mail_sender_fixture.h"
+
+using namespace orvalda;
+using namespace orvalda::test;
+
+namespace {
+
+const QString kFrom = "caixa@parquing.test";
+
+QByteArray randomBytes(qsizetype size, quint32 seed) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator random(seed);
+    for (char& b : bytes) b = static_cast<char>(random.bounded(256));
+    return bytes;
+}
+
+QString writeFile(const TempFolder& folder, const QString& name, const QByteArray& bytes) {
+    QFile f(folder.file(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return f.fileName();
+}
+
+QJsonObject readMime(const QByteArray& data) {
+    return QJsonDocument::fromJson(
+               programOutput(SYSTEM_PYTHON3, {ORVALDA_SOURCE_DIR "/tests/peers/mime_reader.py"}, data))
+        .object();
+}
+
+// True when every CR is followed by LF and every LF follows a CR.
+bool onlyCrLf(const QByteArray& data) {
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        if (data[i] == '\r' && (i + 1 == data.size() || data[i + 1] != '\n')) return false;
+        if (data[i] == '\n' && (i == 0 || data[i - 1] != '\r')) return false;
+    }
+    return true;
+}
+
+QStringList strings(const QJsonValue& array) {
+    QStringList list;
+    for (const QJsonValue& v : array.toArray()) list << v.toString();
+    return list;
+}
+
+class MailDialogueTest : public MailSenderTest {
+protected:
+    // A sender aimed at `port` on `host`, with waits short enough for tests.
+    std::unique_ptr<clsEnviarCorreu> senderFor(quint16 port, MailNetwork network = {},
+                                               const QString& host = "127.0.0.1") {
+        auto sender = makeSender(std::move(network));
+        sender->setSMTPHostValidation(0);
+        sender->setSMTPHost(host);
+        sender->setSMTPPort(port);
+        sender->setFrom(kFrom);
+        sender->setRecipient("anna@client.test");
+        sender->setSubject("Prova");
+        sender->setMessage("Bon dia.");
+        sender->setConnectRetry(1);
+        sender->setConnectTimeout(5);
+        sender->setMessageTimeout(10);
+        return sender;
+    }
+    MailNetwork trusting(const Certificate& certificate) {
+        MailNetwork network;
+        network.extraCaCertificates = QSslCertificate::fromPath(certificate.certificate);
+        EXPECT_EQ(network.extraCaCertificates.size(), 1);
+        return network;
+    }
+};
+
+}  // namespace
+
+TEST_F(MailDialogueTest, MimeMessageOverStartTlsWithLoginArrivesLaidOut) {
+    QTemporaryDir certificates;
+    const Certificate certificate = makeCertificate(certificates);
+    SmtpPeer peer({"--auth", "caixa:secret pass", "--tls", certificate.certificate + "," + certificate.key});
+    ASSERT_TRUE(peer.started());
+    const QByteArray picture = randomBytes(3000, 1);
+    const QByteArray data = randomBytes(11401, 2);
+    const QString picturePath = writeFile(folder, "logo.png", picture);
+    const QString dataPath = writeFile(folder, "dades \"2024\".bin", data);
+
+    auto sender = senderFor(peer.port(), trusting(certificate));
+    sender->setUseAuthentication(true);
+    sender->setUserName("caixa");
+    sender->setPassword("secret pass");
+    sender->setFromDisplayName(QString::fromUtf8("Caixa del Pàrquing"));
+    sender->setRecipient("anna@client.test;joan@client.test");
+    sender->setRecipientDisplayName(QString::fromUtf8("Anna Puig;Joan Martí"));
+    sender->setCcRecipient("pere@client.test");
+    sender->setCcDisplayName("Pere \"el gran\"");
+    sender->setBccRecipient("arxiu@parquing.test");
+    sender->setReplyToAddress("oficina@parquing.test");
+    sender->setSubject(QString::fromUtf8("Còpia: 12 €\r\nBcc: intrus@x.test"));
+    sender->setAsHTML(true);
+    sender->setMessage(QString::fromUtf8("<html><body>\n<p>Import: 12 €</p>\n<img src=\"") + picturePath +
+                       "\">\n.\n</body></html>");
+    sender->setAttachment(picturePath + ";" + dataPath);
+    sender->setPriority(1);
+    sender->setReceipt(true);
+    sender->Send();
+
+    EXPECT_EQ(events.statuses(),
+              (QStringList{"Connecting to SMTP Server (127.0.0.1)...", "Initializing Communications...",
+                           "Sending Login Authentication...", "Host Login OK!", "Sending Sender Information...",
+                           "Sending Recipient Information...", "Sending Message...", "Sending Embedded File, logo.png...",
+                           "Sending Attachment, dades \"2024\".bin...", "Transmission Complete...",
+                           "Closing Connection..."}));
+    EXPECT_EQ(events.log.last(), "SendSuccesful");
+    EXPECT_TRUE(events.failures.isEmpty()) << events.failures.join("|").toStdString();
+    ASSERT_FALSE(events.progress.isEmpty());
+    EXPECT_EQ(events.progress.last(), 100);
+    for (qsizetype i = 0; i < events.progress.size(); ++i) {
+        EXPECT_LE(events.progress[i], 100);
+        if (i > 0 && i + 1 < events.progress.size()) EXPECT_NE(events.progress[i], events.progress[i - 1]);
+    }
+
+    const QList<QJsonObject> messages = peer.messages();
+    ASSERT_EQ(messages.size(), 1);
+    const QJsonObject envelope = messages.first();
+    EXPECT_EQ(envelope["helo"].toString(), "parquing.test");
+    EXPECT_TRUE(envelope["extended"].toBool());
+    EXPECT_TRUE(envelope["tls"].toBool());
+    EXPECT_EQ(envelope["login"].toString(), "caixa");
+    EXPECT_EQ(envelope["mail_from"].toString(), kFrom);
+    EXPECT_EQ(strings(envelope["rcpt_tos"]),
+              (QStringList{"anna@client.test", "joan@client.test", "pere@client.test", "arxiu@parquing.test"}));
+
+    const QByteArray raw = SmtpPeer::data(envelope);
+    EXPECT_TRUE(onlyCrLf(raw));
+    const QJsonObject mime = readMime(raw);
+    const QJsonObject headers = mime["headers"].toObject();
+    EXPECT_EQ(headers["From"].toString(), QString::fromUtf8("Caixa del Pàrquing <caixa@parquing.test>"));
+    EXPECT_EQ(headers["To"].toString(),
+              QString::fromUtf8("Anna Puig <anna@client.test>, Joan Martí <joan@client.test>"));
+    EXPECT_EQ(headers["Cc"].toString(), "\"Pere \\\"el gran\\\"\" <pere@client.test>");
+    EXPECT_EQ(headers["Subject"].toString(), QString::fromUtf8("Còpia: 12 €  Bcc: intrus@x.test"));
+    EXPECT_EQ(headers["Reply-to"].toString(), "oficina@parquing.test");
+    EXPECT_EQ(headers["Date"].toString(), "Tue, 01 Mar 2005 09:05:07 +0100");
+    EXPECT_EQ(headers["X-Priority"].toString(), "1");
+    EXPECT_EQ(headers["X-MSMail-Priority"].toString(), "High");
+    EXPECT_EQ(headers["Disposition-Notification-To"].toString(),
+              QString::fromUtf8("Caixa del Pàrquing <caixa@parquing.test>"));
+    EXPECT_FALSE(strings(mime["header_names"]).contains("Bcc"));
+    EXPECT_TRUE(mime["defects"].toArray().isEmpty()) << raw.left(2000).toStdString();
+
+    const QJsonArray parts = mime["parts"].toArray();
+    ASSERT_EQ(parts.size(), 4);
+    EXPECT_EQ(parts[0]["content_type"].toString(), "multipart/related");
+    const QJsonObject text = parts[1].toObject();
+    EXPECT_EQ(text["content_type"].toString(), "text/html");
+    EXPECT_EQ(text["charset"].toString(), "windows-1252");
+    EXPECT_EQ(text["encoding"].toString(), "8bit");
+    EXPECT_EQ(text["text"].toString(),
+              QString::fromUtf8("\n<html><body>\n<p>Import: 12 €</p>\n<img src=\"cid:logo.png\">\n.\n"
+                                "</body></html>\n\n"));
+    const QJsonObject image = parts[2].toObject();
+    EXPECT_EQ(image["content_type"].toString(), "image/png");
+    EXPECT_EQ(image["content_id"].toString(), "<logo.png>");
+    EXPECT_EQ(programOutput("base64", {"-d"}, image["payload"].toString().toLatin1()), picture);
+    const QJsonObject attachment = parts[3].toObject();
+    EXPECT_EQ(attachment["filename"].toString(), "dades \"2024\".bin");
+    EXPECT_EQ(attachment["content_id"].toString(), "");
+    EXPECT_EQ(programOutput("base64", {"-d"}, attachment["payload"].toString().toLatin1()), data);
+}
+
+TEST_F(MailDialogueTest, PlainModeSendsUuencodedFilesThatUudecodeRestores) {
+    SmtpPeer peer;
+    ASSERT_TRUE(peer.started());
+    // 3 whole lines and one of 14 bytes, whose length character is ".".
+    const QByteArray fourteen = randomBytes(45 * 3 + 14, 3);
+    const QString fourteenPath = writeFile(folder, "catorze.bin", fourteen);
+    const QString emptyPath = writeFile(folder, "buit.txt", {});
+    auto sender = senderFor(peer.port());
+    sender->setEncodeType(1);
+    sender->setMessage("Primera\n.\n..dos\rfi");
+    sender->setAttachment(fourteenPath + ";" + emptyPath);
+    sender->Send();
+    ASSERT_TRUE(events.succeeded()) << events.log.join("\n").toStdString();
+
+    const QList<QJsonObject> messages = peer.messages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0]["helo"].toString(), "parquing.test");
+    EXPECT_FALSE(messages[0]["extended"].toBool());
+    const QByteArray raw = SmtpPeer::data(messages[0]);
+    EXPECT_TRUE(onlyCrLf(raw));
+    EXPECT_FALSE(raw.contains("MIME-Version"));
+    const qsizetype body = raw.indexOf("\r\n\r\n");
+    ASSERT_GT(body, 0);
+    EXPECT_TRUE(raw.mid(body).startsWith("\r\n\r\n\r\nPrimera\r\n.\r\n..dos\r\nfi\r\n\r\n\r\nbegin 600 catorze.bin\r\n"))
+        << raw.mid(body, 80).toStdString();
+
+    const QList<QByteArray> originals{fourteen, {}};
+    const QStringList names{"catorze.bin", "buit.txt"};
+    for (int i = 0; i < 2; ++i) {
+        const qsizetype begin = raw.indexOf("begin 600 " + names[i].toLatin1());
+        const qsizetype end = raw.indexOf("\r\nend\r\n", begin);
+        ASSERT_TRUE(begin >= 0 && end > begin);
+        EXPECT_TRUE(raw.mid(begin, end - begin).endsWith("\r\n`")) << "zero-length line before end";
+        TempFolder out;
+        programOutput("uudecode", {"-o", out.file("decoded")}, raw.mid(begin, end + 7 - begin));
+        QFile decoded(out.file("decoded"));
+        ASSERT_TRUE(decoded.open(QIODevice::ReadOnly));
+        EXPECT_EQ(decoded.readAll(), originals[i]) << names[i].toStdString();
+    }
+}
+
+TEST_F(MailDialogueTest, RepliesCutMidLineAreReadWhole) {
+    SmtpPeer peer({"--auth", "caixa:secret", "--split"});
+    ASSERT_TRUE(peer.started());
+    auto sender = senderFor(peer.port());
+    sender->setUseAuthentication(true);
+    sender->setUserName("caixa");
+    sender->setPassword("secret");
+    sender->Send();
+    EXPECT_TRUE(events.succeeded()) << events.log.join("\n").toStdString();
+    const QList<QJsonObject> messages = peer.messages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0]["login"].toString(), "caixa");
+}
+
+TEST_F(MailDialogueTest, FailuresReachTheOwnerWithTheirTexts) {
+    QTemporaryDir certificates;
+    const Certificate certificate = makeCertificate(certificates);
+    struct Case {
+        const char* name;
+        QStringList peer;
+        QString password;
+        QString failure;
+    } cases[] = {
+        {"rejected recipient", {"--reject", "bad@client.test"}, {},
+         "550 5.1.1 <bad@client.test>: Recipient address rejected\r\n\r\n"},
+        {"wrong password", {"--auth", "caixa:secret"}, "wrong", "535 5.7.8 Authentication credentials invalid\r\n\r\n"},
+        {"certificate not trusted", {"--auth", "caixa:secret", "--tls", certificate.certificate + "," + certificate.key},
+         "secret", "The certificate is self-signed, and untrusted\r\n"},
+        {"garbage", {"--mode", "garbage"}, {}, "Hello there, nice to meet you\r\n\r\n"},
+        {"closes mid-dialogue", {"--mode", "close"}, {}, clsEnviarCorreu::kConnectionClosed + "\r\n"},
+        {"endless line", {"--mode", "endless"}, {}, clsEnviarCorreu::kReplyTooLong + "\r\n"},
+        {"silent", {"--mode", "silent"}, {}, clsEnviarCorreu::kTimeout + "\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        events = {};
+        SmtpPeer peer(c.peer);
+        ASSERT_TRUE(peer.started());
+        auto sender = senderFor(peer.port());
+        sender->setConnectTimeout(2);
+        sender->setRecipient("anna@client.test;bad@client.test;joan@client.test");
+        if (!c.password.isEmpty()) {
+            sender->setUseAuthentication(true);
+            sender->setUserName("caixa");
+            sender->setPassword(c.password);
+        }
+        sender->Send();
+        EXPECT_EQ(events.failures, QStringList{c.failure});
+        EXPECT_FALSE(events.succeeded());
+        EXPECT_TRUE(peer.messages(0).isEmpty());
+        if (QString(c.name) == "wrong password") EXPECT_TRUE(events.statuses().contains("Host Login Failed!"));
+    }
+}
+
+TEST_F(MailDialogueTest, ARefusedConnectionFailsAtOnce) {
+    auto sender = senderFor(freeTcpPort());
+    sender->Send();
+    EXPECT_EQ(events.failures, QStringList{"Connection refused\r\n"});
+}
+
+TEST_F(MailDialogueTest, ServersWithoutLoginGetTheMessageWithoutIt) {
+    SmtpPeer peer;
+    ASSERT_TRUE(peer.started());
+    auto sender = senderFor(peer.port());
+    sender->setUseAuthentication(true);
+    sender->Send();
+    EXPECT_TRUE(events.succeeded());
+    EXPECT_TRUE(events.statuses().contains("Login Not Supported by Host, Continuing..."));
+    ASSERT_EQ(peer.messages().size(), 1);
+    EXPECT_TRUE(peer.messages()[0]["extended"].toBool());
+}
+
+TEST_F(MailDialogueTest, AKeptConnectionServesSeveralSendsAndEnrutaTakesTheFirstAddress) {
+    SmtpPeer peer;
+    ASSERT_TRUE(peer.started());
+    auto sender = senderFor(peer.port());
+    ASSERT_TRUE(sender->Connect());
+    sender->Send();
+    events.log.clear();
+    sender->setSubject("Segona");
+    sender->Send();
+    EXPECT_EQ(events.statuses(), (QStringList{"Sending Sender Information...", "Sending Recipient Information...",
+                                              "Sending Message...", "Transmission Complete..."}));
+    sender->setRecipient("anna@client.test;joan@client.test;pere@client.test");
+    sender->setMessage("Subject: Directe\nTo: anna@client.test\n\nText");
+    sender->Enruta();
+    sender->Disconnect();
+    EXPECT_EQ(peer.connections(), 1);
+    const QList<QJsonObject> messages = peer.messages(3);
+    ASSERT_EQ(messages.size(), 3);
+    EXPECT_EQ(strings(messages[2]["rcpt_tos"]), QStringList{"anna@client.test"});
+    EXPECT_EQ(SmtpPeer::data(messages[2]), "Subject: Directe\r\nTo: anna@client.test\r\n\r\nText\r\n\r\n");
+}
+
+TEST_F(MailDialogueTest, Pop3LoginFirstThenSmtp) {
+    QTemporaryDir certificates;
+    const Certificate certificate = makeCertificate(certificates);
+    for (const bool stls : {false, true}) {
+        SCOPED_TRACE(stls ? "STLS" : "plain on loopback");
+        Dovecot::Options options;
+        if (stls) options.certificate = certificate.certificate, options.key = certificate.key;
+        Dovecot dovecot(options);
+        ASSERT_TRUE(dovecot.started()) << dovecot.failure().toStdString();
+        SmtpPeer peer;
+        ASSERT_TRUE(peer.started());
+        MailNetwork network = trusting(certificate);
+        network.pop3Port = dovecot.port();
+        events = {};
+        auto sender = senderFor(peer.port(), network);
+        sender->setUsePopAuthentication(true);
+        sender->setPOP3Host("127.0.0.1");
+        sender->setUserName("anna");
+        sender->setPassword("secret");
+        sender->Send();
+        EXPECT_EQ(events.statuses().mid(0, 3),
+                  (QStringList{"Connecting to POP3 Server (127.0.0.1)...", "POP3 Authentication Successful...",
+                               "Connecting to SMTP Server (127.0.0.1)..."}));
+        EXPECT_TRUE(events.succeeded()) << events.log.join("\n").toStdString();
+        EXPECT_EQ(peer.messages().size(), 1);
+        const QString login = dovecot.log().section("Login: user=<anna>", 1).section('\n', 0, 0);
+        EXPECT_EQ(login.contains("TLS"), stls) << login.toStdString();
+
+        events = {};
+        sender->setPassword("wrong");
+        sender->Send();
+        EXPECT_EQ(events.failures, QStringList{"-ERR [AUTH] Authentication failed.\r\n\r\n"});
+        EXPECT_FALSE(events.statuses().contains("Connecting to SMTP Server (127.0.0.1)..."));
+    }
+}
+
+TEST_F(MailDialogueTest, ASilentPop3ServerLetsTheSmtpPartFollow) {
+    SmtpPeer silent({"--mode", "silent"});
+    SmtpPeer peer;
+    ASSERT_TRUE(silent.started() && peer.started());
+    MailNetwork network;
+    network.pop3Port = silent.port();
+    auto sender = senderFor(peer.port(), network);
+    sender->setConnectTimeout(1);
+    sender->setUsePopAuthentication(true);
+    sender->setPOP3Host("127.0.0.1");
+    sender->Send();
+    EXPECT_TRUE(events.succeeded());
+    EXPECT_FALSE(events.statuses().contains("POP3 Authentication Successful..."));
+    EXPECT_EQ(peer.messages().size(), 1);
+}
