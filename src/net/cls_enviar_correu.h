@@ -24,6 +24,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include "net/consultes_host.h"
 #include "net/mod_mx_query.h"
 #include "net/respostes_servidor.h"
@@ -190,6 +192,9 @@ private:
 
     // Dialogue.
     bool OpenConnection();
+    // Runs a transaction's steps; a run-time error among them reaches the
+    // owner as `SendFailed` with its description.
+    void guarded(const std::function<void()>& steps);
     bool openConnectionSteps();
     bool connectionAttempts(const QString& host, quint16 port);
     bool pop3Login();

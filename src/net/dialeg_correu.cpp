@@ -135,9 +135,16 @@ bool clsEnviarCorreu::plainLoginAllowed() const {
 }
 
 bool clsEnviarCorreu::OpenConnection() {
+    bool open = false;
+    guarded([&] { open = openConnectionSteps(); });
+    return open;
+}
+
+void clsEnviarCorreu::guarded(const std::function<void()>& steps) {
     const TransactionScope scope(inTransaction_);
     try {
-        return openConnectionSteps();
+        steps();
+        return;
     } catch (const Error& error) {
         ReportFailure(error.description());
     } catch (const std::exception& error) {
@@ -145,7 +152,6 @@ bool clsEnviarCorreu::OpenConnection() {
     }
     // The owner hears of it: the mail window waits for one of its events.
     RaiseFailures();
-    return false;
 }
 
 bool clsEnviarCorreu::openConnectionSteps() {
@@ -476,8 +482,7 @@ void clsEnviarCorreu::finishTransaction() {
 }
 
 void clsEnviarCorreu::Send() {
-    const TransactionScope scope(inTransaction_);
-    try {
+    guarded([this] {
         const bool multipart = encodeType_ == 0 && !attachments_.isEmpty();
         if (from_.isEmpty()) ReportFailure(kInvalidSender);
         if (asHTML_ && encodeType_ == 1) ReportFailure(kHTMLNeedsMIME);
@@ -502,18 +507,11 @@ void clsEnviarCorreu::Send() {
         sendText(QStringLiteral(".") + kCrLf);
         if (!WaitForResponse(replyReceived_, messageTimeout_, true) || failed_) return;
         finishTransaction();
-    } catch (const Error& error) {
-        ReportFailure(error.description());
-        RaiseFailures();
-    } catch (const std::exception& error) {
-        ReportFailure(QString::fromLocal8Bit(error.what()));
-        RaiseFailures();
-    }
+    });
 }
 
 void clsEnviarCorreu::Enruta() {
-    const TransactionScope scope(inTransaction_);
-    try {
+    guarded([this] {
         toNames_ = toNames_.mid(0, 1);
         estimatedSize_ = EstimateMessageSize();
         failed_ = false;
@@ -527,13 +525,7 @@ void clsEnviarCorreu::Enruta() {
         sendText(kCrLf + QStringLiteral(".") + kCrLf);
         if (!WaitForResponse(replyReceived_, messageTimeout_, true) || failed_) return;
         finishTransaction();
-    } catch (const Error& error) {
-        ReportFailure(error.description());
-        RaiseFailures();
-    } catch (const std::exception& error) {
-        ReportFailure(QString::fromLocal8Bit(error.what()));
-        RaiseFailures();
-    }
+    });
 }
 
 qint64 clsEnviarCorreu::EstimateMessageSize() const {

@@ -1,8 +1,14 @@
-// Peers started by the net tests: each dies with the test program, even one
-// that crashed, and is ended politely first when the test is over.
+// Programs the net tests start: peers that die with the test program, even
+// one that crashed, and are ended politely first when the test is over; and
+// reference tools whose output a test compares with ours.
 #pragma once
 
+#include <QByteArray>
 #include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
 
 #include <signal.h>
 #include <sys/prctl.h>
@@ -21,6 +27,22 @@ inline void endChild(QProcess& process) {
         process.kill();
         process.waitForFinished(2000);
     }
+}
+
+// Runs a program with `input` on its standard input, in `folder` when given;
+// its output, or a failure of the test.
+inline QByteArray programOutput(const QString& program, const QStringList& arguments, const QByteArray& input = {},
+                                const QString& folder = {}) {
+    QProcess process;
+    if (!folder.isEmpty()) process.setWorkingDirectory(folder);
+    process.start(program, arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        ADD_FAILURE() << program.toStdString() << " failed: " << process.readAllStandardError().toStdString();
+        return {};
+    }
+    return process.readAllStandardOutput();
 }
 
 }  // namespace orvalda::test

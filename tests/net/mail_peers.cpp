@@ -147,20 +147,4 @@ quint16 freeTcpPort(const QString& address) {
     return probe.serverPort();
 }
 
-QByteArray programOutput(const QString& program, const QStringList& arguments, const QByteArray& input) {
-    QProcess process;
-    process.start(program, arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " failed: " << process.readAllStandardError().toStdString();
-        return {};
-    }
-    return process.readAllStandardOutput();
-}
-
-QByteArray pythonOutput(const QString& script, const QByteArray& input) {
-    return programOutput(QStringLiteral(SYSTEM_PYTHON3), {"-c", script}, input);
-}
-
 }  // namespace orvalda::test

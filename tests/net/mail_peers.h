@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "child_process.h"
+
 namespace orvalda::test {
 
 class SmtpPeer {
@@ -68,11 +70,5 @@ Certificate makeCertificate(const QTemporaryDir& dir);
 
 // A TCP port on `address` that was free a moment ago.
 quint16 freeTcpPort(const QString& address = QStringLiteral("127.0.0.1"));
-
-// Runs a Python script with `input` on its standard input; its output.
-QByteArray pythonOutput(const QString& script, const QByteArray& input = {});
-
-// Runs a program with `input`; its standard output (a failure is reported).
-QByteArray programOutput(const QString& program, const QStringList& arguments, const QByteArray& input = {});
 
 }  // namespace orvalda::test

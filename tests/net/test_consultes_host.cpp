@@ -15,6 +15,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "child_process.h"
 #include "dns_peers.h"
 #include "net/consultes_host.h"
 #include "support/temp_folder.h"
@@ -26,15 +27,7 @@ namespace {
 
 const QString kDefault = QStringLiteral("application/octet-stream");
 
-QByteArray runPython(const QString& script) {
-    QProcess python;
-    python.start(SYSTEM_PYTHON3, {"-c", script});
-    if (!python.waitForFinished(20000) || python.exitCode() != 0) {
-        ADD_FAILURE() << "python failed: " << python.readAllStandardError().toStdString();
-        return {};
-    }
-    return python.readAllStandardOutput();
-}
+QByteArray runPython(const QString& script) { return programOutput(SYSTEM_PYTHON3, {"-c", script}); }
 
 bool unprivilegedEchoAllowed() {
     const int fd = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_ICMP);

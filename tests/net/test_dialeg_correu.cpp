@@ -131,7 +131,9 @@ TEST_F(MailDialogueTest, MimeMessageOverStartTlsWithLoginArrivesLaidOut) {
     EXPECT_EQ(events.progress.last(), 100);
     for (qsizetype i = 0; i < events.progress.size(); ++i) {
         EXPECT_LE(events.progress[i], 100);
-        if (i > 0 && i + 1 < events.progress.size()) EXPECT_NE(events.progress[i], events.progress[i - 1]);
+        if (i > 0 && i + 1 < events.progress.size()) {
+            EXPECT_NE(events.progress[i], events.progress[i - 1]);
+        }
     }
 
     const QList<QJsonObject> messages = peer.messages();
@@ -274,7 +276,9 @@ TEST_F(MailDialogueTest, FailuresReachTheOwnerWithTheirTexts) {
         EXPECT_EQ(events.failures, QStringList{c.failure});
         EXPECT_FALSE(events.succeeded());
         EXPECT_TRUE(peer.messages(0).isEmpty());
-        if (QString(c.name) == "wrong password") EXPECT_TRUE(events.statuses().contains("Host Login Failed!"));
+        if (QString(c.name) == "wrong password") {
+            EXPECT_TRUE(events.statuses().contains("Host Login Failed!"));
+        }
     }
 }
 

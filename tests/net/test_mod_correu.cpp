@@ -5,6 +5,8 @@
 
 #include "qstring_printer.h"
 
+#include "child_process.h"
+
 #include <QProcess>
 #include <QRandomGenerator>
 
@@ -14,6 +16,7 @@
 
 using namespace orvalda;
 using namespace orvalda::modCorreu;
+using orvalda::test::programOutput;
 
 namespace {
 
@@ -22,21 +25,6 @@ QByteArray randomBytes(qsizetype size, quint32 seed) {
     QByteArray bytes(size, Qt::Uninitialized);
     for (char& b : bytes) b = static_cast<char>(random.bounded(256));
     return bytes;
-}
-
-// Runs a program with `input` on its standard input; its output, or a failure.
-QByteArray run(const QString& program, const QStringList& arguments, const QByteArray& input,
-               const QString& folder = {}) {
-    QProcess process;
-    if (!folder.isEmpty()) process.setWorkingDirectory(folder);
-    process.start(program, arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " failed: " << process.readAllStandardError().toStdString();
-        return {};
-    }
-    return process.readAllStandardOutput();
 }
 
 QString crlf(const char* text) { return QString::fromLatin1(text) + QStringLiteral("\r\n"); }
@@ -79,7 +67,7 @@ TEST(Base64, MailBlocksDecodeWithTheStandardTool) {
     }
     EXPECT_EQ(encoded.count('\r'), encoded.count('\n'));
     // A mail reader gets the lines with its own line ends.
-    EXPECT_TRUE(run("base64", {"-d"}, QByteArray(encoded).replace("\r\n", "\n")) == original);
+    EXPECT_TRUE(programOutput("base64", {"-d"}, QByteArray(encoded).replace("\r\n", "\n")) == original);
     EXPECT_EQ(QByteArray(encoded).replace("\r\n", ""), original.toBase64());
 }
 
@@ -111,7 +99,7 @@ TEST(Base64, DecodesWhatTheStandardToolWrites) {
     for (qsizetype size : {1, 2, 3, 57, 58, 1000}) {
         const QByteArray original = randomBytes(size, static_cast<quint32>(size));
         // base64 breaks its lines with LF: the mail form has CR LF.
-        const QByteArray encoded = run("base64", {}, original).replace("\n", "\r\n");
+        const QByteArray encoded = programOutput("base64", {}, original).replace("\n", "\r\n");
         EXPECT_EQ(windows1252::encode(DecodeBase64(QString::fromLatin1(encoded))), original) << size;
         EXPECT_EQ(windows1252::encode(DecodeBase64(EncodeBase64String(windows1252::decode(original)))), original);
     }
@@ -136,7 +124,7 @@ TEST(UUEncode, LinesDecodeWithUudecodeAndBinascii) {
     for (qsizetype at = 0; at < original.size(); at += 45)
         file += windows1252::encode(UUEncodeLine(windows1252::decode(original.mid(at, 45)))) + '\n';
     file += "`\nend\n";
-    EXPECT_TRUE(run("uudecode", {"-o", "-"}, file, dir.path()) == original);
+    EXPECT_TRUE(programOutput("uudecode", {"-o", "-"}, file, dir.path()) == original);
 
     // Every line length, one line each, through Python's decoder.
     QByteArray lines, expected;
@@ -146,7 +134,7 @@ TEST(UUEncode, LinesDecodeWithUudecodeAndBinascii) {
         expected += bytes.toHex() + '\n';
     }
     const QByteArray decoded =
-        run(SYSTEM_PYTHON3,
+        programOutput(SYSTEM_PYTHON3,
             {"-c", "import binascii, sys\n"
                    "for line in sys.stdin.buffer.read().splitlines():\n"
                    "    print(binascii.a2b_uu(line).hex())\n"},
