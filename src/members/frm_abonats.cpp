@@ -6,6 +6,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMdiSubWindow>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -221,8 +223,18 @@ void frmAbonats::disposaControls() {
     (new QVBoxLayout(observacions))->addWidget(txtObservacions);
     tabDades->addTab(observacions, QStringLiteral("Observacions"));
 
+    // On a small screen the fields scroll, so the toolbar stays in view.
+    auto* camps = new QWidget;
+    camps->setLayout(graella);
+    auto* desplacament = new QScrollArea(this);
+    desplacament->setObjectName(QStringLiteral("scrCamps"));
+    desplacament->setFrameShape(QFrame::NoFrame);
+    desplacament->setWidgetResizable(true);
+    desplacament->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    desplacament->setWidget(camps);
+    desplacament->setMinimumWidth(camps->sizeHint().width() + desplacament->verticalScrollBar()->sizeHint().width());
     auto* horitzontal = new QHBoxLayout;
-    horitzontal->addLayout(graella, 0);
+    horitzontal->addWidget(desplacament, 0);
     horitzontal->addWidget(tabDades, 1);
     // The record toolbar runs along the foot of the window.
     disposicio()->removeWidget(AnuncTB);
