@@ -258,6 +258,7 @@ TEST_F(MailDialogueTest, FailuresReachTheOwnerWithTheirTexts) {
         {"closes mid-dialogue", {"--mode", "close"}, {}, clsEnviarCorreu::kConnectionClosed + "\r\n"},
         {"endless line", {"--mode", "endless"}, {}, clsEnviarCorreu::kReplyTooLong + "\r\n"},
         {"silent", {"--mode", "silent"}, {}, clsEnviarCorreu::kTimeout + "\r\n"},
+        {"login never answered", {"--mode", "mute-login"}, "secret", "Host Login Failed!\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -286,6 +287,34 @@ TEST_F(MailDialogueTest, ARefusedConnectionFailsAtOnce) {
     auto sender = senderFor(freeTcpPort());
     sender->Send();
     EXPECT_EQ(events.failures, QStringList{"Connection refused\r\n"});
+}
+
+TEST_F(MailDialogueTest, RunTimeErrorsEndTheTransactionWithTheirDescription) {
+    SmtpPeer peer;
+    ASSERT_TRUE(peer.started());
+    // A file removed after it was attached: no end-of-data line is sent.
+    const QString path = writeFile(folder, "esborrat.pdf", "x");
+    auto sender = senderFor(peer.port());
+    sender->setAttachment(path);
+    QFile::remove(path);
+    sender->Send();
+    EXPECT_EQ(events.failures, QStringList{"No such file or directory: " + path + "\r\n"});
+    EXPECT_TRUE(events.statuses().contains("Sending Attachment, esborrat.pdf..."));
+
+    // Enruta without a To address.
+    events = {};
+    sender->setAttachment("");
+    sender->setRecipient("");
+    sender->Enruta();
+    EXPECT_EQ(events.failures, QStringList{"Subscript out of range\r\n"});
+
+    // A POP3 login asked for without a POP3 server.
+    events = {};
+    sender->setUsePopAuthentication(true);
+    sender->setRecipient("anna@client.test");
+    sender->Send();
+    EXPECT_EQ(events.failures, QStringList{"Invalid or Missing POP3 Host Name\r\n"});
+    EXPECT_TRUE(peer.messages(0).isEmpty());
 }
 
 TEST_F(MailDialogueTest, ServersWithoutLoginGetTheMessageWithoutIt) {
@@ -372,4 +401,86 @@ TEST_F(MailDialogueTest, ASilentPop3ServerLetsTheSmtpPartFollow) {
     EXPECT_TRUE(events.succeeded());
     EXPECT_FALSE(events.statuses().contains("POP3 Authentication Successful..."));
     EXPECT_EQ(peer.messages().size(), 1);
+}
+
+// Off loopback, in a network namespace of the test's own where 192.0.2.10 is
+// a local address that is not loopback: no login in clear unless the user
+// allowed it, TLS when the server offers it; POP3 on its own port 110.
+TEST_F(MailDialogueTest, NoLoginInClearOffLoopback) {
+    const QString address = "192.0.2.10";
+    if (!qEnvironmentVariableIsSet("ORVALDA_MAIL_NAMESPACE")) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("ORVALDA_MAIL_NAMESPACE", "1");
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start("unshare", {"-n", "sh", "-c",
+                                "ip link set lo up && ip addr add " + address + "/32 dev lo && "
+                                "exec \"$0\" --gtest_filter=MailDialogueTest.NoLoginInClearOffLoopback",
+                                QCoreApplication::applicationFilePath()});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QByteArray output = child.readAll();
+        if (child.exitCode() != 0 && !output.contains("[ RUN      ]"))
+            GTEST_SKIP() << "no network namespace of our own here: " << output.trimmed().toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        return;
+    }
+    QTemporaryDir certificates;
+    const Certificate certificate = makeCertificate(certificates);
+    const auto loginTo = [&](SmtpPeer& peer, MailNetwork network = {}) {
+        events = {};
+        auto sender = senderFor(peer.port(), std::move(network), address);
+        sender->setUseAuthentication(true);
+        sender->setUserName("caixa");
+        sender->setPassword("secret");
+        sender->Send();
+    };
+    {
+        SmtpPeer plain({"--auth", "caixa:secret"}, address);
+        ASSERT_TRUE(plain.started());
+        loginTo(plain);
+        EXPECT_EQ(events.failures, QStringList{clsEnviarCorreu::kPlainSMTPLoginRefused + "\r\n"});
+        EXPECT_FALSE(events.statuses().contains("Sending Login Authentication..."));
+        EXPECT_TRUE(plain.messages(0).isEmpty());
+
+        settings.setUserValue("Correvan", "Settings", "AllowPlainLogin", "-1");
+        loginTo(plain);
+        EXPECT_TRUE(events.succeeded()) << events.log.join("\n").toStdString();
+        ASSERT_EQ(plain.messages().size(), 1);
+        EXPECT_EQ(plain.messages()[0]["login"].toString(), "caixa");
+        settings.setUserValue("Correvan", "Settings", "AllowPlainLogin", "0");
+    }
+    {
+        SmtpPeer tls({"--auth", "caixa:secret", "--tls", certificate.certificate + "," + certificate.key}, address);
+        ASSERT_TRUE(tls.started());
+        loginTo(tls, trusting(certificate));
+        EXPECT_TRUE(events.succeeded()) << events.log.join("\n").toStdString();
+        ASSERT_EQ(tls.messages().size(), 1);
+        EXPECT_TRUE(tls.messages()[0]["tls"].toBool());
+    }
+    SmtpPeer smtp({}, address);
+    ASSERT_TRUE(smtp.started());
+    for (const bool stls : {false, true}) {
+        SCOPED_TRACE(stls ? "STLS" : "plain");
+        Dovecot::Options options;
+        options.address = address;
+        options.port = 110;
+        if (stls) options.certificate = certificate.certificate, options.key = certificate.key;
+        Dovecot dovecot(options);
+        ASSERT_TRUE(dovecot.started()) << dovecot.failure().toStdString();
+        events = {};
+        auto sender = senderFor(smtp.port(), trusting(certificate), address);
+        sender->setUsePopAuthentication(true);
+        sender->setPOP3Host(address);
+        sender->setUserName("anna");
+        sender->setPassword("secret");
+        sender->Send();
+        if (stls) {
+            EXPECT_TRUE(events.succeeded()) << events.log.join("\n").toStdString();
+            EXPECT_TRUE(dovecot.log().contains("Login: user=<anna>"));
+        } else {
+            EXPECT_EQ(events.failures, QStringList{clsEnviarCorreu::kPlainPOP3LoginRefused + "\r\n"});
+            EXPECT_FALSE(dovecot.log().contains("Login: user=<anna>"));
+        }
+    }
 }

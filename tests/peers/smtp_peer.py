@@ -10,7 +10,8 @@ on stdout as "MESSAGE {json}"; each new connection as "CONNECTION".
 
 The other modes misbehave on purpose: "garbage" greets with a line that is no
 reply, "close" hangs up after the greeting's answer, "endless" sends a line
-that never ends, "silent" never says anything.
+that never ends, "silent" never says anything, "mute-login" offers a login
+and never answers it.
 
 The port it listens on (--port 0: a free one) goes to stdout as "PORT n".
 """
@@ -99,6 +100,12 @@ async def misbehave(mode, reader, writer):
     else:
         writer.write(b"220 peer ready\r\n")
     await writer.drain()
+    if mode == "mute-login":
+        await reader.readline()
+        writer.write(b"250-peer.test\r\n250 AUTH LOGIN\r\n")
+        await writer.drain()
+        await reader.read()
+        return
     if mode == "close":
         await reader.readline()
         writer.write(b"250 hello\r\n")
