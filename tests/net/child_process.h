@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -43,6 +44,37 @@ inline QByteArray programOutput(const QString& program, const QStringList& argum
         return {};
     }
     return process.readAllStandardOutput();
+}
+
+// This test program run again for one test, inside a network namespace of
+// its own, with `marker` set in its environment so the test knows it is the
+// inner run. `setup` is shell run there first, after loopback is brought up.
+struct NamespaceRun {
+    bool ran = false;  // false: no namespace could be made here
+    int exitCode = -1;
+    QByteArray output;
+};
+
+inline NamespaceRun runInOwnNetworkNamespace(const QString& test, const char* marker, const QString& setup,
+                                             int waitMs) {
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(marker, "1");
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start("unshare", {"-n", "sh", "-c",
+                            "ip link set lo up && " + setup + " && exec \"$0\" --gtest_filter=" + test,
+                            QCoreApplication::applicationFilePath()});
+    NamespaceRun run;
+    if (!child.waitForFinished(waitMs)) {
+        run.output = "did not finish in time";
+        run.ran = true;
+        return run;
+    }
+    run.output = child.readAll();
+    run.exitCode = child.exitCode();
+    run.ran = run.exitCode == 0 || run.output.contains("[ RUN      ]");
+    return run;
 }
 
 }  // namespace orvalda::test

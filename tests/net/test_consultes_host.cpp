@@ -165,20 +165,11 @@ TEST(Ping, AnswerAndSilenceInANamespaceOfItsOwn) {
         EXPECT_FALSE(matches);
         return;
     }
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("ORVALDA_PING_NAMESPACE", "1");
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start("unshare", {"-n", "sh", "-c",
-                            "ip link set lo up && echo '0 2147483647' > /proc/sys/net/ipv4/ping_group_range && "
-                            "exec \"$0\" --gtest_filter=Ping.AnswerAndSilenceInANamespaceOfItsOwn",
-                            QCoreApplication::applicationFilePath()});
-    ASSERT_TRUE(child.waitForFinished(20000));
-    const QByteArray output = child.readAll();
-    if (child.exitCode() != 0 && !output.contains("[ RUN      ]"))
-        GTEST_SKIP() << "no network namespace of our own here: " << output.trimmed().toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    const NamespaceRun run = runInOwnNetworkNamespace(
+        "Ping.AnswerAndSilenceInANamespaceOfItsOwn", "ORVALDA_PING_NAMESPACE",
+        "echo '0 2147483647' > /proc/sys/net/ipv4/ping_group_range", 20000);
+    if (!run.ran) GTEST_SKIP() << "no network namespace of our own here: " << run.output.trimmed().toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
 }
 
 TEST(MXQueryStatus, TellsWhatItDoesAndWhyItFailed) {

@@ -409,20 +409,11 @@ TEST_F(MailDialogueTest, ASilentPop3ServerLetsTheSmtpPartFollow) {
 TEST_F(MailDialogueTest, NoLoginInClearOffLoopback) {
     const QString address = "192.0.2.10";
     if (!qEnvironmentVariableIsSet("ORVALDA_MAIL_NAMESPACE")) {
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("ORVALDA_MAIL_NAMESPACE", "1");
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start("unshare", {"-n", "sh", "-c",
-                                "ip link set lo up && ip addr add " + address + "/32 dev lo && "
-                                "exec \"$0\" --gtest_filter=MailDialogueTest.NoLoginInClearOffLoopback",
-                                QCoreApplication::applicationFilePath()});
-        ASSERT_TRUE(child.waitForFinished(120000));
-        const QByteArray output = child.readAll();
-        if (child.exitCode() != 0 && !output.contains("[ RUN      ]"))
-            GTEST_SKIP() << "no network namespace of our own here: " << output.trimmed().toStdString();
-        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        const NamespaceRun run = runInOwnNetworkNamespace("MailDialogueTest.NoLoginInClearOffLoopback",
+                                                          "ORVALDA_MAIL_NAMESPACE",
+                                                          "ip addr add " + address + "/32 dev lo", 120000);
+        if (!run.ran) GTEST_SKIP() << "no network namespace of our own here: " << run.output.trimmed().toStdString();
+        EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
         return;
     }
     QTemporaryDir certificates;
