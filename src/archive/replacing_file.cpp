@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "archive/archive_errors.h"
+#include "platform/replaced_file_mode.h"
 
 namespace orvalda {
 namespace {
@@ -27,8 +28,8 @@ ReplacingFile::ReplacingFile(const QString& target, unsigned newFileMode) : targ
     const QFileInfo info(target);
     if (info.isDir()) throw archive_errors::notAFile(target);
     const QString folder = info.path();
-    // Mode 0666 under the umask, like any newly created file, so the result
-    // is as readable as the file it replaces was when first made.
+    // Mode 0666 under the umask, like any newly created file; a file that
+    // replaces another takes that one's mode when committed.
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString name = QStringLiteral(".orvalda-%1.tmp")
                                  .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
@@ -74,8 +75,9 @@ void ReplacingFile::writeAt(qint64 offset, const QByteArray& bytes) {
 }
 
 void ReplacingFile::commit() {
-    int error = 0;
-    if (::fsync(fd_) != 0) error = errno;
+    // The new file takes the mode (and group) of the one it replaces.
+    int error = KeepModeOfReplaced(target_, fd_);
+    if (error == 0 && ::fsync(fd_) != 0) error = errno;
     if (::close(fd_) != 0 && error == 0) error = errno;
     fd_ = -1;
     if (error == 0 && ::rename(tempPath_.constData(), QFile::encodeName(target_).constData()) != 0) error = errno;

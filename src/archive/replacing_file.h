@@ -1,7 +1,8 @@
 // A new file that takes the place of a target only once it is whole: it is
 // written under a temporary name in the target's folder, flushed to disk and
-// renamed over the target. Until commit() the target is untouched; a file that
-// is never committed disappears. Restoring over the database relies on this.
+// renamed over the target, with the target's mode and group. Until commit()
+// the target is untouched; a file that is never committed disappears.
+// Restoring over the database relies on this.
 #pragma once
 
 #include <QByteArray>

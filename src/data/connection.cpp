@@ -7,6 +7,7 @@
 #include "data/engine_error.h"
 #include "data/jet_functions.h"
 #include "data/jet_tokenizer.h"
+#include "data/rewrite_data_file.h"
 #include "data/table_change.h"
 
 namespace orvalda {
@@ -76,10 +77,22 @@ void Connection::open(const QString& connectionString) {
     if (!info.isReadable())
         throw Error(error_numbers::kUnspecified, QStringLiteral("No se puede abrir el archivo '%1'.").arg(file));
 
+    // A rewrite that was killed leaves a full-size copy behind: the first
+    // station to open the file alone removes it.
+    RemoveStaleRewriteCopy(file);
     LockFile lock;
-    if (!lock.acquire(file, LockFile::Mode::Shared))
+    switch (lock.acquire(file, LockFile::Mode::Shared)) {
+    case LockFile::Outcome::Held: break;
+    case LockFile::Outcome::InUse:
         throw Error(error_numbers::kUnspecified,
                     QStringLiteral("El archivo '%1' está en uso exclusivo por otro usuario.").arg(file));
+    case LockFile::Outcome::Unavailable:
+        // A folder where no lock file can be made (a read-only share) is no
+        // reason to refuse reading; a lock file that is there but cannot be
+        // opened at all would leave this station unseen by a rewrite.
+        if (QFileInfo::exists(LockFile::pathFor(file))) throw Error(error_numbers::kUnspecified, lock.why());
+        break;
+    }
 
     sqlite3* db = nullptr;
     const QByteArray path = QFile::encodeName(file);
@@ -88,6 +101,10 @@ void Connection::open(const QString& connectionString) {
         sqlite3_close(db);
         throw Error(error_numbers::kUnspecified, QStringLiteral("No se puede abrir el archivo '%1'.").arg(file));
     }
+    // Waiting on a busy file comes first: the probe below is already a read,
+    // and a station that starts while another commits must wait, not fail.
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_extended_result_codes(db, 1);
     if (!parts.password.isEmpty()) {
         const QByteArray key = parts.password.toUtf8();
         sqlite3_key(db, key.constData(), static_cast<int>(key.size()));
@@ -109,11 +126,9 @@ void Connection::open(const QString& connectionString) {
         sqlite3_close(db);
         throw error;
     }
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     // Shared folders need the rollback journal: WAL's shared memory does not
     // cross machines.
     sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
-    sqlite3_extended_result_codes(db, 1);
 
     db_ = db;
     lock_ = std::move(lock);
@@ -211,6 +226,7 @@ Statement Connection::prepareQuery(const QString& sql, QueryText kind) {
 }
 
 int Connection::execute(const QString& sql, const std::vector<Value>& params) {
+    const Call call(*this);
     if (!db_) throw Error(error_numbers::kUnspecified, QStringLiteral("La conexión está cerrada."));
     const jet::Translation translation = translate(sql);
     if (translation.tableChange) {
@@ -243,6 +259,7 @@ int Connection::execute(const QString& sql, const std::vector<Value>& params) {
 }
 
 Value Connection::scalar(const QString& sql, const std::vector<Value>& params) {
+    const Call call(*this);
     Statement statement = prepare(sql);
     statement.bindAll(params);
     if (!statement.step() || statement.columnCount() == 0) return {};
@@ -255,6 +272,31 @@ void Connection::rollback() {
     if (inTransaction()) execute(QStringLiteral("ROLLBACK"));
 }
 bool Connection::inTransaction() const { return db_ && sqlite3_get_autocommit(db_) == 0; }
+
+std::vector<QString> Connection::activeStatements() const {
+    std::vector<QString> active;
+    if (!db_) return active;
+    for (sqlite3_stmt* stmt = sqlite3_next_stmt(db_, nullptr); stmt; stmt = sqlite3_next_stmt(db_, stmt))
+        if (sqlite3_stmt_busy(stmt)) active.push_back(QString::fromUtf8(sqlite3_sql(stmt)));
+    return active;
+}
+
+#ifndef NDEBUG
+Connection::Call::Call(const Connection& connection) : connection_(connection) { ++connection_.callDepth_; }
+
+Connection::Call::~Call() {
+    if (--connection_.callDepth_ > 0) return;
+    const std::vector<QString> active = connection_.activeStatements();
+    if (active.empty()) return;
+    QStringList texts;
+    for (const QString& sql : active) texts << sql;
+    qFatal("A data-layer call left %d statement(s) active, holding the data file's read lock: %s",
+           static_cast<int>(active.size()), qPrintable(texts.join(QStringLiteral(" | "))));
+}
+#else
+Connection::Call::Call(const Connection&) {}
+Connection::Call::~Call() = default;
+#endif
 
 Error Connection::lastError() const { return engineError(db_, SQLITE_ERROR); }
 

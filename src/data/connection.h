@@ -82,6 +82,27 @@ public:
 
     sqlite3* handle() const { return db_; }
 
+    // The statements of this connection that are part-way through their rows,
+    // by their SQL text. Each holds the data file's read lock, which keeps
+    // every other station's save waiting, so between two calls into the data
+    // layer there must be none: debug builds check it as each outermost call
+    // returns (see Call), tests after each operation.
+    std::vector<QString> activeStatements() const;
+
+    // Marks one public operation of the data layer for the check above; calls
+    // inside it are not checked on their own. Costs nothing in release builds.
+    class Call {
+    public:
+        explicit Call(const Connection& connection);
+        ~Call();
+        Call(const Call&) = delete;
+        Call& operator=(const Call&) = delete;
+#ifndef NDEBUG
+    private:
+        const Connection& connection_;
+#endif
+    };
+
     // The engine's last error as the system's error.
     Error lastError() const;
 
@@ -98,6 +119,7 @@ private:
     QString connectionString_;
     QString dataFile_;
     LockFile lock_;
+    mutable int callDepth_ = 0;  // nesting of Call scopes, for the debug check
 };
 
 // Runs a block inside a transaction; rolls back unless committed.

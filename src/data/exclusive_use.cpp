@@ -9,9 +9,12 @@ namespace orvalda {
 
 bool ComprovaUsExclusiu(Context& context, const QString& connectionString) {
     bool usable = false;
+    QString why;
     {
         LockFile exclusive;
-        usable = exclusive.acquire(ConnectionString::parse(connectionString).dataSource, LockFile::Mode::Exclusive);
+        usable = exclusive.acquire(ConnectionString::parse(connectionString).dataSource, LockFile::Mode::Exclusive) ==
+                 LockFile::Outcome::Held;
+        why = exclusive.why();
     }
     if (usable) {
         // The file must also open with the given password.
@@ -24,8 +27,11 @@ bool ComprovaUsExclusiu(Context& context, const QString& connectionString) {
     }
     if (!usable) {
         if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
-        context.dialogs.messageBox(QStringLiteral("Si us plau, revisi l'estat de les connexions"),
-                                   msg::OKOnly | msg::Critical, QString());
+        // A lock that cannot be held at all says why: sole use is refused
+        // then, as nobody can tell who else has the file open.
+        QString text = QStringLiteral("Si us plau, revisi l'estat de les connexions");
+        if (!why.isEmpty()) text += QStringLiteral("\r\n\r\n") + why;
+        context.dialogs.messageBox(text, msg::OKOnly | msg::Critical, QString());
     }
     return usable;
 }

@@ -2,10 +2,64 @@
 
 #include <QFile>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace orvalda {
+namespace {
+
+// Whoever may write the data file may also read and write its lock file, and
+// it belongs to the data file's group where the system allows it. Only the
+// lock file's owner can change it; that also mends one made by an older
+// program under a narrow umask.
+void fitToDataFile(int fd, const QByteArray& dataFile) {
+    struct stat data {};
+    struct stat lock {};
+    if (::stat(dataFile.constData(), &data) != 0 || ::fstat(fd, &lock) != 0) return;
+    if (lock.st_uid != ::geteuid()) return;
+    if (lock.st_gid != data.st_gid && ::fchown(fd, static_cast<uid_t>(-1), data.st_gid) != 0) {
+        // Not a member of that group: the mode below still serves the others.
+    }
+    mode_t mode = (data.st_mode & 0666) | 0600;  // its owner keeps it whatever the data file's mode
+    mode |= (mode & 0222) << 1;                    // each class that may write may also read
+    if ((lock.st_mode & 07777) != mode) ::fchmod(fd, mode);
+}
+
+int openLockFile(const QByteArray& path, const QByteArray& dataFile, int& error) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            fitToDataFile(fd, dataFile);
+            return fd;
+        }
+        if (errno != EEXIST) {
+            error = errno;
+            return -1;
+        }
+        fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+        if (fd >= 0) {
+            fitToDataFile(fd, dataFile);
+            return fd;
+        }
+        if (errno == EACCES || errno == EROFS) {
+            // Not ours to write: a shared lock needs only reading.
+            error = errno;
+            fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+            return fd;
+        }
+        if (errno != ENOENT) {
+            error = errno;
+            return -1;
+        }
+        // Removed between the two opens: make it again.
+    }
+    error = ENOENT;
+    return -1;
+}
+
+}  // namespace
 
 QString LockFile::pathFor(const QString& dataFile) { return dataFile + QStringLiteral(".lock"); }
 
@@ -14,15 +68,25 @@ LockFile& LockFile::operator=(LockFile&& other) noexcept {
         release();
         fd_ = other.fd_;
         other.fd_ = -1;
+        why_ = std::move(other.why_);
     }
     return *this;
 }
 
-bool LockFile::acquire(const QString& dataFile, Mode mode) {
+LockFile::Outcome LockFile::acquire(const QString& dataFile, Mode mode) {
     release();
-    const QByteArray path = QFile::encodeName(pathFor(dataFile));
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return errno == EACCES || errno == EROFS;
+    why_.clear();
+    const QString lockPath = pathFor(dataFile);
+    const QByteArray path = QFile::encodeName(lockPath);
+    int error = 0;
+    const int fd = openLockFile(path, QFile::encodeName(dataFile), error);
+    const bool writable = fd >= 0 && (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDWR;
+    if (fd < 0 || (mode == Mode::Exclusive && !writable)) {
+        if (fd >= 0) ::close(fd);
+        why_ = QStringLiteral("No se puede escribir el archivo de bloqueo '%1': %2.")
+                   .arg(lockPath, QString::fromLocal8Bit(std::strerror(error)));
+        return Outcome::Unavailable;
+    }
 
     struct flock lock {};
     lock.l_type = mode == Mode::Shared ? F_RDLCK : F_WRLCK;
@@ -30,11 +94,16 @@ bool LockFile::acquire(const QString& dataFile, Mode mode) {
     lock.l_start = 0;
     lock.l_len = 1;
     if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+        error = errno;
         ::close(fd);
-        return false;
+        if (error == EAGAIN || error == EACCES) return Outcome::InUse;
+        // A file system that keeps no locks cannot tell who has the file open.
+        why_ = QStringLiteral("No se puede bloquear el archivo de bloqueo '%1': %2.")
+                   .arg(lockPath, QString::fromLocal8Bit(std::strerror(error)));
+        return Outcome::Unavailable;
     }
     fd_ = fd;
-    return true;
+    return Outcome::Held;
 }
 
 void LockFile::release() {

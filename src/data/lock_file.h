@@ -2,6 +2,11 @@
 // operation that needs the file alone (repair, password change, restore) must
 // take it exclusively. Open-file-description locks are used so that two
 // connections of one process also see each other, as two connections did.
+//
+// Stations may run as different users: the lock file is made readable and
+// writable by every user that can write the data file, and a station that
+// may only read it still takes its shared lock (read locks need no write
+// access). Sole use is never granted on a lock that is not really held.
 #pragma once
 
 #include <QString>
@@ -11,6 +16,11 @@ namespace orvalda {
 class LockFile {
 public:
     enum class Mode { Shared, Exclusive };
+    enum class Outcome {
+        Held,        // the lock is held
+        InUse,       // another holder's lock conflicts
+        Unavailable  // no lock file could be opened for this mode; why() says why
+    };
 
     static QString pathFor(const QString& dataFile);
 
@@ -21,14 +31,15 @@ public:
     LockFile(LockFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
     LockFile& operator=(LockFile&& other) noexcept;
 
-    // False when another holder's lock conflicts. A folder where no lock file
-    // can be made (a read-only share) gives true and holds nothing.
-    bool acquire(const QString& dataFile, Mode mode);
+    Outcome acquire(const QString& dataFile, Mode mode);
     void release();
     bool held() const { return fd_ >= 0; }
+    // The system's reason the last acquire gave Unavailable.
+    const QString& why() const { return why_; }
 
 private:
     int fd_ = -1;
+    QString why_;
 };
 
 }  // namespace orvalda

@@ -1,6 +1,7 @@
 #include "data/parametres_store.h"
 
-#include "data/record_helpers.h"
+#include <optional>
+
 #include "data/recordset.h"
 
 namespace orvalda {
@@ -21,13 +22,16 @@ Value LlegirParametre(Context& context, const QString& name, const Value& defaul
     }
 }
 
-bool GravarParametre(Context& context, const QString& name, const Value& value) {
-    Recordset recordset(context.Connexio, kQuery, {name});
+void DesaParametre(Connection& connection, const QString& name, const Value& value) {
+    // Read and written under the write lock (update, or add when there is no
+    // row): two stations writing a new name at once store it once, never fail
+    // on the key. Inside a caller's transaction, that one holds the lock.
+    std::optional<Transaction> transaction;
+    if (!connection.inTransaction()) transaction.emplace(connection, true);
+    Recordset recordset(connection, kQuery, {name});
     if (recordset.eof()) {
-        if (!AfegirRegistre(context, recordset)) return false;
+        recordset.addNew();
         recordset.setValue(QStringLiteral("Parametre"), name);
-    } else {
-        NetejaError(context);
     }
 
     QString text = value.toString();
@@ -40,7 +44,20 @@ bool GravarParametre(Context& context, const QString& name, const Value& value) 
         text = trimmed;
     }
     recordset.setValue(QStringLiteral("Valor"), trimmed.isEmpty() ? QStringLiteral(" ") : text);
-    return GravarRegistre(context, recordset);
+    recordset.update();
+    if (transaction) transaction->commit();
+}
+
+bool GravarParametre(Context& context, const QString& name, const Value& value) {
+    try {
+        DesaParametre(context.Connexio, name, value);
+        return true;
+    } catch (const Error& error) {
+        // Shown once the write lock is let go (unless a caller's transaction
+        // holds it): other stations never wait on this message.
+        context.dialogs.messageBox(error.numberAndDescription(), msg::OKOnly, QString());
+        return false;
+    }
 }
 
 }  // namespace orvalda

@@ -13,11 +13,15 @@ namespace orvalda {
 // when there is no row or the table cannot be read. Never throws.
 Value LlegirParametre(Context& context, const QString& name, const Value& defaultValue);
 
-// Stores the value under the name, adding the row when it is missing. An empty
-// value is stored as one blank; a value longer than the column is cut to fit.
-// A failed save is shown to the user and leaves the stored value as it was;
-// the result says whether the value was stored. A query that cannot be
-// opened throws.
+// Stores the value under the name, adding the row when it is missing, in one
+// write-locked transaction of its own (or the caller's). An empty value is
+// stored as one blank; a value longer than the column is cut to fit. Throws
+// Error, the stored value left as it was.
+void DesaParametre(Connection& connection, const QString& name, const Value& value);
+
+// DesaParametre, with any failure (opening the query included, so none can
+// escape a window's slot) shown to the user as number and description; the
+// result says whether the value was stored.
 bool GravarParametre(Context& context, const QString& name, const Value& value);
 
 }  // namespace orvalda

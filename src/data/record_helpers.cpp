@@ -29,9 +29,10 @@ bool GravarRegistre(Context& context, Recordset& recordset) {
         recordset.update();
         return true;
     } catch (const Error& error) {
-        context.dialogs.messageBox(error.numberAndDescription(),
-                                   msg::OKOnly, QString());
-        recordset.cancelUpdate();
+        context.dialogs.messageBox(error.numberAndDescription(), msg::OKOnly, QString());
+        // A row another station changed since it was read keeps the user's
+        // edit: the window reads the row again and the user saves or cancels.
+        if (error.number() != error_numbers::kRowChangedElsewhere) recordset.cancelUpdate();
         return false;
     }
 }

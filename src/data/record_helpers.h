@@ -13,7 +13,10 @@ bool EsborrarRegistre(Context& context, Recordset& recordset);
 // Deletes the current row; a refusal is shown and False returned.
 bool EliminarRegistre(Context& context, Recordset& recordset);
 // Saves the pending edit; a refusal shows its number and description and
-// cancels the edit, so the row keeps its stored values.
+// cancels the edit, so the row keeps its stored values. A row changed by
+// another station since it was read (error_numbers::kRowChangedElsewhere)
+// is the exception: the edit stays pending for the window to read the row
+// again (Recordset::resync) and save or cancel.
 bool GravarRegistre(Context& context, Recordset& recordset);
 // Begins a new row, offering a failed add again. Returns whether a new row
 // was begun: False when the user gave up, and the caller must then write

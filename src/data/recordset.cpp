@@ -1,9 +1,11 @@
 #include "data/recordset.h"
 
 #include <QHash>
+#include <limits>
 #include <sqlite3.h>
 
 #include "data/connection.h"
+#include "data/euro_number.h"
 #include "data/schema_rowsets.h"
 #include "platform/error.h"
 
@@ -26,11 +28,37 @@ Error typeMismatch(const QString& field) {
     return Error(error_numbers::kTypeMismatch, QStringLiteral("No coinciden los tipos en el campo '%1'.").arg(field));
 }
 
-Error rowNotFound() {
-    return Error(-2147217864,
-                 QStringLiteral("No se encuentra la fila para actualizarla. Puede que algunos valores se "
-                                "hayan cambiado desde la última vez que se leyeron."));
+Error rowChangedElsewhere() {
+    return Error(error_numbers::kRowChangedElsewhere,
+                 QStringLiteral("Otro usuario ha cambiado o eliminado el registro desde que se leyó."));
 }
+
+Error overflow(const QString& field) {
+    return Error(error_numbers::kOverflow, QStringLiteral("Desbordamiento en el campo '%1'.").arg(field));
+}
+
+// The whole numbers a Long, SmallInt or Byte column holds.
+std::pair<int64_t, int64_t> wholeRange(const FieldInfo& info) {
+    switch (info.adoType()) {
+    case 2: return {std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()};
+    case 17: return {0, 255};
+    case 3: return {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()};
+    default: return {-(int64_t{1} << 53), int64_t{1} << 53};  // as far as a typed number is exact
+    }
+}
+
+// A cached statement is reset as soon as its rows are read, whatever happens
+// meanwhile: a statement left part-way holds the data file's read lock.
+class Resets {
+public:
+    explicit Resets(Statement& statement) : statement_(statement) {}
+    ~Resets() { statement_.reset(); }
+    Resets(const Resets&) = delete;
+    Resets& operator=(const Resets&) = delete;
+
+private:
+    Statement& statement_;
+};
 
 // Dates as users and the system type them: the stored form, or "dd/mm/yyyy"
 // with an optional time.
@@ -109,6 +137,7 @@ void Recordset::load() {
         position_ = visible_.empty() ? -1 : 0;
         return;
     }
+    const Connection::Call call(connection_);
     Statement statement = connection_.prepare(sql_);
     statement.bindAll(params_);
     describeFields(statement);
@@ -304,31 +333,28 @@ Value Recordset::coerce(const FieldInfo& info, const Value& value) const {
                             .arg(info.definedSize()));
         return s;
     }
+    // Typed text is read in the euro form only ("1.500" is a thousand and
+    // five hundred, "2,5" two and a half); anything else is refused.
     case Value::Type::Long: {
         if (!fromText) return value.type() == Value::Type::Long ? value : Value(value.toLong());
         if (text.isEmpty()) return {};
-        bool ok = false;
-        const qlonglong n = text.toLongLong(&ok);
-        if (ok) return static_cast<int64_t>(n);
-        const double d = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-        if (!ok) throw typeMismatch(info.name);
-        return static_cast<int64_t>(std::llround(d));
+        if (!LlegeixNombre(text)) throw typeMismatch(info.name);
+        const auto [minimum, maximum] = wholeRange(info);
+        const auto n = LlegeixEnter(text, minimum, maximum);
+        if (!n) throw overflow(info.name);
+        return *n;
     }
     case Value::Type::Double: {
         if (!fromText) return value.toDouble();
         if (text.isEmpty()) return {};
-        bool ok = false;
-        const double d = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-        if (!ok) throw typeMismatch(info.name);
-        return d;
+        const auto d = LlegeixNombre(text);
+        if (!d) throw typeMismatch(info.name);
+        return *d;
     }
     case Value::Type::Money: {
         if (!fromText) return value.toMoney();
         if (text.isEmpty()) return {};
-        bool ok = false;
-        const double d = text.toDouble(&ok);
-        if (ok) return Money::fromDouble(d);
-        const auto amount = Money::parse(text);
+        const auto amount = LlegeixImport(text);
         if (!amount) throw typeMismatch(info.name);
         return *amount;
     }
@@ -406,6 +432,7 @@ void Recordset::cancelUpdate() {
 
 void Recordset::update() {
     if (editMode_ == EditMode::None) return;
+    const Connection::Call call(connection_);
     if (editMode_ == EditMode::Adding) {
         insertRow(editValues_);
         rows_.push_back({std::move(editValues_), false});
@@ -428,6 +455,7 @@ void Recordset::deleteCurrent() {
     }
     editMode_ = EditMode::None;
     requireCurrent();
+    const Connection::Call call(connection_);
     Row& row = rows_[static_cast<size_t>(visible_[static_cast<size_t>(position_)])];
     deleteRow(row.values);
     row.deleted = true;
@@ -485,10 +513,12 @@ void Recordset::insertRow(std::vector<Value>& values) {
         const InsertPlan& plan = insertPlan(table);
         if (plan.paramFields.empty() && table != tables_.front()) continue;
         Statement& insert = cachedStatement(plan.sql);
+        const Resets insertResets(insert);
         for (size_t k = 0; k < plan.paramFields.size(); ++k) insert.bind(static_cast<int>(k + 1), values[plan.paramFields[k]]);
         insert.step();
         if (plan.rereadSql.isEmpty()) continue;
         Statement& reread = cachedStatement(plan.rereadSql);
+        const Resets rereadResets(reread);
         reread.bind(1, static_cast<int64_t>(sqlite3_last_insert_rowid(connection_.handle())));
         if (reread.step())
             for (size_t k = 0; k < plan.rereadFields.size(); ++k)
@@ -553,29 +583,72 @@ QString Recordset::rowLocator(const QString& table, const std::vector<Value>& or
         .arg(quoted(table), conditions.join(QStringLiteral(" AND ")));
 }
 
+QString Recordset::readValueCondition(size_t field, const Value& read, std::vector<Value>& params) const {
+    const QString column = quoted(fields_[field].column);
+    if (read.isNull()) return column + QStringLiteral(" IS NULL");
+    params.push_back(read);
+    switch (fields_[field].type.valueType) {
+    // Amounts are kept to four decimals: a difference below half of the
+    // last one is no change.
+    case Value::Type::Money: return QStringLiteral("abs(%1 - ?) < 0.00005").arg(column);
+    // The same instant, whichever of the stored forms holds it.
+    case Value::Type::Date: params.push_back(read); return QStringLiteral("(%1 = ? OR julianday(%1) = julianday(?))").arg(column);
+    // Any true value other stations store (-1, 1) reads as true.
+    case Value::Type::Bool: return QStringLiteral("((%1 <> 0) = (? <> 0))").arg(column);
+    default: return column + QStringLiteral(" = ?");
+    }
+}
+
 void Recordset::updateRow(const std::vector<Value>& original, const std::vector<Value>& values) {
     // Rows with no table behind them (computed columns, schema rowsets) cannot
     // take a change: say so rather than keep it only in memory.
     if (tables_.empty())
         throw Error(error_numbers::kUnspecified, QStringLiteral("No se puede actualizar: la consulta no tiene tabla base."));
-    for (const QString& table : tables_) {
-        QStringList sets;
-        std::vector<Value> params;
-        for (size_t i = 0; i < fields_.size(); ++i) {
-            if (fields_[i].table != table || !changed_[i]) continue;
-            sets << quoted(fields_[i].column) + QStringLiteral(" = ?");
-            params.push_back(values[i]);
+    std::vector<const QString*> changedTables;
+    for (const QString& table : tables_)
+        for (size_t i = 0; i < fields_.size(); ++i)
+            if (fields_[i].table == table && changed_[i]) {
+                changedTables.push_back(&table);
+                break;
+            }
+    // A row over a join changes in all its tables or in none.
+    const bool several = changedTables.size() > 1;
+    if (several) connection_.execute(QStringLiteral("SAVEPOINT recordset_update"));
+    try {
+        for (const QString* table : changedTables) updateTableRow(*table, original, values);
+    } catch (...) {
+        if (several) {
+            connection_.execute(QStringLiteral("ROLLBACK TO recordset_update"));
+            connection_.execute(QStringLiteral("RELEASE recordset_update"));
         }
-        if (sets.isEmpty()) continue;
-        std::vector<Value> whereParams;
-        const QString where = rowLocator(table, original, whereParams);
-        params.insert(params.end(), whereParams.begin(), whereParams.end());
-        Statement& update = cachedStatement(
-            QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(quoted(table), sets.join(QLatin1Char(',')), where));
-        update.bindAll(params);
-        update.step();
-        if (sqlite3_changes(connection_.handle()) == 0) throw rowNotFound();
+        throw;
     }
+    if (several) connection_.execute(QStringLiteral("RELEASE recordset_update"));
+}
+
+void Recordset::updateTableRow(const QString& table, const std::vector<Value>& original,
+                               const std::vector<Value>& values) {
+    // The row is found by its key and by the values read of the columns being
+    // changed, as optimistic updates always were: a column another station
+    // changed since the read is refused, never overwritten in silence.
+    QStringList sets;
+    std::vector<Value> params;
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        if (fields_[i].table != table || !changed_[i]) continue;
+        sets << quoted(fields_[i].column) + QStringLiteral(" = ?");
+        params.push_back(values[i]);
+    }
+    std::vector<Value> keyParams;  // apart: the locator may start its list again
+    QStringList where{rowLocator(table, original, keyParams)};
+    params.insert(params.end(), keyParams.begin(), keyParams.end());
+    for (size_t i = 0; i < fields_.size(); ++i)
+        if (fields_[i].table == table && changed_[i]) where << readValueCondition(i, original[i], params);
+    Statement& update = cachedStatement(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                            .arg(quoted(table), sets.join(QLatin1Char(',')), where.join(QStringLiteral(" AND "))));
+    const Resets resets(update);
+    update.bindAll(params);
+    update.step();
+    if (sqlite3_changes(connection_.handle()) == 0) throw rowChangedElsewhere();
 }
 
 void Recordset::deleteRow(const std::vector<Value>& original) {
@@ -587,9 +660,40 @@ void Recordset::deleteRow(const std::vector<Value>& original) {
     std::vector<Value> params;
     const QString where = rowLocator(tables.front(), original, params);
     Statement& remove = cachedStatement(QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(tables.front()), where));
+    const Resets resets(remove);
     remove.bindAll(params);
     remove.step();
-    if (sqlite3_changes(connection_.handle()) == 0) throw rowNotFound();
+    if (sqlite3_changes(connection_.handle()) == 0) throw rowChangedElsewhere();
+}
+
+void Recordset::resync() {
+    if (editMode_ == EditMode::Adding) return;
+    requireCurrent();
+    if (tables_.empty()) return;
+    const Connection::Call call(connection_);
+    Row& row = rows_[static_cast<size_t>(visible_[static_cast<size_t>(position_)])];
+    std::vector<Value> fresh = row.values;
+    for (const QString& table : tables_) {
+        QStringList columns;
+        std::vector<size_t> read;
+        for (size_t i = 0; i < fields_.size(); ++i) {
+            if (fields_[i].table != table) continue;
+            columns << quoted(fields_[i].column);
+            read.push_back(i);
+        }
+        std::vector<Value> params;
+        const QString where = rowLocator(table, row.values, params);
+        Statement select = connection_.prepare(
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(columns.join(QLatin1Char(',')), quoted(table), where));
+        select.bindAll(params);
+        if (!select.step()) throw rowChangedElsewhere();
+        for (size_t k = 0; k < read.size(); ++k)
+            fresh[read[k]] = convertStored(fields_[read[k]].type, select.handle(), static_cast<int>(k));
+    }
+    row.values = fresh;
+    if (editMode_ == EditMode::Editing)
+        for (size_t i = 0; i < fields_.size(); ++i)
+            if (!changed_[i]) editValues_[i] = fresh[i];
 }
 
 }  // namespace orvalda

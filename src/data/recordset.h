@@ -1,8 +1,11 @@
 // The recordset: the rows of one query, a current position, and the edit of
 // one row at a time written back to its base table. Rows are read when the
-// recordset opens and kept, as a static cursor keeps them; edits are written
-// at once (update) and located again by key, so a row another station changed
-// or removed meanwhile is reported, never silently overwritten.
+// recordset opens and kept, as a static cursor keeps them, and no statement
+// stays active between calls (a read would hold the data file against every
+// other station's save). Edits are written at once (update) and located again
+// by key and by the values read of the changed columns, so a row another
+// station changed or removed meanwhile is reported, never silently
+// overwritten.
 #pragma once
 
 #include <QString>
@@ -94,10 +97,20 @@ public:
     bool filtered() const { return !filter_.empty(); }
 
     void addNew();
+    // Saves the pending edit. The row is found by its key and by the values
+    // read of the columns being changed: when another station changed one of
+    // them (or removed the row) since the read, throws
+    // error_numbers::kRowChangedElsewhere and keeps the edit pending, so the
+    // window can read the row again (resync) and save or cancel.
     void update();
     void cancelUpdate();
     void deleteCurrent();
     void requery();
+    // Reads the current row again from its table. The fields of a pending
+    // edit that the user set keep their new values; the others, and the
+    // values the next save compares with, become the stored ones. Throws
+    // kRowChangedElsewhere when the row is no longer there.
+    void resync();
     EditMode editMode() const { return editMode_; }
 
     Connection& connection() const { return connection_; }
@@ -120,6 +133,8 @@ private:
     // Writing back, one base table at a time.
     void insertRow(std::vector<Value>& values);
     void updateRow(const std::vector<Value>& original, const std::vector<Value>& values);
+    void updateTableRow(const QString& table, const std::vector<Value>& original, const std::vector<Value>& values);
+    QString readValueCondition(size_t field, const Value& read, std::vector<Value>& params) const;
     void deleteRow(const std::vector<Value>& original);
     QString rowLocator(const QString& table, const std::vector<Value>& original, std::vector<Value>& params) const;
     Statement& cachedStatement(const QString& sql);

@@ -11,8 +11,10 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include "data/connection.h"
 #include "data/engine_error.h"
 #include "data/lock_file.h"
+#include "platform/replaced_file_mode.h"
 
 namespace orvalda {
 namespace {
@@ -31,6 +33,9 @@ public:
             sqlite3_close_v2(db_);
             throw Error(error_numbers::kUnspecified, QStringLiteral("No se puede abrir el archivo '%1'.").arg(file));
         }
+        // Programs outside the system (an engine shell) may hold the file a
+        // moment: wait for them as every connection does.
+        sqlite3_busy_timeout(db_, Connection::kBusyTimeoutMs);
         if (!password.isEmpty()) {
             const QByteArray key = password.toUtf8();
             sqlite3_key(db_, key.constData(), static_cast<int>(key.size()));
@@ -136,6 +141,19 @@ void exportInto(const QString& dataFile, const QString& target, const QString& p
 
 }  // namespace
 
+QString RewriteCopyPath(const QString& dataFile) {
+    const QFileInfo info(dataFile);
+    return QDir(info.absolutePath()).filePath(QStringLiteral(".") + info.fileName() + QStringLiteral(".compactant"));
+}
+
+void RemoveStaleRewriteCopy(const QString& dataFile) {
+    const QString copy = RewriteCopyPath(dataFile);
+    if (!QFileInfo::exists(copy) && !QFileInfo::exists(copy + QStringLiteral("-journal"))) return;
+    // Only under sole use: a rewrite running now holds the file alone.
+    LockFile alone;
+    if (alone.acquire(dataFile, LockFile::Mode::Exclusive) == LockFile::Outcome::Held) removeWithJournal(copy);
+}
+
 void RewriteDataFile(const QString& dataFile, const QString& password, const QString& newPassword) {
     const QFileInfo info(dataFile);
     if (!info.exists() || !info.isFile())
@@ -144,17 +162,24 @@ void RewriteDataFile(const QString& dataFile, const QString& password, const QSt
     // Sole use for the whole operation: no connection can open the file
     // between the check and the rename.
     LockFile lock;
-    if (!lock.acquire(dataFile, LockFile::Mode::Exclusive))
+    switch (lock.acquire(dataFile, LockFile::Mode::Exclusive)) {
+    case LockFile::Outcome::Held: break;
+    case LockFile::Outcome::InUse:
         throw Error(error_numbers::kUnspecified,
                     QStringLiteral("El archivo '%1' está en uso por otro usuario.").arg(dataFile));
+    case LockFile::Outcome::Unavailable: throw Error(error_numbers::kUnspecified, lock.why());
+    }
 
     const QString folder = info.absolutePath();
-    const QString target = QDir(folder).filePath(QStringLiteral(".") + info.fileName() + QStringLiteral(".compactant"));
+    const QString target = RewriteCopyPath(dataFile);
     // A file of that name can only be left by an earlier rewrite that failed.
     removeWithJournal(target);
     try {
         exportInto(info.absoluteFilePath(), target, password, newPassword);
-        QFile::setPermissions(target, QFile::permissions(dataFile));
+        if (const int error = KeepModeOfReplaced(dataFile, target); error != 0) {
+            errno = error;
+            throw fileError(QStringLiteral("No se puede escribir el archivo"), target);
+        }
         syncFile(target);
         if (std::rename(QFile::encodeName(target).constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0)
             throw fileError(QStringLiteral("No se puede reemplazar el archivo"), dataFile);

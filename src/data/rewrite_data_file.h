@@ -17,4 +17,11 @@ namespace orvalda {
 // 0x80040E4D when the password does not open it, the engine's error otherwise.
 void RewriteDataFile(const QString& dataFile, const QString& password, const QString& newPassword);
 
+// The hidden copy a rewrite writes beside the data file (".<name>.compactant").
+QString RewriteCopyPath(const QString& dataFile);
+// Removes a copy left by a rewrite that was killed, when the file can be had
+// alone for a moment (a rewrite running now holds it, so its copy stays).
+// Opening a connection calls it.
+void RemoveStaleRewriteCopy(const QString& dataFile);
+
 }  // namespace orvalda

@@ -31,6 +31,9 @@ constexpr long kValueTooLong = -2147217887;   // 0x80040E21: value does not fit 
 constexpr long kNoCurrentRecord = 3021;       // BOF or EOF is true
 constexpr long kItemNotFound = 3265;          // no field of that name
 constexpr long kOverflow = 6;                 // a value too large for its type
+// 0x80040E38: a save or delete whose row another station changed or removed
+// since it was read; the edit is kept so the window can read the row again.
+constexpr long kRowChangedElsewhere = -2147217864;
 }  // namespace error_numbers
 
 }  // namespace orvalda

@@ -1,8 +1,5 @@
 #include "shell/carrega_parametres.h"
 
-#include <cmath>
-#include <limits>
-
 #include "data/parametres_store.h"
 
 namespace orvalda {
@@ -41,42 +38,6 @@ std::array<int16_t, kNumTorns> digits(const QString& text) {
 }
 
 }  // namespace
-
-std::optional<double> LlegeixNombre(const QString& input) {
-    QString text = input.trimmed();
-    bool negative = false;
-    if (text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+'))) {
-        negative = text.startsWith(QLatin1Char('-'));
-        text = text.mid(1).trimmed();
-    }
-    const qsizetype comma = text.indexOf(QLatin1Char(','));
-    QString whole = comma < 0 ? text : text.left(comma);
-    const QString fraction = comma < 0 ? QString() : text.mid(comma + 1);
-    // Thousands points stand between groups of three digits ("1.234.567");
-    // a point anywhere else means the text is not in the euro form.
-    const QStringList groups = whole.split(QLatin1Char('.'));
-    for (qsizetype i = 1; i < groups.size(); ++i)
-        if (groups[i].size() != 3 || groups[0].isEmpty()) return std::nullopt;
-    whole = groups.join(QString());
-    if (whole.isEmpty() && fraction.isEmpty()) return std::nullopt;
-    for (QChar c : whole + fraction)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
-    bool ok = false;
-    const double value = (whole.isEmpty() ? QStringLiteral("0") : whole)
-                             .append(fraction.isEmpty() ? QString() : QLatin1Char('.') + fraction)
-                             .toDouble(&ok);
-    if (!ok || !std::isfinite(value)) return std::nullopt;
-    return negative ? -value : value;
-}
-
-std::optional<int16_t> LlegeixEnter16(const QString& text) {
-    const auto value = LlegeixNombre(text);
-    if (!value) return std::nullopt;
-    const double rounded = std::nearbyint(*value);  // the default rounding mode sends halves to even
-    if (rounded < std::numeric_limits<int16_t>::min() || rounded > std::numeric_limits<int16_t>::max())
-        return std::nullopt;
-    return static_cast<int16_t>(rounded);
-}
 
 void CarregaParametres(Context& context) {
     DadesParametres& p = context.Parametres;

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "data/context.h"
+#include "data/euro_number.h"  // LlegeixNombre, LlegeixEnter16: the settings' conversions
 
 namespace orvalda {
 
@@ -16,16 +17,6 @@ inline const QString kIdParkingInstallacio = QStringLiteral("00000");
 // No master card unless one is configured: a built-in card code would open
 // every reader turnstile of every site to whoever learnt it.
 inline const QString kTarjaDirecteInstallacio = QString();
-
-// A number typed or stored in the euro form: optional sign, digits with "."
-// between thousands, "," before the decimals ("1.234,5", "-7", "16"). Nothing
-// when the text is not a number.
-std::optional<double> LlegeixNombre(const QString& text);
-
-// The whole-number conversion of a stored setting: the nearest whole number,
-// a half going to the even neighbour; nothing when the text is not a number
-// or the value does not fit a 16-bit integer.
-std::optional<int16_t> LlegeixEnter16(const QString& text);
 
 // Fills the `Configuracio` part of `Parametres` (every shared key, in the
 // order of the table, each with its default); `MinutsFacturacio` is set to 1.

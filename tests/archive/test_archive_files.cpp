@@ -150,6 +150,28 @@ TEST(ArchiveFiles, SamePathForSourceAndTarget) {
     EXPECT_EQ(entriesOf(dir.path()), QStringList({"x.dat"}));
 }
 
+// A file restored over another takes its place whole: the mode (and the
+// group) that let other users of a shared data file write it stay.
+TEST(ArchiveFiles, ARestoredFileKeepsTheModeAndGroupOfTheOneItReplaces) {
+    TempFolder dir;
+    ScriptedDialogPort dialogs;
+    clsCryptoAPIandCompression arxiu(dialogs);
+    writeFile(dir.file("dades.mdb"), sampleData(5000));
+    ASSERT_EQ(arxiu.CompressFile(dir.file("dades.mdb"), dir.file("dades.vkz"), 9), 0);
+    const QByteArray target = QFile::encodeName(dir.file("dades.mdb"));
+    const gid_t group = ::geteuid() == 0 ? 65534 : ::getegid();
+    ASSERT_EQ(::chown(target.constData(), static_cast<uid_t>(-1), group), 0);
+    for (const mode_t mode : {0660, 0600, 0644}) {
+        ASSERT_EQ(::chmod(target.constData(), mode), 0);
+        QString restored = dir.file("dades.mdb");
+        ASSERT_EQ(arxiu.DecompressFile(dir.file("dades.vkz"), restored), 0);
+        struct stat after {};
+        ASSERT_EQ(::stat(target.constData(), &after), 0);
+        EXPECT_EQ(after.st_mode & 0777, mode);
+        EXPECT_EQ(after.st_gid, group);
+    }
+}
+
 TEST(ArchiveFiles, FileSystemFailuresAreRaisedAndTouchNothing) {
     TempFolder dir;
     ScriptedDialogPort dialogs;

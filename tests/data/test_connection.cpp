@@ -7,6 +7,7 @@
 #include "data/connection_string.h"
 #include "data/exclusive_use.h"
 #include "data/lock_file.h"
+#include "support/station_process.h"
 #include "support/test_context.h"
 
 using namespace orvalda;
@@ -34,18 +35,12 @@ long openError(const QString& connectionString) {
 class OtherStation {
 public:
     explicit OtherStation(const QString& connectionString) {
-        process_.start(QStringLiteral(LOCK_HOLDER_PATH), {connectionString});
-        process_.waitForReadyRead(10000);
-        said_ = QString::fromUtf8(process_.readLine()).trimmed();
-    }
-    ~OtherStation() {
-        process_.closeWriteChannel();
-        process_.waitForFinished(10000);
+        said_ = station_.command(QStringLiteral("open ") + connectionString);
     }
     const QString& said() const { return said_; }
 
 private:
-    QProcess process_;
+    test::StationProcess station_{QStringLiteral(STATION_DRIVER_PATH)};
     QString said_;
 };
 
@@ -149,7 +144,7 @@ TEST(ExclusiveUse, SeesAnotherProcessAndThisStation) {
 
     {
         OtherStation other(cs);
-        ASSERT_EQ(other.said(), "open");
+        ASSERT_EQ(other.said(), "ok");
         EXPECT_FALSE(ComprovaUsExclusiu(t.context, cs));
     }
     EXPECT_TRUE(ComprovaUsExclusiu(t.context, cs));
@@ -172,9 +167,9 @@ TEST(ExclusiveUse, AnExclusiveHolderKeepsOthersOut) {
     TestContext t;
     const QString path = t.makeDatabase({"CREATE TABLE T (A Long)"});
     LockFile alone;
-    ASSERT_TRUE(alone.acquire(path, LockFile::Mode::Exclusive));
+    ASSERT_EQ(alone.acquire(path, LockFile::Mode::Exclusive), LockFile::Outcome::Held);
     OtherStation other(FormaCadenaConnexio(path, ""));
-    EXPECT_EQ(other.said(), QString("error %1").arg(error_numbers::kUnspecified));
+    EXPECT_TRUE(other.said().startsWith(QString("error %1 ").arg(error_numbers::kUnspecified))) << other.said().toStdString();
     EXPECT_EQ(openError(FormaCadenaConnexio(path, "")), error_numbers::kUnspecified);
     alone.release();
     EXPECT_EQ(openError(FormaCadenaConnexio(path, "")), 0);

@@ -83,3 +83,25 @@ TEST_F(RecordHelpersTest, AFailedAddIsOfferedAgainAndNoMeansNoRow) {
     EXPECT_EQ(t.dialogs.calls()[0].style, msg::YesNo | msg::Critical | msg::DefaultButton1);
     EXPECT_NE(rs.editMode(), Recordset::EditMode::Adding);
 }
+
+// A save refused because another station changed the row since it was read
+// is shown like any refusal, but the user's edit is kept for the window to
+// read the row again and save or cancel.
+TEST_F(RecordHelpersTest, ASaveOverAChangeElsewhereKeepsTheEdit) {
+    Recordset rs(t.context.Connexio, "SELECT * FROM Perfils ORDER BY Perfil");
+    Connection other;
+    other.open(t.context.CadenaConnexio);
+    other.execute("UPDATE Perfils SET Accessos = 'LLLLLLLLLLL' WHERE Perfil = 'ADMIN'");
+    rs.setValue("Accessos", "DDDDDDDDDDD");
+    EXPECT_FALSE(GravarRegistre(t.context, rs));
+    ASSERT_EQ(t.dialogs.messages().size(), 1u);
+    EXPECT_EQ(t.dialogs.messages()[0],
+              QString::number(error_numbers::kRowChangedElsewhere) +
+                  " Otro usuario ha cambiado o eliminado el registro desde que se leyó.");
+    EXPECT_EQ(rs.editMode(), Recordset::EditMode::Editing);
+    EXPECT_EQ(rs.value("Accessos").toString(), "DDDDDDDDDDD");
+    EXPECT_EQ(other.scalar("SELECT Accessos FROM Perfils WHERE Perfil = 'ADMIN'").toString(), "LLLLLLLLLLL");
+    rs.resync();
+    EXPECT_TRUE(GravarRegistre(t.context, rs));
+    EXPECT_EQ(other.scalar("SELECT Accessos FROM Perfils WHERE Perfil = 'ADMIN'").toString(), "DDDDDDDDDDD");
+}

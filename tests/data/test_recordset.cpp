@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include "data/recordset.h"
+#include "support/idle_statements.h"
 #include "support/test_context.h"
 
 using namespace orvalda;
+using orvalda::test::NoActiveStatement;
 using orvalda::test::TestContext;
 
 namespace {
@@ -162,10 +166,164 @@ TEST_F(RecordsetTest, ARowChangedByAnotherStationIsNotOverwrittenBlindly) {
     other.open(t.context.CadenaConnexio);
     other.execute("DELETE FROM Socis WHERE CodiSoci = 10");
     rs.setValue("Nom", "Lost");
-    EXPECT_THROW(rs.update(), Error);
+    try {
+        rs.update();
+        FAIL() << "a removed row saved";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.number(), error_numbers::kRowChangedElsewhere);
+        EXPECT_EQ(error.description(), "Otro usuario ha cambiado o eliminado el registro desde que se leyó.");
+    }
     EXPECT_EQ(rs.editMode(), Recordset::EditMode::Editing) << "a failed save stays pending for the caller to cancel";
+    EXPECT_EQ(rs.value("Nom").toString(), "Lost");
+    EXPECT_THROW(rs.resync(), Error) << "the row is gone";
     rs.cancelUpdate();
     EXPECT_EQ(db().scalar("SELECT count(*) FROM Socis").toLong(), 2);
+}
+
+// A save finds its row by key and by the values read of the columns it
+// changes: a change elsewhere to one of them is refused and the edit kept; a
+// change elsewhere to another column is kept, not overwritten. The stored
+// forms other programs write (a date without its time, true as 1, an amount
+// with more decimals than kept) are not taken for a change.
+TEST_F(RecordsetTest, ASaveIsRefusedOnlyWhenAColumnItChangesWasChangedElsewhere) {
+    Connection other;
+    other.open(t.context.CadenaConnexio);
+    struct Case {
+        const char* elsewhere;  // run on the other connection after the read
+        const char* field;      // then this field is set here and saved
+        Value typed;
+        bool refused;
+    } cases[] = {
+        {"UPDATE Socis SET Nom = 'Altre' WHERE CodiSoci = 10", "Nom", "Meu", true},
+        {"UPDATE Socis SET Quota = 46 WHERE CodiSoci = 10", "Quota", "47", true},
+        {"UPDATE Socis SET Dins = 0 WHERE CodiSoci = 10", "Dins", false, true},
+        {"UPDATE Socis SET Alta = '2026-01-03' WHERE CodiSoci = 10", "Alta", "04/01/2026", true},
+        {"UPDATE Socis SET Descripcio = 'z' WHERE CodiSoci = 10", "Nom", "Meu", false},
+        {"UPDATE Socis SET Alta = '2026-01-02' WHERE CodiSoci = 10", "Alta", "05/01/2026", false},
+        {"UPDATE Socis SET Dins = 1 WHERE CodiSoci = 10", "Dins", false, false},
+        {"UPDATE Socis SET Quota = 45.50000001 WHERE CodiSoci = 10", "Quota", "47", false},
+        {"UPDATE Socis SET Nom = 'ANNA' WHERE CodiSoci = 10", "Nom", "Meu", false},  // compared as Jet does, any case
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.elsewhere);
+        db().execute("UPDATE Socis SET Nom = 'Anna', Descripcio = 'a', Quota = 45.5, Alta = '2026-01-02 00:00:00', "
+                     "Dins = -1 WHERE CodiSoci = 10");
+        Recordset rs(db(), "SELECT * FROM Socis ORDER BY CodiSoci");
+        other.execute(c.elsewhere);
+        rs.setValue(c.field, c.typed);
+        const Value typed = rs.value(c.field);
+        if (c.refused) {
+            EXPECT_THROW(rs.update(), Error);
+            EXPECT_EQ(rs.editMode(), Recordset::EditMode::Editing);
+            EXPECT_EQ(rs.value(c.field), typed) << "the user's edit is kept";
+            // Read again, the user's value stands over the stored row and now saves.
+            rs.resync();
+            EXPECT_EQ(rs.editMode(), Recordset::EditMode::Editing);
+            rs.update();
+        } else {
+            rs.update();
+        }
+        EXPECT_TRUE(NoActiveStatement(db()));
+        Recordset stored(db(), "SELECT * FROM Socis WHERE CodiSoci = 10");
+        EXPECT_EQ(stored.value(c.field), rs.value(c.field)) << "the user's value is stored";
+        if (QString(c.elsewhere).contains("Descripcio")) {
+            EXPECT_EQ(stored.value("Descripcio").toString(), "z") << "another column changed elsewhere is kept";
+        }
+    }
+}
+
+// Resync brings in what other stations stored in the columns the user did
+// not touch.
+TEST_F(RecordsetTest, ResyncReadsTheOtherColumnsAgainAndKeepsTheEdit) {
+    Recordset rs(db(), "SELECT * FROM Socis INNER JOIN TipusSoci ON Socis.CodiTipus = TipusSoci.CodiTipus "
+                       "ORDER BY CodiSoci");
+    db().execute("UPDATE Socis SET Quota = 99, Nom = 'Ana' WHERE CodiSoci = 10");
+    db().execute("UPDATE TipusSoci SET Descripcio = 'De dia' WHERE CodiTipus = 1");
+    rs.setValue("Nom", "Anna Maria");
+    rs.resync();
+    EXPECT_EQ(rs.value("Nom").toString(), "Anna Maria");
+    EXPECT_EQ(rs.value("Quota").toMoney(), Money::fromCents(9900));
+    EXPECT_EQ(rs.value("TipusSoci.Descripcio").toString(), "De dia");
+    rs.update();
+    EXPECT_EQ(db().scalar("SELECT Nom FROM Socis WHERE CodiSoci = 10").toString(), "Anna Maria");
+    EXPECT_TRUE(NoActiveStatement(db()));
+}
+
+// No statement stays active between calls: each would hold the data file's
+// read lock, and a station that added one row kept every other station's
+// save waiting until its next one.
+TEST_F(RecordsetTest, NoStatementStaysActiveBetweenCalls) {
+    Connection other;
+    other.open(t.context.CadenaConnexio);
+    sqlite3_busy_timeout(other.handle(), 200);  // the other station would wait, not fail, if the file were held
+    Recordset rs(db(), "SELECT * FROM Socis ORDER BY CodiSoci");
+    const std::function<void()> steps[] = {
+        [&] { rs.addNew(); rs.setValue("CodiSoci", 40); rs.setValue("Nom", "Nou"); rs.update(); },  // reads defaults back
+        [&] { rs.setValue("Nom", "Nova"); rs.update(); },
+        [&] { rs.moveFirst(); rs.deleteCurrent(); },
+        [&] { rs.requery(); },
+        [&] { rs.setValue("Nom", "X"); rs.resync(); rs.cancelUpdate(); },
+        [&] { db().scalar("SELECT count(*) FROM Socis"); },
+        [&] { Recordset schema(db()); schema.openSchema(4); },
+    };
+    int step = 0;
+    for (const auto& run : steps) {
+        SCOPED_TRACE(step++);
+        run();
+        EXPECT_TRUE(NoActiveStatement(db()));
+        EXPECT_NO_THROW(other.execute("UPDATE TipusSoci SET Descripcio = Descripcio WHERE CodiTipus = 1"));
+    }
+}
+
+// Typed text is read in the euro form only: "1.500" is a thousand and five
+// hundred, never one and a half; whole numbers round halves to even and must
+// fit their column; anything else is refused naming the field.
+TEST_F(RecordsetTest, TypedNumbersAreReadInTheEuroForm) {
+    db().execute("CREATE TABLE Tipus (Id Long NOT NULL PRIMARY KEY, Import Currency, N Long, Petit SmallInt, "
+                 "Octet Byte, D Double)");
+    db().execute("INSERT INTO Tipus (Id) VALUES (1)");
+    struct Case {
+        const char* field;
+        const char* typed;
+        Value stored;  // Null: refused with this number
+        long error = 0;
+    } cases[] = {
+        {"Import", "1.500", Money::fromCents(150000)},
+        {"Import", "1.500,00", Money::fromCents(150000)},
+        {"Import", "1,5", Money::fromCents(150)},
+        {"Import", "-2.000,25 €", Money::fromCents(-200025)},
+        {"Import", "1.5", {}, error_numbers::kTypeMismatch},
+        {"Import", "1,23456", {}, error_numbers::kTypeMismatch},
+        {"N", "1.500", int64_t{1500}},
+        {"N", "2,5", int64_t{2}},
+        {"N", "3,5", int64_t{4}},
+        {"N", "1.5", {}, error_numbers::kTypeMismatch},
+        {"N", "3.000.000.000", {}, error_numbers::kOverflow},
+        {"Petit", "40.000", {}, error_numbers::kOverflow},
+        {"Octet", "-1", {}, error_numbers::kOverflow},
+        {"Octet", "255", int64_t{255}},
+        {"D", "1.234,5", 1234.5},
+        {"D", "1e3", {}, error_numbers::kTypeMismatch},
+    };
+    Recordset rs(db(), "SELECT * FROM Tipus");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+        if (c.error != 0) {
+            try {
+                rs.setValue(c.field, QString::fromUtf8(c.typed));
+                FAIL() << "accepted";
+            } catch (const Error& error) {
+                EXPECT_EQ(error.number(), c.error);
+                EXPECT_TRUE(error.description().contains(QStringLiteral("'%1'").arg(c.field))) << error.description().toStdString();
+            }
+            continue;
+        }
+        rs.setValue(c.field, QString::fromUtf8(c.typed));
+        rs.update();
+        Recordset stored(db(), "SELECT * FROM Tipus");
+        EXPECT_EQ(stored.value(c.field), c.stored);
+    }
+    EXPECT_EQ(Recordset(db(), "SELECT * FROM Tipus").value("Import").toMoney().format(), "-2.000,25 €");
 }
 
 TEST_F(RecordsetTest, TablesWithoutAKeyAreLocatedByTheirValues) {

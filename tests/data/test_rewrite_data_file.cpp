@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "data/connection.h"
 #include "data/connection_string.h"
@@ -82,4 +84,52 @@ TEST(RewriteDataFile, AFailureMidwayLeavesTheOldFileWorking) {
         EXPECT_EQ(error.number(), error_numbers::kAccessRefused);
     }
     EXPECT_EQ(bytes(path), original);
+}
+
+// A data file shared with a group keeps its mode (and group) through a
+// rewrite, or the other stations' users could no longer write it.
+TEST(RewriteDataFile, TheRewrittenFileKeepsItsModeAndGroup) {
+    TestContext t;
+    const QString path = fitxer(t, "");
+    const QByteArray name = QFile::encodeName(path);
+    // Another group where the superuser may give one; this user's own otherwise.
+    const gid_t group = ::geteuid() == 0 ? 65534 : ::getegid();
+    ASSERT_EQ(::chown(name.constData(), static_cast<uid_t>(-1), group), 0);
+    for (const mode_t mode : {0660, 0640, 0600}) {
+        ASSERT_EQ(::chmod(name.constData(), mode), 0);
+        RewriteDataFile(path, "", "");
+        struct stat after {};
+        ASSERT_EQ(::stat(name.constData(), &after), 0);
+        EXPECT_EQ(after.st_mode & 0777, mode);
+        EXPECT_EQ(after.st_gid, group);
+    }
+    EXPECT_EQ(consultaSqlite3(path, kCompte), "3");
+}
+
+// A rewrite killed half-way leaves its full-size copy beside the data file;
+// the next open with the file alone removes it, never one while another
+// station has the file open (that station may be rewriting it).
+TEST(RewriteDataFile, AStaleCopyGoesAtTheNextOpenWithTheFileAlone) {
+    TestContext t;
+    const QString path = fitxer(t, "");
+    const QString copy = RewriteCopyPath(path);
+    EXPECT_EQ(copy, t.temp.file(".Orvalda.mdb.compactant"));
+    auto leaveCopy = [&] {
+        QFile f(copy);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    };
+    leaveCopy();
+    {
+        Connection first;
+        first.open(FormaCadenaConnexio(path, ""));
+        EXPECT_FALSE(QFile::exists(copy));
+        leaveCopy();
+        Connection second;
+        second.open(FormaCadenaConnexio(path, ""));
+        EXPECT_TRUE(QFile::exists(copy)) << "another connection has the file open";
+    }
+    Connection again;
+    again.open(FormaCadenaConnexio(path, ""));
+    EXPECT_FALSE(QFile::exists(copy));
 }

@@ -116,27 +116,3 @@ TEST_F(CarregaTest, StoredValuesAreConvertedInTheEuroForm) {
     EXPECT_TRUE(p.TornsTarges[19]) << "a blank is not \"0\"";
     for (int k = 0; k < kNumTorns; ++k) EXPECT_EQ(p.TornsProximitat[k], k == 2) << k;
 }
-
-TEST(LlegeixNombre, EuroFormOnly) {
-    struct Case {
-        const char* text;
-        std::optional<double> value;
-    } cases[] = {
-        {"16", 16},           {" 21,5 ", 21.5},    {"-7", -7},           {"+3", 3},       {"1.234.567,25", 1234567.25},
-        {",5", 0.5},          {"5,", 5},           {"0", 0},             {"", std::nullopt}, {" ", std::nullopt},
-        {"abc", std::nullopt}, {"2.5", std::nullopt}, {"1,2,3", std::nullopt}, {"1e5", std::nullopt},
-        {"12.34", std::nullopt}, {".123", std::nullopt}, {"-", std::nullopt}, {"1 000", std::nullopt},
-    };
-    for (const auto& c : cases) EXPECT_EQ(LlegeixNombre(c.text), c.value) << c.text;
-}
-
-TEST(LlegeixEnter16, RoundsHalvesToEvenAndRefusesOverflow) {
-    struct Case {
-        const char* text;
-        std::optional<int16_t> value;
-    } cases[] = {
-        {"2,5", 2}, {"3,5", 4}, {"-2,5", -2}, {"2,51", 3}, {"0,49", 0}, {"32767", 32767}, {"-32768", -32768},
-        {"32768", std::nullopt}, {"32767,6", std::nullopt}, {"x", std::nullopt},
-    };
-    for (const auto& c : cases) EXPECT_EQ(LlegeixEnter16(c.text), c.value) << c.text;
-}
