@@ -380,7 +380,7 @@ void frmOpcions::Aceptar_Click() {
     Valors valors;
     if (!llegeix(valors)) return;
     try {
-        if (!grava(valors)) return;
+        grava(valors);
     } catch (const Error& error) {
         context_.dialogs.messageBox(error.numberAndDescription(), msg::OKOnly | msg::Critical, QString());
         return;
@@ -389,9 +389,9 @@ void frmOpcions::Aceptar_Click() {
 }
 
 // Writes what changed in this visit in one transaction, then puts the values
-// into the record. False when a write was refused (already shown): then
-// neither `Configuracio` nor the record has changed.
-bool frmOpcions::grava(const Valors& v) {
+// into the record. Throws Error when a write is refused: then neither
+// `Configuracio` nor the record has changed.
+void frmOpcions::grava(const Valors& v) {
     auto text = [this](int index) { return txtFields[static_cast<size_t>(index)]->text(); };
     std::vector<std::pair<QString, QString>> canvis;
     auto siCanvia = [&](int camp, const QString& clau, const QString& valor) {
@@ -441,9 +441,10 @@ bool frmOpcions::grava(const Valors& v) {
     std::vector<std::pair<int, QString>> comptadorsMoguts;  // field and the value stored now
 
     {
+        // A refusal throws: the transaction is rolled back before the caller
+        // shows it, so no message waits while the write lock is held.
         Transaction transaccio(context_.Connexio, true);
-        for (const auto& [clau, valor] : canvis)
-            if (!GravarParametre(context_, clau, valor)) return false;
+        for (const auto& [clau, valor] : canvis) DesaParametre(context_.Connexio, clau, valor);
         for (const Comptador& c : comptadors) {
             if (!canviat(c.camp)) continue;
             const QString ara = LlegirParametre(context_, c.clau, c.perDefecte).toString();
@@ -451,7 +452,7 @@ bool frmOpcions::grava(const Valors& v) {
                 comptadorsMoguts.emplace_back(c.camp, ara);
                 continue;
             }
-            if (!GravarParametre(context_, c.clau, text(c.camp))) return false;
+            DesaParametre(context_.Connexio, c.clau, text(c.camp));
         }
         transaccio.commit();
     }
@@ -488,7 +489,6 @@ bool frmOpcions::grava(const Valors& v) {
         txtFields[static_cast<size_t>(camp)]->setText(ara);
         mostrats_[static_cast<size_t>(camp)] = ara;
     }
-    return true;
 }
 
 void frmOpcions::Salida_Click() { accept(); }

@@ -51,7 +51,7 @@ protected:
 private:
     struct Valors;
     bool llegeix(Valors& valors);
-    bool grava(const Valors& valors);
+    void grava(const Valors& valors);
     void refusa(int camp, const QString& text);
     bool canviat(int camp) const;
 

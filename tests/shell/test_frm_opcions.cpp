@@ -389,9 +389,9 @@ TEST_F(OpcionsTest, ARefusedWriteLeavesTheStoreAndTheRecordAsTheyWere) {
     frmOpcions w(t.context);
     escriu(w, kTarifes, "4");
     escriu(w, 7, "TIQ");
-    t.dialogs.answerMessage(msg::No);  // "Ho reintentem?"
     w.Aceptar_Click();
-    for (const QString& message : t.dialogs.messages()) EXPECT_NE(message, "Informació enregistrada");
+    // Shown once the transaction is rolled back, not while it holds the lock.
+    EXPECT_EQ(t.dialogs.messages(), std::vector<QString>{"1811 refusat"});
     EXPECT_TRUE(configuracio().empty()) << "NumTarifes, written before the refusal, is rolled back";
     EXPECT_EQ(t.context.Parametres.NumTarifes, 2);
     EXPECT_EQ(t.context.Parametres.DocTiquet, "doc");
