@@ -24,7 +24,8 @@ void syncFolder(const QString& folder) {
 
 }  // namespace
 
-ReplacingFile::ReplacingFile(const QString& target, unsigned newFileMode) : target_(target) {
+ReplacingFile::ReplacingFile(const QString& target, unsigned newFileMode)
+    : target_(target), newFileMode_(newFileMode) {
     const QFileInfo info(target);
     if (info.isDir()) throw archive_errors::notAFile(target);
     const QString folder = info.path();
@@ -75,8 +76,9 @@ void ReplacingFile::writeAt(qint64 offset, const QByteArray& bytes) {
 }
 
 void ReplacingFile::commit() {
-    // The new file takes the mode (and group) of the one it replaces.
-    int error = KeepModeOfReplaced(target_, fd_);
+    // The new file takes the mode (and group) of the one it replaces, but a
+    // file made narrower on purpose (a secret) stays as narrow.
+    int error = KeepModeOfReplaced(target_, fd_, newFileMode_);
     if (error == 0 && ::fsync(fd_) != 0) error = errno;
     if (::close(fd_) != 0 && error == 0) error = errno;
     fd_ = -1;

@@ -1,8 +1,9 @@
 // A new file that takes the place of a target only once it is whole: it is
 // written under a temporary name in the target's folder, flushed to disk and
-// renamed over the target, with the target's mode and group. Until commit()
-// the target is untouched; a file that is never committed disappears.
-// Restoring over the database relies on this.
+// renamed over the target, with the target's mode and group (never wider
+// than the mode it was created with). Until commit() the target is untouched;
+// a file that is never committed disappears. Restoring over the database
+// relies on this.
 #pragma once
 
 #include <QByteArray>
@@ -34,6 +35,7 @@ private:
     QString target_;
     QByteArray tempPath_;  // encoded for the file system
     int fd_ = -1;
+    unsigned newFileMode_;
 };
 
 }  // namespace orvalda

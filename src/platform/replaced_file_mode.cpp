@@ -8,7 +8,7 @@
 
 namespace orvalda {
 
-int KeepModeOfReplaced(const QString& replaced, int replacementFd) {
+int KeepModeOfReplaced(const QString& replaced, int replacementFd, unsigned allowed) {
     struct stat old {};
     if (::stat(QFile::encodeName(replaced).constData(), &old) != 0) return errno == ENOENT ? 0 : errno;
     struct stat now {};
@@ -21,7 +21,7 @@ int KeepModeOfReplaced(const QString& replaced, int replacementFd) {
         // Neither is allowed: the mode below still holds for the others.
     }
     // Set after the owner: changing the owner may clear some bits.
-    if (::fchmod(replacementFd, old.st_mode & 0777) != 0) return errno;
+    if (::fchmod(replacementFd, old.st_mode & 0777 & allowed) != 0) return errno;
     return 0;
 }
 

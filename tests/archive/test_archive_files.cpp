@@ -12,6 +12,7 @@
 #include "archive/archive_errors.h"
 #include "archive/archive_result.h"
 #include "archive/crypto_api_and_compression.h"
+#include "archive/replacing_file.h"
 #include "archive/zlib_streams.h"
 #include "archive_test_files.h"
 #include "support/scripted_dialog_port.h"
@@ -170,6 +171,13 @@ TEST(ArchiveFiles, ARestoredFileKeepsTheModeAndGroupOfTheOneItReplaces) {
         EXPECT_EQ(after.st_mode & 0777, mode);
         EXPECT_EQ(after.st_gid, group);
     }
+    // A file made narrow on purpose (a secret) stays narrow over a wider one.
+    ReplacingFile secret(dir.file("dades.mdb"), 0600);
+    secret.write("x", 1);
+    secret.commit();
+    struct stat after {};
+    ASSERT_EQ(::stat(target.constData(), &after), 0);
+    EXPECT_EQ(after.st_mode & 0777, 0600u);
 }
 
 TEST(ArchiveFiles, FileSystemFailuresAreRaisedAndTouchNothing) {
