@@ -53,10 +53,23 @@ bool heldAgainstReaders(const QString& path, const QString& password) {
     return rc == SQLITE_BUSY;
 }
 
+// Whether another program holds a read on the file, so that nothing can
+// write it now.
+bool heldAgainstWriters(const QString& path, const QString& password) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (!password.isEmpty()) sqlite3_key(db, password.toUtf8().constData(), static_cast<int>(password.toUtf8().size()));
+    const int rc = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return rc == SQLITE_BUSY;
+}
+
 // An engine shell with a script fed line by line, as someone at its prompt.
 class Shell {
 public:
     Shell(const QString& program, const QString& path, const QString& password) {
+        process_.setProcessChannelMode(QProcess::MergedChannels);
         process_.start(program, {QStringLiteral("-batch"), path});
         process_.waitForStarted(5000);
         if (!password.isEmpty()) say(QStringLiteral("PRAGMA key = '%1';").arg(password));
@@ -71,6 +84,13 @@ public:
     void say(const QString& line) {
         process_.write((line + QLatin1Char('\n')).toUtf8());
         process_.waitForBytesWritten(1000);
+    }
+
+    // The next line the shell writes (a result, or an error), waiting for it.
+    QString line(int ms = 10000) {
+        while (!process_.canReadLine() && process_.waitForReadyRead(ms)) {
+        }
+        return QString::fromUtf8(process_.readLine()).trimmed();
     }
 
 private:
@@ -163,7 +183,11 @@ TEST(Sharing, AStationWaitsForThirdPartiesHoldingTheFile) {
             Shell shell(c.shell, path, c.password);
             shell.say("BEGIN;");
             shell.say("SELECT count(*) FROM Moviments;");
-            QThread::msleep(300);  // the shell now holds its read
+            // Answered: the read is done and its lock held until the commit
+            // (the engine also takes it a moment while reading the schema
+            // first; that one is no reason for the station to wait).
+            ASSERT_EQ(shell.line(), QString::number(kMovimentsPrevis + 1));
+            ASSERT_TRUE(heldAgainstWriters(path, c.password));
             station.send("insert 1");
             EXPECT_EQ(station.answer(500), "") << "the save waits for the shell's read to end";
             shell.say("COMMIT;");
