@@ -14,6 +14,7 @@
 #include "members/frm_abonats.h"
 #include "members_fixture.h"
 #include "net/qstring_printer.h"
+#include "support/idle_statements.h"
 
 using namespace orvalda;
 using orvalda::test::MembersTest;
@@ -115,6 +116,7 @@ TEST_F(FrmAbonatsTest, OpensOnTheFirstMemberWithItsFieldsToolbarAndHistory) {
                                                 "0000000001|01/11/2026|45,10 |05/11/2026|"}));
     EXPECT_EQ(titols(*f.grdRegistre), QStringList({"Data", "Hora", "Torn", "Ok", "Perque"}));
     EXPECT_EQ(files(*f.grdRegistre), QStringList({"17/12/2026|18:30:00|2|Sí|", "17/12/2026|08:05:00|1|Sí|"}));
+    EXPECT_TRUE(test::NoActiveStatement(t.context.Connexio)) << "the grids hold no read between pages";
 }
 
 // "BAIXA" shows only once the leaving date has passed.
@@ -386,6 +388,7 @@ TEST_F(FrmAbonatsTest, TheHistoryFiltersListWhatTheyName) {
     EXPECT_EQ(registre("00002", 2), QStringList({"17/12/2026|07:00:00|1|No|Dia/hora no permes"}));
     EXPECT_EQ(registre("00001", 1).size(), 2);
     EXPECT_EQ(registre("00001", 2), QStringList());
+    EXPECT_TRUE(test::NoActiveStatement(t.context.Connexio));
 }
 
 TEST_F(FrmAbonatsTest, AMemberWithReceiptsOrPassagesIsNotDeleted) {
