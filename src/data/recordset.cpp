@@ -160,13 +160,30 @@ void Recordset::load() {
 std::vector<FieldInfo> describeColumns(Connection& connection, const Statement& statement) {
     std::vector<FieldInfo> fields;
     const int columns = statement.columnCount();
+    // A join in parentheses is read by the engine as a subquery: it names a
+    // column that appears twice inside it "Column:1", and one outside it
+    // "Table.Column" whether shared or not. Each column starts from its own
+    // name here, and the rule below qualifies the shared ones.
+    std::vector<QString> names;
+    for (int i = 0; i < columns; ++i) {
+        QString name = statement.columnName(i);
+        const QString origin = statement.originName(i);
+        const qsizetype colon = name.lastIndexOf(QLatin1Char(':'));
+        bool number = false;
+        if (colon > 0) name.mid(colon + 1).toInt(&number);
+        if (number && name.left(colon).compare(origin, Qt::CaseInsensitive) == 0) name.truncate(colon);
+        if (!origin.isEmpty() &&
+            name.compare(statement.tableName(i) + QLatin1Char('.') + origin, Qt::CaseInsensitive) == 0)
+            name = origin;
+        names.push_back(name);
+    }
     QHash<QString, int> nameCount;
-    for (int i = 0; i < columns; ++i) nameCount[statement.columnName(i).toLower()]++;
+    for (const QString& name : names) nameCount[name.toLower()]++;
     for (int i = 0; i < columns; ++i) {
         FieldInfo info;
         info.table = statement.tableName(i);
         info.column = statement.originName(i);
-        info.name = statement.columnName(i);
+        info.name = names[static_cast<size_t>(i)];
         // Over a join, a column name two tables share is named as "Table.Column".
         if (nameCount.value(info.name.toLower()) > 1 && !info.table.isEmpty())
             info.name = info.table + QLatin1Char('.') + info.column;

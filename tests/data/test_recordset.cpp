@@ -67,6 +67,13 @@ TEST_F(RecordsetTest, SharedNamesOverAJoinCarryTheirTable) {
     EXPECT_FALSE(rs.hasField("Descripcio")) << "a shared name alone is ambiguous";
     EXPECT_EQ(rs.value("TipusSoci.Descripcio").toString(), "Diürn");
     EXPECT_EQ(rs.value("Socis.Descripcio").toString(), "a");
+
+    // A join in parentheses names its columns the same way.
+    Recordset niuat(db(), "SELECT Socis.*, TipusSoci.Descripcio FROM TipusSoci INNER JOIN (Socis INNER JOIN TipusSoci "
+                          "AS T ON Socis.CodiTipus = T.CodiTipus) ON TipusSoci.CodiTipus = Socis.CodiTipus");
+    EXPECT_TRUE(niuat.hasField("CodiTipus"));
+    EXPECT_EQ(niuat.field("CodiTipus").table, "Socis");
+    EXPECT_TRUE(niuat.hasField("Socis.Descripcio") && niuat.hasField("TipusSoci.Descripcio"));
 }
 
 TEST_F(RecordsetTest, MovesBookmarksAndEnds) {
