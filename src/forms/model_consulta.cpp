@@ -5,7 +5,7 @@
 namespace orvalda {
 
 ModelConsulta::ModelConsulta(Connection& connexio, QObject* parent)
-    : QAbstractTableModel(parent), connexio_(connexio) {}
+    : ModelGraella(parent), connexio_(connexio) {}
 
 ModelConsulta::~ModelConsulta() = default;
 
@@ -25,10 +25,7 @@ void ModelConsulta::obre(const QString& sql, const std::vector<Value>& parametre
     sql_ = sql;
     parametres_ = parametres;
     pagina_ = std::move(pagina);
-    if (camps.size() != camps_.size()) {
-        titols_.assign(camps.size(), QString());
-        formats_.assign(camps.size(), nullptr);
-    }
+    ajustaColumnes(camps.size());
     camps_ = std::move(camps);
     rows_ = std::move(rows);
     atEnd_ = final;
@@ -102,59 +99,6 @@ Value ModelConsulta::valor(int row, int column) const {
     return rows_[static_cast<size_t>(row)][static_cast<size_t>(column)];
 }
 
-QString ModelConsulta::text(int row, int column) const {
-    if (row < 0 || column < 0 || row >= rowCount() || column >= columnCount()) return {};
-    const Value& value = rows_[static_cast<size_t>(row)][static_cast<size_t>(column)];
-    const auto& format = formats_[static_cast<size_t>(column)];
-    return format ? format(value) : textValor(value);
-}
-
-QVariant ModelConsulta::data(const QModelIndex& index, int role) const {
-    if (!index.isValid()) return {};
-    if (role == Qt::DisplayRole) return text(index.row(), index.column());
-    if (role == Qt::TextAlignmentRole) {
-        if (camps_[static_cast<size_t>(index.column())].tipus.adoType == 6)
-            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
-    }
-    return {};
-}
-
-QVariant ModelConsulta::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (role != Qt::DisplayRole) return {};
-    if (orientation == Qt::Vertical) return section + 1;
-    if (section < 0 || section >= columnCount()) return {};
-    const QString& titol = titols_[static_cast<size_t>(section)];
-    return titol.isNull() ? camps_[static_cast<size_t>(section)].nom : titol;
-}
-
-void ModelConsulta::setTitol(int column, const QString& titol) {
-    if (column < 0 || column >= columnCount()) return;
-    titols_[static_cast<size_t>(column)] = titol.isNull() ? QStringLiteral("") : titol;
-    emit headerDataChanged(Qt::Horizontal, column, column);
-}
-
-void ModelConsulta::setFormat(int column, std::function<QString(const Value&)> format) {
-    if (column < 0 || column >= columnCount()) return;
-    formats_[static_cast<size_t>(column)] = std::move(format);
-    if (rowCount() > 0) emit dataChanged(index(0, column), index(rowCount() - 1, column));
-}
-
-QString ModelConsulta::textValor(const Value& value) {
-    switch (value.type()) {
-    case Value::Type::Null: return {};
-    case Value::Type::Money: return value.toMoney().formatPlain() + QLatin1Char(' ');
-    case Value::Type::Date: {
-        const QDateTime when = value.toDateTime();
-        if (when.date() == Value::zeroDate()) return when.time().toString(QStringLiteral("HH:mm:ss"));
-        if (when.time() == QTime(0, 0)) return when.date().toString(QStringLiteral("dd/MM/yyyy"));
-        return when.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-    }
-    case Value::Type::Bool: return value.toBool() ? QStringLiteral("Sí") : QStringLiteral("No");
-    case Value::Type::Double: return value.toString().replace(QLatin1Char('.'), QLatin1Char(','));
-    case Value::Type::Bytes: return {};
-    default: return value.toString();
-    }
-}
+QVariant ModelConsulta::data(const QModelIndex& index, int role) const { return dadaComuna(index, role); }
 
 }  // namespace orvalda

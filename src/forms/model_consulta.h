@@ -5,21 +5,20 @@
 // never holds the data file against other stations' writes.
 #pragma once
 
-#include <QAbstractTableModel>
 #include <QStringList>
-#include <functional>
 #include <memory>
 #include <vector>
 
 #include "data/statement.h"
 #include "data/value.h"
 #include "forms/consulta_llista.h"
+#include "forms/model_graella.h"
 
 namespace orvalda {
 
 class Connection;
 
-class ModelConsulta : public QAbstractTableModel {
+class ModelConsulta : public ModelGraella {
     Q_OBJECT
 public:
     static constexpr int kFilesPerPagina = 200;
@@ -38,27 +37,19 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     bool canFetchMore(const QModelIndex& parent = {}) const override;
     void fetchMore(const QModelIndex& parent = {}) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    // Column captions; a column without one shows its field name.
-    void setTitol(int column, const QString& titol);
-    // How a column's values read, in place of the default display.
-    void setFormat(int column, std::function<QString(const Value&)> format);
-
     const std::vector<CampConsulta>& camps() const { return camps_; }
-    Value valor(int row, int column) const;
-    QString text(int row, int column) const;  // as the grid shows it
+    Value valor(int row, int column) const override;
     bool totLlegit() const { return atEnd_; }
     // The failure of the last page read as the grid scrolled, if any.
     const QString& darrerError() const { return lastError_; }
 
-    // The default display of a value: money "#,##0.00 " (with a closing
-    // blank), dates "dd/mm/yyyy" with the time when it has one, Yes/No
-    // fields "Sí"/"No", decimals with ",".
-    static QString textValor(const Value& value);
+protected:
+    QString nomColumna(int column) const override { return camps_[static_cast<size_t>(column)].nom; }
+    int tipusAdo(int column) const override { return camps_[static_cast<size_t>(column)].tipus.adoType; }
 
 private:
     std::vector<std::vector<Value>> llegeixPagina(Statement& pagina, const std::vector<Value>& parametres,
@@ -72,8 +63,6 @@ private:
     std::vector<std::vector<Value>> rows_;
     bool atEnd_ = true;
     QString lastError_;
-    std::vector<QString> titols_;
-    std::vector<std::function<QString(const Value&)>> formats_;
 };
 
 }  // namespace orvalda

@@ -1,0 +1,47 @@
+// The grid that edits a table through a `ModelTaula`, as the original's bound
+// grids did: the row in edit is written when the user moves to another row;
+// Escape drops the edit; Delete removes the row selected with the record
+// selector. A refusal is shown (a column's message, or a database error's
+// number and description) and the cursor goes back to the row in edit, which
+// keeps what was typed. No exception leaves the grid's handlers.
+#pragma once
+
+#include <QTableView>
+#include <functional>
+
+#include "data/context.h"
+
+namespace orvalda {
+
+class ModelTaula;
+
+class GraellaEditable : public QTableView {
+    Q_OBJECT
+public:
+    explicit GraellaEditable(Context& context, QWidget* parent = nullptr);
+
+    void setModelTaula(ModelTaula* model);
+    ModelTaula* modelTaula() const { return model_; }
+
+    // Writes the row in edit, as leaving it does. False when it was refused
+    // (the refusal shown, the row still in edit and current).
+    bool desaPendent();
+    // Deletes a row, as Delete does on a selected row. False when refused.
+    bool esborraFila(int row);
+    // Runs a piece of the window's work as the grid's own handlers run:
+    // refusals and errors shown, never thrown. False when it failed.
+    bool executa(const std::function<void()>& feina);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void seleccionaFila(int row);
+    void filaCanviada(const QModelIndex& actual, const QModelIndex& anterior);
+    void tornaAFilaEnEdicio(int column);
+
+    Context& context_;
+    ModelTaula* model_ = nullptr;
+};
+
+}  // namespace orvalda
