@@ -6,6 +6,7 @@
 #include "access/frm_torns.h"
 #include "forms/frm_llistes.h"
 #include "members/frm_abonats.h"
+#include "members/frm_taules.h"
 #include "reports/rutines_impressions.h"
 #include "shell/frm_contrassenya_access.h"
 #include "shell/frm_def_usuaris.h"
@@ -71,6 +72,7 @@ Serveis ServeisDelPrograma() {
     serveis.InicialitzaImpressores = [](Context& context) { InicialitzaImpressores(context); };
 
     serveis.finestres[finestres::frmAbonats] = unaFinestra<frmAbonats>(finestres::frmAbonats);
+    serveis.finestres[finestres::frmTaules] = unaFinestra<frmTaules>(finestres::frmTaules);
     serveis.finestres[finestres::frmPerfils] = modal<frmPerfils>();
     serveis.finestres[finestres::frmDefUsuaris] = modal<frmDefUsuaris>();
     serveis.finestres[finestres::frmParametresV2] = modal<frmParametresV2>();
