@@ -11,8 +11,6 @@ namespace {
 // The engine's refusals of a repeated key (primary key, unique index).
 constexpr long kClauPrimariaRepetida = 1555;
 constexpr long kValorUnicRepetit = 2067;
-// A save or delete whose row another station changed or removed since it was read.
-constexpr long kFilaCanviadaEnAltraBanda = -2147217864;
 
 const QString kTextMassaLlarg = QStringLiteral("La columna '%1' admet com a màxim %2 caràcters");
 const QString kNomesEnter = QStringLiteral("La columna '%1' només admet un nombre enter");
@@ -387,7 +385,7 @@ void ModelTaula::escriu(const CanviFila& canvi, const std::function<void()>& esc
         if (registres_->editMode() != Recordset::EditMode::None) registres_->cancelUpdate();
         // The recordset had taken a write the file no longer holds, or another
         // station changed the row: the rows are read again, the edit kept.
-        if (escrit || error.number() == kFilaCanviadaEnAltraBanda) {
+        if (escrit || error.number() == error_numbers::kRowChangedElsewhere) {
             try {
                 requery();
             } catch (const Error&) {

@@ -12,6 +12,7 @@
 #include "data/connection_string.h"
 #include "forms/graella_editable.h"
 #include "forms/model_taula.h"
+#include "support/idle_statements.h"
 #include "support/sqlite_cli.h"
 #include "support/test_context.h"
 
@@ -185,6 +186,30 @@ TEST_F(ModelTaulaTest, TheWindowsStatementsAndTheRowStandOrFallTogether) {
     EXPECT_EQ(prova(), abans.section(';', 0, 0));
     EXPECT_EQ(model.rowCount(), 2);
     EXPECT_EQ(mostra(0, 0), "A");
+}
+
+TEST_F(ModelTaulaTest, ARowChangedByAnotherStationIsReportedAndTheUsersEditKept) {
+    Connection altra;
+    altra.open(FormaCadenaConnexio(path, kClau));
+    altra.execute("Update Prova Set Nom = 'Altre', Quantitat = 5 Where Codi = 'A'");
+
+    tecleja(0, 1, "Meu");
+    try {
+        model.desa();
+        FAIL() << "the save must be refused";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.number(), error_numbers::kRowChangedElsewhere);
+    }
+    EXPECT_TRUE(test::NoActiveStatement(t.context.Connexio));
+    EXPECT_EQ(prova().section(';', 0, 0), "A|Altre|5|2.5|1899-12-30 08:00:00|-1") << "not overwritten";
+    EXPECT_EQ(model.filaEnEdicio(), 0);
+    EXPECT_EQ(mostra(0, 1), "Meu") << "the edit is kept";
+    EXPECT_EQ(mostra(0, 2), "5") << "over the row read again";
+
+    // Saved again, now that the user has seen the other change.
+    EXPECT_EQ(refusDeDesar(), "");
+    EXPECT_EQ(prova().section(';', 0, 0), "A|Meu|5|2.5|1899-12-30 08:00:00|-1");
+    EXPECT_TRUE(test::NoActiveStatement(t.context.Connexio));
 }
 
 TEST_F(ModelTaulaTest, ARowWithoutKeyChangedByAnotherStationIsReportedNotOverwritten) {
