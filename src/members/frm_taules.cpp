@@ -135,6 +135,8 @@ void frmTaules::Form_Load() {
     dcSocis_->setHora(3);
 
     for (GraellaEditable* graella : graelles()) {
+        // Room to type in a column whose rows are still short.
+        graella->horizontalHeader()->setMinimumSectionSize(90);
         graella->resizeColumnsToContents();
         graella->horizontalHeader()->setStretchLastSection(true);
     }
