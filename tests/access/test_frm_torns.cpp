@@ -11,6 +11,7 @@
 #include "data/connection_string.h"
 #include "platform/computer_name.h"
 #include "platform/serial_ports.h"
+#include "support/sqlite_cli.h"
 #include "support/test_context.h"
 
 using namespace orvalda;
@@ -126,6 +127,11 @@ TEST(frmTorns, OnTheTurnstileComputerItServesTheTurnstilesUntilTheUserStopsIt) {
     EXPECT_TRUE(f.files[0].picOK->isVisible());
     EXPECT_FALSE(f.files[0].picStop->isVisible());
     EXPECT_EQ(e.t.context.Connexio.scalar("SELECT count(*) FROM RegistreEntrades").toLong(), 1);
+
+    // While it waits for the next read, another program saves at once.
+    EXPECT_EQ(test::consultaSqlite3(e.cami, "UPDATE Socis SET Nom = 'Anna M.' WHERE CodiSoci = '00001'; "
+                                            "SELECT changes()"),
+              QString("1"));
 
     // No to the question leaves it serving.
     e.t.dialogs.answerMessage(msg::No);
