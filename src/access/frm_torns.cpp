@@ -203,10 +203,25 @@ frmTorns::frmTorns(Context& context, QWidget* parent)
 frmTorns::~frmTorns() { TancaTot(); }
 
 void frmTorns::guarda(const std::function<void()>& accio) {
+    // No failure leaves a slot: it is shown as number and description and
+    // the console goes on, its transaction (if the failure left one) undone.
+    const bool jaHiHavia = context_.Connexio.inTransaction();
+    Error fallada(0, QString());
     try {
         accio();
+        return;
     } catch (const Error& error) {
-        context_.dialogs.messageBox(error.numberAndDescription(), msg::OKOnly | msg::Critical, QString());
+        fallada = error;
+    } catch (const std::exception& error) {
+        fallada = Error(error_numbers::kUnspecified, QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        fallada = Error(error_numbers::kUnspecified, QStringLiteral("Error no especificat."));
+    }
+    try {
+        if (!jaHiHavia && context_.Connexio.inTransaction()) context_.Connexio.rollback();
+        context_.dialogs.messageBox(fallada.numberAndDescription(), msg::OKOnly | msg::Critical, QString());
+    } catch (...) {
+        // Nothing is left to tell the user with.
     }
 }
 
