@@ -7,6 +7,7 @@
 #include "forms/frm_llistes.h"
 #include "members/frm_abonats.h"
 #include "members/frm_taules.h"
+#include "net/frm_backup.h"
 #include "reports/rutines_impressions.h"
 #include "shell/frm_contrassenya_access.h"
 #include "shell/frm_def_usuaris.h"
@@ -79,6 +80,7 @@ Serveis ServeisDelPrograma() {
     serveis.finestres[finestres::frmOpcions] = modal<frmOpcions>();
     serveis.finestres[finestres::frmContrassenyAccess] = modal<frmContrassenyAccess>();
     serveis.finestres[finestres::frmTorns] = obreConsola;
+    serveis.finestres[finestres::frmBackup] = [](Context& context, frmMain* main) { MostraFrmBackup(context, main); };
     serveis.finestres[finestres::frmLlistes] = [](Context& context, frmMain* main) {
         frmLlistes finestra(context, main);
         finestra.Mostrar();

@@ -14,4 +14,8 @@ QString Descripcio(int result) {
     }
 }
 
+QString MissatgeFallada(const QString& accio, int result) {
+    return QStringLiteral("No s'ha pogut %1 l'arxiu (codi %2). %3").arg(accio).arg(result).arg(Descripcio(result));
+}
+
 }  // namespace orvalda::archive_result

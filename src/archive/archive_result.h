@@ -18,4 +18,8 @@ constexpr int EmptyFile = -100;
 // A short Catalan explanation of a non-zero result, for the windows that report it.
 QString Descripcio(int result);
 
+// The message of a failed operation: "No s'ha pogut <accio> l'arxiu (codi N).
+// <Descripcio>". `accio` is the verb, "comprimir" or "descomprimir".
+QString MissatgeFallada(const QString& accio, int result);
+
 }  // namespace orvalda::archive_result

@@ -3,24 +3,25 @@
 #include <QApplication>
 
 #include "data/connection_string.h"
-#include "data/lock_file.h"
+#include "data/rewrite_data_file.h"
 
 namespace orvalda {
 
 bool ComprovaUsExclusiu(Context& context, const QString& connectionString) {
-    bool usable = false;
-    QString why;
-    {
-        LockFile exclusive;
-        usable = exclusive.acquire(ConnectionString::parse(connectionString).dataSource, LockFile::Mode::Exclusive) ==
-                 LockFile::Outcome::Held;
-        why = exclusive.why();
-    }
+    LockFile sole;
+    return ComprovaUsExclusiu(context, connectionString, sole);
+}
+
+bool ComprovaUsExclusiu(Context& context, const QString& connectionString, LockFile& sole) {
+    const ConnectionString parts = ConnectionString::parse(connectionString);
+    LockFile exclusive;
+    bool usable = exclusive.acquire(parts.dataSource, LockFile::Mode::Exclusive) == LockFile::Outcome::Held;
+    const QString why = exclusive.why();
     if (usable) {
-        // The file must also open with the given password.
+        // The file must also open with the given password; opened under the
+        // lock, as no connection of ours could while it is held.
         try {
-            Connection probe;
-            probe.open(connectionString);
+            SettleDataFile(parts.dataSource, parts.password);
         } catch (const Error&) {
             usable = false;
         }
@@ -32,8 +33,10 @@ bool ComprovaUsExclusiu(Context& context, const QString& connectionString) {
         QString text = QStringLiteral("Si us plau, revisi l'estat de les connexions");
         if (!why.isEmpty()) text += QStringLiteral("\r\n\r\n") + why;
         context.dialogs.messageBox(text, msg::OKOnly | msg::Critical, QString());
+        return false;
     }
-    return usable;
+    sole = std::move(exclusive);
+    return true;
 }
 
 }  // namespace orvalda

@@ -114,29 +114,47 @@ void removeWithJournal(const QString& file) {
     QFile::remove(file + QStringLiteral("-journal"));
 }
 
-// Rewrites the data file into the new file, keyed with the new password,
-// and checks the result.
+// SQLITE_CORRUPT, the number of a file that fails its check.
+constexpr long kDamaged = SQLITE_CORRUPT;
+
+// Rewrites the data file into the new file, keyed with the new password.
 void exportInto(const QString& dataFile, const QString& target, const QString& password, const QString& newPassword) {
-    {
-        Handle source(dataFile, password, true);
-        const QString userVersion = source.rows("PRAGMA main.user_version").value(0, QStringLiteral("0"));
-        const QString applicationId = source.rows("PRAGMA main.application_id").value(0, QStringLiteral("0"));
-        // The password reaches the engine as a bound value, never as SQL text;
-        // an empty one makes a plain file.
-        source.rows("ATTACH DATABASE ?1 AS nova KEY ?2", {target, newPassword});
-        source.rows("SELECT sqlcipher_export('nova')");
-        source.exec(QStringLiteral("PRAGMA nova.user_version = %1; PRAGMA nova.application_id = %2")
-                        .arg(userVersion.toLongLong())
-                        .arg(applicationId.toLongLong())
-                        .toUtf8()
-                        .constData());
-        source.exec("DETACH DATABASE nova");
+    Handle source(dataFile, password, true);
+    const QString userVersion = source.rows("PRAGMA main.user_version").value(0, QStringLiteral("0"));
+    const QString applicationId = source.rows("PRAGMA main.application_id").value(0, QStringLiteral("0"));
+    // The password reaches the engine as a bound value, never as SQL text;
+    // an empty one makes a plain file.
+    source.rows("ATTACH DATABASE ?1 AS nova KEY ?2", {target, newPassword});
+    source.rows("SELECT sqlcipher_export('nova')");
+    source.exec(QStringLiteral("PRAGMA nova.user_version = %1; PRAGMA nova.application_id = %2")
+                    .arg(userVersion.toLongLong())
+                    .arg(applicationId.toLongLong())
+                    .toUtf8()
+                    .constData());
+    source.exec("DETACH DATABASE nova");
+}
+
+// The new file opens with the password, is one of the program's when a table
+// is required, and passes the check. A failure once the file has opened is
+// damage, whatever the engine calls it (a keyed page that no longer decrypts
+// reads as "not a database").
+void checkNewFile(const QString& file, const QString& password, FileCheck kind, const QString& requiredTable) {
+    Handle check(file, password);
+    if (!requiredTable.isEmpty() &&
+        check.rows("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE",
+                   {requiredTable})
+                .value(0) == QStringLiteral("0"))
+        throw Error(error_numbers::kAccessRefused,
+                    QStringLiteral("'%1' no es una base de datos del programa.").arg(file));
+    QStringList verdict;
+    try {
+        verdict = check.rows(kind == FileCheck::Integrity ? "PRAGMA integrity_check" : "PRAGMA quick_check");
+    } catch (const Error& error) {
+        verdict = QStringList{error.description()};
     }
-    Handle check(target, newPassword);
-    const QStringList verdict = check.rows("PRAGMA integrity_check");
     if (verdict != QStringList{QStringLiteral("ok")})
-        throw Error(error_numbers::kUnspecified,
-                    QStringLiteral("La nueva copia de la base de datos no es correcta: %1").arg(verdict.join(QStringLiteral("; "))));
+        throw Error(kDamaged, QStringLiteral("La nueva copia de la base de datos no es correcta: %1")
+                                  .arg(verdict.join(QStringLiteral("; "))));
 }
 
 }  // namespace
@@ -170,24 +188,48 @@ void RewriteDataFile(const QString& dataFile, const QString& password, const QSt
     case LockFile::Outcome::Unavailable: throw Error(error_numbers::kUnspecified, lock.why());
     }
 
-    const QString folder = info.absolutePath();
     const QString target = RewriteCopyPath(dataFile);
     // A file of that name can only be left by an earlier rewrite that failed.
     removeWithJournal(target);
     try {
         exportInto(info.absoluteFilePath(), target, password, newPassword);
-        if (const int error = KeepModeOfReplaced(dataFile, target); error != 0) {
-            errno = error;
-            throw fileError(QStringLiteral("No se puede escribir el archivo"), target);
-        }
-        syncFile(target);
-        if (std::rename(QFile::encodeName(target).constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0)
-            throw fileError(QStringLiteral("No se puede reemplazar el archivo"), dataFile);
-        syncFolder(folder);
     } catch (...) {
         removeWithJournal(target);
         throw;
     }
+    ReplaceDataFile(info.absoluteFilePath(), target, newPassword, FileCheck::Integrity);
+}
+
+void ReplaceDataFile(const QString& dataFile, const QString& newFile, const QString& password, FileCheck check,
+                     const QString& requiredTable) {
+    const QString folder = QFileInfo(dataFile).absolutePath();
+    try {
+        checkNewFile(newFile, password, check, requiredTable);
+        if (const int error = KeepModeOfReplaced(dataFile, newFile); error != 0) {
+            errno = error;
+            throw fileError(QStringLiteral("No se puede escribir el archivo"), newFile);
+        }
+        syncFile(newFile);
+        // A journal beside the data file belongs to the old file: played back
+        // into the new one it would corrupt it.
+        for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+            const QString stale = dataFile + QLatin1String(suffix);
+            if (::unlink(QFile::encodeName(stale).constData()) != 0 && errno != ENOENT)
+                throw fileError(QStringLiteral("No se puede borrar el archivo"), stale);
+        }
+        if (std::rename(QFile::encodeName(newFile).constData(), QFile::encodeName(dataFile).constData()) != 0)
+            throw fileError(QStringLiteral("No se puede reemplazar el archivo"), dataFile);
+        syncFolder(folder);
+    } catch (...) {
+        removeWithJournal(newFile);
+        throw;
+    }
+}
+
+void SettleDataFile(const QString& dataFile, const QString& password) {
+    if (!QFileInfo(dataFile).isFile())
+        throw Error(error_numbers::kUnspecified, QStringLiteral("No se pudo encontrar el archivo '%1'.").arg(dataFile));
+    Handle settle(dataFile, password);
 }
 
 }  // namespace orvalda

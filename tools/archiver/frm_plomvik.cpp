@@ -9,21 +9,20 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include <sys/stat.h>
-
 #include "archive/archive_paths.h"
 #include "archive/archive_result.h"
 #include "archive/crypto_api_and_compression.h"
 #include "platform/clock.h"
+#include "platform/cursor_espera.h"
 #include "platform/dialog_port.h"
 #include "platform/error.h"
+#include "platform/file_facts.h"
 #include "platform/user_paths.h"
 
 namespace orvalda::plomvik {
@@ -32,26 +31,10 @@ namespace {
 const QString kVkzFilter = QStringLiteral("Arxius VKZ (*.vkz);;Tots els arxius (*)");
 const QString kAllFilter = QStringLiteral("Tots els arxius (*)");
 
-// The hourglass for the length of one archive operation.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 // An ordinary file: it exists, is no folder and is not hidden.
 bool isOrdinaryFile(const QString& path) {
     const QFileInfo info(path);
     return info.isFile() && !info.isHidden();
-}
-
-// Two paths name one file when they reach the same file on the same device,
-// whatever the texts: "./a", links and the like.
-bool sameFile(const QString& a, const QString& b) {
-    struct stat sa {}, sb {};
-    if (::stat(QFile::encodeName(a).constData(), &sa) != 0) return false;
-    if (::stat(QFile::encodeName(b).constData(), &sb) != 0) return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 // A path typed into a box is the user's: a relative one is taken from the
@@ -70,15 +53,6 @@ QString restoreTarget(const QString& destination) {
     if (QFileInfo(path).isDir()) return user_paths::folderPath(path, QString());
     if (!archive_paths::namesFolder(destination) && QFileInfo::exists(path)) return path;
     return QString();
-}
-
-QString creationText(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.exists()) return QString();
-    QDateTime when = info.birthTime();
-    if (!when.isValid()) when = info.lastModified();  // a file system that keeps no creation time
-    return QLocale::system().toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-           when.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
 QLabel* boxedLabel(QWidget* parent) {
@@ -253,7 +227,7 @@ void frmPlomvik::cmdSeleccio_Click(int index) {
                                                     : dialogs_.saveFileName(QString(), name, filter);
     if (chosen.isEmpty()) return;
     txtFields[index]->setText(QDir::toNativeSeparators(chosen));
-    if (index == 2) lblFields[11]->setText(creationText(chosen));
+    if (index == 2) lblFields[11]->setText(file_facts::creationText(chosen));
 }
 
 void frmPlomvik::Gravar_Click() {
@@ -271,14 +245,14 @@ void frmPlomvik::Gravar_Click() {
         message(QStringLiteral("Ha de seleccionar un nom d'arxiu de destinació vàlid"), msg::Critical);
         return;
     }
-    if (sameFile(typedPath(source), typedPath(archive))) {
+    if (file_facts::sameFile(typedPath(source), typedPath(archive))) {
         message(QStringLiteral("El fitxer de destí no pot ser el mateix que el d'origen"), msg::Critical);
         return;
     }
     // An existing archive is replaced by the class only once the new one is
     // whole; it is never deleted first.
     try {
-        WaitCursor wait;
+        CursorEspera espera;
         resultat_ = arxiu_->CompressFile(typedPath(source), typedPath(archive),
                                          static_cast<qint16>(Nivell->currentText().toInt()));
     } catch (const Error& error) {
@@ -312,7 +286,7 @@ void frmPlomvik::Recuperar_Click() {
         return;
     }
     try {
-        WaitCursor wait;
+        CursorEspera espera;
         resultat_ = arxiu_->DecompressFile(typedPath(archive), target);
     } catch (const Error& error) {
         message(error.numberAndDescription(), msg::Critical);
@@ -335,11 +309,7 @@ int frmPlomvik::message(const QString& text, int style) { return dialogs_.messag
 void frmPlomvik::reportFailure(const QString& action, int result) {
     // A 0-byte file has had the class's own warning; nothing was written.
     if (result == archive_result::EmptyFile) return;
-    message(QStringLiteral("No s'ha pogut %1 l'arxiu (codi %2). %3")
-                .arg(action)
-                .arg(result)
-                .arg(archive_result::Descripcio(result)),
-            msg::Critical);
+    message(archive_result::MissatgeFallada(action, result), msg::Critical);
 }
 
 }  // namespace orvalda::plomvik

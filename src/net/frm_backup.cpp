@@ -1,0 +1,355 @@
+#include "net/frm_backup.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "archive/archive_result.h"
+#include "archive/crypto_api_and_compression.h"
+#include "data/connection_string.h"
+#include "data/exclusive_use.h"
+#include "net/copia_seguretat.h"
+#include "platform/cursor_espera.h"
+#include "platform/file_facts.h"
+#include "platform/user_paths.h"
+
+namespace orvalda {
+namespace {
+
+// The Part of the window's file dialogs that lists archives. Both patterns:
+// the window names its archives in capitals, and names are case-sensitive here.
+const QString kFiltre = QStringLiteral("Arxius VKZ (*.vkz *.VKZ);;Tots els arxius (*)");
+
+// SQLITE_CORRUPT: the engine's number for a file that fails its check.
+constexpr long kEngineCorrupt = 11;
+
+// A chosen path split at its last "/": the folder keeps its "/", the name is
+// what follows it. Both stay exactly as chosen.
+struct CamiPartit {
+    QString carpeta;
+    QString nom;
+};
+CamiPartit parteix(const QString& cami) {
+    const qsizetype slash = cami.lastIndexOf(QLatin1Char('/'));
+    return {cami.left(slash + 1), cami.mid(slash + 1)};
+}
+
+QString homeFolder() { return user_paths::homeFolder() + QLatin1Char('/'); }
+
+QLabel* valueLabel(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    label->setMinimumWidth(220);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+}  // namespace
+
+frmBackup::frmBackup(Context& context, bool amagarButoMail, QWidget* parent)
+    : QDialog(parent), AmagarButoMail(amagarButoMail), context_(context) {
+    setObjectName(QStringLiteral("frmBackup"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    buildControls();
+    Form_Load();
+}
+
+frmBackup::~frmBackup() = default;
+
+void frmBackup::buildControls() {
+    SSTab1 = new QTabWidget(this);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    auto* copiar = new QWidget;
+    auto* restaurar = new QWidget;
+    SSTab1->addTab(copiar, QStringLiteral("Copiar"));
+    SSTab1->addTab(restaurar, QStringLiteral("Restaurar"));
+
+    const auto label = [this](int index, QWidget* tab, bool value) {
+        lblFields[index] = value ? valueLabel(tab) : new QLabel(tab);
+        lblFields[index]->setObjectName(QStringLiteral("lblFields_%1").arg(index));
+    };
+    const auto seleccio = [this](int index, QWidget* tab) {
+        cmdSeleccio[index] = new QPushButton(QStringLiteral("..."), tab);
+        cmdSeleccio[index]->setObjectName(QStringLiteral("cmdSeleccio_%1").arg(index));
+        cmdSeleccio[index]->setFixedWidth(28);
+        cmdSeleccio[index]->setAutoDefault(false);
+        connect(cmdSeleccio[index], &QPushButton::clicked, this, [this, index] { cmdSeleccio_Click(index); });
+    };
+
+    for (int index : {0, 1, 4, 12, 14}) label(index, copiar, false);
+    for (int index : {2, 3, 5}) label(index, copiar, true);
+    seleccio(0, copiar);
+    Nivell = new QComboBox(copiar);
+    Nivell->setObjectName(QStringLiteral("Nivell"));
+    for (int level = -1; level <= 9; ++level) Nivell->addItem(QString::number(level));
+    auto* grid0 = new QGridLayout(copiar);
+    grid0->addWidget(lblFields[0], 0, 0);
+    grid0->addWidget(lblFields[2], 0, 1);
+    grid0->addWidget(cmdSeleccio[0], 0, 2);
+    grid0->addWidget(lblFields[1], 1, 0);
+    grid0->addWidget(lblFields[3], 1, 1);
+    grid0->addWidget(lblFields[4], 2, 0);
+    grid0->addWidget(lblFields[5], 2, 1, Qt::AlignLeft);
+    grid0->addWidget(lblFields[12], 3, 0);
+    grid0->addWidget(Nivell, 3, 1, Qt::AlignLeft);
+    lblFields[14]->setWordWrap(true);
+    grid0->addWidget(lblFields[14], 4, 0, 1, 3);
+
+    for (int index : {6, 7, 10}) label(index, restaurar, false);
+    for (int index : {8, 9, 11}) label(index, restaurar, true);
+    seleccio(1, restaurar);
+    auto* grid1 = new QGridLayout(restaurar);
+    grid1->addWidget(lblFields[6], 0, 0);
+    grid1->addWidget(lblFields[8], 0, 1);
+    grid1->addWidget(cmdSeleccio[1], 0, 2);
+    grid1->addWidget(lblFields[7], 1, 0);
+    grid1->addWidget(lblFields[9], 1, 1);
+    grid1->addWidget(lblFields[10], 2, 0);
+    grid1->addWidget(lblFields[11], 2, 1, Qt::AlignLeft);
+    grid1->setRowStretch(3, 1);
+
+    // Picture buttons: an image and a tooltip, no caption.
+    const auto imageButton = [this](const QString& name, QStyle::StandardPixmap icon) {
+        auto* button = new QPushButton(this);
+        button->setObjectName(name);
+        button->setIcon(style()->standardIcon(icon));
+        button->setIconSize(QSize(32, 32));
+        button->setAutoDefault(false);
+        return button;
+    };
+    Gravar = imageButton(QStringLiteral("Gravar"), QStyle::SP_DialogSaveButton);
+    Recuperar = imageButton(QStringLiteral("Recuperar"), QStyle::SP_DialogOpenButton);
+    EnviarMail = imageButton(QStringLiteral("EnviarMail"), QStyle::SP_ArrowForward);
+    Sortir = imageButton(QStringLiteral("Sortir"), QStyle::SP_DialogCloseButton);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(Gravar);
+    buttons->addWidget(Recuperar);  // in Gravar's place: only one of them shows
+    buttons->addWidget(EnviarMail);
+    buttons->addStretch(1);
+    buttons->addWidget(Sortir);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(SSTab1);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(SSTab1, &QTabWidget::currentChanged, this, &frmBackup::SSTab1_Click);
+    connect(Gravar, &QPushButton::clicked, this, &frmBackup::Gravar_Click);
+    connect(Recuperar, &QPushButton::clicked, this, &frmBackup::Recuperar_Click);
+    connect(Sortir, &QPushButton::clicked, this, &frmBackup::Sortir_Click);
+}
+
+void frmBackup::Form_Load() {
+    arxiu_ = std::make_unique<clsCryptoAPIandCompression>(context_.dialogs);
+    // The callers show the hourglass before opening the window.
+    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+
+    const QDate today = context_.clock.today();
+    lblFields[5]->setText(today.toString(QStringLiteral("dd/MM/yyyy")));
+    lblFields[2]->setText(QStringLiteral("CS") + today.toString(QStringLiteral("ddMMyy")) + QStringLiteral(".VKZ"));
+
+    // The backup folder; an empty one (the "/cs" start reads none) or one
+    // that no longer exists gives the home folder.
+    const QString ruta = context_.RutaBackup.trimmed();
+    const QString carpeta = ruta.isEmpty() ? QString() : user_paths::folderPath(ruta, user_paths::homeFolder());
+    if (carpeta.isEmpty() || !QFileInfo(carpeta).isDir()) {
+        lblFields[3]->setText(homeFolder());
+    } else {
+        context_.RutaBackup = carpeta;
+        lblFields[3]->setText(carpeta);
+    }
+
+    Nivell->setCurrentText(QStringLiteral("9"));
+    SSTab1->setCurrentIndex(0);
+    SSTab1_Click(0);
+    if (AmagarButoMail) EnviarMail->hide();
+    PosarTextos();
+
+    // Sole use from here to the close: nobody opens the file during a
+    // restore. Without it only Sortir and the file choices work.
+    if (!ComprovaUsExclusiu(context_, context_.CadenaConnexio, sole_)) {
+        EnviarMail->setEnabled(false);
+        Recuperar->setEnabled(false);
+        Gravar->setEnabled(false);
+    }
+}
+
+void frmBackup::PosarTextos() {
+    setWindowTitle(QStringLiteral("Còpies de seguretat"));
+    lblFields[0]->setText(QStringLiteral("Arxiu"));
+    lblFields[1]->setText(QStringLiteral("Destí"));
+    lblFields[4]->setText(QStringLiteral("Data"));
+    lblFields[12]->setText(QStringLiteral("Compressió"));
+    lblFields[14]->setText(QStringLiteral("Nivell de Compressió. 0 = cap, 1 = ràpid però poca compressió, 9 = lent "
+                                          "pero màxima compressió, -1 = nivell de compressió per defecte."));
+    lblFields[6]->setText(QStringLiteral("Arxiu"));
+    lblFields[7]->setText(QStringLiteral("Origen"));
+    lblFields[10]->setText(QStringLiteral("Creació"));
+    const auto tooltip = [](QPushButton* button, const QString& text) {
+        button->setToolTip(text);
+        button->setAccessibleName(text);
+    };
+    tooltip(Gravar, QStringLiteral("Generar còpia"));
+    tooltip(Recuperar, QStringLiteral("Recuperar còpia"));
+    tooltip(EnviarMail, QStringLiteral("Enviar còpia per mail a Quimbra"));
+    tooltip(Sortir, QStringLiteral("Sortir"));
+}
+
+void frmBackup::SSTab1_Click(int tab) {
+    Gravar->setVisible(tab == 0);
+    Recuperar->setVisible(tab == 1);
+}
+
+QString frmBackup::carpetaInicial() const {
+    // Where the backups go is where the user last chose; else the home folder.
+    const QString carpeta = lblFields[3]->text().trimmed();
+    return QFileInfo(carpeta).isDir() ? carpeta : homeFolder();
+}
+
+void frmBackup::cmdSeleccio_Click(int index) {
+    if (index == 0) {
+        const QString cami =
+            context_.dialogs.saveFileName(QString(), carpetaInicial() + lblFields[2]->text().trimmed(), kFiltre);
+        const CamiPartit triat = parteix(cami);
+        if (triat.nom.isEmpty()) return;
+        lblFields[2]->setText(triat.nom);
+        lblFields[3]->setText(triat.carpeta);
+        return;
+    }
+    const QString cami = context_.dialogs.openFileName(QString(), carpetaInicial(), kFiltre);
+    const CamiPartit triat = parteix(cami);
+    if (triat.nom.isEmpty()) return;
+    const QString creacio = file_facts::creationText(cami);
+    if (creacio.isEmpty()) {
+        // A typed name of no file: nothing to restore from.
+        avisa(kArxiuNoExistent, msg::Critical);
+        return;
+    }
+    lblFields[11]->setText(creacio);
+    lblFields[8]->setText(triat.nom);
+    lblFields[9]->setText(triat.carpeta);
+}
+
+void frmBackup::Gravar_Click() {
+    if (!sole_.held()) return;
+    const QString nom = lblFields[2]->text().trimmed();
+    if (nom.isEmpty()) {
+        avisa(kNomNoValid, msg::Critical);
+        return;
+    }
+    const QString carpeta = lblFields[3]->text().trimmed();
+    if (!QFileInfo(carpeta).isDir()) {
+        avisa(kDirectoriNoValid, msg::Critical);
+        return;
+    }
+    const QString desti = carpeta + nom;
+    // Written over, the data file would become its own archive.
+    if (file_facts::sameFile(desti, context_.CamiBaseDades)) {
+        avisa(kDestiEsLaBase, msg::Critical);
+        return;
+    }
+    try {
+        CursorEspera espera;
+        // An existing archive of that name is replaced by the new one only
+        // once the new one is whole.
+        resultat_ = FesCopiaSeguretat(*arxiu_, context_.CamiBaseDades,
+                                      ConnectionString::parse(context_.CadenaConnexio).password, desti,
+                                      qRound(Nivell->currentText().toDouble()));
+    } catch (const Error& error) {
+        avisa(error.numberAndDescription(), msg::Critical);
+        return;
+    } catch (const std::exception& error) {
+        avisa(QString::fromLocal8Bit(error.what()), msg::Critical);
+        return;
+    }
+    if (resultat_ != archive_result::Ok) {
+        mostraFallada(QStringLiteral("comprimir"), resultat_);
+        return;
+    }
+    avisa(kCopiaFeta, msg::Information);
+    context_.RutaBackup = carpeta;
+    accept();
+}
+
+void frmBackup::Recuperar_Click() {
+    if (!sole_.held()) return;
+    const QString nom = lblFields[8]->text().trimmed();
+    if (nom.isEmpty()) {
+        avisa(kArxiuNoExistent, msg::Critical);
+        return;
+    }
+    const QString carpeta = lblFields[9]->text().trimmed();
+    if (!QFileInfo(carpeta).isDir()) {
+        avisa(kDirectoriNoValid, msg::Critical);
+        return;
+    }
+    // A database file chosen in place of an archive would restore nothing.
+    if (nom.endsWith(QStringLiteral("MDB"), Qt::CaseInsensitive)) {
+        avisa(kEsUnaBase, msg::Critical);
+        buidaRestauracio();
+        return;
+    }
+    bool mostrat = false;  // a failure already told
+    int result = archive_result::Ok;
+    try {
+        CursorEspera espera;
+        result = RecuperaCopiaSeguretat(*arxiu_, carpeta + nom, context_.CamiBaseDades,
+                                        ConnectionString::parse(context_.CadenaConnexio).password);
+        resultat_ = result;
+    } catch (const Error& error) {
+        const long number = error.number();
+        if (number == error_numbers::kAccessRefused)
+            avisa(kNoObre, msg::Critical);
+        else if (number > 0 && (number & 0xff) == kEngineCorrupt)
+            avisa(kMalmesa, msg::Critical);
+        else
+            avisa(error.numberAndDescription(), msg::Critical);
+        mostrat = true;
+    } catch (const std::exception& error) {
+        avisa(QString::fromLocal8Bit(error.what()), msg::Critical);
+        mostrat = true;
+    }
+    if (mostrat || result != archive_result::Ok) {
+        // The class has warned of an empty archive itself (and removed it).
+        if (!mostrat) mostraFallada(QStringLiteral("descomprimir"), result);
+        buidaRestauracio();
+        return;
+    }
+    avisa(kCopiaRecuperada, msg::Information);
+    accept();
+}
+
+void frmBackup::Sortir_Click() { reject(); }
+
+void frmBackup::done(int result) {
+    // The caller reopens the shared connection as soon as the window closes.
+    sole_.release();
+    QDialog::done(result);
+}
+
+void frmBackup::mostraFallada(const QString& accio, int result) {
+    if (result == archive_result::EmptyFile) return;
+    avisa(archive_result::MissatgeFallada(accio, result), msg::Critical);
+}
+
+void frmBackup::buidaRestauracio() {
+    for (int index : {8, 9, 11}) lblFields[index]->clear();
+}
+
+int frmBackup::avisa(const QString& text, int icona) {
+    return context_.dialogs.messageBox(text, msg::OKOnly | icona, QString());
+}
+
+void MostraFrmBackup(Context& context, QWidget* parent) {
+    frmBackup finestra(context, true, parent);
+    context.dialogs.showModal(finestra);
+}
+
+}  // namespace orvalda

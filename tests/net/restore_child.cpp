@@ -1,0 +1,44 @@
+// Restores an archive over a data file as the backup window does (the file
+// held alone for the whole restore), in a process of its own that a test can
+// kill midway: restore_child <archive> <data file> [<password>]. Says "start"
+// before it begins and "done <result>" or "error <number>" at the end.
+#include <cstdio>
+#include <iostream>
+
+#include "archive/crypto_api_and_compression.h"
+#include "data/lock_file.h"
+#include "net/copia_seguretat.h"
+
+namespace {
+
+class NoDialogs : public orvalda::DialogPort {
+public:
+    int messageBox(const QString&, int, const QString&) override { return orvalda::msg::OK; }
+    QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
+    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
+    int showModal(QWidget&) override { return 0; }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) return 2;
+    const QString archive = QString::fromLocal8Bit(argv[1]);
+    const QString dataFile = QString::fromLocal8Bit(argv[2]);
+    const QString password = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
+    orvalda::LockFile sole;
+    if (sole.acquire(dataFile, orvalda::LockFile::Mode::Exclusive) != orvalda::LockFile::Outcome::Held) {
+        std::cout << "in use" << std::endl;
+        return 1;
+    }
+    NoDialogs dialogs;
+    orvalda::clsCryptoAPIandCompression arxiu(dialogs);
+    std::cout << "start" << std::endl;
+    try {
+        std::cout << "done " << orvalda::RecuperaCopiaSeguretat(arxiu, archive, dataFile, password) << std::endl;
+    } catch (const orvalda::Error& error) {
+        std::cout << "error " << error.number() << std::endl;
+    }
+    return 0;
+}
