@@ -3,14 +3,12 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 #include "archive/archive_result.h"
+#include "archive/archive_window.h"
 #include "archive/crypto_api_and_compression.h"
 #include "data/connection_string.h"
 #include "data/exclusive_use.h"
@@ -42,21 +40,11 @@ CamiPartit parteix(const QString& cami) {
 
 QString homeFolder() { return user_paths::homeFolder() + QLatin1Char('/'); }
 
-QLabel* valueLabel(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    label->setMinimumWidth(220);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return label;
-}
-
 }  // namespace
 
 frmBackup::frmBackup(Context& context, bool amagarButoMail, QWidget* parent)
     : QDialog(parent), AmagarButoMail(amagarButoMail), context_(context) {
-    setObjectName(QStringLiteral("frmBackup"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    archive_window::fixedDialog(*this, QStringLiteral("frmBackup"));
     buildControls();
     Form_Load();
 }
@@ -64,31 +52,21 @@ frmBackup::frmBackup(Context& context, bool amagarButoMail, QWidget* parent)
 frmBackup::~frmBackup() = default;
 
 void frmBackup::buildControls() {
-    SSTab1 = new QTabWidget(this);
-    SSTab1->setObjectName(QStringLiteral("SSTab1"));
-    auto* copiar = new QWidget;
-    auto* restaurar = new QWidget;
-    SSTab1->addTab(copiar, QStringLiteral("Copiar"));
-    SSTab1->addTab(restaurar, QStringLiteral("Restaurar"));
-
-    const auto label = [this](int index, QWidget* tab, bool value) {
-        lblFields[index] = value ? valueLabel(tab) : new QLabel(tab);
-        lblFields[index]->setObjectName(QStringLiteral("lblFields_%1").arg(index));
+    SSTab1 = archive_window::twoTabs(this, QStringLiteral("Copiar"), QStringLiteral("Restaurar"));
+    QWidget* copiar = SSTab1->widget(0);
+    QWidget* restaurar = SSTab1->widget(1);
+    const auto labels = [this](QWidget* tab, std::initializer_list<int> captions, std::initializer_list<int> values) {
+        for (int index : captions) lblFields[index] = archive_window::label(tab, index, false);
+        for (int index : values) lblFields[index] = archive_window::label(tab, index, true);
     };
-    const auto seleccio = [this](int index, QWidget* tab) {
-        cmdSeleccio[index] = new QPushButton(QStringLiteral("..."), tab);
-        cmdSeleccio[index]->setObjectName(QStringLiteral("cmdSeleccio_%1").arg(index));
-        cmdSeleccio[index]->setFixedWidth(28);
+    for (int index : {0, 1}) {
+        cmdSeleccio[index] = archive_window::selectButton(index == 0 ? copiar : restaurar, index);
         cmdSeleccio[index]->setAutoDefault(false);
         connect(cmdSeleccio[index], &QPushButton::clicked, this, [this, index] { cmdSeleccio_Click(index); });
-    };
+    }
 
-    for (int index : {0, 1, 4, 12, 14}) label(index, copiar, false);
-    for (int index : {2, 3, 5}) label(index, copiar, true);
-    seleccio(0, copiar);
-    Nivell = new QComboBox(copiar);
-    Nivell->setObjectName(QStringLiteral("Nivell"));
-    for (int level = -1; level <= 9; ++level) Nivell->addItem(QString::number(level));
+    labels(copiar, {0, 1, 4, 12, 14}, {2, 3, 5});
+    Nivell = archive_window::levelList(copiar);
     auto* grid0 = new QGridLayout(copiar);
     grid0->addWidget(lblFields[0], 0, 0);
     grid0->addWidget(lblFields[2], 0, 1);
@@ -102,9 +80,7 @@ void frmBackup::buildControls() {
     lblFields[14]->setWordWrap(true);
     grid0->addWidget(lblFields[14], 4, 0, 1, 3);
 
-    for (int index : {6, 7, 10}) label(index, restaurar, false);
-    for (int index : {8, 9, 11}) label(index, restaurar, true);
-    seleccio(1, restaurar);
+    labels(restaurar, {6, 7, 10}, {8, 9, 11});
     auto* grid1 = new QGridLayout(restaurar);
     grid1->addWidget(lblFields[6], 0, 0);
     grid1->addWidget(lblFields[8], 0, 1);
@@ -115,30 +91,13 @@ void frmBackup::buildControls() {
     grid1->addWidget(lblFields[11], 2, 1, Qt::AlignLeft);
     grid1->setRowStretch(3, 1);
 
-    // Picture buttons: an image and a tooltip, no caption.
-    const auto imageButton = [this](const QString& name, QStyle::StandardPixmap icon) {
-        auto* button = new QPushButton(this);
-        button->setObjectName(name);
-        button->setIcon(style()->standardIcon(icon));
-        button->setIconSize(QSize(32, 32));
-        button->setAutoDefault(false);
-        return button;
-    };
-    Gravar = imageButton(QStringLiteral("Gravar"), QStyle::SP_DialogSaveButton);
-    Recuperar = imageButton(QStringLiteral("Recuperar"), QStyle::SP_DialogOpenButton);
-    EnviarMail = imageButton(QStringLiteral("EnviarMail"), QStyle::SP_ArrowForward);
-    Sortir = imageButton(QStringLiteral("Sortir"), QStyle::SP_DialogCloseButton);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(Gravar);
-    buttons->addWidget(Recuperar);  // in Gravar's place: only one of them shows
-    buttons->addWidget(EnviarMail);
-    buttons->addStretch(1);
-    buttons->addWidget(Sortir);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(SSTab1);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    Gravar = archive_window::pictureButton(this, QStringLiteral("Gravar"), QStyle::SP_DialogSaveButton);
+    Recuperar = archive_window::pictureButton(this, QStringLiteral("Recuperar"), QStyle::SP_DialogOpenButton);
+    EnviarMail = archive_window::pictureButton(this, QStringLiteral("EnviarMail"), QStyle::SP_ArrowForward);
+    Sortir = archive_window::pictureButton(this, QStringLiteral("Sortir"), QStyle::SP_DialogCloseButton);
+    for (QPushButton* button : {Gravar, Recuperar, EnviarMail, Sortir}) button->setAutoDefault(false);
+    // Recuperar stands in Gravar's place: only one of them shows.
+    archive_window::layOut(*this, SSTab1, {Gravar, Recuperar, EnviarMail}, Sortir);
 
     connect(SSTab1, &QTabWidget::currentChanged, this, &frmBackup::SSTab1_Click);
     connect(Gravar, &QPushButton::clicked, this, &frmBackup::Gravar_Click);
@@ -192,10 +151,7 @@ void frmBackup::PosarTextos() {
     lblFields[6]->setText(QStringLiteral("Arxiu"));
     lblFields[7]->setText(QStringLiteral("Origen"));
     lblFields[10]->setText(QStringLiteral("Creació"));
-    const auto tooltip = [](QPushButton* button, const QString& text) {
-        button->setToolTip(text);
-        button->setAccessibleName(text);
-    };
+    const auto tooltip = archive_window::setTooltip;
     tooltip(Gravar, QStringLiteral("Generar còpia"));
     tooltip(Recuperar, QStringLiteral("Recuperar còpia"));
     tooltip(EnviarMail, QStringLiteral("Enviar còpia per mail a Quimbra"));

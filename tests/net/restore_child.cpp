@@ -8,19 +8,8 @@
 #include "archive/crypto_api_and_compression.h"
 #include "data/lock_file.h"
 #include "net/copia_seguretat.h"
+#include "support/silent_dialogs.h"
 
-namespace {
-
-class NoDialogs : public orvalda::DialogPort {
-public:
-    int messageBox(const QString&, int, const QString&) override { return orvalda::msg::OK; }
-    QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
-    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
-    int showModal(QWidget&) override { return 0; }
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) return 2;
@@ -32,7 +21,7 @@ int main(int argc, char** argv) {
         std::cout << "in use" << std::endl;
         return 1;
     }
-    NoDialogs dialogs;
+    orvalda::test::SilentDialogs dialogs;
     orvalda::clsCryptoAPIandCompression arxiu(dialogs);
     std::cout << "start" << std::endl;
     try {

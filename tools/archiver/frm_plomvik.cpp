@@ -6,17 +6,16 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 #include "archive/archive_paths.h"
 #include "archive/archive_result.h"
+#include "archive/archive_window.h"
 #include "archive/crypto_api_and_compression.h"
 #include "platform/clock.h"
 #include "platform/cursor_espera.h"
@@ -55,22 +54,12 @@ QString restoreTarget(const QString& destination) {
     return QString();
 }
 
-QLabel* boxedLabel(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    label->setMinimumWidth(160);
-    return label;
-}
-
 }  // namespace
 
 frmPlomvik::frmPlomvik(DialogPort& dialogs, const Clock& clock, int majorVersion, int minorVersion,
                        QWidget* parent)
     : QDialog(parent), dialogs_(dialogs), clock_(clock), majorVersion_(majorVersion), minorVersion_(minorVersion) {
-    setObjectName(QStringLiteral("frmPlomvik"));
-    // A fixed dialog with a close button only.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    archive_window::fixedDialog(*this, QStringLiteral("frmPlomvik"));
     buildControls();
     Form_Load();
 }
@@ -78,40 +67,32 @@ frmPlomvik::frmPlomvik(DialogPort& dialogs, const Clock& clock, int majorVersion
 frmPlomvik::~frmPlomvik() = default;
 
 void frmPlomvik::buildControls() {
-    SSTab1 = new QTabWidget(this);
-    SSTab1->setObjectName(QStringLiteral("SSTab1"));
-    auto* tab0 = new QWidget;
-    auto* tab1 = new QWidget;
-    SSTab1->addTab(tab0, QStringLiteral("Compressió"));
-    SSTab1->addTab(tab1, QStringLiteral("Descompressió"));
+    SSTab1 = archive_window::twoTabs(this, QStringLiteral("Compressió"), QStringLiteral("Descompressió"));
+    QWidget* tab0 = SSTab1->widget(0);
+    QWidget* tab1 = SSTab1->widget(1);
 
     const auto label = [this](int index, const QString& text, QWidget* tab) {
-        lblFields[index] = new QLabel(text, tab);
-        lblFields[index]->setObjectName(QStringLiteral("lblFields_%1").arg(index));
+        lblFields[index] = archive_window::label(tab, index, false);
+        lblFields[index]->setText(text);
     };
     const auto pathRow = [this](int index, QWidget* tab) {
         txtFields[index] = new QLineEdit(tab);
         txtFields[index]->setObjectName(QStringLiteral("txtFields_%1").arg(index));
         txtFields[index]->setMinimumWidth(260);
         txtFields[index]->installEventFilter(this);
-        cmdSeleccio[index] = new QPushButton(QStringLiteral("..."), tab);
-        cmdSeleccio[index]->setObjectName(QStringLiteral("cmdSeleccio_%1").arg(index));
-        cmdSeleccio[index]->setFixedWidth(28);
+        cmdSeleccio[index] = archive_window::selectButton(tab, index);
         connect(cmdSeleccio[index], &QPushButton::clicked, this, [this, index] { cmdSeleccio_Click(index); });
     };
 
     auto* grid0 = new QGridLayout(tab0);
     label(4, QStringLiteral("Data"), tab0);
-    lblFields[5] = boxedLabel(tab0);
-    lblFields[5]->setObjectName(QStringLiteral("lblFields_5"));
+    lblFields[5] = archive_window::label(tab0, 5, true);
     label(13, QStringLiteral("Origen"), tab0);
     pathRow(0, tab0);
     label(1, QStringLiteral("Destí"), tab0);
     pathRow(1, tab0);
     label(12, QStringLiteral("Compressió"), tab0);
-    Nivell = new QComboBox(tab0);
-    Nivell->setObjectName(QStringLiteral("Nivell"));
-    for (int level = -1; level <= 9; ++level) Nivell->addItem(QString::number(level));
+    Nivell = archive_window::levelList(tab0);
     label(14,
           QStringLiteral("Nivell de Compressió.  0 = cap, 1 = ràpid però poca compressió, 9 = lent pero màxima "
                          "compressió, -1 = nivell de compressió per defecte."),
@@ -133,8 +114,7 @@ void frmPlomvik::buildControls() {
     label(7, QStringLiteral("Origen"), tab1);
     pathRow(2, tab1);
     label(10, QStringLiteral("Creació"), tab1);
-    lblFields[11] = boxedLabel(tab1);
-    lblFields[11]->setObjectName(QStringLiteral("lblFields_11"));
+    lblFields[11] = archive_window::label(tab1, 11, true);
     label(0, QStringLiteral("Destí"), tab1);
     pathRow(3, tab1);
     grid1->addWidget(lblFields[7], 0, 0);
@@ -147,32 +127,16 @@ void frmPlomvik::buildControls() {
     grid1->addWidget(cmdSeleccio[3], 2, 2);
     grid1->setRowStretch(3, 1);
 
-    const auto imageButton = [this](const QString& name, QStyle::StandardPixmap icon, const QString& tip) {
-        auto* button = new QPushButton(this);
-        button->setObjectName(name);
-        button->setIcon(style()->standardIcon(icon));
-        button->setIconSize(QSize(32, 32));
-        button->setToolTip(tip);
-        button->setAccessibleName(tip);
-        return button;
-    };
-    Gravar = imageButton(QStringLiteral("Gravar"), QStyle::SP_DialogSaveButton, QStringLiteral("Comprimir arxiu"));
-    Recuperar =
-        imageButton(QStringLiteral("Recuperar"), QStyle::SP_DialogOpenButton, QStringLiteral("Descomprimir arxiu"));
-    Sortir = imageButton(QStringLiteral("Sortir"), QStyle::SP_DialogCloseButton, QStringLiteral("Tancar Plomvik"));
+    Gravar = archive_window::pictureButton(this, QStringLiteral("Gravar"), QStyle::SP_DialogSaveButton,
+                                           QStringLiteral("Comprimir arxiu"));
+    Recuperar = archive_window::pictureButton(this, QStringLiteral("Recuperar"), QStyle::SP_DialogOpenButton,
+                                              QStringLiteral("Descomprimir arxiu"));
+    Sortir = archive_window::pictureButton(this, QStringLiteral("Sortir"), QStyle::SP_DialogCloseButton,
+                                           QStringLiteral("Tancar Plomvik"));
     // Sortir is the default button: Enter closes the window unless another
     // button has the focus, and Esc closes it as any dialog's cancel does.
     Sortir->setDefault(true);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(Gravar);
-    buttons->addWidget(Recuperar);
-    buttons->addStretch(1);
-    buttons->addWidget(Sortir);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(SSTab1);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    archive_window::layOut(*this, SSTab1, {Gravar, Recuperar}, Sortir);
 
     connect(SSTab1, &QTabWidget::currentChanged, this, &frmPlomvik::SSTab1_Click);
     connect(Gravar, &QPushButton::clicked, this, &frmPlomvik::Gravar_Click);

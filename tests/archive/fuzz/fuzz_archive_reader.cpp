@@ -15,18 +15,11 @@
 
 #include "archive/crypto_api_and_compression.h"
 #include "support/fuzz_replay.h"
+#include "support/silent_dialogs.h"
 
 namespace {
 
-// Answers every message with OK; the fuzzer only cares that nothing breaks.
-class SilentDialogs : public orvalda::DialogPort {
-public:
-    int messageBox(const QString&, int, const QString&) override { return orvalda::msg::OK; }
-    QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
-    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
-    int showModal(QWidget&) override { return 0; }
-};
+using orvalda::test::SilentDialogs;
 
 void check(bool ok, const char* what) {
     if (!ok) {
