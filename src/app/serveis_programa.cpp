@@ -8,6 +8,8 @@
 #include "members/frm_abonats.h"
 #include "members/frm_taules.h"
 #include "net/frm_backup.h"
+#include "net/frm_novetats.h"
+#include "net/revisio_web.h"
 #include "reports/rutines_impressions.h"
 #include "shell/frm_contrassenya_access.h"
 #include "shell/frm_def_usuaris.h"
@@ -15,6 +17,8 @@
 #include "shell/frm_opcions.h"
 #include "shell/frm_parametres_v2.h"
 #include "shell/frm_perfils.h"
+#include "shell/principal.h"
+#include "shell/versio.h"
 
 namespace orvalda {
 namespace {
@@ -71,6 +75,15 @@ Serveis ServeisDelPrograma() {
     serveis.obreAdreca = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 
     serveis.InicialitzaImpressores = [](Context& context) { InicialitzaImpressores(context); };
+
+    // The update search keeps what it found for the whole run; the update
+    // download window reads the same object.
+    auto revisio = std::make_shared<RevisioWeb>(kNomPrograma, VersioNumeros::de(VersioCompleta()));
+    serveis.CercaActualitzacions = [revisio](Context& context) { revisio->CercaActualitzacions(context, true, false); };
+    serveis.finestres[finestres::frmNovetats] = [obreAdreca = serveis.obreAdreca](Context& context, frmMain*) {
+        frmNovetats finestra(context, kNomPrograma, obreAdreca);
+        context.dialogs.showModal(finestra);
+    };
 
     serveis.finestres[finestres::frmAbonats] = unaFinestra<frmAbonats>(finestres::frmAbonats);
     serveis.finestres[finestres::frmTaules] = unaFinestra<frmTaules>(finestres::frmTaules);

@@ -5,6 +5,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 
+#include "platform/adreca_web.h"
 #include "platform/computer_name.h"
 #include "shell/comandes_manteniment.h"
 #include "shell/frm_ajuda_botons.h"
@@ -261,15 +262,10 @@ void frmMain::mnuAjudaBotons_Click() {
 }
 
 void frmMain::mnuAjudaNovetats_Click() {
-    const QString address = context_.URLNovetats.trimmed();
-    if (address.isEmpty() || !serveis_.obreAdreca) return;
-    // The address may come from the update server: only web pages are opened,
-    // never a local file or another program's scheme. Failures are ignored.
-    const QUrl url(address, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")) || url.host().isEmpty())
-        return;
-    serveis_.obreAdreca(url);
+    if (!serveis_.obreAdreca) return;
+    // The address may come from the update server: only web pages are opened.
+    // Failures are ignored.
+    if (const auto url = AdrecaWeb(context_.URLNovetats)) serveis_.obreAdreca(*url);
 }
 
 void frmMain::cmbTorns_Click() { obre(finestres::frmTorns); }
