@@ -300,20 +300,21 @@ void Recordset::setBookmark(Bookmark mark) {
     throw Error(error_numbers::kNoCurrentRecord, QStringLiteral("El marcador no es válido."));
 }
 
-int Recordset::fieldIndex(const QString& name) const {
-    for (size_t i = 0; i < fields_.size(); ++i)
-        if (fields_[i].name.compare(name, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
+int IndexCamp(const std::vector<FieldInfo>& fields, const QString& name) {
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
     // "Column" also finds "Table.Column" when only one table has it.
     int found = -1;
-    for (size_t i = 0; i < fields_.size(); ++i) {
-        if (fields_[i].column.compare(name, Qt::CaseInsensitive) == 0 &&
-            fields_[i].name.contains(QLatin1Char('.'))) {
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].column.compare(name, Qt::CaseInsensitive) == 0 && fields[i].name.contains(QLatin1Char('.'))) {
             if (found >= 0) return -1;
             found = static_cast<int>(i);
         }
     }
     return found;
 }
+
+int Recordset::fieldIndex(const QString& name) const { return IndexCamp(fields_, name); }
 
 int Recordset::requireField(const QString& name) const {
     const int index = fieldIndex(name);

@@ -34,6 +34,11 @@ struct FieldInfo {
     int definedSize() const { return type.definedSize; }
 };
 
+// The field a name finds among `fields`, as a recordset finds its own: the
+// name in any letter case, or a plain "Column" for the one "Table.Column" of
+// a join that has it; -1 when none (or when two tables have it).
+int IndexCamp(const std::vector<FieldInfo>& fields, const QString& name);
+
 // The fields of a prepared statement as a recordset names and types them.
 std::vector<FieldInfo> describeColumns(Connection& connection, const Statement& statement);
 

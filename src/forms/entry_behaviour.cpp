@@ -48,7 +48,37 @@ private:
     QWidget* window_;
 };
 
+class KeypadComma : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !esComaTeclatNumeric(*static_cast<QKeyEvent*>(event))) return false;
+        if (auto* line = qobject_cast<QLineEdit*>(watched); line && line->isEnabled() && !line->isReadOnly()) {
+            line->insert(QStringLiteral(","));
+            return true;
+        }
+        if (auto* text = qobject_cast<QPlainTextEdit*>(watched); text && text->isEnabled() && !text->isReadOnly()) {
+            text->insertPlainText(QStringLiteral(","));
+            return true;
+        }
+        return false;
+    }
+};
+
 }  // namespace
+
+bool esComaTeclatNumeric(const QKeyEvent& key) {
+    const Qt::KeyboardModifiers held = key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    return (key.modifiers() & Qt::KeypadModifier) && held == Qt::NoModifier &&
+           (key.key() == Qt::Key_Period || key.key() == Qt::Key_Comma);
+}
+
+void keypadDecimalTypesComma(QWidget& window) {
+    auto* filter = new KeypadComma(&window);
+    for (QWidget* child : window.findChildren<QWidget*>()) child->installEventFilter(filter);
+}
 
 void selectTrimmedTextOnFocus(QLineEdit& box) {
     box.installEventFilter(new OnFocus(&box, [&box] { box.setSelection(0, box.text().trimmed().size()); }));

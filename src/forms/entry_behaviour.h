@@ -1,8 +1,10 @@
 // Small behaviours the system's entry windows share: a text box selects its
-// text when it gets the focus, and Enter moves to the next control.
+// text when it gets the focus, Enter moves to the next control, and the
+// numeric keypad's decimal key types the decimal comma.
 #pragma once
 
 class QWidget;
+class QKeyEvent;
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -17,5 +19,11 @@ void selectAllOnFocus(QPlainTextEdit& box);
 // Enter pressed in any control of the window is swallowed and moves the
 // focus to the next control in tab order.
 void enterMovesFocus(QWidget& window);
+// The decimal key of the numeric keypad, pressed with no Shift, Ctrl or Alt,
+// types "," in any editable text box of the window, whatever the keyboard's
+// layout gives for it.
+void keypadDecimalTypesComma(QWidget& window);
+// Whether the key is that keypad decimal key with no Shift, Ctrl or Alt.
+bool esComaTeclatNumeric(const QKeyEvent& key);
 
 }  // namespace orvalda

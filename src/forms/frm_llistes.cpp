@@ -21,17 +21,6 @@ const QString kSqlDefs = QStringLiteral("SELECT Llista, SQL FROM SeleccioLlistes
 const QString kSqlLlistes = QStringLiteral(
     "SELECT Llista, NumCamp, NomCamp, Titol, Tamany, OrdreInicial FROM Llistes ORDER BY Llista, NumCamp");
 
-QTableView* graella(QWidget* parent, const char* nom) {
-    auto* grid = new QTableView(parent);
-    grid->setObjectName(QString::fromLatin1(nom));
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    // Additions, changes and deletions go through the editors and the buttons.
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->verticalHeader()->hide();
-    return grid;
-}
-
 }  // namespace
 
 frmLlistes::frmLlistes(Context& context, QWidget* parent) : QDialog(parent), context_(context) {
@@ -40,7 +29,7 @@ frmLlistes::frmLlistes(Context& context, QWidget* parent) : QDialog(parent), con
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
 
     auto* definicions = new QWidget;
-    grdDefs = graella(definicions, "grdDefs");
+    grdDefs = GraellaConsulta(definicions, QStringLiteral("grdDefs"));
     Altas2 = BotoImatgeRegistre(definicions, QStringLiteral("Altas2"), QStringLiteral("Altas"));
     Borrar2 = BotoImatgeRegistre(definicions, QStringLiteral("Borrar2"), QStringLiteral("Borrar"));
     auto* botonsDefs = new QHBoxLayout;
@@ -52,7 +41,7 @@ frmLlistes::frmLlistes(Context& context, QWidget* parent) : QDialog(parent), con
     pagina0->addLayout(botonsDefs);
 
     auto* camps = new QWidget;
-    grdLlistes = graella(camps, "grdLlistes");
+    grdLlistes = GraellaConsulta(camps, QStringLiteral("grdLlistes"));
     Altas = BotoImatgeRegistre(camps, QStringLiteral("Altas"), QStringLiteral("Altas"));
     Borrar = BotoImatgeRegistre(camps, QStringLiteral("Borrar"), QStringLiteral("Borrar"));
     auto* botonsCamps = new QHBoxLayout;

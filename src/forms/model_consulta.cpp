@@ -1,8 +1,21 @@
 #include "forms/model_consulta.h"
 
+#include <QHeaderView>
+#include <QTableView>
+
 #include "data/connection.h"
 
 namespace orvalda {
+
+QTableView* GraellaConsulta(QWidget* parent, const QString& nom) {
+    auto* grid = new QTableView(parent);
+    grid->setObjectName(nom);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->verticalHeader()->hide();
+    return grid;
+}
 
 ModelConsulta::ModelConsulta(Connection& connexio, QObject* parent)
     : ModelGraella(parent), connexio_(connexio) {}

@@ -14,9 +14,17 @@
 #include "forms/consulta_llista.h"
 #include "forms/model_graella.h"
 
+class QTableView;
+class QWidget;
+
 namespace orvalda {
 
 class Connection;
+
+// A grid over such a model as the list and report windows show it: whole
+// rows selected one at a time, no row numbers, nothing edited in place (rows
+// are added, changed and deleted through the windows' editors and buttons).
+QTableView* GraellaConsulta(QWidget* parent, const QString& nom);
 
 class ModelConsulta : public ModelGraella {
     Q_OBJECT

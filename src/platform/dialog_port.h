@@ -2,7 +2,10 @@
 // through this port: the program shows Qt dialogs, tests answer from a script.
 #pragma once
 
+#include <QColor>
+#include <QFont>
 #include <QString>
+#include <optional>
 
 class QWidget;
 
@@ -35,12 +38,34 @@ public:
     // An input box; Cancel gives "" as the original's did.
     virtual QString inputBox(const QString& prompt, const QString& title, const QString& initial) = 0;
 
-    // File dialogs; "" when the user cancels. The filter is Qt's ("Arxius (*.sql)").
+    // File dialogs; "" when the user cancels. The filter is Qt's ("Arxius (*.sql)")
+    // or the system's own ("Arxius|*.sql|Tots|*.*"), which `FiltreQt` converts.
     virtual QString openFileName(const QString& title, const QString& folder, const QString& filter) = 0;
     virtual QString saveFileName(const QString& title, const QString& folder, const QString& filter) = 0;
 
     // Shows a window modally and returns its result code.
     virtual int showModal(QWidget& window) = 0;
+
+    // The colour and font dialogs, opened on the value given; nothing when the
+    // user cancels (a port without them cancels).
+    virtual std::optional<QColor> colorDialog(const QColor& initial) {
+        (void)initial;
+        return std::nullopt;
+    }
+    // Lists screen and printer fonts.
+    virtual std::optional<QFont> fontDialog(const QFont& initial) {
+        (void)initial;
+        return std::nullopt;
+    }
 };
+
+// A filter in the system's form, caption and patterns in turn separated by
+// "|" ("Pictures|*.bmp;*.wmf|Bitmaps (*.bmp)|*.bmp"), in Qt's form: each
+// caption as written followed by its patterns in brackets, the patterns
+// matching names in any letter case ("*.[bB][mM][pP]"). A filter already in
+// Qt's form comes back unchanged.
+QString FiltreQt(const QString& filtre);
+// Whether the text is in the system's form.
+bool EsFiltreSistema(const QString& filtre);
 
 }  // namespace orvalda

@@ -1,8 +1,10 @@
 #include "platform/qt_dialog_port.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <vector>
@@ -71,12 +73,35 @@ QString QtDialogPort::inputBox(const QString& prompt, const QString& title, cons
     return ok ? text : QString();
 }
 
+namespace {
+// A filter in the system's form shows its captions as written: the widened
+// patterns that follow each caption are not shown.
+QFileDialog::Options optionsFor(const QString& filter) {
+    return EsFiltreSistema(filter) ? QFileDialog::HideNameFilterDetails : QFileDialog::Options();
+}
+}  // namespace
+
 QString QtDialogPort::openFileName(const QString& title, const QString& folder, const QString& filter) {
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), titleOr(title), folder, filter);
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), titleOr(title), folder, FiltreQt(filter),
+                                        nullptr, optionsFor(filter));
 }
 
 QString QtDialogPort::saveFileName(const QString& title, const QString& folder, const QString& filter) {
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), titleOr(title), folder, filter);
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), titleOr(title), folder, FiltreQt(filter),
+                                        nullptr, optionsFor(filter));
+}
+
+std::optional<QColor> QtDialogPort::colorDialog(const QColor& initial) {
+    const QColor chosen = QColorDialog::getColor(initial, QApplication::activeWindow());
+    if (!chosen.isValid()) return std::nullopt;
+    return chosen;
+}
+
+std::optional<QFont> QtDialogPort::fontDialog(const QFont& initial) {
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, initial, QApplication::activeWindow());
+    if (!ok) return std::nullopt;
+    return chosen;
 }
 
 int QtDialogPort::showModal(QWidget& window) {

@@ -18,6 +18,8 @@ public:
     QString openFileName(const QString& title, const QString& folder, const QString& filter) override;
     QString saveFileName(const QString& title, const QString& folder, const QString& filter) override;
     int showModal(QWidget& window) override;
+    std::optional<QColor> colorDialog(const QColor& initial) override;
+    std::optional<QFont> fontDialog(const QFont& initial) override;
 
     // The box messageBox shows, built and not shown. Its buttons are Qt's
     // standard ones, so their captions ("Sí", "Cancel·la") follow the

@@ -297,9 +297,7 @@ void frmOpcions::ObreMatriu() {
 bool frmOpcions::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        const Qt::KeyboardModifiers held = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-        PuntDecimal = (key->modifiers() & Qt::KeypadModifier) && held == Qt::NoModifier &&
-                      (key->key() == Qt::Key_Period || key->key() == Qt::Key_Comma);
+        PuntDecimal = esComaTeclatNumeric(*key);
         // The keypad's decimal key types the decimal comma, whatever the keyboard's layout.
         if (PuntDecimal) {
             if (auto* camp = qobject_cast<QLineEdit*>(watched); camp && camp->isEnabled() && !camp->isReadOnly()) {

@@ -10,6 +10,8 @@ ScriptedDialogPort::~ScriptedDialogPort() {
     EXPECT_TRUE(inputAnswers_.empty()) << "planned input answers left unused";
     EXPECT_TRUE(fileAnswers_.empty()) << "planned file answers left unused";
     EXPECT_TRUE(modalAnswers_.empty()) << "planned modal answers left unused";
+    EXPECT_TRUE(colorAnswers_.empty()) << "planned colour answers left unused";
+    EXPECT_TRUE(fontAnswers_.empty()) << "planned font answers left unused";
 }
 
 std::vector<QString> ScriptedDialogPort::messages() const {
@@ -74,6 +76,28 @@ int ScriptedDialogPort::showModal(QWidget& window) {
     auto drive = std::move(modalAnswers_.front());
     modalAnswers_.pop_front();
     return drive(window);
+}
+
+std::optional<QColor> ScriptedDialogPort::colorDialog(const QColor& initial) {
+    calls_.push_back({DialogCall::Color, initial.name(), {}, 0, {}, {}});
+    if (colorAnswers_.empty()) {
+        ADD_FAILURE() << "unplanned colour dialog";
+        return std::nullopt;
+    }
+    const auto answer = colorAnswers_.front();
+    colorAnswers_.pop_front();
+    return answer;
+}
+
+std::optional<QFont> ScriptedDialogPort::fontDialog(const QFont& initial) {
+    calls_.push_back({DialogCall::Font, initial.family(), {}, 0, {}, {}});
+    if (fontAnswers_.empty()) {
+        ADD_FAILURE() << "unplanned font dialog";
+        return std::nullopt;
+    }
+    const auto answer = fontAnswers_.front();
+    fontAnswers_.pop_front();
+    return answer;
 }
 
 }  // namespace orvalda::test

@@ -16,7 +16,7 @@ namespace orvalda::test {
 inline constexpr int kNoQuestion = 0;
 
 struct DialogCall {
-    enum Kind { Message, Input, OpenFile, SaveFile, Modal } kind;
+    enum Kind { Message, Input, OpenFile, SaveFile, Modal, Color, Font } kind;
     QString text;   // message or prompt; the window's object name for Modal
     QString title;  // as passed (empty means the program's title)
     int style = 0;  // buttons | icon | default, for Message
@@ -38,6 +38,9 @@ public:
     // A modal window is handed to the planned function, which may drive it and
     // returns the window's result.
     void answerModal(std::function<int(QWidget&)> drive) { modalAnswers_.push_back(std::move(drive)); }
+    // The colour or font the user picks; nothing for Cancel.
+    void answerColor(std::optional<QColor> color) { colorAnswers_.push_back(color); }
+    void answerFont(std::optional<QFont> font) { fontAnswers_.push_back(font); }
 
     const std::vector<DialogCall>& calls() const { return calls_; }
     std::vector<QString> messages() const;  // texts of Message calls, in order
@@ -48,6 +51,9 @@ public:
     QString openFileName(const QString& title, const QString& folder, const QString& filter) override;
     QString saveFileName(const QString& title, const QString& folder, const QString& filter) override;
     int showModal(QWidget& window) override;
+    // Recorded with the initial value's name ("#rrggbb", the font family) as text.
+    std::optional<QColor> colorDialog(const QColor& initial) override;
+    std::optional<QFont> fontDialog(const QFont& initial) override;
 
 private:
     std::vector<DialogCall> calls_;
@@ -55,6 +61,8 @@ private:
     std::deque<QString> inputAnswers_;
     std::deque<QString> fileAnswers_;
     std::deque<std::function<int(QWidget&)>> modalAnswers_;
+    std::deque<std::optional<QColor>> colorAnswers_;
+    std::deque<std::optional<QFont>> fontAnswers_;
 };
 
 }  // namespace orvalda::test

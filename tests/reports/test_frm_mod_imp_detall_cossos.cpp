@@ -1,0 +1,211 @@
+// A body in the item editor: filled with items and a nested body through
+// further editors one level deeper, its three tabs listing what it holds,
+// and rows deleted from them (a body with everything in it).
+#include <QApplication>
+
+#include "forms/model_consulta.h"
+#include "report_items_fixture.h"
+
+using namespace orvalda;
+using test::ReportItemsTest;
+
+namespace {
+
+const QString kBorrar = QStringLiteral("¿Segur que vol borrar aquest element?");
+const QString kEsborrar = QStringLiteral("¿Segur que vol esborrar aquest element?");
+
+frmModImpDetall& editor(QWidget& w) { return static_cast<frmModImpDetall&>(w); }
+
+QStringList files(const ModelConsulta& model, std::initializer_list<int> columnes) {
+    QStringList out;
+    for (int r = 0; r < model.rowCount(); ++r) {
+        QStringList valors;
+        for (int c : columnes) valors << model.text(r, c);
+        out << valors.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+void triaFila(QTableView* grid, int fila) { grid->setCurrentIndex(grid->model()->index(fila, 3)); }
+
+}  // namespace
+
+TEST_F(ReportItemsTest, ABodyIsFilledWithItemsAndANestedBodyAndDeletedWithAllOfIt) {
+    auto cos = obre(0, true);
+    tria(*cos, tipus_item::Cos);
+    cos->PosaTextCamp(22, "Select * From Rebuts");
+    // Unsaved, the body cannot be filled.
+    cos->Altas_Click();
+    EXPECT_TRUE(t.dialogs.calls().empty());
+    cos->Aceptar_Click();
+    ASSERT_FALSE(cos->Afegint);
+    EXPECT_EQ(cos->TextCamp(24), "1");
+
+    // Tab "Camps": an item of the body, at level 1.
+    t.dialogs.answerModal([this](QWidget& w) {
+        frmModImpDetall& item = editor(w);
+        EXPECT_EQ(item.windowTitle(), "Modificar camps d'impressió (2)");
+        EXPECT_EQ(item.NumCos, 1);
+        EXPECT_EQ(item.comboTipus->count(), 9);
+        EXPECT_EQ(item.comboCamps(1)->findText("Serie"), 1) << "the body's columns";
+        tria(item, tipus_item::Camp);
+        item.comboCamps(1)->setCurrentText("Import");
+        item.chkSuma->setChecked(true);
+        item.Aceptar_Click();
+        return 0;
+    });
+    cos->Altas_Click();
+    // Then a body inside the body, itself given an item at level 2.
+    t.dialogs.answerModal([this](QWidget& w) {
+        frmModImpDetall& interior = editor(w);
+        tria(interior, tipus_item::Cos);
+        EXPECT_EQ(interior.TextCamp(24), "2") << "the next free number";
+        interior.PosaTextCamp(22, "Select * From Tiquets");
+        interior.Aceptar_Click();
+        t.dialogs.answerModal([](QWidget& w2) {
+            frmModImpDetall& fons = editor(w2);
+            EXPECT_EQ(fons.windowTitle(), "Modificar camps d'impressió (3)");
+            EXPECT_EQ(fons.comboTipus->count(), 6);
+            tria(fons, tipus_item::Texte);
+            fons.PosaTextCamp(10, "Tiquet");
+            fons.Aceptar_Click();
+            return 0;
+        });
+        interior.Altas_Click();
+        EXPECT_EQ(files(interior.dcCamps(), {2, 3}), QStringList({"Texte|Tiquet"}));
+        return 0;
+    });
+    cos->Altas_Click();
+    db().execute("Insert Into ImpressionsRelacions (Clau, NumCos1, NumCos2, NumLinia, NomCamp1, NomCamp2) "
+                 "Values ('R1', 1, 2, 1, 'Serie', 'Serie'), ('R1', 0, 1, 1, 'CodiSoci', 'CodiSoci')");
+    db().execute("Insert Into ImpressionsFiltres (Clau, NumCos, NomCamp, Titol, TipusDada) "
+                 "Values ('R1', 2, 'Import', 'Import?', 1), ('R1', 1, 'Serie', 'Sèrie?', 2)");
+    EXPECT_EQ(llegeix("SELECT group_concat(NumCos || '/' || NumLinia || '/' || TipusCamp, ' ') FROM "
+                      "(SELECT * FROM ImpressionsDefinicioCamps ORDER BY NumCos, NumLinia)"),
+              "0/1/7 1/1/6 1/2/7 2/1/5");
+    // The sum box's item is offered to the sum kinds of the whole report.
+    EXPECT_EQ(obre(0, true)->comboCamps(2)->itemText(0), "Import");
+
+    // The page body's tabs: its items, its relation with the page, its filters.
+    cos->Form_Activate();
+    // Ordered by Y1 and X1: the body has no X1, which comes first.
+    EXPECT_EQ(files(cos->dcCamps(), {0, 1, 2, 3}), QStringList({"1|2|Cos|2", "1|1|Camp|Import"}));
+    EXPECT_EQ(files(cos->dcRelacions(), {3, 4, 5}), QStringList({"1|CodiSoci|CodiSoci"}));
+    EXPECT_EQ(files(cos->dcFiltres(), {2, 3, 5}), QStringList({"Serie|Sèrie?|Alfanumèric"}));
+    EXPECT_EQ(cos->dcCamps().headerData(2, Qt::Horizontal).toString(), "Tipus");
+    EXPECT_TRUE(cos->grdDetall->isColumnHidden(0));
+    EXPECT_EQ(cos->dcFiltres().headerData(3, Qt::Horizontal).toString(), "Títol");
+
+    // Deleting the nested body on tab "Camps" leaves nothing of it behind.
+    cos->SSTab1->setCurrentIndex(frmModImpDetall::kTabCamps);
+    triaFila(cos->grdDetall, 0);
+    t.dialogs.clear();
+    t.dialogs.answerMessage(msg::Yes);
+    cos->Borrar_Click();
+    ASSERT_EQ(t.dialogs.messages(), std::vector<QString>{kBorrar});
+    EXPECT_EQ(t.dialogs.calls()[0].style, msg::YesNo | msg::Question | msg::DefaultButton2);
+    EXPECT_EQ(files(cos->dcCamps(), {1, 2}), QStringList({"1|Camp"}));
+    EXPECT_EQ(llegeix("SELECT group_concat(NumCos || '/' || NumLinia, ' ') FROM ImpressionsDefinicioCamps"), "0/1 1/1");
+    EXPECT_EQ(llegeix("SELECT group_concat(NumCos1 || '>' || NumCos2) FROM ImpressionsRelacions"), "0>1");
+    EXPECT_EQ(llegeix("SELECT group_concat(NumCos) FROM ImpressionsFiltres"), "1");
+}
+
+TEST_F(ReportItemsTest, RelationsAndFiltersAreDeletedOneByOneAndFiveFiltersAreTheMost) {
+    db().execute("Insert Into ImpressionsDefinicioCamps (Clau, NumCos, NumLinia, TipusCamp, NomCamp, InstruccioSQL) "
+                 "Values ('R1', 0, 1, 7, '3', 'Select * From Rebuts')");
+    db().execute("Insert Into ImpressionsRelacions (Clau, NumCos1, NumCos2, NumLinia, NomCamp1, NomCamp2) "
+                 "Values ('R1', 0, 3, 1, 'A', 'A'), ('R1', 0, 3, 2, 'B', 'B')");
+    db().execute("Insert Into ImpressionsFiltres (Clau, NumCos, NomCamp, Titol, TipusDada) Values "
+                 "('R1', 3, 'D''Or', 'Quin?', 0), ('R1', 3, 'F2', 'Dos', 3), ('R1', 3, 'F3', 'Tres', 3), "
+                 "('R1', 3, 'F4', 'Quatre', 3), ('R1', 3, 'F5', 'Cinc', 3)");
+    auto cos = obre(0, false, 0, 1);
+    EXPECT_EQ(cos->dcFiltres().text(0, 5), "Sí/No");
+    EXPECT_EQ(cos->dcFiltres().text(1, 5), "Desplegable");
+
+    // The relation and filter editors do not open from here yet.
+    cos->SSTab1->setCurrentIndex(frmModImpDetall::kTabRelacions);
+    EXPECT_FALSE(cos->Altas->isEnabled());
+    cos->grdRelacions_DblClick();
+    cos->SSTab1->setCurrentIndex(frmModImpDetall::kTabFiltres);
+    EXPECT_FALSE(cos->Altas->isEnabled());
+    cos->Altas_Click();
+    EXPECT_EQ(t.dialogs.messages(), std::vector<QString>{"Només es poden assignar 5 filtres"});
+    cos->SSTab1->setCurrentIndex(frmModImpDetall::kTabCamps);
+    EXPECT_TRUE(cos->Altas->isEnabled());
+
+    // No keeps the row; Yes deletes only the one chosen.
+    cos->SSTab1->setCurrentIndex(frmModImpDetall::kTabRelacions);
+    triaFila(cos->grdRelacions, 1);
+    t.dialogs.clear();
+    t.dialogs.answerMessage(msg::No);
+    cos->Borrar_Click();
+    EXPECT_EQ(compta("ImpressionsRelacions"), 2);
+    t.dialogs.answerMessage(msg::Yes);
+    cos->Borrar_Click();
+    EXPECT_EQ(llegeix("SELECT group_concat(NomCamp1) FROM ImpressionsRelacions"), "A");
+    EXPECT_EQ(files(cos->dcRelacions(), {4}), QStringList({"A"}));
+
+    cos->SSTab1->setCurrentIndex(frmModImpDetall::kTabFiltres);
+    triaFila(cos->grdFiltres, 0);
+    t.dialogs.clear();
+    t.dialogs.answerMessage(msg::Yes);
+    cos->Borrar_Click();
+    EXPECT_EQ(t.dialogs.messages(), std::vector<QString>{kEsborrar});
+    EXPECT_EQ(llegeix("SELECT count(*) FROM ImpressionsFiltres WHERE NomCamp = 'D''Or'"), "0");
+    EXPECT_EQ(cos->dcFiltres().rowCount(), 4);
+
+    // A row another station deleted first: the grid is refreshed once.
+    db().execute("Delete From ImpressionsFiltres Where NomCamp = 'F2'");
+    triaFila(cos->grdFiltres, 0);
+    t.dialogs.answerMessage(msg::Yes);
+    cos->Borrar_Click();
+    EXPECT_EQ(cos->dcFiltres().rowCount(), 3);
+}
+
+TEST_F(ReportItemsTest, ADoubleClickOpensTheSubItemOneLevelDeeperAndAnEmptyGridNothing) {
+    db().execute("Insert Into ImpressionsDefinicioCamps (Clau, NumCos, NumLinia, TipusCamp, NomCamp, InstruccioSQL) "
+                 "Values ('R1', 0, 1, 7, '3', 'Select * From Rebuts'), ('R1', 0, 2, 7, '4', 'Select * From Rebuts')");
+    db().execute("Insert Into ImpressionsDefinicioCamps (Clau, NumCos, NumLinia, TipusCamp, NomCamp) "
+                 "Values ('R1', 3, 5, 6, 'Import')");
+    auto cos = obre(0, false, 0, 1);
+    t.dialogs.answerModal([](QWidget& w) {
+        frmModImpDetall& item = editor(w);
+        EXPECT_FALSE(item.Afegint);
+        EXPECT_EQ(item.NivellCos, 1);
+        EXPECT_EQ(item.NumCos, 3);
+        EXPECT_EQ(item.NumLinia, 5);
+        EXPECT_EQ(item.comboCamps(1)->currentText(), "Import");
+        return 0;
+    });
+    triaFila(cos->grdDetall, 0);
+    cos->grdDetall_DblClick();
+
+    auto buit = obre(0, false, 0, 2);
+    EXPECT_EQ(buit->dcCamps().rowCount(), 0);
+    buit->grdDetall_DblClick();
+    buit->Borrar_Click();
+    EXPECT_EQ(t.dialogs.calls().size(), 1u);
+}
+
+TEST_F(ReportItemsTest, BodiesWithoutAUsableNumberOrParentListNothingAndStillOpen) {
+    // A stored body numbered "0" does not list the page's items.
+    db().execute("Insert Into ImpressionsDefinicioCamps (Clau, NumCos, NumLinia, TipusCamp, NomCamp, InstruccioSQL) "
+                 "Values ('R1', 0, 1, 7, '0', 'Select * From Rebuts'), ('R1', 0, 2, 5, 'Títol', Null)");
+    auto cos = obre(0, false, 0, 1);
+    EXPECT_EQ(cos->dcCamps().rowCount(), 0);
+    EXPECT_EQ(cos->dcFiltres().rowCount(), 0);
+    cos->Altas_Click();
+    EXPECT_TRUE(t.dialogs.calls().empty());
+
+    // An item of a body that is not there: no columns, no relations tab.
+    auto orfe = obre(1, true, 9);
+    EXPECT_EQ(orfe->comboCamps(1)->count(), 0);
+    EXPECT_FALSE(orfe->SSTab1->isTabEnabled(frmModImpDetall::kTabRelacions));
+    EXPECT_TRUE(orfe->SQLOrigen().isEmpty());
+    // Nor does a report whose query is Null offer columns or relations.
+    db().execute("Update ImpressionsDefinicioGeneral Set InstruccioSQL = Null");
+    auto pagina = obre(0, true);
+    EXPECT_EQ(pagina->comboCamps(3)->count(), 0);
+    EXPECT_FALSE(pagina->SSTab1->isTabEnabled(frmModImpDetall::kTabRelacions));
+    EXPECT_TRUE(t.dialogs.calls().empty());
+}
