@@ -12,7 +12,9 @@
 //   table T is stored as "T.I"; a UNIQUE constraint becomes such an index;
 // - what the engine cannot do in place (altering or dropping a column, adding
 //   or dropping keys and constraints) becomes a TableChange, which the
-//   connection carries out by rebuilding the table.
+//   connection's handler carries out by rebuilding the table; creating and
+//   dropping indexes go to the handler too, as Jet drops a primary key by its
+//   index name and the upgrade may hold index changes until its end.
 #include <QSet>
 
 #include "data/jet_translator_impl.h"
@@ -26,10 +28,14 @@ bool oneOf(const QString& lower, std::initializer_list<const char*> words) {
     return false;
 }
 
-QString joinQuoted(const QStringList& names) {
-    QStringList quoted;
-    for (const QString& n : names) quoted << quoteName(n);
-    return quoted.join(QStringLiteral(", "));
+// The unique index a UNIQUE constraint makes, as the engine reads it.
+QString uniqueIndex(const QString& table, const QString& name, const QStringList& columns) {
+    IndexDefinition index;
+    index.name = name;
+    index.stored = storedIndexName(table, name);
+    index.unique = true;
+    for (const QString& c : columns) index.columns << quoteName(c);
+    return index.text(table);
 }
 
 }  // namespace
@@ -121,16 +127,15 @@ QString Translator::parseReferences(const QString& table, const QString& name, c
     const QString referenced = tableName();
     QStringList keys;
     if (peek().isOperator("(")) keys = nameList();
-    QString actions;
+    ForeignKeyDefinition fk;
     while (peek().isWord("ON") && (peek(1).isWord("UPDATE") || peek(1).isWord("DELETE"))) {
         next();
-        const QString event = next().text.toUpper();
-        QString action;
+        const bool update = next().isWord("UPDATE");
+        QString action;  // NO ACTION is the engine's default and is not written
         if (acceptWord("CASCADE")) action = QStringLiteral("CASCADE");
         else if (acceptWord("RESTRICT")) action = QStringLiteral("RESTRICT");
         else if (acceptWord("NO")) {
             expectWord("ACTION");
-            action = QStringLiteral("NO ACTION");
         } else if (acceptWord("SET")) {
             if (acceptWord("NULL")) action = QStringLiteral("SET NULL");
             else {
@@ -140,14 +145,14 @@ QString Translator::parseReferences(const QString& table, const QString& name, c
         } else {
             unexpected();
         }
-        actions += QStringLiteral(" ON ") + event + QLatin1Char(' ') + action;
+        (update ? fk.onUpdate : fk.onDelete) = action;
     }
     // Jet names an unnamed relation after its two tables.
-    const QString constraint = name.isEmpty() ? referenced + table : name;
-    QString text = QStringLiteral("CONSTRAINT ") + quoteName(constraint) + QStringLiteral(" FOREIGN KEY (") +
-                   joinQuoted(columns) + QStringLiteral(") REFERENCES ") + quoteName(referenced);
-    if (!keys.isEmpty()) text += QStringLiteral(" (") + joinQuoted(keys) + QLatin1Char(')');
-    return text + actions;
+    fk.name = name.isEmpty() ? referenced + table : name;
+    fk.columns = columns;
+    fk.parent = referenced;
+    fk.parentColumns = keys;
+    return fk.text();
 }
 
 Translator::ColumnDef Translator::parseColumnDef(const QString& table) {
@@ -179,7 +184,7 @@ Translator::ColumnDef Translator::parseColumnDef(const QString& table) {
 
     c.declared = type->declared;
     c.length = type->length;
-    c.isText = type->isText;
+    if (type->isText) c.collation = QStringLiteral("NOCASE");
     QString constraintName;
     for (;;) {
         if (acceptWord("CONSTRAINT")) {
@@ -204,8 +209,7 @@ Translator::ColumnDef Translator::parseColumnDef(const QString& table) {
             c.hasDefault = true;
         } else if (acceptWord("CHECK")) {
             const Expr e = parseParenthesized();
-            c.checks << (constraintName.isEmpty() ? QString() : QStringLiteral("CONSTRAINT ") + quoteName(constraintName) + QLatin1Char(' ')) +
-                          QStringLiteral("CHECK ") + textOf(e);
+            c.checks << CheckDefinition{constraintName, textOf(e)}.text();
         } else if (acceptWord("REFERENCES")) {
             c.foreignKey = parseReferences(table, constraintName, {c.name});
         } else if (acceptWord("COLLATE")) {
@@ -225,17 +229,6 @@ Translator::ColumnDef Translator::parseColumnDef(const QString& table) {
     return c;
 }
 
-QString Translator::ColumnDef::definition() const {
-    const QString quoted = quoteName(name);
-    QString d = quoted + QLatin1Char(' ') + declared;
-    if (notNull) d += QStringLiteral(" NOT NULL");
-    if (hasDefault) d += QStringLiteral(" DEFAULT ") + defaultText;
-    if (isText) d += QStringLiteral(" COLLATE NOCASE");
-    if (length > 0) d += QStringLiteral(" CONSTRAINT %1 CHECK (length(%1) <= %2)").arg(quoted).arg(length);
-    for (const QString& check : checks) d += QLatin1Char(' ') + check;
-    return d;
-}
-
 Translator::TableConstraint Translator::parseTableConstraint(const QString& table) {
     TableConstraint k;
     if (acceptWord("CONSTRAINT")) {
@@ -247,8 +240,7 @@ Translator::TableConstraint Translator::parseTableConstraint(const QString& tabl
         k.kind = TableConstraint::Kind::PrimaryKey;
         k.columns = nameList();
         if (k.name.isEmpty()) k.name = QStringLiteral("PrimaryKey");
-        k.definition = QStringLiteral("CONSTRAINT ") + quoteName(k.name) + QStringLiteral(" PRIMARY KEY (") +
-                       joinQuoted(k.columns) + QLatin1Char(')');
+        k.definition = PrimaryKeyDefinition{k.name, k.columns}.text();
     } else if (acceptWord("UNIQUE")) {
         k.kind = TableConstraint::Kind::Unique;
         k.columns = nameList();
@@ -262,8 +254,7 @@ Translator::TableConstraint Translator::parseTableConstraint(const QString& tabl
     } else if (acceptWord("CHECK")) {
         k.kind = TableConstraint::Kind::Check;
         const Expr e = parseParenthesized();
-        k.definition = (k.name.isEmpty() ? QString() : QStringLiteral("CONSTRAINT ") + quoteName(k.name) + QLatin1Char(' ')) +
-                       QStringLiteral("CHECK ") + textOf(e);
+        k.definition = CheckDefinition{k.name, textOf(e)}.text();
     } else {
         unexpected();
     }
@@ -295,10 +286,7 @@ void Translator::translateCreateTable() {
     QString primaryName = QStringLiteral("PrimaryKey");
     QStringList constraints;
     QStringList indexes;
-    auto addUnique = [&](const QString& name, const QStringList& columns) {
-        indexes << QStringLiteral("CREATE UNIQUE INDEX ") + quoteName(storedIndexName(table, name)) + QStringLiteral(" ON ") +
-                       quoteName(table) + QStringLiteral(" (") + joinQuoted(columns) + QLatin1Char(')');
-    };
+    auto addUnique = [&](const QString& name, const QStringList& columns) { indexes << uniqueIndex(table, name, columns); };
     do {
         const bool constraint = peek().isWord("CONSTRAINT") || peek().isWord("PRIMARY") ||
                                 (peek().isWord("UNIQUE") && peek(1).isOperator("(")) || peek().isWord("FOREIGN") ||
@@ -338,11 +326,9 @@ void Translator::translateCreateTable() {
     QStringList parts;
     for (ColumnDef& c : columns) {
         if (primary.contains(c.name, Qt::CaseInsensitive)) c.notNull = true;
-        parts << c.definition();
+        parts << c.text();
     }
-    if (!primary.isEmpty())
-        parts << QStringLiteral("CONSTRAINT ") + quoteName(primaryName) + QStringLiteral(" PRIMARY KEY (") +
-                     joinQuoted(primary) + QLatin1Char(')');
+    if (!primary.isEmpty()) parts << PrimaryKeyDefinition{primaryName, primary}.text();
     parts << constraints;
     result_.statements = {head + QStringLiteral(" (") + parts.join(QStringLiteral(", ")) + QLatin1Char(')') + tail};
     for (const QString& index : indexes) result_.statements.push_back(index);
@@ -350,7 +336,8 @@ void Translator::translateCreateTable() {
 
 void Translator::translateCreateIndex() {
     next();  // CREATE
-    const bool unique = acceptWord("UNIQUE");
+    IndexDefinition index;
+    index.unique = acceptWord("UNIQUE");
     expectWord("INDEX");
     bool ifNotExists = false;
     if (acceptWord("IF")) {
@@ -359,22 +346,20 @@ void Translator::translateCreateIndex() {
         ifNotExists = true;
     }
     if (!peek().isName()) unexpected();
-    const QString index = next().name();
+    index.name = next().name();
     expectWord("ON");
     const QString table = tableName();
-    const QStringList columns = indexColumns();
-    QString where;
+    index.stored = storedIndexName(table, index.name);
+    index.columns = indexColumns();
+    TableChange change;
+    change.table = table;
+    change.name = index.name;
     if (acceptWord("WITH")) {
         if (acceptWord("PRIMARY")) {
-            TableChange change;
             change.kind = TableChange::Kind::AddConstraint;
-            change.table = table;
-            change.name = index;
             change.primaryKey = true;
-            for (QString c : columns) change.columns << c.remove(QStringLiteral(" ASC")).remove(QStringLiteral(" DESC"));
-            change.definition = QStringLiteral("CONSTRAINT ") + quoteName(index) + QStringLiteral(" PRIMARY KEY (") +
-                                change.columns.join(QStringLiteral(", ")) + QLatin1Char(')');
-            for (QString& c : change.columns) c = c.mid(1, c.size() - 2);
+            change.columns = index.columnNames();
+            change.definition = PrimaryKeyDefinition{index.name, change.columns}.text();
             change.construct = QStringLiteral("CREATE INDEX ... WITH PRIMARY");
             result_.tableChange = change;
             return;
@@ -383,19 +368,20 @@ void Translator::translateCreateIndex() {
             // Rows whose key is Null stay out of the index.
             expectWord("NULL");
             QStringList conditions;
-            for (QString c : columns)
-                conditions << c.remove(QStringLiteral(" ASC")).remove(QStringLiteral(" DESC")) + QStringLiteral(" IS NOT NULL");
-            where = QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+            for (const QString& c : index.columnNames()) conditions << quoteName(c) + QStringLiteral(" IS NOT NULL");
+            index.where = conditions.join(QStringLiteral(" AND "));
         } else if (peek().isWord("DISALLOW")) {
             throw untranslatable(QStringLiteral("WITH DISALLOW NULL"));
         } else {
             unexpected();
         }
     }
-    result_.statements = {QStringLiteral("CREATE ") + (unique ? QStringLiteral("UNIQUE ") : QString()) +
-                          QStringLiteral("INDEX ") + (ifNotExists ? QStringLiteral("IF NOT EXISTS ") : QString()) +
-                          quoteName(storedIndexName(table, index)) + QStringLiteral(" ON ") + quoteName(table) +
-                          QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + QLatin1Char(')') + where};
+    // The table-change handler creates it, or holds it with the changes it holds.
+    change.kind = TableChange::Kind::CreateIndex;
+    change.definition = index.text(table);
+    change.ifExists = ifNotExists;
+    change.construct = QStringLiteral("CREATE INDEX");
+    result_.tableChange = change;
 }
 
 void Translator::translateDropIndex() {
@@ -413,9 +399,14 @@ void Translator::translateDropIndex() {
         while (!atEnd()) next();
         return;
     }
-    const QString table = tableName();
-    result_.statements = {QStringLiteral("DROP INDEX ") + (ifExists ? QStringLiteral("IF EXISTS ") : QString()) +
-                          quoteName(storedIndexName(table, index))};
+    // Jet drops a primary key this way too: the table-change handler decides.
+    TableChange change;
+    change.kind = TableChange::Kind::DropIndex;
+    change.table = tableName();
+    change.name = index;
+    change.ifExists = ifExists;
+    change.construct = QStringLiteral("DROP INDEX ... ON");
+    result_.tableChange = change;
 }
 
 void Translator::translateAlterTable() {
@@ -430,15 +421,16 @@ void Translator::translateAlterTable() {
                                 peek().isWord("FOREIGN") || (peek().isWord("CHECK") && peek(1).isOperator("("));
         if (constraint) {
             const TableConstraint k = parseTableConstraint(table);
+            change.name = k.name;
+            change.columns = k.columns;
             if (k.kind == TableConstraint::Kind::Unique) {
-                result_.statements = {QStringLiteral("CREATE UNIQUE INDEX ") + quoteName(storedIndexName(table, k.name)) +
-                                      QStringLiteral(" ON ") + quoteName(table) + QStringLiteral(" (") +
-                                      joinQuoted(k.columns) + QLatin1Char(')')};
+                change.kind = TableChange::Kind::CreateIndex;
+                change.definition = uniqueIndex(table, k.name, k.columns);
+                change.construct = QStringLiteral("ALTER TABLE ... ADD CONSTRAINT ... UNIQUE");
+                result_.tableChange = change;
                 return;
             }
             change.kind = TableChange::Kind::AddConstraint;
-            change.name = k.name;
-            change.columns = k.columns;
             change.primaryKey = k.kind == TableConstraint::Kind::PrimaryKey;
             change.definition = k.definition;
             change.construct = QStringLiteral("ALTER TABLE ... ADD CONSTRAINT");
@@ -450,10 +442,7 @@ void Translator::translateAlterTable() {
         do {
             const ColumnDef c = parseColumnDef(table);
             QStringList uniques;
-            for (const QString& unique : c.uniqueNames)
-                uniques << QStringLiteral("CREATE UNIQUE INDEX ") + quoteName(storedIndexName(table, unique)) +
-                               QStringLiteral(" ON ") + quoteName(table) + QStringLiteral(" (") + quoteName(c.name) +
-                               QLatin1Char(')');
+            for (const QString& unique : c.uniqueNames) uniques << uniqueIndex(table, unique, {c.name});
             // The engine adds a column in place only when existing rows can
             // take it as it is: not a key, not required without a default,
             // not tied to another table.
@@ -462,18 +451,19 @@ void Translator::translateAlterTable() {
                     throw untranslatable(QStringLiteral("ALTER TABLE ... ADD de varios campos con claves o NOT NULL"));
                 change.kind = TableChange::Kind::AddColumn;
                 change.name = c.name;
-                change.definition = c.definition();
+                change.definition = c.text();
                 change.extra = uniques;
                 if (c.primary) {
                     change.primaryKey = true;
                     change.columns = {c.name};
+                    if (!c.primaryName.isEmpty()) change.extra.prepend(PrimaryKeyDefinition{c.primaryName, {c.name}}.text());
                 }
                 if (!c.foreignKey.isEmpty()) change.extra.prepend(c.foreignKey);
                 change.construct = QStringLiteral("ALTER TABLE ... ADD");
                 result_.tableChange = change;
                 return;
             }
-            statements << QStringLiteral("ALTER TABLE ") + quoteName(table) + QStringLiteral(" ADD COLUMN ") + c.definition();
+            statements << QStringLiteral("ALTER TABLE ") + quoteName(table) + QStringLiteral(" ADD COLUMN ") + c.text();
             statements << uniques;
         } while (acceptOperator(","));
         result_.statements.assign(statements.begin(), statements.end());
@@ -486,7 +476,7 @@ void Translator::translateAlterTable() {
             throw untranslatable(QStringLiteral("ALTER COLUMN con claves"));
         change.kind = TableChange::Kind::AlterColumn;
         change.name = c.name;
-        change.definition = c.definition();
+        change.definition = c.text();
         change.construct = QStringLiteral("ALTER TABLE ... ALTER COLUMN");
         result_.tableChange = change;
         return;

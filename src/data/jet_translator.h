@@ -14,17 +14,19 @@
 namespace orvalda::jet {
 
 // A change of a table's structure that the engine cannot make in place
-// (altering or dropping a column, adding or dropping keys and constraints):
-// the connection carries it out by rebuilding the table.
+// (altering or dropping a column, adding or dropping keys and constraints),
+// and the creation and dropping of indexes, which Jet may use on keys: the
+// connection's table-change handler carries it out.
 struct TableChange {
-    enum class Kind { AlterColumn, DropColumn, AddColumn, AddConstraint, DropConstraint };
+    enum class Kind { AlterColumn, DropColumn, AddColumn, AddConstraint, DropConstraint, CreateIndex, DropIndex };
     Kind kind = Kind::AlterColumn;
     QString table;
-    QString name;          // the column, or the constraint
-    QString definition;    // the engine's column definition, or the constraint as the engine writes it
-    QStringList extra;     // statements to run once the table is rebuilt (unique indexes of a new column)
-    bool primaryKey = false;  // AddConstraint: the constraint is the table's primary key
+    QString name;          // the column, the constraint or the index (Jet's name)
+    QString definition;    // the engine's column definition, table constraint or CREATE INDEX
+    QStringList extra;     // AddColumn: the key, foreign key and unique indexes written on the column
+    bool primaryKey = false;  // AddConstraint, AddColumn: the constraint is the table's primary key
     QStringList columns;      // AddConstraint: its columns
+    bool ifExists = false;    // DROP INDEX IF EXISTS, CREATE INDEX IF NOT EXISTS
     QString construct;     // the Jet construct, for messages ("ALTER TABLE ... ALTER COLUMN")
 };
 

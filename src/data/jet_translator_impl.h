@@ -11,6 +11,7 @@
 
 #include "data/jet_tokenizer.h"
 #include "data/jet_translator.h"
+#include "data/table_definition.h"
 
 namespace orvalda::jet {
 
@@ -112,20 +113,12 @@ public:
     void translateCreateIndex();
     void translateAlterTable();
     void translateDropIndex();
-    struct ColumnDef {
-        QString name;
-        QString declared;  // canonical type
-        int length = 0;
-        bool isText = false;
-        QString defaultText;
-        QStringList checks;
-        bool notNull = false;
-        bool hasDefault = false;
+    // A column as written in Jet, with what the table around it gets from it.
+    struct ColumnDef : ColumnDefinition {
         bool primary = false;
         QString primaryName;
         QStringList uniqueNames;  // one unique index per UNIQUE written on the column
         QString foreignKey;       // as a table constraint of the engine
-        QString definition() const;  // the engine's column definition
     };
     struct TableConstraint {
         enum class Kind { PrimaryKey, Unique, ForeignKey, Check };

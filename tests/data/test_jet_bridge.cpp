@@ -280,7 +280,6 @@ TEST(JetBridge, ConstructsItCannotCarryOverAreNamed) {
         {"Select * Into Copia From Socis", "SELECT ... INTO"},
         {"Select * From Socis In 'c:\\altra.mdb'", "IN '<otra base de datos>'"},
         {"Select * From Socis Full Join Rebuts On Socis.CodiSoci = Rebuts.CodiSoci", "FULL JOIN"},
-        {"Alter Table Socis Alter Column Nom Text (80)", "ALTER COLUMN"},
         {"Create Table Nova (Id Counter)", "COUNTER"},
         {"Select * From Socis Where DataAlta = #31/12/2026#", "#31/12/2026#"},
         {"Select Left(Nom) From Socis", "Left"},

@@ -165,14 +165,12 @@ TEST(JetDdl, AddingColumnsAndWhatNeedsARebuild) {
     EXPECT_EQ(rs.value("Actiu").toBool(), true);
     EXPECT_THROW(db.execute("Update T Set Nom = '123456'"), Error);
 
-    // Changes the engine cannot make in place name themselves until the table
-    // rebuild exists; nothing is changed.
-    for (const char* sql : {"Alter Table T Alter Column Nom Text (10)", "Alter Table T Drop Column Nom",
-                            "Alter Table T Add Constraint [PrimaryKey] Primary Key ([K])",
-                            "Alter Table T Drop Constraint [PrimaryKey] PrimaryKey",
-                            "Alter Table T Add Obligat Long Not Null"}) {
-        EXPECT_THROW(db.execute(sql), Error) << sql;
-    }
+    // Changes the engine cannot make in place rebuild the table (the table
+    // change tests hold the rest); adding several columns where one needs a
+    // rebuild names itself.
+    db.execute("Alter Table T Alter Column Nom Text (10)");
+    EXPECT_EQ(Recordset(db, "Select * From T").field("Nom").definedSize(), 10);
+    EXPECT_THROW(db.execute("Alter Table T Add A Long, B Long Not Null"), Error);
     EXPECT_EQ(Recordset(db, "Select * From T").fieldCount(), 5);
 }
 

@@ -148,6 +148,28 @@ TEST(FileSourceScript, GroupedCommandsStillFailOneByOne) {
               "1u,2dos,5cinc");
 }
 
+TEST(FileSourceScript, TableChangesKeepTheRows) {
+    // A script that widens, retypes and drops columns of a data file with
+    // rows: the table is rebuilt, the rows stay; a change that would lose a
+    // value fails alone and the script goes on.
+    TestContext t;
+    const QString path = t.makeDatabase({"CREATE TABLE Socis (Codi Long PRIMARY KEY, Nom Text (5), Edat Text (3), Vell Memo)",
+                                         "CREATE INDEX Nom ON Socis (Nom)", "INSERT INTO Socis VALUES (1, 'Anna', '42', 'x')",
+                                         "INSERT INTO Socis VALUES (2, 'Pere', '007', NULL)"});
+    FileSource source(path, QString());
+    const ScriptRun run = runOn(source, {"ALTER TABLE Socis ALTER COLUMN Nom Text (40) NOT NULL",
+                                         "ALTER TABLE Socis ALTER COLUMN Edat Long", "ALTER TABLE Socis DROP COLUMN Vell",
+                                         "INSERT INTO Socis VALUES (3, 'Joana Soler i Puig', '9')"});
+    EXPECT_EQ(run.failed, std::vector<QString>{"ALTER TABLE Socis ALTER COLUMN Edat Long"});  // '007' is no number
+    FileSource check(path, QString());
+    EXPECT_EQ(test::engineText(check.connection().handle(),
+                               "SELECT group_concat(Codi || Nom || Edat, ',') FROM (SELECT * FROM Socis ORDER BY Codi)"),
+              "1Anna42,2Pere007,3Joana Soler i Puig9");
+    EXPECT_EQ(test::engineText(check.connection().handle(),
+                               "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'Socis'"),
+              "2");  // the key's and Nom's
+}
+
 TEST(FileSourceScript, ScriptThatSteersItsOwnTransactionRunsAsWritten) {
     TestContext t;
     const QString path = t.makeDatabase({"CREATE TABLE Socis (Codi Long)"});

@@ -4,32 +4,43 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace orvalda::test {
 
-// The last line the shell prints for the query, or nothing when the file does
-// not open (wrong password, not a database). An empty password sends no key.
-inline std::optional<QString> consultaAmbShell(const QString& shell, const QString& file, const QString& password,
-                                               const QString& query) {
+// Every line the shell prints for the script, or nothing when the file does
+// not open (wrong password, not a database) or the shell reports an error. An
+// empty password sends no key.
+inline std::optional<QStringList> sortidaShell(const QString& shell, const QString& file, const QString& password,
+                                               const QString& script) {
     QProcess process;
     process.start(shell, {QStringLiteral("-batch"), file});
     if (!process.waitForStarted()) return std::nullopt;
-    QString script;
+    QString text;
     if (!password.isEmpty()) {
         QString quoted = password;
         quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-        script += QStringLiteral("PRAGMA key = '%1';\n").arg(quoted);
+        text += QStringLiteral("PRAGMA key = '%1';\n").arg(quoted);
     }
-    script += query + QStringLiteral(";\n");
-    process.write(script.toUtf8());
+    text += script + QStringLiteral(";\n");
+    process.write(text.toUtf8());
     process.closeWriteChannel();
     process.waitForFinished(-1);
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return std::nullopt;
     if (!process.readAllStandardError().trimmed().isEmpty()) return std::nullopt;
-    const QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (lines.isEmpty()) return QString();
-    return lines.last().trimmed();
+    QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (QString& line : lines) line = line.trimmed();
+    return lines;
+}
+
+// The last line the shell prints for the query (see sortidaShell).
+inline std::optional<QString> consultaAmbShell(const QString& shell, const QString& file, const QString& password,
+                                               const QString& query) {
+    const std::optional<QStringList> lines = sortidaShell(shell, file, password, query);
+    if (!lines) return std::nullopt;
+    if (lines->isEmpty()) return QString();
+    return lines->last();
 }
 
 inline std::optional<QString> consultaSqlcipher(const QString& file, const QString& password, const QString& query) {

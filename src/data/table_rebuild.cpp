@@ -1,0 +1,132 @@
+#include "data/table_rebuild.h"
+
+#include <algorithm>
+
+#include <QSet>
+
+#include "data/column_conversion.h"
+#include "data/connection.h"
+#include "data/jet_tokenizer.h"
+#include "data/table_edit.h"
+#include "data/table_schema.h"
+
+namespace orvalda {
+
+using jet::ColumnDefinition;
+using jet::IndexDefinition;
+using jet::TableDefinition;
+using jet::quoteName;
+
+namespace {
+
+bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+bool hasRowId(const TableDefinition& t) { return !t.tail.contains(QLatin1String("WITHOUT"), Qt::CaseInsensitive); }
+
+// A name no table, index or view of the file has.
+QString freeName(Connection& connection, const QString& wanted) {
+    QSet<QString> taken;
+    Statement s = engineStatement(connection, QStringLiteral("SELECT lower(name) FROM sqlite_master"));
+    while (s.step()) taken.insert(s.column(0).toString());
+    QString name = wanted;
+    for (int n = 2; taken.contains(name.toLower()); ++n) name = wanted + QString::number(n);
+    return name;
+}
+
+// The name the row id is read by: one no column of either table shadows.
+QString rowIdName(const TableDefinition& file, const TableDefinition& target) {
+    for (const char* candidate : {"rowid", "_rowid_", "oid"}) {
+        const QString name = QString::fromLatin1(candidate);
+        if (!file.column(name) && !target.column(name)) return name;
+    }
+    return {};
+}
+
+void rebuild(Connection& connection, const TableDefinition& file, const TableDefinition& target) {
+    // With the engine enforcing relations, dropping the old table would act
+    // on the rows that refer to it; the data layer never turns that on.
+    {
+        Statement s = engineStatement(connection, QStringLiteral("PRAGMA foreign_keys"));
+        if (s.step() && s.column(0).toLong() != 0)
+            throw refusal(QStringLiteral("No se puede reconstruir la tabla '%1' mientras se hacen cumplir las relaciones.")
+                              .arg(target.name));
+    }
+    QStringList triggers;
+    {
+        Statement s = engineStatement(connection, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND "
+                                                                 "tbl_name = ? COLLATE NOCASE AND sql IS NOT NULL"));
+        s.bind(1, file.name);
+        while (s.step()) triggers << s.column(0).toString();
+    }
+    const QString aside = freeName(connection, file.name + QStringLiteral("~anterior"));
+    engineExecute(connection, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteName(file.name), quoteName(aside)));
+    // The old indexes went along with the table; their names are needed again.
+    for (const IndexDefinition& index : file.indexes) engineExecute(connection, QStringLiteral("DROP INDEX ") + quoteName(index.stored));
+    engineExecute(connection, target.createText());
+
+    QStringList into, values;
+    const QString rowId = hasRowId(file) && hasRowId(target) ? rowIdName(file, target) : QString();
+    if (!rowId.isEmpty()) {
+        // Row ids kept: the rows keep their order and whatever refers to them.
+        into << rowId;
+        values << rowId;
+    }
+    for (const ColumnDefinition& column : target.columns) {
+        if (column.source.isEmpty()) continue;  // a new column takes its default
+        into << quoteName(column.name);
+        values << valueExpression(column, file);
+    }
+    engineExecute(connection, QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
+                                  .arg(quoteName(target.name), into.join(QStringLiteral(", ")),
+                                       values.join(QStringLiteral(", ")), quoteName(aside)));
+    engineExecute(connection, QStringLiteral("DROP TABLE ") + quoteName(aside));
+    for (const IndexDefinition& index : target.indexes) engineExecute(connection, index.text(target.name));
+    for (const QString& trigger : triggers) engineExecute(connection, trigger);
+}
+
+}  // namespace
+
+QString valueExpression(const ColumnDefinition& column, const TableDefinition& file, const QString& qualifier) {
+    const ColumnDefinition* stored = column.source.isEmpty() ? nullptr : file.column(column.source);
+    if (!stored) return column.hasDefault ? column.defaultText : QStringLiteral("NULL");
+    const QString old = (qualifier.isEmpty() ? QString() : qualifier + QLatin1Char('.')) + quoteName(stored->name);
+    return valueConversion(stored->declared, column.declared, old).copy;
+}
+
+bool needsRebuild(const TableDefinition& file, const TableDefinition& target) {
+    if (file.createText() != target.createText()) return true;
+    for (const ColumnDefinition& column : target.columns)
+        if (!sameName(column.source, column.name)) return true;
+    return false;
+}
+
+void checkDefinition(Connection& connection, const TableDefinition& target) {
+    TableDefinition trial = target;
+    trial.name = freeName(connection, target.name + QStringLiteral("~prova"));
+    engineStatement(connection, trial.createText());
+}
+
+bool realizeTable(Connection& connection, const TableDefinition& file, const TableDefinition& target) {
+    if (needsRebuild(file, target)) {
+        rebuild(connection, file, target);
+        return true;
+    }
+    // Only indexes differ: an index dropped and created again unchanged stays.
+    auto among = [](const IndexDefinition& index, const std::vector<IndexDefinition>& list) {
+        return std::any_of(list.begin(), list.end(), [&](const IndexDefinition& x) { return x.sameAs(index); });
+    };
+    for (const IndexDefinition& index : file.indexes)
+        if (!among(index, target.indexes)) engineExecute(connection, QStringLiteral("DROP INDEX ") + quoteName(index.stored));
+    for (const IndexDefinition& index : target.indexes)
+        if (!among(index, file.indexes)) engineExecute(connection, index.text(target.name));
+    return false;
+}
+
+void checkForeignKeys(Connection& connection, const QString& table) {
+    Statement s = engineStatement(connection, QStringLiteral("PRAGMA foreign_key_check(%1)").arg(quoteName(table)));
+    if (s.step())
+        throw refusal(QStringLiteral("Hay registros de la tabla '%1' sin registro relacionado en la tabla '%2'.")
+                          .arg(table, s.column(2).toString()));
+}
+
+}  // namespace orvalda

@@ -1,0 +1,37 @@
+// A table made what its definition says. When the columns, the keys or the
+// checks differ from the file's, the table is rebuilt the way the engine
+// allows: the old table is renamed aside, the new one created as the bridge
+// writes it, the rows copied with one INSERT ... SELECT (row ids kept, changed
+// columns converted explicitly), the old table dropped and the indexes
+// created again. When only indexes differ, only they are dropped and created.
+// Everything runs inside the caller's transaction.
+#pragma once
+
+#include <QString>
+
+#include "data/table_definition.h"
+
+namespace orvalda {
+
+class Connection;
+
+// The SQL of a column's value as a rebuild from the file's table gives it: its
+// source column converted, or for a new column its default (Null without one).
+QString valueExpression(const jet::ColumnDefinition& column, const jet::TableDefinition& file,
+                        const QString& qualifier = QString());
+
+// The columns, keys or checks differ from the file's: the table is rebuilt.
+bool needsRebuild(const jet::TableDefinition& file, const jet::TableDefinition& target);
+
+// Prepares the new CREATE TABLE without running it, so that, say, a check on a
+// dropped column fails before anything is changed.
+void checkDefinition(Connection& connection, const jet::TableDefinition& target);
+
+// Returns true when the table was rebuilt.
+bool realizeTable(Connection& connection, const jet::TableDefinition& file, const jet::TableDefinition& target);
+
+// Refuses (0x80004005) when a row of the table has no related row in the
+// table its foreign keys refer to.
+void checkForeignKeys(Connection& connection, const QString& table);
+
+}  // namespace orvalda
