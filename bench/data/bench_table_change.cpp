@@ -2,7 +2,8 @@
 // with 200,000 and 2,000,000 rows:
 //  - one Alter Column (a longer text) made by a table rebuild, against a plain
 //    INSERT INTO ... SELECT copy of the same rows into the same definition,
-//    timed in the same run (with and without building the two indexes);
+//    timed in the same run: alone, then with the two indexes built after it,
+//    and into a table that has the two indexes from the start;
 //  - the peak memory of the process that makes the change, at both sizes;
 //  - the extra disk the rebuild leaves, as a ratio of the file before;
 //  - deferred mode on the file already at its target: every relation, key
@@ -19,7 +20,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -91,19 +94,45 @@ void copy(const QString& path) {
     c.commit();
     const double copySeconds = seconds(start);
     c.execute("BEGIN");
-    for (QString sql : indexSql) c.execute(sql.replace("RegistreEntrades", "Copia"));
+    for (const QString& sql : indexSql) c.execute(QString(sql).replace("RegistreEntrades", "Copia"));
     c.commit();
-    std::printf("copy_s=%.3f copy_with_indexes_s=%.3f\n", copySeconds, seconds(start));
+    const double withIndexes = seconds(start);
+    // The same copy into a table that has its indexes from the start.
+    t.name = QStringLiteral("Copia2");
+    const auto again = std::chrono::steady_clock::now();
+    c.execute("BEGIN");
+    c.execute(t.createText());
+    for (const QString& sql : indexSql) c.execute(QString(sql).replace("RegistreEntrades", "Copia2"));
+    c.execute("INSERT INTO [Copia2] SELECT * FROM [RegistreEntrades]");
+    c.commit();
+    std::printf("copy_s=%.3f copy_then_indexes_s=%.3f copy_into_indexed_s=%.3f\n", copySeconds, withIndexes, seconds(again));
 }
 
+// The file and its journal are watched while the table is rebuilt: the
+// extra disk is the most the two held beyond the file before.
 void alter(const QString& path) {
     Connection c;
     open(c, path);
     const qint64 before = QFileInfo(path).size();
+    std::atomic<bool> done{false};
+    std::atomic<qint64> most{before}, mostFile{before}, mostJournal{0};
+    std::thread watch([&] {
+        while (!done) {
+            const qint64 file = QFileInfo(path).size(), journal = QFileInfo(path + QStringLiteral("-journal")).size();
+            most = std::max<qint64>(most, file + journal);
+            mostFile = std::max<qint64>(mostFile, file);
+            mostJournal = std::max<qint64>(mostJournal, journal);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
     const auto start = std::chrono::steady_clock::now();
     c.execute(kAlter);
     const double s = seconds(start);
-    std::printf("alter_s=%.3f bytes_before=%lld bytes_after=%lld\n", s, before, QFileInfo(path).size());
+    done = true;
+    watch.join();
+    std::printf("alter_s=%.3f bytes_before=%lld bytes_after=%lld peak_file_and_journal=%lld (file %lld, journal %lld)\n", s,
+                before, QFileInfo(path).size(), static_cast<long long>(most), static_cast<long long>(mostFile),
+                static_cast<long long>(mostJournal));
 }
 
 // What the upgrade sends on a file already at its target.

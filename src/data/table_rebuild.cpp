@@ -6,6 +6,7 @@
 
 #include "data/column_conversion.h"
 #include "data/connection.h"
+#include "data/connection_string.h"
 #include "data/jet_tokenizer.h"
 #include "data/table_edit.h"
 #include "data/table_schema.h"
@@ -42,6 +43,48 @@ QString rowIdName(const TableDefinition& file, const TableDefinition& target) {
     return {};
 }
 
+// Engine settings for the length of a rebuild, put back afterwards, so that
+// memory does not grow with the table:
+//  - the sorting that builds the new indexes spills to temporary files once
+//    past the page cache (the engine keeps them in memory by default, and
+//    must for a keyed file, as temporary files are not encrypted);
+//  - the pages the old table and indexes free are not overwritten with zeros:
+//    inside a transaction each overwritten page is first kept in a statement
+//    journal, in memory, as large as the table. The rows they held are the
+//    rows just copied; compacting the file clears free pages, as Jet's did.
+class RebuildSettings {
+public:
+    explicit RebuildSettings(Connection& connection) : connection_(connection) {
+        if (ConnectionString::parse(connection.connectionString()).password.isEmpty())
+            set(QStringLiteral("temp_store"), QStringLiteral("FILE"));
+        set(QStringLiteral("secure_delete"), QStringLiteral("0"));
+    }
+    ~RebuildSettings() {
+        for (const auto& [pragma, value] : before_) {
+            try {
+                engineExecute(connection_, QStringLiteral("PRAGMA %1 = %2").arg(pragma).arg(value));
+            } catch (const Error&) {
+            }
+        }
+    }
+
+private:
+    void set(const QString& pragma, const QString& value) {
+        try {
+            Statement s = engineStatement(connection_, QStringLiteral("PRAGMA ") + pragma);
+            const int64_t before = s.step() ? s.column(0).toLong() : 0;
+            s.reset();
+            engineExecute(connection_, QStringLiteral("PRAGMA %1 = %2").arg(pragma, value));
+            before_.emplace_back(pragma, before);
+        } catch (const Error&) {
+            // Temporary tables already open in this transaction: as before.
+        }
+    }
+
+    Connection& connection_;
+    std::vector<std::pair<QString, int64_t>> before_;
+};
+
 void rebuild(Connection& connection, const TableDefinition& file, const TableDefinition& target) {
     // With the engine enforcing relations, dropping the old table would act
     // on the rows that refer to it; the data layer never turns that on.
@@ -58,6 +101,7 @@ void rebuild(Connection& connection, const TableDefinition& file, const TableDef
         s.bind(1, file.name);
         while (s.step()) triggers << s.column(0).toString();
     }
+    const RebuildSettings settings(connection);
     const QString aside = freeName(connection, file.name + QStringLiteral("~anterior"));
     engineExecute(connection, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteName(file.name), quoteName(aside)));
     // The old indexes went along with the table; their names are needed again.

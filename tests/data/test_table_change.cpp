@@ -430,6 +430,7 @@ TEST(TableChange, AFailureInTheRebuildLeavesTheFileByteForByte) {
         db.close();
         QFile::copy(path, t.temp.file("abans.mdb"));
         db.open(t.context.CadenaConnexio);
+        const int64_t secureDelete = db.scalar("PRAGMA secure_delete").toLong();
         const QStringList commands = {"Alter Table Socis Alter Column Nom Text (50)", "Alter Table Rebuts Drop Column Import"};
         try {
             if (mode == Mode::Immediate) {
@@ -448,6 +449,7 @@ TEST(TableChange, AFailureInTheRebuildLeavesTheFileByteForByte) {
             EXPECT_EQ(error.description(), "database or disk is full");
         }
         db.rollback();
+        EXPECT_EQ(db.scalar("PRAGMA secure_delete").toLong(), secureDelete) << "the rebuild's settings are put back";
         db.close();
         EXPECT_TRUE(sameBytes(path, t.temp.file("abans.mdb")));
     }
