@@ -47,6 +47,20 @@ private:
         }
         throw syntaxError(QStringLiteral("falta un paréntesis de cierre en '%1'").arg(sql_.left(80)));
     }
+    // Calls item(first, end) for each item, between commas, of the list in
+    // parentheses that opens at `open`; returns where the list closes.
+    template <typename Item>
+    int eachItem(int open, Item item) const {
+        if (!at(open).isOperator("(")) expected("(");
+        const int close = pastParentheses(open) - 1;
+        for (int first = open + 1; first < close;) {
+            int end = first;
+            while (end < close && !at(end).isOperator(",")) end = at(end).isOperator("(") ? pastParentheses(end) : end + 1;
+            item(first, end);
+            first = end + 1;
+        }
+        return close;
+    }
     QStringList names(int& i) const;  // "(" name [ASC|DESC] {"," ...} ")"
     ForeignKeyDefinition references(int& i, int end, const QString& name, const QString& table,
                                     const QStringList& columns, QString& unreadable) const;
@@ -224,11 +238,7 @@ TableDefinition DdlReader::table() {
         t.name = at(i + 1).name();
         i += 2;
     }
-    if (!at(i).isOperator("(")) expected("(");
-    const int close = pastParentheses(i) - 1;
-    for (int item = i + 1; item < close;) {
-        int end = item;
-        while (end < close && !at(end).isOperator(",")) end = at(end).isOperator("(") ? pastParentheses(end) : end + 1;
+    const int close = eachItem(i, [&](int item, int end) {
         const Token& head = at(item);
         const bool constraint = head.isWord("CONSTRAINT") || (head.isWord("PRIMARY") && at(item + 1).isWord("KEY")) ||
                                 (head.isWord("FOREIGN") && at(item + 1).isWord("KEY")) ||
@@ -236,8 +246,7 @@ TableDefinition DdlReader::table() {
                                 (head.isWord("CHECK") && at(item + 1).isOperator("("));
         if (constraint) tableConstraint(item, end, t);
         else t.columns.push_back(column(item, end, &t));
-        item = end + 1;
-    }
+    });
     t.tail = source(close + 1, size() - 1);
     if (!t.tail.isEmpty()) t.tail.prepend(QLatin1Char(' '));
     return t;
@@ -259,17 +268,12 @@ IndexDefinition DdlReader::index() {
     x.stored = at(i++).name();
     if (!at(i).isWord("ON") || !at(i + 1).isName()) expected("ON");
     i += 2;
-    if (!at(i).isOperator("(")) expected("(");
-    const int close = pastParentheses(i) - 1;
-    for (int item = i + 1; item < close;) {
-        int end = item;
-        while (end < close && !at(end).isOperator(",")) end = at(end).isOperator("(") ? pastParentheses(end) : end + 1;
+    const int close = eachItem(i, [&](int item, int end) {
         if (!at(item).isName()) expected("el nombre de un campo");
         QString column = quoteName(at(item).name());
         if (end - item > 1) column += QLatin1Char(' ') + source(item + 1, end - 1);
         x.columns << column;
-        item = end + 1;
-    }
+    });
     if (at(close + 1).isWord("WHERE")) x.where = source(close + 2, size() - 1);
     return x;
 }
