@@ -10,9 +10,10 @@
 #include "data/jet_tokenizer.h"
 
 namespace orvalda::jet {
-namespace {
 
 bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+namespace {
 
 bool isColumnConstraintWord(const Token& t) {
     for (const char* w : {"CONSTRAINT", "PRIMARY", "NOT", "NULL", "UNIQUE", "CHECK", "DEFAULT", "COLLATE", "REFERENCES",

@@ -92,6 +92,9 @@ ConstraintDefinition parseConstraintText(const QString& table, const QString& te
 // The engine's CREATE INDEX text; the table's name turns the stored name into Jet's.
 IndexDefinition parseCreateIndex(const QString& table, const QString& sql);
 
+// Table, column, key and index names compare as Jet compares them: without regard to case.
+bool sameName(const QString& a, const QString& b);
+
 // "[a], [b]"
 QString joinQuoted(const QStringList& names);
 

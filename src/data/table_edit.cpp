@@ -22,10 +22,9 @@ using jet::PrimaryKeyDefinition;
 using jet::TableChange;
 using jet::TableDefinition;
 using jet::quoteName;
+using jet::sameName;
 
 namespace {
-
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 bool sameColumns(const QStringList& a, const QStringList& b) {
     if (a.size() != b.size()) return false;

@@ -17,10 +17,9 @@ using jet::ColumnDefinition;
 using jet::IndexDefinition;
 using jet::TableDefinition;
 using jet::quoteName;
+using jet::sameName;
 
 namespace {
-
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 bool hasRowId(const TableDefinition& t) { return !t.tail.contains(QLatin1String("WITHOUT"), Qt::CaseInsensitive); }
 
