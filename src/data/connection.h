@@ -70,6 +70,7 @@ public:
     // Jet's Date(), Now() and Time() read this clock (the system's by default).
     void setClock(const Clock* clock);
     void setTableChangeHandler(TableChangeHandler handler) { tableChange_ = std::move(handler); }
+    const TableChangeHandler& tableChangeHandler() const { return tableChange_; }
     // The first column of the first row, Null when there is none.
     Value scalar(const QString& sql, const std::vector<Value>& params = {});
 

@@ -6,6 +6,7 @@
 #include <QHash>
 
 #include "data/connection.h"
+#include "data/jet_tokenizer.h"
 #include "data/table_edit.h"
 #include "data/table_rebuild.h"
 #include "data/table_schema.h"
@@ -23,7 +24,10 @@ public:
     void hold(const TableChange& change) {
         schema_.refresh();
         const std::optional<TableDefinition> file = schema_.table(change.table);
-        if (!file) throw refusal(QStringLiteral("No existe la tabla '%1'.").arg(change.table));
+        if (!file) {
+            if (indexOfTemporaryTable(change)) return;
+            throw refusal(QStringLiteral("No existe la tabla '%1'.").arg(change.table));
+        }
         TableDefinition target = *pending(change.table);
         const TableEditChecks checks{connection_, *file, [this](const QString& name) { return pending(name); },
                                      [this](const QString& name) { return schema_.table(name); }, schema_.tableNames()};
@@ -46,12 +50,17 @@ public:
         engineExecute(connection_, QStringLiteral("SAVEPOINT table_changes"));
         try {
             schema_.refresh();
+            std::vector<std::pair<TableDefinition, TableDefinition>> changed;  // as the file had it, as it is now
             for (const QString& key : order_) {
                 const std::optional<TableDefinition> file = schema_.table(key);
                 if (!file) throw refusal(QStringLiteral("No existe la tabla '%1'.").arg(key));
-                if (realizeTable(connection_, *file, *pending(key))) rebuilt << file->name;
+                const TableDefinition target = *pending(key);
+                if (!realizeTable(connection_, *file, target)) continue;
+                rebuilt << file->name;
+                changed.emplace_back(*file, target);
             }
-            for (const QString& name : rebuilt) checkForeignKeys(connection_, name);
+            // Once every table is rebuilt, as a relation may point at a table rebuilt after its own.
+            for (const auto& [file, target] : changed) checkForeignKeys(connection_, file, target);
             engineExecute(connection_, QStringLiteral("RELEASE table_changes"));
         } catch (...) {
             try {
@@ -69,6 +78,28 @@ public:
     }
 
 private:
+    // A temporary table is one connection's own, never rebuilt or held: its
+    // indexes are made and dropped at once, as written.
+    bool indexOfTemporaryTable(const TableChange& change) {
+        if (change.kind != TableChange::Kind::CreateIndex && change.kind != TableChange::Kind::DropIndex) return false;
+        {
+            Statement s = engineStatement(connection_, QStringLiteral("SELECT 1 FROM sqlite_temp_master WHERE type = 'table' "
+                                                                      "AND name = ? COLLATE NOCASE"));
+            s.bind(1, change.table);
+            if (!s.step()) return false;
+        }
+        QString sql;
+        if (change.kind == TableChange::Kind::CreateIndex) {
+            sql = change.definition;
+            if (change.ifExists) sql.insert(sql.indexOf(QLatin1String("INDEX ")) + 6, QLatin1String("IF NOT EXISTS "));
+        } else {
+            sql = QStringLiteral("DROP INDEX ") + (change.ifExists ? QStringLiteral("IF EXISTS ") : QString()) +
+                  jet::quoteName(jet::storedIndexName(change.table, change.name));
+        }
+        engineExecute(connection_, sql);
+        return true;
+    }
+
     // The file's table with the held changes replayed (they were checked when
     // they came); kept while the file's text and the changes stay the same.
     std::optional<TableDefinition> pending(const QString& name) {
@@ -121,14 +152,14 @@ void applyTableChange(Connection& connection, const TableChange& change) {
 }
 
 DeferredTableChanges::DeferredTableChanges(Connection& connection)
-    : connection_(connection), session_(std::make_unique<TableChangeSession>(connection)) {
+    : connection_(connection), before_(connection.tableChangeHandler()), session_(std::make_unique<TableChangeSession>(connection)) {
     if (!connection.inTransaction())
         throw Error(error_numbers::kUnspecified,
                     QStringLiteral("Los cambios de estructura retenidos necesitan una transacción abierta."));
     connection_.setTableChangeHandler([session = session_.get()](Connection&, const TableChange& change) { session->hold(change); });
 }
 
-DeferredTableChanges::~DeferredTableChanges() { connection_.setTableChangeHandler(applyTableChange); }
+DeferredTableChanges::~DeferredTableChanges() { connection_.setTableChangeHandler(before_); }
 
 std::optional<TableDefinition> DeferredTableChanges::table(const QString& name) { return session_->table(name); }
 

@@ -22,12 +22,11 @@
 #include <memory>
 #include <optional>
 
+#include "data/connection.h"
 #include "data/jet_translator.h"
 #include "data/table_definition.h"
 
 namespace orvalda {
-
-class Connection;
 
 // The connection's default handler: immediate mode.
 void applyTableChange(Connection& connection, const jet::TableChange& change);
@@ -40,7 +39,7 @@ class DeferredTableChanges {
 public:
     // Throws Error unless the connection is inside a transaction.
     explicit DeferredTableChanges(Connection& connection);
-    // Puts the immediate handler back; what is still held is dropped.
+    // Puts the handler it found back; what is still held is dropped.
     ~DeferredTableChanges();
     DeferredTableChanges(const DeferredTableChanges&) = delete;
     DeferredTableChanges& operator=(const DeferredTableChanges&) = delete;
@@ -60,6 +59,7 @@ public:
 
 private:
     Connection& connection_;
+    Connection::TableChangeHandler before_;
     std::unique_ptr<TableChangeSession> session_;
 };
 

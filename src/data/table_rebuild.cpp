@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QHash>
 #include <QSet>
 
 #include "data/column_conversion.h"
@@ -14,6 +15,7 @@
 namespace orvalda {
 
 using jet::ColumnDefinition;
+using jet::ForeignKeyDefinition;
 using jet::IndexDefinition;
 using jet::TableDefinition;
 using jet::quoteName;
@@ -165,11 +167,40 @@ bool realizeTable(Connection& connection, const TableDefinition& file, const Tab
     return false;
 }
 
-void checkForeignKeys(Connection& connection, const QString& table) {
-    Statement s = engineStatement(connection, QStringLiteral("PRAGMA foreign_key_check(%1)").arg(quoteName(table)));
-    if (s.step())
-        throw refusal(QStringLiteral("Hay registros de la tabla '%1' sin registro relacionado en la tabla '%2'.")
-                          .arg(table, s.column(2).toString()));
+void checkForeignKeys(Connection& connection, const TableDefinition& file, const TableDefinition& target) {
+    // A relation the file held unchanged keeps the rows it had: the rebuild
+    // copied them value for value, and the engine never enforced it, so rows
+    // without a related row may predate it. Only new or changed relations
+    // must find every related row.
+    auto isNew = [&](const ForeignKeyDefinition& fk) {
+        const ForeignKeyDefinition* held = file.foreignKey(fk.name);
+        return !held || held->text() != fk.text();
+    };
+    if (std::none_of(target.foreignKeys.begin(), target.foreignKeys.end(), isNew)) return;
+
+    // The engine numbers a table's relations itself: read which is which.
+    QHash<int64_t, std::pair<QString, QStringList>> relations;  // id: parent and columns
+    {
+        Statement s = engineStatement(connection, QStringLiteral("PRAGMA foreign_key_list(%1)").arg(quoteName(target.name)));
+        while (s.step()) {
+            auto& relation = relations[s.column(0).toLong()];
+            relation.first = s.column(2).toString();
+            relation.second << s.column(3).toString();
+        }
+    }
+    Statement s = engineStatement(connection, QStringLiteral("PRAGMA foreign_key_check(%1)").arg(quoteName(target.name)));
+    while (s.step()) {
+        const auto& [parent, columns] = relations.value(s.column(3).toLong());
+        for (const ForeignKeyDefinition& fk : target.foreignKeys) {
+            if (!isNew(fk) || !sameName(fk.parent, parent) || fk.columns.size() != columns.size()) continue;
+            bool same = true;
+            for (qsizetype i = 0; i < columns.size(); ++i) same = same && sameName(fk.columns[i], columns[i]);
+            if (same)
+                throw refusal(QStringLiteral("No se puede crear la relación '%1' de la tabla '%2': hay registros sin registro "
+                                             "relacionado en la tabla '%3'.")
+                                  .arg(fk.name, target.name, fk.parent));
+        }
+    }
 }
 
 }  // namespace orvalda

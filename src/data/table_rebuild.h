@@ -30,8 +30,8 @@ void checkDefinition(Connection& connection, const jet::TableDefinition& target)
 // Returns true when the table was rebuilt.
 bool realizeTable(Connection& connection, const jet::TableDefinition& file, const jet::TableDefinition& target);
 
-// Refuses (0x80004005) when a row of the table has no related row in the
-// table its foreign keys refer to.
-void checkForeignKeys(Connection& connection, const QString& table);
+// Refuses (0x80004005) when a row of the rebuilt table has no related row for
+// a relation the file did not hold as it is now.
+void checkForeignKeys(Connection& connection, const jet::TableDefinition& file, const jet::TableDefinition& target);
 
 }  // namespace orvalda

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <sqlite3.h>
 
 #include "data/jet_tokenizer.h"
 #include "data/schema_rowsets.h"
@@ -326,6 +327,7 @@ TEST(TableChange, RefusalsNameTheReasonAndChangeNothing) {
                 EXPECT_EQ(error.number(), c.number);
                 EXPECT_TRUE(error.description().contains(QString::fromUtf8(c.reason))) << error.description().toStdString();
             }
+            EXPECT_EQ(sqlite3_next_stmt(db.handle(), nullptr), nullptr) << "no statement left holding the file";
             if (mode == Mode::Deferred) {
                 // The run goes on: a later change is still made.
                 db.execute("Alter Table Buida Alter Column Codi Text (10)");
@@ -478,4 +480,85 @@ TEST(TableChange, TheShellsReadTheRebuiltTables) {
         EXPECT_THROW(db.execute("Insert Into Rebuts Values (9, 'A1', -1)"), Error);
         EXPECT_THROW(db.execute("Insert Into Socis (CodiSoci) Values ('D4')"), Error);
     }
+}
+
+TEST(TableChange, RowsWithoutARelatedRowStayUnderTheRelationTheyHad) {
+    // The engine never enforced the relations, so a file may hold rows whose
+    // related row is gone. Changing another column of their table, or
+    // dropping and adding their relation again unchanged, keeps them; a new or
+    // changed relation over them is refused.
+    for (const Mode mode : {Mode::Immediate, Mode::Deferred}) {
+        SCOPED_TRACE(mode == Mode::Immediate ? "immediate" : "deferred");
+        TestContext t;
+        t.openNewDatabase(schema() + kRows + QStringList{"Insert Into Rebuts Values (4, 'ZZ', 1)"});
+        Connection& db = t.context.Connexio;
+        const QStringList rows = rowsOf(db, "Rebuts", columnsOf(db, "Rebuts"));
+        QStringList commands = {"Alter Table Rebuts Alter Column Import Double"};
+        if (mode == Mode::Deferred)
+            commands << "Alter Table [Rebuts] Drop Constraint [SocisRebuts]"
+                     << "Alter Table [Rebuts] Add Constraint [SocisRebuts] Foreign Key ([CodiSoci]) References [Socis] "
+                        "([CodiSoci]) On Update NO ACTION On Delete NO ACTION";
+        const QStringList rebuilt = run(db, mode, commands);
+        if (mode == Mode::Deferred) EXPECT_EQ(rebuilt, QStringList{"Rebuts"});
+        EXPECT_EQ(rowsOf(db, "Rebuts", columnsOf(db, "Rebuts")), rows);
+        EXPECT_TRUE(storedText(db, "Rebuts").value(0).contains("[Import] Double"));
+
+        db.execute("Alter Table Rebuts Drop Constraint SocisRebuts");
+        try {
+            db.execute("Alter Table Rebuts Add Constraint SocisRebuts Foreign Key (CodiSoci) References Socis (CodiSoci)");
+            ADD_FAILURE() << "accepted";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.number(), error_numbers::kUnspecified);
+            EXPECT_TRUE(error.description().contains("sin registro relacionado en la tabla 'Socis' ('ZZ')"))
+                << error.description().toStdString();
+        }
+        EXPECT_EQ(rowsOf(db, "Rebuts", columnsOf(db, "Rebuts")), rows);
+    }
+}
+
+TEST(TableChange, AnotherStationReadingTheFileIsWaitedFor) {
+    // A second station, the sqlcipher shell on the same keyed file and waiting
+    // on it as every station does, reads inside a transaction for a moment. The change waits for it instead of
+    // failing as locked, in both modes; the station reads its rows unchanged
+    // until it ends its transaction, and then the new table.
+    const QString password = QStringLiteral("clau secreta");
+    TestContext t;
+    const QString path = t.openNewDatabase(schema() + kRows, password);
+    Connection& db = t.context.Connexio;
+    int width = 40;
+    for (const Mode mode : {Mode::Immediate, Mode::Deferred}) {
+        SCOPED_TRACE(mode == Mode::Immediate ? "immediate" : "deferred");
+        const QString script = QStringLiteral(
+            "(echo .timeout 10000; echo \"PRAGMA key = 'clau secreta'; BEGIN; SELECT count(*) FROM Socis;\"; sleep 1; "
+            "echo \"SELECT Nom FROM Socis WHERE CodiSoci = 'A1'; COMMIT; "
+            "SELECT sql LIKE '%%[Nom] Text (%1)%%' FROM sqlite_master WHERE name = 'Socis';\") | sqlcipher -batch \"$0\"")
+                                   .arg(width);
+        QProcess station;
+        station.start("bash", {"-c", script, path});
+        ASSERT_TRUE(station.waitForReadyRead(10000));
+        ASSERT_EQ(station.readLine().trimmed(), "3") << "the station holds its read";
+
+        run(db, mode, {QStringLiteral("Alter Table Socis Alter Column Nom Text (%1)").arg(width)});
+        ASSERT_TRUE(station.waitForFinished(10000));
+        EXPECT_EQ(station.exitCode(), 0) << station.readAllStandardError().toStdString();
+        EXPECT_EQ(QString::fromUtf8(station.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
+                  QStringList({"Anna Puig", "1"}));
+        EXPECT_EQ(Recordset(db, "Select * From Socis").field("Nom").definedSize(), width);
+        width += 10;
+    }
+}
+
+TEST(TableChange, ATemporaryTableTakesItsIndexesAsWritten) {
+    TestContext t;
+    t.openNewDatabase(schema());
+    Connection& db = t.context.Connexio;
+    db.execute("Create Temp Table Feina (Codi Long, Nom Text (10))");
+    db.execute("Create Unique Index Codi On Feina (Codi)");
+    db.execute("Create Index If Not Exists Codi On Feina (Codi)");
+    EXPECT_EQ(db.scalar("Select count(*) From sqlite_temp_master Where name = 'Feina.Codi'").toLong(), 1);
+    db.execute("Insert Into Feina Values (1, 'u')");
+    EXPECT_THROW(db.execute("Insert Into Feina Values (1, 'dos')"), Error);
+    db.execute("Drop Index Codi On Feina");
+    db.execute("Drop Index If Exists Codi On Feina");
+    db.execute("Insert Into Feina Values (1, 'dos')");
 }
