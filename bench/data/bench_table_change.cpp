@@ -4,7 +4,8 @@
 //    INSERT INTO ... SELECT copy of the same rows into the same definition,
 //    timed in the same run: alone, then with the two indexes built after it,
 //    and into a table that has the two indexes from the start;
-//  - the peak memory of the process that makes the change, at both sizes;
+//  - the peak memory of the process that makes the change, at both sizes
+//    (all it held, and its own memory without the mapped sorting files);
 //  - the extra disk the rebuild leaves, as a ratio of the file before;
 //  - deferred mode on the file already at its target: every relation, key
 //    and index dropped and added again as the upgrade does, then applied.
@@ -46,6 +47,17 @@ long peakKb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+// The process's own memory now, without the pages of files it maps: the
+// engine maps its sorting files, and those pages count in the peak above
+// though the system takes them back at will.
+long anonymousKb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("RssAnon:")) return line.mid(8).trimmed().split(' ').value(0).toLong();
+    return 0;
 }
 
 void open(Connection& c, const QString& path) { c.open(FormaCadenaConnexio(path, QString())); }
@@ -116,8 +128,10 @@ void alter(const QString& path) {
     const qint64 before = QFileInfo(path).size();
     std::atomic<bool> done{false};
     std::atomic<qint64> most{before}, mostFile{before}, mostJournal{0};
+    std::atomic<long> mostAnonymous{anonymousKb()};
     std::thread watch([&] {
         while (!done) {
+            mostAnonymous = std::max(mostAnonymous.load(), anonymousKb());
             const qint64 file = QFileInfo(path).size(), journal = QFileInfo(path + QStringLiteral("-journal")).size();
             most = std::max<qint64>(most, file + journal);
             mostFile = std::max<qint64>(mostFile, file);
@@ -130,9 +144,10 @@ void alter(const QString& path) {
     const double s = seconds(start);
     done = true;
     watch.join();
-    std::printf("alter_s=%.3f bytes_before=%lld bytes_after=%lld peak_file_and_journal=%lld (file %lld, journal %lld)\n", s,
-                before, QFileInfo(path).size(), static_cast<long long>(most), static_cast<long long>(mostFile),
-                static_cast<long long>(mostJournal));
+    std::printf("alter_s=%.3f bytes_before=%lld bytes_after=%lld peak_file_and_journal=%lld (file %lld, journal %lld) "
+                "peak_anon_kb=%ld\n",
+                s, before, QFileInfo(path).size(), static_cast<long long>(most), static_cast<long long>(mostFile),
+                static_cast<long long>(mostJournal), mostAnonymous.load());
 }
 
 // What the upgrade sends on a file already at its target.

@@ -34,7 +34,19 @@ void applyTableChange(Connection& connection, const jet::TableChange& change);
 class TableChangeSession;
 
 // Deferred mode, while the object lives: its connection's table changes are
-// held instead of made.
+// held instead of made. As the upgrade uses it:
+//
+//   connection.execute("BEGIN EXCLUSIVE");
+//   DeferredTableChanges held(connection);
+//   connection.execute(command);   // each one checked at once: a refusal
+//                                  // throws and holds nothing; go on
+//   held.columnNullable(table, column);   // what the held changes make it
+//   held.apply();                  // throws: roll the transaction back
+//   connection.commit();
+//
+// What the engine does in place (creating a table, adding a column that may
+// hold Null, writing rows) still runs at once inside the transaction; the
+// held changes are replayed over it.
 class DeferredTableChanges {
 public:
     // Throws Error unless the connection is inside a transaction.

@@ -499,7 +499,9 @@ TEST(TableChange, RowsWithoutARelatedRowStayUnderTheRelationTheyHad) {
                      << "Alter Table [Rebuts] Add Constraint [SocisRebuts] Foreign Key ([CodiSoci]) References [Socis] "
                         "([CodiSoci]) On Update NO ACTION On Delete NO ACTION";
         const QStringList rebuilt = run(db, mode, commands);
-        if (mode == Mode::Deferred) EXPECT_EQ(rebuilt, QStringList{"Rebuts"});
+        if (mode == Mode::Deferred) {
+            EXPECT_EQ(rebuilt, QStringList{"Rebuts"});
+        }
         EXPECT_EQ(rowsOf(db, "Rebuts", columnsOf(db, "Rebuts")), rows);
         EXPECT_TRUE(storedText(db, "Rebuts").value(0).contains("[Import] Double"));
 
