@@ -6,11 +6,11 @@
 
 #include <QFile>
 #include <QProcess>
-#include <sqlite3.h>
 
 #include "data/jet_tokenizer.h"
 #include "data/schema_rowsets.h"
 #include "data/table_change.h"
+#include "support/idle_statements.h"
 #include "support/sqlite_cli.h"
 #include "support/test_context.h"
 
@@ -327,7 +327,7 @@ TEST(TableChange, RefusalsNameTheReasonAndChangeNothing) {
                 EXPECT_EQ(error.number(), c.number);
                 EXPECT_TRUE(error.description().contains(QString::fromUtf8(c.reason))) << error.description().toStdString();
             }
-            EXPECT_EQ(sqlite3_next_stmt(db.handle(), nullptr), nullptr) << "no statement left holding the file";
+            EXPECT_TRUE(test::NoActiveStatement(db));
             if (mode == Mode::Deferred) {
                 // The run goes on: a later change is still made.
                 db.execute("Alter Table Buida Alter Column Codi Text (10)");
