@@ -4,12 +4,15 @@
 
 #include "app/serveis_programa.h"
 #include "data/context.h"
+#include "platform/core_dumps.h"
 #include "platform/qt_dialog_port.h"
 #include "platform/qt_printers.h"
 #include "platform/qt_translations.h"
 #include "shell/principal.h"
 
 int main(int argc, char** argv) {
+    // Before anything holds a password or a key.
+    orvalda::disableCoreDumps();
     QApplication app(argc, argv);
     // Qt's own dialogs and buttons in the language of the locale.
     const orvalda::QtTranslations qtTranslations;

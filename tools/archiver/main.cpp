@@ -4,10 +4,13 @@
 
 #include "archiver/frm_plomvik.h"
 #include "platform/clock.h"
+#include "platform/core_dumps.h"
 #include "platform/qt_dialog_port.h"
 #include "platform/qt_translations.h"
 
 int main(int argc, char** argv) {
+    // Before anything holds a password or a key.
+    orvalda::disableCoreDumps();
     QApplication app(argc, argv);
     // Qt's own dialogs and buttons in the language of the locale.
     const orvalda::QtTranslations qtTranslations;
