@@ -24,11 +24,13 @@ bool EliminarRegistre(Context& context, Recordset& recordset) {
     }
 }
 
-bool GravarRegistre(Context& context, Recordset& recordset) {
+bool GravarRegistre(Context& context, Recordset& recordset, long* numeroError) {
+    if (numeroError) *numeroError = 0;
     try {
         recordset.update();
         return true;
     } catch (const Error& error) {
+        if (numeroError) *numeroError = error.number();
         context.dialogs.messageBox(error.numberAndDescription(), msg::OKOnly, QString());
         // A row another station changed since it was read keeps the user's
         // edit: the window reads the row again and the user saves or cancels.

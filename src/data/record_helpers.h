@@ -16,8 +16,9 @@ bool EliminarRegistre(Context& context, Recordset& recordset);
 // cancels the edit, so the row keeps its stored values. A row changed by
 // another station since it was read (error_numbers::kRowChangedElsewhere)
 // is the exception: the edit stays pending for the window to read the row
-// again (Recordset::resync) and save or cancel.
-bool GravarRegistre(Context& context, Recordset& recordset);
+// again and save or cancel. `numeroError`, when given, receives the
+// refusal's number (0 after a save).
+bool GravarRegistre(Context& context, Recordset& recordset, long* numeroError = nullptr);
 // Begins a new row, offering a failed add again. Returns whether a new row
 // was begun: False when the user gave up, and the caller must then write
 // nothing (the recordset is still on the row it was on).

@@ -9,9 +9,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "data/criteria.h"
 #include "data/record_helpers.h"
 #include "forms/activar_botons.h"
 #include "forms/bloquejar_controls.h"
+#include "forms/guarda_finestra.h"
 #include "forms/obre_cercar_llista.h"
 #include "platform/error.h"
 
@@ -80,41 +82,101 @@ void FinestraRegistre::AnuncTB_ButtonClick(const QString& clau) {
     if (it != handlers.end()) (this->*(it->second))();
 }
 
+// Every button runs through the windows' guard: a database error (a file
+// locked by another station, a table gone) is shown and the window goes on.
+void FinestraRegistre::Primero_Click() { protegeix(&FinestraRegistre::primero); }
+void FinestraRegistre::Previo_Click() { protegeix(&FinestraRegistre::previo); }
+void FinestraRegistre::Siguiente_Click() { protegeix(&FinestraRegistre::siguiente); }
+void FinestraRegistre::Ultimo_Click() { protegeix(&FinestraRegistre::ultimo); }
+void FinestraRegistre::Llista_Click() { protegeix(&FinestraRegistre::llista); }
+void FinestraRegistre::Cercar_Click() { protegeix(&FinestraRegistre::cercar); }
+void FinestraRegistre::Salida_Click() { protegeix(&FinestraRegistre::salida); }
+void FinestraRegistre::Borrar_Click() { protegeix(&FinestraRegistre::borrar); }
+void FinestraRegistre::Altas_Click() { protegeix(&FinestraRegistre::altas); }
+void FinestraRegistre::Modificaciones_Click() { protegeix(&FinestraRegistre::modificaciones); }
+void FinestraRegistre::Aceptar_Click() { protegeix(&FinestraRegistre::aceptar); }
+
+void FinestraRegistre::protegeix(void (FinestraRegistre::*accio)()) {
+    GuardaFinestra(context_, [this, accio] { (this->*accio)(); }, [this] { tornaANavegar(); });
+}
+
+// Back to browsing, with nothing pending: the row as it was read is shown at
+// once, then read again. Should the reading fail too, the window still shows
+// a row as it was read.
+void FinestraRegistre::tornaANavegar() {
+    registres_->cancelUpdate();
+    CanviaEstat(estat::Navegant);
+    MostraRegistre();
+    const FilaActual fila = filaActual();
+    registres_->requery();
+    tornaALaFila(fila);
+    MostraRegistre();
+}
+
+FinestraRegistre::FilaActual FinestraRegistre::filaActual() const {
+    FilaActual fila;
+    if (!teRegistreActual() || registres_->editMode() != Recordset::EditMode::None) return fila;
+    fila.posicio = registres_->absolutePosition();
+    for (int i = 0; i < registres_->fieldCount(); ++i)
+        if (registres_->field(i).primaryKey) fila.clau.emplace_back(i, registres_->value(i));
+    return fila;
+}
+
+// Leaves the recordset on the row and says so; on its first row when the row
+// is not there any more.
+bool FinestraRegistre::tornaALaFila(const FilaActual& fila) {
+    registres_->moveFirst();
+    if (fila.posicio <= 0 || registres_->recordCount() == 0) return false;
+    if (fila.clau.empty()) {
+        if (fila.posicio > registres_->recordCount()) return false;
+        registres_->move(fila.posicio - 1);
+        return true;
+    }
+    for (; !registres_->eof(); registres_->moveNext()) {
+        bool mateixa = true;
+        for (const auto& [camp, valor] : fila.clau)
+            mateixa = mateixa && compareValues(registres_->value(camp), valor) == 0;
+        if (mateixa) return true;
+    }
+    registres_->moveFirst();
+    return false;
+}
+
 // Navigation does nothing on an empty recordset, and never leaves the rows:
 // before the first it comes back to the first, past the last to the last.
-void FinestraRegistre::Primero_Click() {
+void FinestraRegistre::primero() {
     if (Estat != estat::Navegant || registres_->recordCount() == 0) return;
     registres_->moveFirst();
     MostraRegistre();
 }
 
-void FinestraRegistre::Previo_Click() {
+void FinestraRegistre::previo() {
     if (Estat != estat::Navegant || registres_->recordCount() == 0) return;
     if (!registres_->bof()) registres_->movePrevious();
     if (registres_->bof()) registres_->moveFirst();
     MostraRegistre();
 }
 
-void FinestraRegistre::Siguiente_Click() {
+void FinestraRegistre::siguiente() {
     if (Estat != estat::Navegant || registres_->recordCount() == 0) return;
     if (!registres_->eof()) registres_->moveNext();
     if (registres_->eof()) registres_->moveLast();
     MostraRegistre();
 }
 
-void FinestraRegistre::Ultimo_Click() {
+void FinestraRegistre::ultimo() {
     if (Estat != estat::Navegant || registres_->recordCount() == 0) return;
     registres_->moveLast();
     MostraRegistre();
 }
 
-void FinestraRegistre::Llista_Click() {
+void FinestraRegistre::llista() {
     if (Estat != estat::Navegant || !obreLlista_) return;
     obreLlista_(*this, *registres_);
     MostraRegistre();
 }
 
-void FinestraRegistre::Cercar_Click() {
+void FinestraRegistre::cercar() {
     // The find dialog searches the field of the control last chosen; with none
     // chosen the button does nothing.
     if (Estat != estat::Navegant || !obreCercar_) return;
@@ -124,7 +186,7 @@ void FinestraRegistre::Cercar_Click() {
     MostraRegistre();
 }
 
-void FinestraRegistre::Salida_Click() {
+void FinestraRegistre::salida() {
     if (!BotoActiu(*this, QStringLiteral("Aceptar"))) {
         close();
         return;
@@ -136,14 +198,14 @@ void FinestraRegistre::Salida_Click() {
     MostraRegistre();
 }
 
-void FinestraRegistre::Borrar_Click() {
+void FinestraRegistre::borrar() {
     if (Estat != estat::Navegant || !TeEscriptura(Acces()) || !teRegistreActual()) return;
     if (!PotEsborrar()) return;
     EsborrarRegistre(context_, *registres_);
     MostraRegistre();
 }
 
-void FinestraRegistre::Altas_Click() {
+void FinestraRegistre::altas() {
     if (Estat != estat::Navegant || !TeEscriptura(Acces())) return;
     CanviaEstat(estat::Afegint);
     if (!AfegirRegistre(context_, *registres_)) {
@@ -155,15 +217,16 @@ void FinestraRegistre::Altas_Click() {
     primerControl();
 }
 
-void FinestraRegistre::Modificaciones_Click() {
+void FinestraRegistre::modificaciones() {
     if (Estat != estat::Navegant || !TeEscriptura(Acces()) || !teRegistreActual()) return;
     CanviaEstat(estat::Modificant);
     primerControl();
 }
 
-void FinestraRegistre::Aceptar_Click() {
+void FinestraRegistre::aceptar() {
     if (Estat != estat::Afegint && Estat != estat::Modificant) return;
     if (!ComprovaRegistre()) return;
+    const bool modificant = Estat == estat::Modificant;
     Estat = estat::Navegant;
     bool escrit = true;
     try {
@@ -176,9 +239,30 @@ void FinestraRegistre::Aceptar_Click() {
         registres_->cancelUpdate();
         escrit = false;
     }
-    if (escrit) GravarRegistre(context_, *registres_);
+    long numeroError = 0;
+    if (escrit && !GravarRegistre(context_, *registres_, &numeroError) && modificant &&
+        numeroError == error_numbers::kRowChangedElsewhere && rellegeixAmbEdicions()) {
+        // The user's edits stay on screen over the row as it is now: saving
+        // again writes them, and cancelling shows the other station's.
+        CanviaEstat(estat::Modificant);
+        return;
+    }
     CanviaEstat(estat::Navegant);
     MostraRegistre();
+}
+
+// The save found the row changed by another station (the refusal has been
+// shown; the controls still hold the edits). The rows are read again and the
+// same row shown under the edits; false when the row is gone, and then there
+// is nothing left to edit.
+bool FinestraRegistre::rellegeixAmbEdicions() {
+    registres_->cancelUpdate();
+    const FilaActual fila = filaActual();
+    registres_->requery();
+    if (!tornaALaFila(fila)) return false;
+    binder_->showKeepingEdits();
+    RellegitAmbEdicions();
+    return true;
 }
 
 void FinestraRegistre::primerControl() {

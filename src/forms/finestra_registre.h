@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "data/context.h"
 #include "data/recordset.h"
@@ -87,6 +89,11 @@ protected:
     // Whether `Cercar` may search the field of this bound control (every
     // bound control by default).
     virtual bool EsCampDeCerca(const QWidget&) const { return true; }
+    // After a save refused because another station changed the row: the row
+    // has been read again under the user's edits (each bound control the
+    // user changed keeps what was typed). The window's own controls keep what
+    // the user typed unless the window says otherwise here.
+    virtual void RellegitAmbEdicions() {}
 
     // The window's layout: the toolbar on top, the window's controls below.
     QVBoxLayout* disposicio() const { return disposicio_; }
@@ -97,6 +104,33 @@ protected:
     void done(int result) override;
 
 private:
+    // Where the current row is, to come back to it after the rows are read
+    // again: its key, or its position when the recordset has no key.
+    struct FilaActual {
+        std::vector<std::pair<int, Value>> clau;
+        int posicio = 0;
+    };
+
+    // Runs a button's work through the windows' slot guard; after a failure
+    // the window is back browsing, on the row read again.
+    void protegeix(void (FinestraRegistre::*accio)());
+    void tornaANavegar();
+    FilaActual filaActual() const;
+    bool tornaALaFila(const FilaActual& fila);
+    bool rellegeixAmbEdicions();
+
+    void primero();
+    void previo();
+    void siguiente();
+    void ultimo();
+    void llista();
+    void cercar();
+    void salida();
+    void borrar();
+    void altas();
+    void modificaciones();
+    void aceptar();
+
     bool teRegistreActual() const;
     void vigilaControls();
     void primerControl();

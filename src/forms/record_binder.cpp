@@ -138,17 +138,36 @@ bool RecordBinder::same(const Value& stored, const Value& typed) {
     return compareValues(stored, typed) == 0;
 }
 
+bool RecordBinder::unchanged(const Binding& binding, const Value& stored, const Value& typed) {
+    // The list matched the stored value without regard to case.
+    if (binding.kind == Kind::Lookup && !stored.isNull() && !typed.isNull()) return compareValues(stored, typed) == 0;
+    return same(stored, typed);
+}
+
+void RecordBinder::showKeepingEdits() {
+    const bool hasRow = recordset_.isOpen() && recordset_.editMode() != Recordset::EditMode::Adding &&
+                        !recordset_.bof() && !recordset_.eof();
+    for (Binding& binding : bindings_) {
+        bool edited = true;  // a value no field could take was typed: kept as typed
+        try {
+            edited = !unchanged(binding, binding.shown, valueOf(binding));
+        } catch (const Error&) {
+        }
+        const Value now = hasRow ? recordset_.value(binding.field) : Value();
+        if (edited) binding.shown = now;
+        else showValue(binding, now);
+    }
+}
+
 void RecordBinder::write() {
     const bool adding = recordset_.editMode() == Recordset::EditMode::Adding;
     for (const Binding& binding : bindings_) {
         const Value typed = valueOf(binding);
-        const Value stored = adding ? Value() : recordset_.value(binding.field);
-        bool unchanged;
-        if (adding) unchanged = typed.isNull() || (typed.type() == Value::Type::Text && typed.toString().isEmpty());
-        else if (binding.kind == Kind::Lookup && !stored.isNull() && !typed.isNull())
-            unchanged = compareValues(stored, typed) == 0;  // the list matched it without regard to case
-        else unchanged = same(stored, typed);
-        if (unchanged) continue;
+        if (adding) {
+            if (typed.isNull() || (typed.type() == Value::Type::Text && typed.toString().isEmpty())) continue;
+        } else if (unchanged(binding, recordset_.value(binding.field), typed)) {
+            continue;
+        }
         recordset_.setValue(binding.field, typed);
     }
 }

@@ -43,6 +43,12 @@ public:
     // Shows the current row; with no current row, or while a new row is being
     // added, every control is emptied.
     void show();
+    // Shows the current row, read again after a save was refused because
+    // another station changed it, under the user's edits: a control the user
+    // changed since the row was shown keeps what was typed, the others show
+    // the row as it is now. So saving again writes the user's changes and
+    // keeps the other station's.
+    void showKeepingEdits();
 
     // The value a control stands for now, as it would be written.
     Value controlValue(const QWidget* control) const;
@@ -72,6 +78,8 @@ private:
     Value valueOf(const Binding& binding) const;
     static void showValue(Binding& binding, const Value& value);
     static bool same(const Value& stored, const Value& typed);
+    // Whether the typed value is what the row holds, as a save judges it.
+    static bool unchanged(const Binding& binding, const Value& stored, const Value& typed);
 
     Recordset& recordset_;
     std::vector<Binding> bindings_;

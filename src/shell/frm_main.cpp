@@ -5,6 +5,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 
+#include "forms/guarda_finestra.h"
 #include "platform/adreca_web.h"
 #include "platform/computer_name.h"
 #include "shell/comandes_manteniment.h"
@@ -199,12 +200,7 @@ void frmMain::obre(const QString& finestra) {
 }
 
 void frmMain::executa(const std::function<void()>& command) {
-    try {
-        command();
-    } catch (const Error& error) {
-        context_.dialogs.messageBox(error.numberAndDescription(),
-                                    msg::OKOnly | msg::Critical, QString());
-    }
+    GuardaFinestra(context_, command);
     // Every window works through the shared connection: when it could not be
     // opened again, the program cannot go on.
     if (!context_.Connexio.isOpen()) close();
@@ -232,7 +228,7 @@ void frmMain::mnuParamRestringida_Click() {
     // An error while the station settings window loads or shows ends the command quietly.
     try {
         serveis_.obre(finestres::frmParametresV2, context_, this);
-    } catch (const std::exception&) {
+    } catch (...) {
     }
 }
 

@@ -39,6 +39,10 @@ protected:
     bool ComprovaRegistre() override { return ComprovaPerfil(); }
     bool PotEsborrar() override;
     void OmpleControlsPropis() override;
+    // The letter boxes follow the access string, which the accept checks set
+    // from them: kept as typed when the user changed a letter, read again
+    // otherwise.
+    void RellegitAmbEdicions() override { OmpleControlsPropis(); }
 
 private:
     int usuarisDelPerfil(const QString& codi) const;

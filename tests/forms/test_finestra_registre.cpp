@@ -8,6 +8,7 @@
 #include "forms/activar_botons.h"
 #include "forms/bloquejar_controls.h"
 #include "forms/finestra_registre.h"
+#include "support/sqlite_cli.h"
 #include "support/test_context.h"
 
 using namespace orvalda;
@@ -257,4 +258,106 @@ TEST_F(FinestraRegistreTest, ListAndFindOpenOnTheWindowsRecordsetAndTheChosenFie
     f.Llista_Click();
     EXPECT_EQ(f.matricula->text(), "1111BBB");
     EXPECT_EQ(crides, QStringList({"Cercar Model", "Llista"}));
+}
+
+// Another station holds the data file while this one presses a button: the
+// engine's error is shown as number and description, and the window goes on
+// browsing the row as it was read, read again once the file is free.
+TEST_F(FinestraRegistreTest, AButtonUnderAFileLockedElsewhereShowsTheErrorAndTheWindowGoesOn) {
+    FinestraVehicles f(t.context);
+    t.shortBusyWait();
+    f.Siguiente_Click();
+    f.Modificaciones_Click();
+    f.model->setText("Camió");
+    {
+        test::ShellLockHolder altra(t.context.Connexio.dataFile(), test::ShellLockHolder::Lock::Exclusive);
+        f.AnuncTB_ButtonClick("Salida");
+        // The re-read after it fails the same way: said once.
+        ASSERT_EQ(t.dialogs.messages(), std::vector<QString>{"5 database is locked"});
+        EXPECT_EQ(t.dialogs.calls()[0].style, msg::OKOnly | msg::Critical);
+        EXPECT_EQ(f.Estat, estat::Navegant);
+        EXPECT_TRUE(BotoActiu(f, "Altas"));
+        EXPECT_TRUE(f.model->isReadOnly());
+        EXPECT_EQ(f.matricula->text(), "1111BBB");
+        EXPECT_EQ(f.model->text(), "Furgoneta") << "the row as it was read";
+    }
+    f.Modificaciones_Click();
+    f.model->setText("Camió");
+    f.Aceptar_Click();
+    EXPECT_EQ(modelDe("1111BBB"), "Camió");
+    EXPECT_EQ(t.dialogs.messages().size(), 1u);
+}
+
+TEST_F(FinestraRegistreTest, ATableGoneUnderTheWindowIsShownAndTheWindowGoesOn) {
+    FinestraVehicles f(t.context);
+    f.Ultimo_Click();
+    f.Modificaciones_Click();
+    f.model->setText("Camió");
+    // Straight to the engine: the table is renamed away and back.
+    auto motor = [&](const char* sql) {
+        ASSERT_EQ(sqlite3_exec(t.context.Connexio.handle(), sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    };
+    motor("ALTER TABLE Vehicles RENAME TO Vehicles2");
+    f.Salida_Click();
+    EXPECT_EQ(t.dialogs.messages(), std::vector<QString>{"1 no such table: Vehicles"});
+    EXPECT_EQ(f.Estat, estat::Navegant);
+    EXPECT_EQ(f.matricula->text(), "2222CCC");
+    EXPECT_EQ(f.model->text(), "Moto");
+
+    motor("ALTER TABLE Vehicles2 RENAME TO Vehicles");
+    t.dialogs.clear();
+    f.Modificaciones_Click();
+    f.model->setText("Camió");
+    f.Aceptar_Click();
+    EXPECT_TRUE(t.dialogs.messages().empty());
+    EXPECT_EQ(modelDe("2222CCC"), "Camió");
+}
+
+// A save that finds its row changed by another station since it was read:
+// the refusal is shown, the user's edits stay on screen over the row as it
+// is now, and saving again keeps both stations' changes.
+TEST(FinestraRegistreCompartida, ASaveRefusedForAChangedRowKeepsTheEditsOverTheRowReadAgain) {
+    TestContext t;
+    // No key: the save finds its row by every column it read.
+    t.openNewDatabase({"CREATE TABLE Vehicles (Matricula Text (10) COLLATE NOCASE, Model Text (20))",
+                       "INSERT INTO Vehicles VALUES ('0000AAA', 'Berlina'), ('1111BBB', 'Furgoneta'), "
+                       "('2222CCC', 'Moto')"});
+    t.context.AccessosUsuari = "EDDDDDDDDDD";
+    FinestraVehicles f(t.context);
+    f.Siguiente_Click();
+    f.Modificaciones_Click();
+    f.model->setText("Furgó gran");
+    Connection altra;
+    altra.open(t.context.CadenaConnexio);
+    altra.execute("UPDATE Vehicles SET Matricula = '1111BBX' WHERE Matricula = '1111BBB'");
+
+    f.Aceptar_Click();
+    ASSERT_EQ(t.dialogs.messages().size(), 1u);
+    EXPECT_TRUE(t.dialogs.messages()[0].startsWith(QString::number(error_numbers::kRowChangedElsewhere) + " "))
+        << t.dialogs.messages()[0].toStdString();
+    EXPECT_EQ(f.Estat, estat::Modificant);
+    EXPECT_TRUE(BotoActiu(f, "Aceptar"));
+    EXPECT_EQ(f.model->text(), "Furgó gran") << "the user's edit";
+    EXPECT_EQ(f.matricula->text(), "1111BBX") << "the other station's change";
+    EXPECT_EQ(altra.scalar("SELECT Model FROM Vehicles WHERE Matricula = '1111BBX'").toString(), "Furgoneta");
+
+    f.Aceptar_Click();
+    EXPECT_EQ(t.dialogs.messages().size(), 1u);
+    EXPECT_EQ(f.Estat, estat::Navegant);
+    EXPECT_EQ(altra.scalar("SELECT Model FROM Vehicles WHERE Matricula = '1111BBX'").toString(), "Furgó gran");
+    EXPECT_EQ(altra.scalar("SELECT count(*) FROM Vehicles").toLong(), 3);
+}
+
+TEST_F(FinestraRegistreTest, ASaveOfARowRemovedElsewhereShowsWhyAndBrowsesWhatIsLeft) {
+    FinestraVehicles f(t.context);
+    f.Siguiente_Click();
+    f.Modificaciones_Click();
+    f.model->setText("Furgó gran");
+    t.context.Connexio.execute("DELETE FROM Vehicles WHERE Matricula = '1111BBB'");
+    f.Aceptar_Click();
+    ASSERT_EQ(t.dialogs.messages().size(), 1u);
+    EXPECT_TRUE(t.dialogs.messages()[0].startsWith(QString::number(error_numbers::kRowChangedElsewhere) + " "));
+    EXPECT_EQ(f.Estat, estat::Navegant);
+    EXPECT_EQ(f.matricula->text(), "0000AAA");
+    EXPECT_EQ(count(), 2);
 }

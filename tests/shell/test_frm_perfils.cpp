@@ -5,6 +5,7 @@
 
 #include "forms/bloquejar_controls.h"
 #include "shell/frm_perfils.h"
+#include "support/sqlite_cli.h"
 #include "usuaris_fixture.h"
 
 using namespace orvalda;
@@ -235,4 +236,84 @@ TEST_F(PerfilsTest, AUserWithoutWriteAccessToProfilesOnlyBrowses) {
     EXPECT_TRUE(ControlBloquejat(*f.comboboxFields[4]));
     f.Siguiente_Click();
     EXPECT_EQ(f.txtFields[0]->text(), "BUIT");
+}
+
+// Another station holds the data file while the profile check reads it: the
+// engine's error is shown, the window browses the profile as it was read and,
+// the file free again, the same change is stored.
+TEST_F(PerfilsTest, TheCodeCheckUnderAFileLockedElsewhereShowsTheErrorAndTheWindowGoesOn) {
+    frmPerfils f(t.context);
+    t.shortBusyWait();
+    vesA(f, "CURT");
+    f.Modificaciones_Click();
+    f.txtFields[0]->setText("CURTA");
+    {
+        test::ShellLockHolder altra(t.context.Connexio.dataFile(), test::ShellLockHolder::Lock::Exclusive);
+        f.AnuncTB_ButtonClick("Aceptar");
+        EXPECT_EQ(t.dialogs.messages(), std::vector<QString>{"5 database is locked"});
+        EXPECT_EQ(f.Estat, estat::Navegant);
+        EXPECT_EQ(f.txtFields[0]->text(), "CURT");
+        EXPECT_EQ(lletres(f), "EEELLDDDD__");
+    }
+    f.Modificaciones_Click();
+    f.txtFields[0]->setText("CURTA");
+    f.Aceptar_Click();
+    EXPECT_EQ(t.dialogs.messages().size(), 1u);
+    EXPECT_EQ(valor("SELECT count(*) FROM Perfils WHERE CodiPerfil = 'CURTA'").toLong(), 1);
+}
+
+// The users table gone under the window: both checks that read it show the
+// engine's error, and the window stays on the profile, read again.
+TEST_F(PerfilsTest, ChecksThatCannotReadTheUsersShowWhyAndTheWindowStaysOnTheProfile) {
+    frmPerfils f(t.context);
+    vesA(f, "CURT");
+    Connection altra;
+    altra.open(t.context.CadenaConnexio);
+    altra.execute("UPDATE Perfils SET DescripcioPerfil = 'Perfil revisat' WHERE CodiPerfil = 'CURT'");
+    altra.execute("DROP TABLE Usuaris");
+
+    f.Modificaciones_Click();
+    f.txtFields[0]->setText("CURTA");
+    f.AnuncTB_ButtonClick("Aceptar");
+    EXPECT_EQ(t.dialogs.messages(), std::vector<QString>{"1 no such table: Usuaris"});
+    EXPECT_EQ(f.Estat, estat::Navegant);
+    EXPECT_EQ(f.txtFields[0]->text(), "CURT");
+    EXPECT_EQ(f.txtFields[1]->text(), "Perfil revisat") << "the same row, read again";
+
+    f.AnuncTB_ButtonClick("Borrar");
+    EXPECT_EQ(t.dialogs.messages(), (std::vector<QString>{"1 no such table: Usuaris", "1 no such table: Usuaris"}));
+    EXPECT_EQ(f.txtFields[0]->text(), "CURT");
+    EXPECT_EQ(compta("Perfils"), 4);
+}
+
+// Another station changed the profile's letters while this one edited its
+// description: the refusal is shown, the description typed stays and the
+// letters show the other station's; saving again keeps both.
+TEST_F(PerfilsTest, ASaveRefusedForAProfileChangedElsewhereKeepsTheEditAndTheOtherStationsLetters) {
+    // The rows are found by every column read where the table has no key.
+    Connection& db = t.context.Connexio;
+    db.execute("DROP TABLE Perfils");
+    db.execute("CREATE TABLE Perfils (CodiPerfil Text (20) COLLATE NOCASE, DescripcioPerfil Text (50) COLLATE NOCASE, "
+               "Accessos Text (20) COLLATE NOCASE)");
+    db.execute("INSERT INTO Perfils VALUES ('ADMIN', 'Administradors', 'EEEEEEEEEEE')");
+    db.execute("INSERT INTO Perfils VALUES ('CAIXA', 'Caixers', 'LLDEEDDDDLE')");
+    frmPerfils f(t.context);
+    vesA(f, "CAIXA");
+    f.Modificaciones_Click();
+    f.txtFields[1]->setText("Caixers del matí");
+    Connection altra;
+    altra.open(t.context.CadenaConnexio);
+    altra.execute("UPDATE Perfils SET Accessos = 'LLDEEDDDDLL' WHERE CodiPerfil = 'CAIXA'");
+
+    f.Aceptar_Click();
+    ASSERT_EQ(t.dialogs.messages().size(), 1u);
+    EXPECT_TRUE(t.dialogs.messages()[0].startsWith(QString::number(error_numbers::kRowChangedElsewhere) + " "));
+    EXPECT_EQ(f.Estat, estat::Modificant);
+    EXPECT_EQ(f.txtFields[1]->text(), "Caixers del matí");
+    EXPECT_EQ(lletres(f), "LLDEEDDDDLL");
+
+    f.Aceptar_Click();
+    EXPECT_EQ(f.Estat, estat::Navegant);
+    EXPECT_EQ(valor("SELECT DescripcioPerfil || ' ' || Accessos FROM Perfils WHERE CodiPerfil = 'CAIXA'").toString(),
+              "Caixers del matí LLDEEDDDDLL");
 }

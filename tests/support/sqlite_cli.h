@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <optional>
 
+#include <gtest/gtest.h>
+
 namespace orvalda::test {
 
 // Every line the shell prints for the script, or nothing when the file does
@@ -50,5 +52,44 @@ inline std::optional<QString> consultaSqlcipher(const QString& file, const QStri
 inline std::optional<QString> consultaSqlite3(const QString& file, const QString& query) {
     return consultaAmbShell(QStringLiteral("sqlite3"), file, QString(), query);
 }
+
+// Another station as a third party: the sqlite3 shell, a separate process,
+// holding a plain data file's lock from its construction to its end. The
+// write lock lets others read but not write; the exclusive one, which a
+// station holds while it commits, keeps out readers as well.
+class ShellLockHolder {
+public:
+    enum class Lock { Write, Exclusive };
+
+    ShellLockHolder(const QString& file, Lock lock) {
+        process_.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), file});
+        if (!process_.waitForStarted()) {
+            ADD_FAILURE() << "sqlite3 does not start";
+            return;
+        }
+        const QByteArray begin = lock == Lock::Write ? "BEGIN IMMEDIATE;\n" : "BEGIN EXCLUSIVE;\n";
+        process_.write(begin + "SELECT 'held';\n");
+        while (!process_.canReadLine() && process_.waitForReadyRead(10000)) {
+        }
+        const QByteArray line = process_.readLine().trimmed();
+        if (line != "held") ADD_FAILURE() << "the lock was not taken: " << line.toStdString()
+                                          << process_.readAllStandardError().toStdString();
+    }
+    ~ShellLockHolder() { release(); }
+    ShellLockHolder(const ShellLockHolder&) = delete;
+    ShellLockHolder& operator=(const ShellLockHolder&) = delete;
+
+    // Ends the transaction and the process: the lock goes with them.
+    void release() {
+        if (process_.state() == QProcess::NotRunning) return;
+        process_.write("ROLLBACK;\n");
+        process_.closeWriteChannel();
+        if (!process_.waitForFinished(10000)) process_.kill();
+        process_.waitForFinished();
+    }
+
+private:
+    QProcess process_;
+};
 
 }  // namespace orvalda::test
