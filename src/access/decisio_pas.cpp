@@ -1,7 +1,5 @@
 #include "access/decisio_pas.h"
 
-#include <optional>
-
 #include "access/calcula_import.h"
 #include "data/money.h"
 #include "platform/error.h"
@@ -31,6 +29,16 @@ const QString kSqlRegistre =
 
 constexpr int kTornEntrada = 1;
 constexpr int kTornSortida = 2;
+
+const QString kTransaccioOberta =
+    QStringLiteral("La connexió té una transacció oberta per una altra operació: el pas no s'ha registrat.");
+
+// The engine's "busy" and "locked" results, whatever their extended detail
+// (the engine's numbers are positive; the system's own are negative).
+bool fitxerOcupat(long numero) {
+    const long primari = numero & 0xFF;
+    return numero > 0 && (primari == 5 || primari == 6);
+}
 
 // The value of a member number's two copy digits the way a numeric read of
 // text takes it: blanks skipped, an optional sign, then digits up to the
@@ -87,6 +95,7 @@ struct DecisioPas::Decisio {
     QString matricula;
     bool dins = false;
     // What reached the recordsets' copies before a failure, to be read again.
+    bool escrivint = false;  // the decision's writes had begun
     bool registreAfegit = false;
     bool sociDesat = false;
 
@@ -147,10 +156,12 @@ bool DecisioPas::ValidaPas(const QString& Lectura, int IndexTorn, bool PerTarja)
     d.hora = QTime(ara.time().hour(), ara.time().minute(), ara.time().second());
 
     QString error;
+    bool ocupat = false;
     try {
         return decideix(d, Lectura, IndexTorn, PerTarja);
     } catch (const Error& e) {
         error = QStringLiteral("Error de base de dades %1: %2").arg(e.number()).arg(e.description());
+        ocupat = fitxerOcupat(e.number());
     } catch (const std::exception& e) {
         error = QStringLiteral("Error de base de dades: %1").arg(QString::fromLocal8Bit(e.what()));
     }
@@ -158,14 +169,16 @@ bool DecisioPas::ValidaPas(const QString& Lectura, int IndexTorn, bool PerTarja)
     // (the repeat filter included, so the next presentation is decided in
     // full), and the cashier sees why on the list.
     desfesPendents();
-    if (d.registreAfegit || d.sociDesat) {
-        try {
-            if (d.registreAfegit) rsRegistre_->requery();
-            if (d.sociDesat) rsSocis_->requery();
-        } catch (const std::exception&) {
-            // The database is still failing; the copies are read again at the
-            // next refresh or load.
-        }
+    try {
+        if (d.registreAfegit) rsRegistre_->requery();
+        // A write refused for what is stored (a member deleted or changed
+        // elsewhere) would be refused again at every card: the members are
+        // read again, as the refresh does. A file busy elsewhere changed
+        // nothing in them, and reading would only keep the turnstile waiting.
+        if (d.sociDesat || (d.escrivint && !ocupat)) Refresca();
+    } catch (const std::exception&) {
+        // The database is still failing; the copies are read again after the
+        // next failed write, at the next refresh or at the next load.
     }
     llista_.MostraPas(d.nom, d.matricula, Lectura, d.codiSoci, IndexTorn, error, false);
     return false;
@@ -300,10 +313,14 @@ void DecisioPas::aplicaDiaIHora(Decisio& d, int tipusTorn) {
 }
 
 void DecisioPas::registra(Decisio& d, int IndexTorn, int tipusTorn) {
-    // The passage row and the inside flag go together or not at all.
+    // The passage row and the inside flag go together or not at all, in a
+    // transaction of the decision's own. One that another caller left open
+    // on the shared connection is never joined: its rollback would take the
+    // passage with it after the turnstile had opened.
     Connection& db = context_.Connexio;
-    std::optional<Transaction> transaccio;
-    if (!db.inTransaction()) transaccio.emplace(db);
+    if (db.inTransaction()) throw Error(error_numbers::kUnspecified, kTransaccioOberta);
+    d.escrivint = true;
+    Transaction transaccio(db);
 
     Recordset& registre = *rsRegistre_;
     registre.addNew();
@@ -325,7 +342,7 @@ void DecisioPas::registra(Decisio& d, int IndexTorn, int tipusTorn) {
     socis.update();
     d.sociDesat = gira;
 
-    if (transaccio) transaccio->commit();
+    transaccio.commit();
 
     // Only a decision that reached the database counts for the repeat filter.
     darreraData_ = d.avui;

@@ -9,6 +9,21 @@ namespace {
 
 const QString kQuery = QStringLiteral("Select * from Configuracio Where Parametre=?");
 
+// The value as `Valor` stores it: one blank for an empty value, cut to the
+// column's size.
+void posaValor(Recordset& recordset, const Value& value) {
+    QString text = value.toString();
+    const QString trimmed = text.trimmed();
+    const int size = recordset.field(QStringLiteral("Valor")).definedSize();
+    if (size > 0 && trimmed.size() > size) {
+        text = text.left(size);
+    } else if (size > 0 && text.size() > size) {
+        // Fits once its surrounding blanks go: keep every character that matters.
+        text = trimmed;
+    }
+    recordset.setValue(QStringLiteral("Valor"), trimmed.isEmpty() ? QStringLiteral(" ") : text);
+}
+
 }  // namespace
 
 Value LlegirParametre(Context& context, const QString& name, const Value& defaultValue) {
@@ -33,17 +48,7 @@ void DesaParametre(Connection& connection, const QString& name, const Value& val
         recordset.addNew();
         recordset.setValue(QStringLiteral("Parametre"), name);
     }
-
-    QString text = value.toString();
-    const QString trimmed = text.trimmed();
-    const int size = recordset.field(QStringLiteral("Valor")).definedSize();
-    if (size > 0 && trimmed.size() > size) {
-        text = text.left(size);
-    } else if (size > 0 && text.size() > size) {
-        // Fits once its surrounding blanks go: keep every character that matters.
-        text = trimmed;
-    }
-    recordset.setValue(QStringLiteral("Valor"), trimmed.isEmpty() ? QStringLiteral(" ") : text);
+    posaValor(recordset, value);
     recordset.update();
     if (transaction) transaction->commit();
 }

@@ -60,6 +60,22 @@ bool SettingsStore::setUserValue(const QString& application, const QString& sect
     return settings.status() == QSettings::NoError;
 }
 
+bool SettingsStore::hasUserValue(const QString& application, const QString& section, const QString& name) const {
+    QSettings settings(userFile(application), QSettings::IniFormat);
+    settings.beginGroup(section);
+    return settings.contains(name);
+}
+
+bool SettingsStore::removeUserValue(const QString& application, const QString& section, const QString& name) {
+    QSettings settings(userFile(application), QSettings::IniFormat);
+    settings.beginGroup(section);
+    if (!settings.contains(name)) return true;
+    settings.remove(name);
+    settings.endGroup();
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
 QVariant SettingsStore::registryValue(Root root, const QString& keyPath, const QString& name) const {
     QSettings settings(registryFile(root), QSettings::IniFormat);
     settings.beginGroup(groupOf(keyPath));

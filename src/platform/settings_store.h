@@ -23,6 +23,11 @@ public:
     // cannot be written, a file that is not in INI form).
     bool setUserValue(const QString& application, const QString& section, const QString& name,
                       const QString& value);
+    // Whether a value is stored at all (an empty one counts), and its removal
+    // (false when the store cannot be written): together they put a value
+    // back exactly as it was, absent included.
+    bool hasUserValue(const QString& application, const QString& section, const QString& name) const;
+    bool removeUserValue(const QString& application, const QString& section, const QString& name);
 
     // Registry-style values by root and key path; an invalid QVariant when missing.
     enum class Root { LocalMachine, CurrentUser };

@@ -220,6 +220,7 @@ void frmParametresV2::cmbAcceptar_Click() {
     if (!gravaEstacio()) return;
 
     DadesParametres& p = context_.Parametres;
+    const DadesParametres abans = p;
     p.CamiAccess = txtFields[1]->text();
     p.OrdinadorTorns = txtFields[2]->text();
     if (comboFields[1]->currentIndex() >= 0) p.PortComunicacions = static_cast<int16_t>(comboFields[1]->currentIndex());
@@ -230,9 +231,12 @@ void frmParametresV2::cmbAcceptar_Click() {
 
     if (context_.Connexio.isOpen()) {
         try {
-            // A refused write has been shown; the window stays open to try again or cancel.
-            if (!GravaParametresEstacio(context_, CopiaParametres, p)) return;
+            GravaParametresEstacio(context_, CopiaParametres, p);
         } catch (const Error& error) {
+            // Refused: this station's values and the record go back as they
+            // were, and the window stays open to try again or cancel.
+            p = abans;
+            desfesEstacio();
             avisa(error.numberAndDescription(), msg::Critical);
             return;
         }
@@ -255,22 +259,57 @@ bool frmParametresV2::gravaEstacio() {
             return false;
         }
     }
+    dadesDesades_.clear();
+    dispositiusDesats_.clear();
     bool correcte = true;
-    for (const auto& [nom, valor] : valors) correcte = correcte && settings.setUserValue(kAplicacio, kSeccio, nom, valor);
+    for (const auto& [nom, valor] : valors) {
+        std::optional<QString> abans;
+        if (settings.hasUserValue(kAplicacio, kSeccio, nom)) abans = settings.userValue(kAplicacio, kSeccio, nom);
+        correcte = settings.setUserValue(kAplicacio, kSeccio, nom, valor);
+        if (!correcte) break;
+        dadesDesades_.push_back({nom, abans});
+    }
     for (int port = 1; port <= kSerialPortCount && correcte; ++port) {
         const QString dispositiu = comboDispositius[static_cast<size_t>(port - 1)]->currentText().trimmed();
-        if (dispositiu != dispositiusMostrats_[static_cast<size_t>(port - 1)]) {
-            correcte = setSerialDevicePath(settings, port, dispositiu);
-            if (correcte) dispositiusMostrats_[static_cast<size_t>(port - 1)] = serialDevicePath(settings, port);
-        }
+        QString& mostrat = dispositiusMostrats_[static_cast<size_t>(port - 1)];
+        if (dispositiu == mostrat) continue;
+        const QString abans = serialDevicePath(settings, port);
+        correcte = setSerialDevicePath(settings, port, dispositiu);
+        if (!correcte) break;
+        dispositiusDesats_.emplace_back(port, abans);
+        mostrat = serialDevicePath(settings, port);
     }
     if (!correcte) {
+        // Not half of them: what was written goes back.
+        desfesEstacio();
         avisa(QStringLiteral("No se ha podido guardar la configuración de este ordenador en '%1'.")
                   .arg(QDir::toNativeSeparators(settings.userFolder())),
               msg::Critical);
         return false;
     }
     return true;
+}
+
+// Puts back, last first, what gravaEstacio wrote in this accept.
+void frmParametresV2::desfesEstacio() {
+    SettingsStore& settings = context_.settings;
+    bool correcte = true;
+    for (auto it = dispositiusDesats_.rbegin(); it != dispositiusDesats_.rend(); ++it) {
+        const auto& [port, abans] = *it;
+        correcte = setSerialDevicePath(settings, port, abans) && correcte;
+        dispositiusMostrats_[static_cast<size_t>(port - 1)] = abans;
+    }
+    for (auto it = dadesDesades_.rbegin(); it != dadesDesades_.rend(); ++it) {
+        correcte = (it->abans ? settings.setUserValue(kAplicacio, kSeccio, it->nom, *it->abans)
+                              : settings.removeUserValue(kAplicacio, kSeccio, it->nom)) &&
+                   correcte;
+    }
+    dadesDesades_.clear();
+    dispositiusDesats_.clear();
+    if (!correcte)
+        avisa(QStringLiteral("No se ha podido guardar la configuración de este ordenador en '%1'.")
+                  .arg(QDir::toNativeSeparators(settings.userFolder())),
+              msg::Critical);
 }
 
 void frmParametresV2::cmbSortir_Click() {

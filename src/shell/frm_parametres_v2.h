@@ -12,6 +12,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <array>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "data/context.h"
 #include "platform/serial_ports.h"
@@ -55,10 +58,21 @@ private:
     int pregunta(const QString& text);
     void avisa(const QString& text, int icona);
     bool gravaEstacio();
+    void desfesEstacio();
 
     Context& context_;
     // What the station's own boxes showed at load, to write only what changed.
     std::array<QString, kSerialPortCount> dispositiusMostrats_;
+
+    // This station's own values an accept wrote, each with what it replaced
+    // (nothing when the value was not stored): when the shared settings are
+    // refused they are put back, so both are saved or neither.
+    struct ValorDesat {
+        QString nom;
+        std::optional<QString> abans;
+    };
+    std::vector<ValorDesat> dadesDesades_;
+    std::vector<std::pair<int, QString>> dispositiusDesats_;  // port number, device before
 };
 
 }  // namespace orvalda

@@ -45,7 +45,7 @@ QString FusionaCadenaTorns(const QString& desada, const QString& abans, const QS
     return result;
 }
 
-bool GravaParametresEstacio(Context& context, const DadesParametres& abans, const DadesParametres& ara) {
+void GravaParametresEstacio(Context& context, const DadesParametres& abans, const DadesParametres& ara) {
     std::vector<std::pair<QString, QString>> canvis;
     if (ara.OrdinadorTorns != abans.OrdinadorTorns) canvis.emplace_back(QStringLiteral("OrdinadorTorns"), ara.OrdinadorTorns);
     if (ara.TipusTorns != abans.TipusTorns) canvis.emplace_back(QStringLiteral("TipusTorns"), ara.TipusTorns);
@@ -55,7 +55,7 @@ bool GravaParametresEstacio(Context& context, const DadesParametres& abans, cons
 
     bool cadenes = false;
     for (const CadenaTorns& c : kCadenes) cadenes = cadenes || c.forma(abans) != c.forma(ara);
-    if (canvis.empty() && !cadenes) return true;
+    if (canvis.empty() && !cadenes) return;
 
     // The strings are read and written under the write lock, so two stations
     // saving at once each keep the other's turnstiles.
@@ -66,12 +66,10 @@ bool GravaParametresEstacio(Context& context, const DadesParametres& abans, cons
         if (vella == nova) continue;
         const QString clau = QString::fromLatin1(c.clau);
         const QString desada = LlegirParametre(context, clau, zeros).toString();
-        if (!GravarParametre(context, clau, FusionaCadenaTorns(desada, vella, nova, c.falta))) return false;
+        DesaParametre(context.Connexio, clau, FusionaCadenaTorns(desada, vella, nova, c.falta));
     }
-    for (const auto& [clau, valor] : canvis)
-        if (!GravarParametre(context, clau, valor)) return false;
+    for (const auto& [clau, valor] : canvis) DesaParametre(context.Connexio, clau, valor);
     transaccio.commit();
-    return true;
 }
 
 }  // namespace orvalda

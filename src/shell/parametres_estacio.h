@@ -26,8 +26,9 @@ QString FusionaCadenaTorns(const QString& desada, const QString& abans, const QS
 
 // Writes the shared station settings that differ between `abans` (the record
 // when the window opened) and `ara`, in one transaction that takes the write
-// lock first. False when a write was refused (the refusal has been shown and
-// nothing was written); throws Error when the table cannot be reached.
-bool GravaParametresEstacio(Context& context, const DadesParametres& abans, const DadesParametres& ara);
+// lock first. Throws Error when a write is refused or the table cannot be
+// reached; then nothing was written, and the caller shows why (nothing is
+// shown while the transaction holds the lock).
+void GravaParametresEstacio(Context& context, const DadesParametres& abans, const DadesParametres& ara);
 
 }  // namespace orvalda

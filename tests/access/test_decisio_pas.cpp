@@ -475,6 +475,51 @@ TEST(DecisioPas, ADatabaseFailureKeepsTheTurnstileClosedAndTheConsoleGoingOn) {
     }
 }
 
+// A member deleted by another station: the first card fails its write, and
+// the members are read again at once, so the next card is answered as a
+// card nobody has rather than with the same database error.
+TEST(DecisioPas, AfterAFailedWriteTheMembersAreReadAgain) {
+    Escenari e;
+    e.prepara();
+    Connection altra;
+    altra.open(e.t.context.CadenaConnexio);
+    altra.execute("DELETE FROM Socis WHERE CodiSoci = '00001'");
+    altra.execute("INSERT INTO Socis (CodiSoci, Tarja, TipusSoci, Dins) VALUES ('00009', 'T9', 'GEN', 0)");
+
+    EXPECT_FALSE(e.llegeix("T1", kEntrada));
+    EXPECT_TRUE(e.mostrada().lblMotiu.startsWith("Error de base de dades")) << e.mostrada().lblMotiu.toStdString();
+    EXPECT_EQ(e.files(), 0);
+    e.a("10:00:01");
+    EXPECT_FALSE(e.llegeix("T1", kEntrada));
+    EXPECT_EQ(e.mostrada().lblMotiu, "Tarja inexistent");
+    EXPECT_TRUE(e.llegeix("T9", kEntrada)) << "a member added elsewhere comes with the same reading";
+    EXPECT_EQ(e.files(), 1);
+}
+
+// A transaction another caller left open on the shared connection is never
+// joined: the turnstile stays closed, nothing is written into it, and the
+// next card after it ends is decided in full.
+TEST(DecisioPas, ATransactionLeftOpenByAnotherCallerIsNeverJoined) {
+    Escenari e;
+    e.prepara();
+    Connection& db = e.t.context.Connexio;
+    db.begin();
+    db.execute("UPDATE Socis SET Nom = 'Provisional' WHERE CodiSoci = '00002'");
+    EXPECT_FALSE(e.llegeix("T1", kEntrada));
+    EXPECT_TRUE(e.mostrada().picStop);
+    EXPECT_EQ(e.mostrada().lblMotiu,
+              "Error de base de dades -2147467259: La connexió té una transacció oberta per una altra operació: "
+              "el pas no s'ha registrat.");
+    EXPECT_TRUE(db.inTransaction()) << "the other caller's transaction is left to it";
+    db.rollback();
+    EXPECT_EQ(e.files(), 0);
+    EXPECT_FALSE(e.dins("00001"));
+
+    EXPECT_TRUE(e.llegeix("T1", kEntrada));
+    EXPECT_EQ(e.files(), 1);
+    EXPECT_TRUE(e.dins("00001"));
+}
+
 TEST(DecisioPas, AConsoleThatCouldNotLoadRefusesEveryPassage) {
     TestContext t;
     LlistaPassosRotativa llista;

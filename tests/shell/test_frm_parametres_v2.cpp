@@ -336,14 +336,46 @@ TEST_F(ParametresV2Test, ARefusedSharedWriteWritesNothingAndKeepsTheWindowOpen) 
     frmParametresV2 w(t.context);
     w.txtFields[2]->setText("TAQUILLA");
     w.comboFields[0]->setCurrentIndex(3);
-    t.dialogs.answerMessage(msg::No);  // "Ho reintentem?"
     w.cmbAcceptar_Click();
     EXPECT_NE(w.result(), QDialog::Accepted);
-    ASSERT_FALSE(t.dialogs.messages().empty());
+    // Shown once the transaction is rolled back, not while it holds the lock.
+    EXPECT_EQ(t.dialogs.messages(), std::vector<QString>{"1811 refusat"});
     EXPECT_TRUE(configuracio().empty()) << "the computer name written before the refusal is rolled back";
     w.cmbSortir_Click();
     EXPECT_EQ(t.context.Parametres.OrdinadorTorns, "CAP");
     EXPECT_EQ(t.context.Parametres.PortTarges, 2);
+}
+
+// This station's values and the shared ones are saved together or not at
+// all: a refused shared write puts the station's back as they were (a value
+// that was not stored is not stored again), and so the record.
+TEST_F(ParametresV2Test, BothStoresAreWrittenOrNeither) {
+    t.settings.setUserValue("Orvalda", "Dades", "CamiAccess", "/usr/bin/eina");
+    t.context.Connexio.execute("CREATE TRIGGER refusa BEFORE INSERT ON Configuracio WHEN NEW.Parametre = 'PortTarges' "
+                               "BEGIN SELECT RAISE(ABORT, 'refusat'); END");
+    frmParametresV2 w(t.context);
+    w.txtFields[1]->setText("/opt/eina");
+    w.comboDispositius[0]->setCurrentText("/dev/ttyUSB0");
+    w.txtFields[2]->setText("TAQUILLA");
+    w.comboFields[0]->setCurrentIndex(3);
+    w.cmbAcceptar_Click();
+    EXPECT_EQ(t.dialogs.messages(), std::vector<QString>{"1811 refusat"});
+    EXPECT_NE(w.result(), QDialog::Accepted);
+    EXPECT_TRUE(configuracio().empty());
+    EXPECT_EQ(estacio("CamiAccess"), "/usr/bin/eina");
+    EXPECT_FALSE(t.settings.hasUserValue("Orvalda", "Ports", "COM1"));
+    EXPECT_EQ(t.context.Parametres.CamiAccess, "/usr/bin/eina");
+    EXPECT_EQ(t.context.Parametres.OrdinadorTorns, "CAP");
+
+    // Once the shared write goes through, both are saved.
+    t.context.Connexio.execute("DROP TRIGGER refusa");
+    w.cmbAcceptar_Click();
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(estacio("CamiAccess"), "/opt/eina");
+    EXPECT_EQ(serialDevicePath(t.settings, 1), "/dev/ttyUSB0");
+    EXPECT_EQ(configuracio().at("OrdinadorTorns"), "TAQUILLA");
+    EXPECT_EQ(configuracio().at("PortTarges"), "3");
+    EXPECT_EQ(t.context.Parametres.OrdinadorTorns, "TAQUILLA");
 }
 
 TEST_F(ParametresV2Test, AStationSettingThatCannotBeWrittenIsReported) {

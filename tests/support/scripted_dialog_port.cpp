@@ -23,6 +23,7 @@ std::vector<QString> ScriptedDialogPort::messages() const {
 
 int ScriptedDialogPort::messageBox(const QString& text, int style, const QString& title) {
     calls_.push_back({DialogCall::Message, text, title, style, {}, {}});
+    if (whileShown_) whileShown_();
     if (messageAnswers_.empty()) {
         // An unplanned OK-only box is a plain notice; anything else is a question
         // the test forgot to answer.
@@ -36,6 +37,7 @@ int ScriptedDialogPort::messageBox(const QString& text, int style, const QString
 
 QString ScriptedDialogPort::inputBox(const QString& prompt, const QString& title, const QString&) {
     calls_.push_back({DialogCall::Input, prompt, title, 0, {}, {}});
+    if (whileShown_) whileShown_();
     if (inputAnswers_.empty()) {
         ADD_FAILURE() << "unplanned input box: " << prompt.toStdString();
         return {};
@@ -47,6 +49,7 @@ QString ScriptedDialogPort::inputBox(const QString& prompt, const QString& title
 
 QString ScriptedDialogPort::openFileName(const QString& title, const QString& folder, const QString& filter) {
     calls_.push_back({DialogCall::OpenFile, QString(), title, 0, folder, filter});
+    if (whileShown_) whileShown_();
     if (fileAnswers_.empty()) {
         ADD_FAILURE() << "unplanned open-file dialog: " << title.toStdString();
         return {};
@@ -58,6 +61,7 @@ QString ScriptedDialogPort::openFileName(const QString& title, const QString& fo
 
 QString ScriptedDialogPort::saveFileName(const QString& title, const QString& folder, const QString& filter) {
     calls_.push_back({DialogCall::SaveFile, QString(), title, 0, folder, filter});
+    if (whileShown_) whileShown_();
     if (fileAnswers_.empty()) {
         ADD_FAILURE() << "unplanned save-file dialog: " << title.toStdString();
         return {};
@@ -69,6 +73,7 @@ QString ScriptedDialogPort::saveFileName(const QString& title, const QString& fo
 
 int ScriptedDialogPort::showModal(QWidget& window) {
     calls_.push_back({DialogCall::Modal, window.objectName(), window.windowTitle(), 0, {}, {}});
+    if (whileShown_) whileShown_();
     if (modalAnswers_.empty()) {
         ADD_FAILURE() << "unplanned modal window: " << window.objectName().toStdString();
         return 0;

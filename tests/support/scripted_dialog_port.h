@@ -42,6 +42,10 @@ public:
     void answerColor(std::optional<QColor> color) { colorAnswers_.push_back(color); }
     void answerFont(std::optional<QFont> font) { fontAnswers_.push_back(font); }
 
+    // Runs as each dialog opens, before it answers: what must hold while the
+    // user is being asked (TestContext checks that no transaction is open).
+    void whileShown(std::function<void()> check) { whileShown_ = std::move(check); }
+
     const std::vector<DialogCall>& calls() const { return calls_; }
     std::vector<QString> messages() const;  // texts of Message calls, in order
     void clear() { calls_.clear(); }
@@ -63,6 +67,7 @@ private:
     std::deque<std::function<int(QWidget&)>> modalAnswers_;
     std::deque<std::optional<QColor>> colorAnswers_;
     std::deque<std::optional<QFont>> fontAnswers_;
+    std::function<void()> whileShown_;
 };
 
 }  // namespace orvalda::test

@@ -5,6 +5,8 @@
 
 #include <QDateTime>
 #include <QStringList>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "data/connection_string.h"
 #include "data/context.h"
@@ -15,7 +17,14 @@ namespace orvalda::test {
 
 class TestContext {
 public:
-    TestContext() : context(dialogs, clock, settings) { context.programFolder = temp.path(); }
+    TestContext() : context(dialogs, clock, settings) {
+        context.programFolder = temp.path();
+        // While a dialog waits for the user, a transaction would hold the data
+        // file's write lock and keep every other station waiting.
+        dialogs.whileShown([this] {
+            EXPECT_FALSE(context.Connexio.inTransaction()) << "a dialog waits for the user inside a transaction";
+        });
+    }
 
     // Makes a data file, runs the setup statements on it and opens the
     // context's shared connection on it.
@@ -36,6 +45,10 @@ public:
         for (const QString& sql : setup) connection.execute(sql);
         return path;
     }
+
+    // The shared connection waits on a busy file a fifth of a second, not the
+    // program's ten, so a test of a file locked elsewhere does not stand still.
+    void shortBusyWait() { sqlite3_busy_timeout(context.Connexio.handle(), 200); }
 
     TempFolder temp;
     ScriptedDialogPort dialogs;
