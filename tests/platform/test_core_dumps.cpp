@@ -68,7 +68,7 @@ TEST(CoreDumps, EachProgramStartsWithCoreDumpsOff) {
     getrlimit(RLIMIT_CORE, &inherited);
     if (inherited.rlim_max == 0) GTEST_SKIP() << "core files are off for this user already: nothing to turn off";
     const bool root = geteuid() == 0;
-    for (const QString program : {QStringLiteral(ORVALDA_PROGRAM), QStringLiteral(PLOMVIK_PROGRAM),
+    for (const QString& program : {QStringLiteral(ORVALDA_PROGRAM), QStringLiteral(PLOMVIK_PROGRAM),
                                   QStringLiteral(FERRUNDO_PROGRAM)}) {
         SCOPED_TRACE(program.toStdString());
         QTemporaryDir home;
