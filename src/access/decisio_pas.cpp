@@ -1,6 +1,7 @@
 #include "access/decisio_pas.h"
 
 #include "access/calcula_import.h"
+#include "data/engine_error.h"
 #include "data/money.h"
 #include "platform/error.h"
 
@@ -32,13 +33,6 @@ constexpr int kTornSortida = 2;
 
 const QString kTransaccioOberta =
     QStringLiteral("La connexió té una transacció oberta per una altra operació: el pas no s'ha registrat.");
-
-// The engine's "busy" and "locked" results, whatever their extended detail
-// (the engine's numbers are positive; the system's own are negative).
-bool fitxerOcupat(long numero) {
-    const long primari = numero & 0xFF;
-    return numero > 0 && (primari == 5 || primari == 6);
-}
 
 // The value of a member number's two copy digits the way a numeric read of
 // text takes it: blanks skipped, an optional sign, then digits up to the
@@ -161,7 +155,7 @@ bool DecisioPas::ValidaPas(const QString& Lectura, int IndexTorn, bool PerTarja)
         return decideix(d, Lectura, IndexTorn, PerTarja);
     } catch (const Error& e) {
         error = QStringLiteral("Error de base de dades %1: %2").arg(e.number()).arg(e.description());
-        ocupat = fitxerOcupat(e.number());
+        ocupat = esFitxerOcupat(e);
     } catch (const std::exception& e) {
         error = QStringLiteral("Error de base de dades: %1").arg(QString::fromLocal8Bit(e.what()));
     }

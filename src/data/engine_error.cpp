@@ -10,6 +10,8 @@ Error engineError(sqlite3* db, int resultCode) {
     return Error(code, QString::fromUtf8(text));
 }
 
-bool esFitxerOcupat(const Error& error) { return (error.number() & 0xFF) == SQLITE_BUSY; }
+// The engine's numbers are positive; the system's own are negative, and one
+// of them (0x80004005) ends in the same byte as "busy".
+bool esFitxerOcupat(const Error& error) { return error.number() > 0 && (error.number() & 0xFF) == SQLITE_BUSY; }
 
 }  // namespace orvalda

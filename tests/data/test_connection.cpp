@@ -5,6 +5,7 @@
 
 #include "data/connection.h"
 #include "data/connection_string.h"
+#include "data/engine_error.h"
 #include "data/exclusive_use.h"
 #include "data/lock_file.h"
 #include "support/station_process.h"
@@ -108,6 +109,14 @@ TEST(Connection, EngineErrorsCarryTheEngineCodeAndText) {
         EXPECT_TRUE(error.description().contains("UNIQUE")) << error.description().toStdString();
     }
     EXPECT_THROW(t.context.Connexio.execute("SELEC nonsense"), Error);
+
+    // "Busy", with or without its extended part, and nothing else.
+    const struct {
+        long number;
+        bool busy;
+    } cases[] = {{5, true}, {517, true}, {1555, false}, {error_numbers::kUnspecified, false},
+                 {error_numbers::kRowChangedElsewhere, false}};
+    for (const auto& c : cases) EXPECT_EQ(esFitxerOcupat(Error(c.number, "x")), c.busy) << c.number;
 }
 
 TEST(Connection, BoundParametersAreNeverSqlText) {
