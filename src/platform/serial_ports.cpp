@@ -32,6 +32,17 @@ bool setSerialDevicePath(SettingsStore& settings, int port, const QString& devic
     return settings.setUserValue(kApplication, kSection, valueName(port), device.trimmed());
 }
 
+std::optional<QString> storedSerialDevicePath(const SettingsStore& settings, int port) {
+    if (!inRange(port) || !settings.hasUserValue(kApplication, kSection, valueName(port))) return std::nullopt;
+    return settings.userValue(kApplication, kSection, valueName(port));
+}
+
+bool restoreSerialDevicePath(SettingsStore& settings, int port, const std::optional<QString>& stored) {
+    if (!inRange(port)) return false;
+    return stored ? settings.setUserValue(kApplication, kSection, valueName(port), *stored)
+                  : settings.removeUserValue(kApplication, kSection, valueName(port));
+}
+
 QStringList availableSerialDevices() {
     QStringList devices;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace orvalda {
 
@@ -24,6 +25,11 @@ QString serialDevicePath(const SettingsStore& settings, int port);
 // Stores the device for the port number; false when the store cannot be
 // written or the number is outside 1..4.
 bool setSerialDevicePath(SettingsStore& settings, int port, const QString& device);
+
+// The device stored for the port number, nothing when none is (the default
+// serves), and its putting back: that device, or no value at all.
+std::optional<QString> storedSerialDevicePath(const SettingsStore& settings, int port);
+bool restoreSerialDevicePath(SettingsStore& settings, int port, const std::optional<QString>& stored);
 
 // The serial devices this machine has, by path, in name order.
 QStringList availableSerialDevices();

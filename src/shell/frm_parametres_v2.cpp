@@ -273,7 +273,7 @@ bool frmParametresV2::gravaEstacio() {
         const QString dispositiu = comboDispositius[static_cast<size_t>(port - 1)]->currentText().trimmed();
         QString& mostrat = dispositiusMostrats_[static_cast<size_t>(port - 1)];
         if (dispositiu == mostrat) continue;
-        const QString abans = serialDevicePath(settings, port);
+        const std::optional<QString> abans = storedSerialDevicePath(settings, port);
         correcte = setSerialDevicePath(settings, port, dispositiu);
         if (!correcte) break;
         dispositiusDesats_.emplace_back(port, abans);
@@ -296,8 +296,8 @@ void frmParametresV2::desfesEstacio() {
     bool correcte = true;
     for (auto it = dispositiusDesats_.rbegin(); it != dispositiusDesats_.rend(); ++it) {
         const auto& [port, abans] = *it;
-        correcte = setSerialDevicePath(settings, port, abans) && correcte;
-        dispositiusMostrats_[static_cast<size_t>(port - 1)] = abans;
+        correcte = restoreSerialDevicePath(settings, port, abans) && correcte;
+        dispositiusMostrats_[static_cast<size_t>(port - 1)] = serialDevicePath(settings, port);
     }
     for (auto it = dadesDesades_.rbegin(); it != dadesDesades_.rend(); ++it) {
         correcte = (it->abans ? settings.setUserValue(kAplicacio, kSeccio, it->nom, *it->abans)

@@ -72,7 +72,7 @@ private:
         std::optional<QString> abans;
     };
     std::vector<ValorDesat> dadesDesades_;
-    std::vector<std::pair<int, QString>> dispositiusDesats_;  // port number, device before
+    std::vector<std::pair<int, std::optional<QString>>> dispositiusDesats_;  // port number, device stored before
 };
 
 }  // namespace orvalda
