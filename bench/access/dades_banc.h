@@ -15,6 +15,7 @@
 #include "data/connection.h"
 #include "data/connection_string.h"
 #include "platform/dialog_port.h"
+#include "support/silent_dialogs.h"
 
 namespace orvalda::banc {
 
@@ -24,14 +25,7 @@ inline constexpr int kRegistresPerDia = 15000;
 inline const QString kContrasenya = QStringLiteral("contrasenya del banc de proves");
 inline const QDate kPrimerDia(2021, 1, 1);
 
-class SenseDialegs : public DialogPort {
-public:
-    int messageBox(const QString&, int, const QString&) override { return msg::OK; }
-    QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
-    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
-    int showModal(QWidget&) override { return 0; }
-};
+using SenseDialegs = orvalda::test::SilentDialogs;
 
 class SenseLlista : public MostradorPassos {
 public:
