@@ -98,6 +98,18 @@ const std::map<QString, Dibuix>& dibuixos() {
              p.setBrush(kGroc);
              p.drawPath(llapis);
          }},
+        {QStringLiteral("Grafic"),
+         [](QPainter& p) {
+             // A page with a heading, a box and lines: the report's layout.
+             full(p);
+             p.setPen(ploma(kBlau, 2));
+             p.drawLine(QPointF(10, 8), QPointF(18, 8));
+             p.setPen(ploma(kTinta, 1));
+             p.setBrush(Qt::NoBrush);
+             p.drawRect(QRectF(10, 12, 12, 6));
+             p.drawLine(QPointF(10, 21), QPointF(22, 21));
+             p.drawLine(QPointF(10, 24), QPointF(19, 24));
+         }},
         {QStringLiteral("Aceptar"),
          [](QPainter& p) {
              p.setPen(ploma(kVerd, 4));

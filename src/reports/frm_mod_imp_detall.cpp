@@ -24,14 +24,14 @@
 #include "forms/valida_numero.h"
 #include "reports/consultes_informe.h"
 #include "reports/cossos_informe.h"
+#include "reports/finestres_informes.h"
+#include "reports/frm_mod_imp_detall_filtre.h"
+#include "reports/frm_mod_imp_relacions.h"
 #include "reports/model_items.h"
 #include "reports/rutines_impressions.h"
 
 namespace orvalda {
 namespace {
-
-// The report windows' area in the user's rights.
-constexpr int kPosicioInformes = 8;
 
 const QString kFiltreImatges = QStringLiteral(
     "Pictures|*.bmp;*.wmf;*.emf;*.cur;*.ico;*.dib|Bitmaps (*.bmp)|*.bmp|Windows meta file (*.wmf)|*.wmf|"
@@ -40,15 +40,6 @@ const QString kFiltreImatges = QStringLiteral(
 
 // Refused when a body would take the number another body of the report uses.
 const QString kCosRepetit = QStringLiteral("Aquest número de cos ja el fa servir un altre cos de l'informe");
-// A stored item that another station deleted meanwhile.
-const QString kItemDesaparegut = QStringLiteral("Aquest element ja no existeix: l'ha esborrat un altre usuari");
-
-// A stored number as a box shows it, with the decimal comma.
-QString textNumero(const Value& valor) {
-    if (valor.type() == Value::Type::Double)
-        return QString::number(valor.toDouble(), 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
-    return valor.toString();
-}
 
 QComboBox* llista(QWidget* parent, const QString& nom, bool editable) {
     auto* combo = new QComboBox(parent);
@@ -57,9 +48,6 @@ QComboBox* llista(QWidget* parent, const QString& nom, bool editable) {
     if (editable) combo->setInsertPolicy(QComboBox::NoInsert);
     return combo;
 }
-
-// Widths given in twips, as the system's grids were laid out.
-int twips(int t) { return t / 15; }
 
 void triaEntrada(QComboBox* combo, int64_t posicio) {
     if (posicio >= 0 && posicio < combo->count()) combo->setCurrentIndex(static_cast<int>(posicio));
@@ -598,7 +586,7 @@ void frmModImpDetall::carregaItem() {
     // A Null column leaves its box at the default.
     auto caixa = [&](int index, const char* camp) {
         const Value v = valor(camp);
-        if (!v.isNull()) PosaTextCamp(index, textNumero(v));
+        if (!v.isNull()) PosaTextCamp(index, TextNumero(v));
     };
     auto text = [&](QComboBox* combo, const char* camp) {
         const Value v = valor(camp);
@@ -717,11 +705,6 @@ void frmModImpDetall::RefrescaGridsDetall() {
     // The body's number as a whole number, bound: anything else lists nothing.
     const auto numero = NumeroCos(TextCamp(24));
     const Value cos = numero ? Value(*numero) : Value();
-    const QString tipusDada =
-        SQLIIf(QStringLiteral("TipusDada=0"), QStringLiteral("'Sí/No'"),
-               SQLIIf(QStringLiteral("TipusDada=1"), QStringLiteral("'Data'"),
-                      SQLIIf(QStringLiteral("TipusDada=2"), QStringLiteral("'Alfanumèric'"),
-                             QStringLiteral("'Desplegable'"))));
     guarda([&] {
         if (!dades_.isOpen()) dades_.open(context_.CadenaConnexio);
         dcCamps_->obre(QStringLiteral("Select ImpressionsDefinicioCamps.NumCos, ImpressionsDefinicioCamps.NumLinia, "
@@ -735,35 +718,13 @@ void frmModImpDetall::RefrescaGridsDetall() {
                                           "From ImpressionsRelacions Where Clau = ? And NumCos1 = ? And NumCos2 = ? "
                                           "Order By NumLinia"),
                            {Clau, NumCos, cos});
-        dcFiltres_->obre(QStringLiteral("Select Clau, NumCos, NomCamp, Titol, TipusDada, %1 As Descripcio "
-                                        "From ImpressionsFiltres Where Clau = ? And NumCos = ? "
-                                        "Order By Clau, NumCos, NomCamp")
-                             .arg(tipusDada),
-                         {Clau, cos});
+        ObreLlistaFiltres(*dcFiltres_, Clau, cos);
     });
     // The key columns the double-clicks read are not shown.
-    const struct {
-        QTableView* grid;
-        ModelConsulta* model;
-        std::vector<int> amagades;
-        std::vector<std::pair<int, std::pair<const char*, int>>> visibles;
-    } graelles[] = {
-        {grdDetall, dcCamps_, {0, 1}, {{2, {"Tipus", 1740}}, {3, {"Camp", 3045}}, {4, {"Y", 450}}, {5, {"X", 435}}}},
-        {grdRelacions,
-         dcRelacions_,
-         {0, 1, 2},
-         {{3, {"Nº", 735}}, {4, {"Camp 1", 2205}}, {5, {"Camp 2", 2235}}, {6, {"Sep.", 480}}}},
-        {grdFiltres, dcFiltres_, {0, 1, 4}, {{2, {"Camp", 1500}}, {3, {"Títol", 2655}}, {5, {"Tipus", 1500}}}},
-    };
-    for (const auto& g : graelles) {
-        if (g.model->columnCount() == 0) continue;
-        for (int column : g.amagades) g.grid->setColumnHidden(column, true);
-        for (const auto& [column, titol] : g.visibles) {
-            g.model->setTitol(column, QString::fromUtf8(titol.first));
-            g.grid->setColumnWidth(column, twips(titol.second));
-        }
-        if (g.model->rowCount() > 0) g.grid->setCurrentIndex(g.model->index(0, g.visibles.front().first));
-    }
+    ColumnesGraella(*grdDetall, *dcCamps_, {0, 1}, {{2, "Tipus", 1740}, {3, "Camp", 3045}, {4, "Y", 450}, {5, "X", 435}});
+    ColumnesGraella(*grdRelacions, *dcRelacions_, {0, 1, 2},
+                    {{3, "Nº", 735}, {4, "Camp 1", 2205}, {5, "Camp 2", 2235}, {6, "Sep.", 480}});
+    ColumnesGraellaFiltres(*grdFiltres, *dcFiltres_, 1500, 2655);
 }
 
 std::optional<int> frmModImpDetall::TipusTriat() const {
@@ -1035,7 +996,7 @@ void frmModImpDetall::grava(int tipus) {
     if (nou) {
         if (!AfegirRegistre(context_, item)) return;
     } else if (item.eof()) {
-        missatge(kItemDesaparegut);
+        missatge(kElementDesaparegut);
         return;
     }
     try {
@@ -1139,8 +1100,7 @@ void frmModImpDetall::grava(int tipus) {
 }
 
 bool frmModImpDetall::TeEditor(int tab) const {
-    // The relation and filter editors are not part of the program yet.
-    return tab == kTabCamps;
+    return tab == kTabCamps || tab == kTabRelacions || tab == kTabFiltres;
 }
 
 void frmModImpDetall::actualitzaAltas() {
@@ -1152,8 +1112,8 @@ void frmModImpDetall::Altas_Click() {
     const auto numero = NumeroCos(TextCamp(24));
     if (!numero) return;
     const int tab = SSTab1->currentIndex();
-    if (tab == kTabFiltres && dcFiltres_->rowCount() >= kMaxFiltres) {
-        missatge(QStringLiteral("Només es poden assignar 5 filtres"));
+    if (tab == kTabFiltres && dcFiltres_->rowCount() >= kMaxFiltresInforme) {
+        missatge(kNomesCincFiltres);
         return;
     }
     if (!TeEditor(tab)) return;
@@ -1172,7 +1132,7 @@ void frmModImpDetall::Borrar_Click() {
     ModelConsulta* model = tab == kTabCamps ? dcCamps_ : tab == kTabRelacions ? dcRelacions_ : dcFiltres_;
     const int fila = grid->currentIndex().row();
     if (fila < 0 || fila >= model->rowCount()) return;
-    const QString pregunta = tab == kTabFiltres ? QStringLiteral("¿Segur que vol esborrar aquest element?")
+    const QString pregunta = tab == kTabFiltres ? kSegurEsborrar
                                                 : QStringLiteral("¿Segur que vol borrar aquest element?");
     if (context_.dialogs.messageBox(pregunta, msg::YesNo | msg::Question | msg::DefaultButton2, QString()) != msg::Yes)
         return;
@@ -1232,13 +1192,29 @@ void frmModImpDetall::ObreDetall(bool afegint, int numCos, int numLinia) {
     Form_Activate();
 }
 
-void frmModImpDetall::ObreRelacio(bool, int, int) {
-    // Opens `frmModImpRelacions` (Clau, NumCos1 = NumCos, NumCos2, NumLinia), then reloads.
+void frmModImpDetall::ObreRelacio(bool afegint, int numCos2, int numLinia) {
+    {
+        frmModImpRelacions relacio(context_, this);
+        relacio.Afegint = afegint;
+        relacio.Clau = Clau;
+        relacio.NumCos1 = NumCos;
+        relacio.NumCos2 = numCos2;
+        relacio.NumLinia = numLinia;
+        relacio.Mostrar();
+    }
     Form_Activate();
 }
 
-void frmModImpDetall::ObreFiltre(bool, int, const QString&, const QString&) {
-    // Opens `frmModImpDetallFiltre` (Clau, NumCos, NomCamp, Descripcio), then reloads.
+void frmModImpDetall::ObreFiltre(bool afegint, int numCos, const QString& nomCamp, const QString& descripcio) {
+    {
+        frmModImpDetallFiltre filtre(context_, this);
+        filtre.Afegint = afegint;
+        filtre.Clau = Clau;
+        filtre.NumCos = numCos;
+        filtre.NomCamp = nomCamp;
+        filtre.Descripcio = descripcio;
+        filtre.Mostrar();
+    }
     Form_Activate();
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "data/car_park_fixture.h"
+#include "forms/model_consulta.h"
 #include "net/qstring_printer.h"
 #include "reports/frm_mod_imp_detall.h"
 #include "reports/model_items.h"
@@ -17,6 +18,24 @@
 namespace orvalda::test {
 
 inline const QString kConsultaInforme = QStringLiteral("Select CodiSoci, Nom, Cognom1 From Socis");
+
+// The texts of a list's entries, in order.
+inline QStringList Entrades(const QComboBox* combo) {
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+    return items;
+}
+
+// A grid's rows as the grid shows them, the chosen columns joined by "|".
+inline QStringList FilesGraella(const ModelConsulta& model, std::initializer_list<int> columnes) {
+    QStringList out;
+    for (int r = 0; r < model.rowCount(); ++r) {
+        QStringList valors;
+        for (int c : columnes) valors << model.text(r, c);
+        out << valors.join(QLatin1Char('|'));
+    }
+    return out;
+}
 
 class ReportItemsTest : public ::testing::Test {
 protected:

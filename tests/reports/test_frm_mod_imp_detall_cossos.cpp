@@ -5,6 +5,7 @@
 
 #include "forms/model_consulta.h"
 #include "report_items_fixture.h"
+#include "reports/frm_mod_imp_relacions.h"
 
 using namespace orvalda;
 using test::ReportItemsTest;
@@ -122,12 +123,23 @@ TEST_F(ReportItemsTest, RelationsAndFiltersAreDeletedOneByOneAndFiveFiltersAreTh
     EXPECT_EQ(cos->dcFiltres().text(0, 5), "Sí/No");
     EXPECT_EQ(cos->dcFiltres().text(1, 5), "Desplegable");
 
-    // The relation and filter editors do not open from here yet.
+    // A relation's double-click opens its editor on that row.
     cos->SSTab1->setCurrentIndex(frmModImpDetall::kTabRelacions);
-    EXPECT_FALSE(cos->Altas->isEnabled());
+    EXPECT_TRUE(cos->Altas->isEnabled());
+    triaFila(cos->grdRelacions, 1);
+    t.dialogs.answerModal([](QWidget& w) {
+        auto& relacio = static_cast<frmModImpRelacions&>(w);
+        EXPECT_FALSE(relacio.Afegint);
+        EXPECT_EQ(relacio.Clau, "R1");
+        EXPECT_EQ(relacio.NumCos1, 0);
+        EXPECT_EQ(relacio.NumCos2, 3);
+        EXPECT_EQ(relacio.NumLinia, 2);
+        return 0;
+    });
     cos->grdRelacions_DblClick();
     cos->SSTab1->setCurrentIndex(frmModImpDetall::kTabFiltres);
-    EXPECT_FALSE(cos->Altas->isEnabled());
+    EXPECT_TRUE(cos->Altas->isEnabled());
+    t.dialogs.clear();
     cos->Altas_Click();
     EXPECT_EQ(t.dialogs.messages(), std::vector<QString>{"Només es poden assignar 5 filtres"});
     cos->SSTab1->setCurrentIndex(frmModImpDetall::kTabCamps);
