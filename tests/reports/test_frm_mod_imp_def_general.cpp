@@ -13,6 +13,7 @@
 #include "reports/frm_mod_imp_def_general.h"
 #include "reports/frm_mod_imp_detall.h"
 #include "reports/frm_mod_imp_detall_filtre.h"
+#include "reports/frm_mod_imp_relacions.h"
 
 using namespace orvalda;
 using test::ReportItemsTest;
@@ -425,4 +426,86 @@ TEST_F(DefGeneralTest, EnterMovesOnEvenInTheQueryBoxAndColourCancelChangesNothin
     t.dialogs.answerColor(std::nullopt);
     f->cmbColor_Click();
     EXPECT_EQ(f->ColorFons(), QColor(Qt::white));
+}
+
+TEST_F(DefGeneralTest, ADefinitionIsBuiltWithItsFiltersAndABodyWithItsRelationAndFoundAgain) {
+    auto f = obreDefinicio(true);
+    f->PosaTextCamp(0, "Llista");
+    f->PosaTextCamp(1, "Llista de socis");
+    f->PosaTextCamp(3, "Select CodiSoci, Nom From Socis");
+    f->Aceptar_Click();
+    ASSERT_FALSE(f->Afegint);
+
+    // A filter of the page.
+    t.dialogs.answerModal([](QWidget& w) {
+        auto& filtre = static_cast<frmModImpDetallFiltre&>(w);
+        filtre.comboCamps->setCurrentText("[Socis].[Nom]");
+        filtre.comboTipus->setCurrentText("Alfanumèric");
+        filtre.txtTitol->setText("Nom?");
+        filtre.Aceptar_Click();
+        return 0;
+    });
+    f->AltasF_Click();
+    // A body of the page, and in it a relation with the page's query.
+    t.dialogs.answerModal([this](QWidget& w) {
+        auto& cos = static_cast<frmModImpDetall&>(w);
+        cos.comboTipus->setCurrentText(NomTipusItem(tipus_item::Cos));
+        cos.PosaTextCamp(22, "Select CodiSoci, Serie, Import From Rebuts");
+        cos.Aceptar_Click();
+        cos.SSTab1->setCurrentIndex(frmModImpDetall::kTabRelacions);
+        t.dialogs.answerModal([](QWidget& w2) {
+            auto& relacio = static_cast<frmModImpRelacions&>(w2);
+            EXPECT_EQ(relacio.NumCos1, 0);
+            EXPECT_EQ(relacio.NumCos2, 1);
+            relacio.comboCamps(0)->setCurrentText("CodiSoci");
+            relacio.comboCamps(1)->setCurrentText("[Rebuts].[CodiSoci]");
+            relacio.Aceptar_Click();
+            return 0;
+        });
+        cos.Altas_Click();
+        EXPECT_EQ(test::FilesGraella(cos.dcRelacions(), {3, 4, 5}),
+                  QStringList({"1|CodiSoci|[Rebuts].[CodiSoci]"}));
+        return 0;
+    });
+    f->Altas_Click();
+    EXPECT_TRUE(t.dialogs.messages().empty());
+    f.reset();
+
+    // Reopened, it shows everything it was given.
+    auto g = obreDefinicio(false, "Llista");
+    EXPECT_EQ(g->TextCamp(1), "Llista de socis");
+    EXPECT_EQ(test::FilesGraella(g->dcDetall(), {2, 3}), QStringList({"Cos|1"}));
+    EXPECT_EQ(test::FilesGraella(g->dcFiltres(), {2, 3, 5}), QStringList({"[Socis].[Nom]|Nom?|Alfanumèric"}));
+    EXPECT_EQ(llegeix("SELECT group_concat(Clau || '/' || NumCos1 || '/' || NumCos2 || '/' || NumLinia) "
+                      "FROM ImpressionsRelacions"),
+              "Llista/0/1/1");
+
+    // Deleting the body takes its relation along; the page's filter stays.
+    g->grdDetall->setCurrentIndex(g->dcDetall().index(0, 3));
+    t.dialogs.answerMessage(msg::Yes);
+    g->Borrar_Click();
+    EXPECT_EQ(compta("ImpressionsRelacions"), 0);
+    EXPECT_EQ(compta("ImpressionsDefinicioCamps Where Clau = 'Llista'"), 0);
+    EXPECT_EQ(compta("ImpressionsFiltres Where Clau = 'Llista'"), 1);
+}
+
+TEST_F(DefGeneralTest, AFailedWriteShowsNumberAndDescriptionAndKeepsTheTypedValues) {
+    db().execute("Update ImpressionsDefinicioGeneral Set Impresora = 'Oficina'");
+    auto f = obreDefinicio(false, "R1");
+    f->PosaTextCamp(1, "Nova descripció");
+    Connection altra;
+    altra.open(t.context.CadenaConnexio);
+    altra.execute("Begin Immediate");
+    t.shortBusyWait();
+    f->Aceptar_Click();
+    altra.execute("Rollback");
+    ASSERT_EQ(t.dialogs.messages().size(), 1u);
+    EXPECT_TRUE(t.dialogs.messages()[0].contains("lock")) << t.dialogs.messages()[0].toStdString();
+    EXPECT_EQ(definicio("Descripcio", "R1"), "Rebut");
+    EXPECT_EQ(f->TextCamp(1), "Nova descripció");
+    // Once the other station is done, the same save goes through.
+    t.dialogs.clear();
+    f->Aceptar_Click();
+    EXPECT_TRUE(t.dialogs.messages().empty());
+    EXPECT_EQ(definicio("Descripcio", "R1"), "Nova descripció");
 }

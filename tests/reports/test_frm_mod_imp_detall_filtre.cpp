@@ -182,3 +182,25 @@ TEST_F(FiltreTest, AReadOnlyUserSeesTheFilterLocked) {
     f->Aceptar_Click();
     EXPECT_EQ(filtre("Titol"), "Nom");
 }
+
+TEST_F(FiltreTest, ASourceQueryThatNoLongerPreparesOffersNoColumns) {
+    const struct {
+        const char* cas;
+        const char* sql;  // the body's query
+    } casos[] = {{"does not prepare", "Select Res From Enlloc"}, {"blank", "   "}, {"Null", nullptr}};
+    for (const auto& c : casos) {
+        db().execute("Update ImpressionsDefinicioCamps Set InstruccioSQL = ? Where NomCamp = '2'",
+                     {c.sql ? Value(QString::fromUtf8(c.sql)) : Value()});
+        t.dialogs.clear();
+        auto f = obreFiltre(true, 2);
+        EXPECT_EQ(f->comboCamps->count(), 0) << c.cas;
+        EXPECT_TRUE(t.dialogs.calls().empty()) << c.cas;
+        f->comboTipus->setCurrentIndex(0);
+        f->txtTitol->setText("T");
+        f->Aceptar_Click();
+        EXPECT_EQ(t.dialogs.messages(), std::vector<QString>{"Camp obligatori buit"}) << c.cas;
+    }
+    // A body that is gone: the same.
+    EXPECT_EQ(obreFiltre(true, 7)->comboCamps->count(), 0);
+    EXPECT_EQ(compta("ImpressionsFiltres"), 0);
+}
