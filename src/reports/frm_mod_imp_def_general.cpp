@@ -233,6 +233,14 @@ void frmModImpDefGeneral::construeix() {
     connect(chkEtiqueta, &QCheckBox::toggled, this, &frmModImpDefGeneral::chkEtiqueta_Click);
     connect(cmbCategories, &QComboBox::currentIndexChanged, this, &frmModImpDefGeneral::cmbCategories_Click);
     connect(cmbCodisCategories, &QComboBox::currentIndexChanged, this, &frmModImpDefGeneral::cmbCodisCategories_Click);
+    // A name typed in full chooses its entry, as picking it would (Enter
+    // only moves on in this window).
+    connect(cmbCategories, &QComboBox::editTextChanged, this, [this](const QString& text) {
+        // The chosen entry's own text (two categories may share a name) stays chosen.
+        if (cmbCategories->currentIndex() >= 0 && cmbCategories->itemText(cmbCategories->currentIndex()) == text) return;
+        const int posicio = cmbCategories->findText(text, Qt::MatchExactly);
+        if (posicio >= 0) cmbCategories->setCurrentIndex(posicio);
+    });
     connect(cmbImpresora, &QComboBox::currentTextChanged, this, &frmModImpDefGeneral::cmbImpresora_Change);
     connect(cmbColor, &QPushButton::clicked, this, &frmModImpDefGeneral::cmbColor_Click);
     connect(Aceptar, &QPushButton::clicked, this, &frmModImpDefGeneral::Aceptar_Click);

@@ -247,10 +247,21 @@ TEST_F(DefGeneralTest, CategoryNamesAndCodesGoTogetherAndAnUnknownCodeIsKept) {
     EXPECT_EQ(f->cmbCodisCategories->currentText(), "Z");
     f->Aceptar_Click();
     EXPECT_EQ(definicio("Categoria", "R1"), "Z");
+    // A name typed in full chooses its category too.
+    f->cmbCategories->setEditText("Tiquets");
+    EXPECT_EQ(f->cmbCodisCategories->currentText(), "A");
     f->cmbCategories->setCurrentIndex(0);
     EXPECT_EQ(f->cmbCodisCategories->currentText(), "");
     f->Aceptar_Click();
     EXPECT_EQ(definicio("Categoria", "R1"), "");
+
+    // A category without a name keeps its code.
+    db().execute("Update ImpressionsDefinicioGeneral Set Categoria = 'M' Where Clau = 'R1'");
+    f->cmbCategories->setCurrentIndex(f->cmbCategories->findText("Tiquets"));
+    f->Form_Activate();
+    EXPECT_EQ(f->cmbCodisCategories->currentText(), "M");
+    f->Aceptar_Click();
+    EXPECT_EQ(definicio("Categoria", "R1"), "M");
 
     // A code the table lacks (brought from another file) survives a save.
     db().execute("Update ImpressionsDefinicioGeneral Set Categoria = 'QQ' Where Clau = 'R1'");
