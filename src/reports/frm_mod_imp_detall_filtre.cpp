@@ -113,6 +113,10 @@ void frmModImpDetallFiltre::Form_Load() {
     // Without the right to change reports the window only shows.
     MostrarBotonsEdicio(*this, LletraAcces(context_.AccessosUsuari, kPosicioInformes));
     if (Afegint) {
+        // Nothing of an earlier opening stays behind, even when the level has no query.
+        comboCamps->clear();
+        comboCampsTipus->clear();
+        txtContingut->clear();
         guarda([this] { carregaColumnes(); });
         Frame1->hide();
         txtTitol->clear();

@@ -91,6 +91,7 @@ void frmModImpRelacions::Form_Load() {
     Aceptar->setToolTip(QStringLiteral("Gravar els canvis"));
     Cancelar->setToolTip(QStringLiteral("Sortir"));
     MostrarBotonsEdicio(*this, LletraAcces(context_.AccessosUsuari, kPosicioInformes));
+    if (Afegint) txtSeparador_->clear();
 }
 
 void frmModImpRelacions::Form_Activate() {

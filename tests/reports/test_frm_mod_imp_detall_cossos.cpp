@@ -5,6 +5,7 @@
 
 #include "forms/model_consulta.h"
 #include "report_items_fixture.h"
+#include "reports/frm_mod_imp_detall_filtre.h"
 #include "reports/frm_mod_imp_relacions.h"
 
 using namespace orvalda;
@@ -220,4 +221,34 @@ TEST_F(ReportItemsTest, BodiesWithoutAUsableNumberOrParentListNothingAndStillOpe
     EXPECT_EQ(pagina->comboCamps(3)->count(), 0);
     EXPECT_FALSE(pagina->SSTab1->isTabEnabled(frmModImpDetall::kTabRelacions));
     EXPECT_TRUE(t.dialogs.calls().empty());
+}
+
+TEST_F(ReportItemsTest, ABodysFilterTabOpensTheFilterEditorOnTheBodysColumns) {
+    db().execute("Insert Into ImpressionsDefinicioCamps (Clau, NumCos, NumLinia, TipusCamp, NomCamp, InstruccioSQL) "
+                 "Values ('R1', 0, 1, 7, '3', 'Select Serie, Data From Rebuts')");
+    auto cos = obre(0, false, 0, 1);
+    cos->SSTab1->setCurrentIndex(frmModImpDetall::kTabFiltres);
+    t.dialogs.answerModal([](QWidget& w) {
+        auto& filtre = static_cast<frmModImpDetallFiltre&>(w);
+        EXPECT_TRUE(filtre.Afegint);
+        EXPECT_EQ(filtre.NumCos, 3);
+        EXPECT_EQ(test::Entrades(filtre.comboCamps), QStringList({"[Rebuts].[Serie]", "[Rebuts].[Data]"}));
+        filtre.comboCamps->setCurrentIndex(1);
+        filtre.comboTipus->setCurrentIndex(1);
+        filtre.txtTitol->setText("Des de");
+        filtre.Aceptar_Click();
+        return 0;
+    });
+    cos->Altas_Click();
+    // Back in the body, the new filter is listed; a double-click opens it.
+    EXPECT_EQ(files(cos->dcFiltres(), {2, 3, 5}), QStringList({"[Rebuts].[Data]|Des de|Data"}));
+    t.dialogs.answerModal([](QWidget& w) {
+        auto& filtre = static_cast<frmModImpDetallFiltre&>(w);
+        EXPECT_FALSE(filtre.Afegint);
+        EXPECT_EQ(filtre.comboCampsTipus->currentText(), "2");
+        EXPECT_EQ(filtre.comboTipus->currentText(), "Data");
+        return 0;
+    });
+    cos->grdFiltres_DblClick();
+    EXPECT_TRUE(t.dialogs.messages().empty());
 }
