@@ -212,6 +212,16 @@ TEST_F(DefGeneralTest, BoxesOfClearedOptionsBlankQueriesAndLevelsAreStoredAsThei
     ASSERT_EQ(t.dialogs.messages().size(), 1u);
     EXPECT_EQ(compta("ImpressionsDefinicioGeneral Where Clau = 'Gran'"), 0);
     EXPECT_TRUE(f->Afegint);
+    // So is a key longer than its column: the window goes on creating.
+    t.dialogs.clear();
+    f->cmbNivell->setEditText("1");
+    f->PosaTextCamp(0, QString(51, QLatin1Char('K')));
+    f->Aceptar_Click();
+    ASSERT_EQ(t.dialogs.messages().size(), 1u);
+    EXPECT_TRUE(t.dialogs.messages()[0].contains("50")) << t.dialogs.messages()[0].toStdString();
+    EXPECT_EQ(compta("ImpressionsDefinicioGeneral"), 5);
+    EXPECT_TRUE(f->Afegint);
+    EXPECT_TRUE(f->txtFields(0)->isEnabled());
 }
 
 TEST_F(DefGeneralTest, ThePrinterBoxOffersThirtyPrintersAndNoDefaultLeavesItEmpty) {
