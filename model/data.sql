@@ -101,6 +101,8 @@ Create Table [RegistreEntrades] (
 );
 Create Index [CodiSoci] On [RegistreEntrades] ([CodiSoci], [DataRegistre]);
 Create Index [DataRegistre] On [RegistreEntrades] ([DataRegistre]);
+-- The invoicing run sums and marks each member's unbilled excess charges.
+Create Index [Facturacio] On [RegistreEntrades] ([CodiSoci], [FacturatOBorrat]);
 
 -- Visitor tickets collected at the pay desk.
 Create Table [Tiquets] (

@@ -103,6 +103,7 @@ bool mesura(int socis, int passos, int pendents, bool ambLimit) {
     opcions.data = QDate(2027, 1, 1);
     opcions.percentIVA = 21;
     rellotge.restart();
+    rellotge.restart();
     const ResultatFacturacio r = Factura(db, opcions);
     const double segons = static_cast<double>(rellotge.nsecsElapsed()) / 1e9;
     const double excesos = std::chrono::duration<double>(r.tempsExcesos).count();

@@ -93,6 +93,7 @@ TEST(ModelDatabase, KeysAndTheIndexesOfTheHotQueries) {
     for (const char* index : {"Socis.PrimaryKey.CodiSoci", "Socis.Tarja.Tarja", "Rebuts.PrimaryKey.Serie",
                               "Rebuts.PrimaryKey.NumFactura", "Rebuts.Data.Data", "Rebuts.CodiSoci.CodiSoci",
                               "RegistreEntrades.CodiSoci.CodiSoci", "RegistreEntrades.CodiSoci.DataRegistre",
+                              "RegistreEntrades.Facturacio.CodiSoci", "RegistreEntrades.Facturacio.FacturatOBorrat",
                               "Tiquets.PrimaryKey.NumTiquet", "Tiquets.DataSortida.DataSortida",
                               "Tiquets.NumIntern.NumIntern", "DefImports.PrimaryKey.TipusSoci",
                               "DefImports.PrimaryKey.TipusQuota", "Llistes.PrimaryKey.NumCamp",
