@@ -16,6 +16,7 @@
 
 #include "billing/facturacio.h"
 #include "data/connection_string.h"
+#include "support/motor_sql.h"
 
 using namespace orvalda;
 
@@ -23,22 +24,12 @@ namespace {
 
 constexpr double kLimitS = 5.0;
 
-// Bulk statements in the engine's own SQL, past the dialect.
-void motor(Connection& db, const QString& sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db.handle(), sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
-        const QString text = QString::fromUtf8(error ? error : "?");
-        sqlite3_free(error);
-        throw Error(error_numbers::kUnspecified, text);
-    }
-}
-
 // Members of a monthly fee, most paying by direct debit, some with a
 // discount; their passages billed long ago but for the last few, which carry
 // excess charges and credits.
 void omple(Connection& db, int socis, int passos, int pendents) {
-    motor(db, "PRAGMA synchronous = OFF");
-    motor(db, "PRAGMA cache_size = -1000000");
+    test::ExecutaMotor(db, "PRAGMA synchronous = OFF");
+    test::ExecutaMotor(db, "PRAGMA cache_size = -1000000");
     for (const char* sql : {
              "Insert Into TipusSoci Values ('GEN', 'General', #00:00#, #23:59#, 'LMXJVSD')",
              "Insert Into TipusQuota Values ('MEN', 'Mensual', 12)",
@@ -52,7 +43,7 @@ void omple(Connection& db, int socis, int passos, int pendents) {
         db.execute(QString::fromLatin1(sql));
     const int perSoci = passos / socis;
     Transaction tx(db, true);
-    motor(db, QStringLiteral(
+    test::ExecutaMotor(db, QStringLiteral(
                    "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %1) "
                    "INSERT INTO Socis (CodiSoci, Nom, Cognom1, TipusSoci, TipusQuota, FormaPagament, CobrarExcesos, "
                    "Descompte, DataAlta, Dins, PassarPerRecepcio, OffLine, PrimerRebut, PersonaFisica) "
@@ -60,7 +51,7 @@ void omple(Connection& db, int socis, int passos, int pendents) {
                    "CASE WHEN n % 10 = 0 THEN '0' ELSE '1' END, CASE WHEN n % 7 = 0 THEN 12.5 END, "
                    "'2020-01-01 00:00:00', 0, 0, 0, 0, -1 FROM s")
                    .arg(socis));
-    motor(db, QStringLiteral(
+    test::ExecutaMotor(db, QStringLiteral(
                    "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %1), "
                    "p(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM p WHERE n < %2) "
                    "INSERT INTO RegistreEntrades (CodiSoci, DataRegistre, HoraEntrada, Torn, Correcte, Exces, "
@@ -76,7 +67,7 @@ void omple(Connection& db, int socis, int passos, int pendents) {
                    .arg(perSoci)
                    .arg(pendents));
     tx.commit();
-    motor(db, "PRAGMA synchronous = FULL");
+    test::ExecutaMotor(db, "PRAGMA synchronous = FULL");
 }
 
 // One run on a file of this size; true when the larger run met its bound.

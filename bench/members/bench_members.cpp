@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "data/connection_string.h"
+#include "support/motor_sql.h"
 #include "data/context.h"
 #include "members/frm_abonats.h"
 #include "platform/clock.h"
@@ -28,19 +29,9 @@ namespace {
 
 constexpr qint64 kLimitMs = 200;
 
-// Bulk statements in the engine's own SQL, past the dialect.
-void motor(Connection& db, const QString& sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db.handle(), sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
-        const QString text = QString::fromUtf8(error ? error : "?");
-        sqlite3_free(error);
-        throw Error(error_numbers::kUnspecified, text);
-    }
-}
-
 void omple(Connection& db, int socis, int passos, int rebuts) {
-    motor(db, "PRAGMA synchronous = OFF");
-    motor(db, "PRAGMA cache_size = -1000000");
+    test::ExecutaMotor(db, "PRAGMA synchronous = OFF");
+    test::ExecutaMotor(db, "PRAGMA cache_size = -1000000");
     for (const char* sql : {
              "Insert Into TipusSoci Values ('GEN', 'General', #00:00#, #23:59#, 'LMXJVSD')",
              "Insert Into TipusQuota Values ('MEN', 'Mensual', 12)",
@@ -48,7 +39,7 @@ void omple(Connection& db, int socis, int passos, int rebuts) {
          })
         db.execute(QString::fromLatin1(sql));
     Transaction tx(db, true);
-    motor(db, QStringLiteral(
+    test::ExecutaMotor(db, QStringLiteral(
                    "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %1) "
                    "INSERT INTO Socis (CodiSoci, Nom, Cognom1, TipusSoci, TipusQuota, FormaPagament, CobrarExcesos, "
                    "DataAlta, Dins, PassarPerRecepcio, OffLine, PrimerRebut, PersonaFisica) "
@@ -57,7 +48,7 @@ void omple(Connection& db, int socis, int passos, int rebuts) {
                    .arg(socis));
     // Passages of each member spread over the last years, a few a day,
     // written member after member as the turnstiles would have.
-    motor(db, QStringLiteral(
+    test::ExecutaMotor(db, QStringLiteral(
                    "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %1), "
                    "p(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM p WHERE n < %2) "
                    "INSERT INTO RegistreEntrades (CodiSoci, DataRegistre, HoraEntrada, Torn, Correcte, Perque, Exces, "
@@ -69,7 +60,7 @@ void omple(Connection& db, int socis, int passos, int rebuts) {
                    "0, 0 FROM s CROSS JOIN p")
                    .arg(socis)
                    .arg(passos));
-    motor(db, QStringLiteral(
+    test::ExecutaMotor(db, QStringLiteral(
                    "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %1), "
                    "r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < %2) "
                    "INSERT INTO Rebuts (CodiSoci, Serie, NumFactura, Data, Import, FormaPagament, Impres, "

@@ -5,6 +5,7 @@
 #include "billing/excesos_pendents.h"
 #include "billing/import_rebut.h"
 #include "billing/rebut.h"
+#include "billing/recorre_files.h"
 #include "billing/rotacio_bancs.h"
 #include "billing/socis_a_facturar.h"
 #include "data/engine_error.h"
@@ -24,15 +25,11 @@ constexpr int kMaximLlistats = 20;
 // inside its transaction.
 QString parametre(Connection& connexio, const QString& nom, const QString& defecte) {
     Statement consulta = connexio.prepare(QStringLiteral("Select Valor From Configuracio Where Parametre = ?"));
-    consulta.bindAll({nom});
     QString valor = defecte;
-    try {
-        if (consulta.step()) valor = consulta.column(0).isNull() ? QString() : consulta.column(0).toString();
-    } catch (...) {
-        consulta.reset();
-        throw;
-    }
-    consulta.reset();
+    RecorreFiles(consulta, {nom}, [&](const Statement& fila) {
+        valor = fila.column(0).isNull() ? QString() : fila.column(0).toString();
+        return false;
+    });
     return valor;
 }
 
@@ -59,18 +56,12 @@ QStringList numerosOcupats(Connection& connexio, const QString& serie, int64_t p
     QStringList ocupats;
     Statement consulta = connexio.prepare(QStringLiteral(
         "Select NumFactura From Rebuts Where Serie = ? And NumFactura >= ? And NumFactura <= ? Order By NumFactura"));
-    consulta.bindAll({serie, NumFacturaText(primer), NumFacturaText(darrer)});
-    try {
-        while (consulta.step()) {
-            const QString numero = consulta.column(0).toString();
-            const std::optional<int64_t> valor = llegeixNumero(numero);
-            if (numero.size() == kDigitsNumFactura && valor && *valor >= primer && *valor <= darrer) ocupats << numero;
-        }
-    } catch (...) {
-        consulta.reset();
-        throw;
-    }
-    consulta.reset();
+    RecorreFiles(consulta, {serie, NumFacturaText(primer), NumFacturaText(darrer)}, [&](const Statement& fila) {
+        const QString numero = fila.column(0).toString();
+        const std::optional<int64_t> valor = llegeixNumero(numero);
+        if (numero.size() == kDigitsNumFactura && valor && *valor >= primer && *valor <= darrer) ocupats << numero;
+        return true;
+    });
     return ocupats;
 }
 

@@ -1,5 +1,7 @@
 #include "billing/rebut.h"
 
+#include "billing/recorre_files.h"
+
 namespace orvalda {
 namespace {
 
@@ -24,17 +26,9 @@ AfegidorRebuts::AfegidorRebuts(Connection& connexio)
                          "CodiBancFact, Marca, DataCobrament, DataImpagament) Values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"))) {}
 
 void AfegidorRebuts::afegeix(const Rebut& rebut) {
-    insercio_.bindAll({rebut.CodiSoci, rebut.NumFactura, rebut.Serie, rebut.Import, rebut.Data, rebut.FormaPagament,
-                       rebut.Impres, textOpcional(rebut.CodiBancFact), textOpcional(rebut.Marca),
-                       dataOpcional(rebut.DataCobrament), dataOpcional(rebut.DataImpagament)});
-    try {
-        while (insercio_.step()) {
-        }
-    } catch (...) {
-        insercio_.reset();
-        throw;
-    }
-    insercio_.reset();
+    RecorreFiles(insercio_, {rebut.CodiSoci, rebut.NumFactura, rebut.Serie, rebut.Import, rebut.Data, rebut.FormaPagament,
+                             rebut.Impres, textOpcional(rebut.CodiBancFact), textOpcional(rebut.Marca),
+                             dataOpcional(rebut.DataCobrament), dataOpcional(rebut.DataImpagament)});
 }
 
 void AfegeixRebut(Connection& connexio, const Rebut& rebut) { AfegidorRebuts(connexio).afegeix(rebut); }

@@ -1,20 +1,18 @@
 #include "billing/rotacio_bancs.h"
 
+#include "billing/recorre_files.h"
+
 namespace orvalda {
 
 std::vector<BancFacturacio> RotacioBancs::Llegeix(Connection& connexio) {
     std::vector<BancFacturacio> bancs;
-    Statement consulta = connexio.prepare(QStringLiteral("Select CodiBancFact, FinsAImport From BancsFact Order By Ordre, CodiBancFact"));
-    try {
-        while (consulta.step()) {
-            const Value cap = consulta.column(1);
-            bancs.push_back({consulta.column(0).toString(), cap.isNull() ? std::nullopt : std::optional<Money>(cap.toMoney())});
-        }
-    } catch (...) {
-        consulta.reset();
-        throw;
-    }
-    consulta.reset();
+    Statement consulta =
+        connexio.prepare(QStringLiteral("Select CodiBancFact, FinsAImport From BancsFact Order By Ordre, CodiBancFact"));
+    RecorreFiles(consulta, {}, [&](const Statement& fila) {
+        const Value cap = fila.column(1);
+        bancs.push_back({fila.column(0).toString(), cap.isNull() ? std::nullopt : std::optional<Money>(cap.toMoney())});
+        return true;
+    });
     return bancs;
 }
 

@@ -4,6 +4,7 @@
 #include <set>
 #include <sqlite3.h>
 
+#include "billing/recorre_files.h"
 #include "data/euro_number.h"
 
 namespace orvalda {
@@ -87,42 +88,36 @@ SocisAFacturar LlegeixSocisAFacturar(Connection& connexio, const QDate& data) {
     SocisAFacturar resultat;
     std::set<QString> tipusErronis;
     Statement consulta = connexio.prepare(kConsulta);
-    try {
-        while (consulta.step()) {
-            if (!encaraEsSoci(consulta.column(kBaixa), data)) continue;
-            const QString codi = consulta.column(kCodi).toString();
-            const Value numRebuts = consulta.column(kNumRebuts);
-            const std::optional<int64_t> rebutsAny = enter(numRebuts);
-            const std::optional<bool> toca = rebutsAny ? MesDeFacturacio(data.month(), *rebutsAny) : std::nullopt;
-            if (!toca) {
-                const QString tipus = consulta.column(kTipusQuota).toString();
-                if (tipusErronis.insert(tipus.toUpper()).second)
-                    resultat.problemes << problemaNumRebuts(tipus, numRebuts);
-                continue;
-            }
-            if (!*toca) continue;
-
-            bool descompteValid = true;
-            QString descompteText;
-            SociAFacturar soci;
-            soci.descompte = descompteDe(consulta, descompteValid, descompteText);
-            if (!descompteValid) {
-                resultat.problemes << QStringLiteral("L'abonat %1 té un descompte que no és un número: '%2'.")
-                                          .arg(codi, descompteText);
-                continue;
-            }
-            soci.CodiSoci = codi;
-            soci.FormaPagament = consulta.column(kForma).toLong();
-            soci.cobraExcesos = CobraExcesos(consulta.column(kCobrar).toString());
-            soci.quota = consulta.column(kImport).toMoney();
-            soci.domiciliat = consulta.column(kDomiciliat).toBool();
-            resultat.socis.push_back(soci);
+    RecorreFiles(consulta, {}, [&](const Statement& fila) {
+        if (!encaraEsSoci(fila.column(kBaixa), data)) return true;
+        const QString codi = fila.column(kCodi).toString();
+        const Value numRebuts = fila.column(kNumRebuts);
+        const std::optional<int64_t> rebutsAny = enter(numRebuts);
+        const std::optional<bool> toca = rebutsAny ? MesDeFacturacio(data.month(), *rebutsAny) : std::nullopt;
+        if (!toca) {
+            const QString tipus = fila.column(kTipusQuota).toString();
+            if (tipusErronis.insert(tipus.toUpper()).second) resultat.problemes << problemaNumRebuts(tipus, numRebuts);
+            return true;
         }
-    } catch (...) {
-        consulta.reset();
-        throw;
-    }
-    consulta.reset();
+        if (!*toca) return true;
+
+        bool descompteValid = true;
+        QString descompteText;
+        SociAFacturar soci;
+        soci.descompte = descompteDe(fila, descompteValid, descompteText);
+        if (!descompteValid) {
+            resultat.problemes << QStringLiteral("L'abonat %1 té un descompte que no és un número: '%2'.")
+                                      .arg(codi, descompteText);
+            return true;
+        }
+        soci.CodiSoci = codi;
+        soci.FormaPagament = fila.column(kForma).toLong();
+        soci.cobraExcesos = CobraExcesos(fila.column(kCobrar).toString());
+        soci.quota = fila.column(kImport).toMoney();
+        soci.domiciliat = fila.column(kDomiciliat).toBool();
+        resultat.socis.push_back(soci);
+        return true;
+    });
     return resultat;
 }
 
