@@ -8,6 +8,8 @@
 #include "forms/frm_llistes.h"
 #include "members/frm_abonats.h"
 #include "members/frm_taules.h"
+#include "net/cls_assistencia_remota.h"
+#include "net/frm_actualitzar_per_web.h"
 #include "net/frm_backup.h"
 #include "net/frm_novetats.h"
 #include "net/revisio_web.h"
@@ -84,6 +86,15 @@ Serveis ServeisDelPrograma() {
     serveis.finestres[finestres::frmNovetats] = [obreAdreca = serveis.obreAdreca](Context& context, frmMain*) {
         frmNovetats finestra(context, kNomPrograma, obreAdreca);
         context.dialogs.showModal(finestra);
+    };
+    serveis.finestres[finestres::frmActualitzarPerWeb] = [revisio, obreAdreca = serveis.obreAdreca](Context& context,
+                                                                                                   frmMain* main) {
+        frmActualitzarPerWeb finestra(context, *revisio, kNomPrograma, obreAdreca, main);
+        context.dialogs.showModal(finestra);
+    };
+    serveis.finestres[finestres::AssistenciaRemota] = [](Context& context, frmMain*) {
+        clsAssistenciaRemota assistencia(context, kNomPrograma);
+        assistencia.ConnectarAmbQuimbra();
     };
 
     serveis.finestres[finestres::frmAbonats] = unaFinestra<frmAbonats>(finestres::frmAbonats);

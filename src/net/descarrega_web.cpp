@@ -15,6 +15,7 @@ RespostaWeb DescarregaWeb(const QUrl& url, int tempsMaximMs) {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(5);
+    request.setTransferTimeout(kTempsMaximWebMs);
     std::unique_ptr<QNetworkReply> reply(manager.get(request));
 
     QEventLoop loop;
@@ -26,11 +27,12 @@ RespostaWeb DescarregaWeb(const QUrl& url, int tempsMaximMs) {
         esgotat = true;
         reply->abort();
     });
-    rellotge.start(tempsMaximMs);
+    if (tempsMaximMs > 0) rellotge.start(tempsMaximMs);
     if (!reply->isFinished()) loop.exec();
     rellotge.stop();
 
     resposta.estat = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    resposta.tipusContingut = reply->rawHeader("Content-Type");
     if (esgotat) {
         resposta.error = QStringLiteral("no answer within %1 ms").arg(tempsMaximMs);
     } else if (reply->error() != QNetworkReply::NoError) {

@@ -181,13 +181,14 @@ void RevisioWeb::llegeixNovetats(Context& context, const QDomElement& novetats, 
     });
 }
 
-bool RevisioWeb::CarregaXML(Context& context, const QString& adreca, QDomDocument& document, bool mostraErrors) {
+bool CarregaDocumentXML(Context& context, const QString& adreca, QDomDocument& document, bool mostraErrors,
+                        int tempsMaximMs, CursorEspera* espera) {
     document = QDomDocument();
     const auto url = AdrecaWeb(adreca);
     const RespostaWeb resposta = url ? DescarregaWeb(*url, tempsMaximMs) : RespostaWeb{};
     if (!resposta.correcta) {
         if (mostraErrors) {
-            if (espera_) espera_->restaura();
+            if (espera) espera->restaura();
             context.dialogs.messageBox(missatges_revisio::ErrorComunicacio, msg::OKOnly | msg::Information, QString());
         }
         return false;
@@ -209,11 +210,15 @@ bool RevisioWeb::CarregaXML(Context& context, const QString& adreca, QDomDocumen
     }
     document = QDomDocument();
     if (mostraErrors) {
-        if (espera_) espera_->restaura();
+        if (espera) espera->restaura();
         context.dialogs.messageBox(motiu + QStringLiteral("\r\n") + missatges_revisio::CodiError + QString::number(codi),
                                    msg::OKOnly | msg::Critical, QString());
     }
     return false;
+}
+
+bool RevisioWeb::CarregaXML(Context& context, const QString& adreca, QDomDocument& document, bool mostraErrors) {
+    return CarregaDocumentXML(context, adreca, document, mostraErrors, tempsMaximMs, espera_);
 }
 
 bool RevisioWeb::VersioMesNova(const QString& versio) const {

@@ -42,6 +42,14 @@ constexpr int DocumentBuit = 1;    // the server answered with an empty body
 constexpr int MalFormat = 2;       // the body is not well-formed XML
 }  // namespace codis_xml
 
+// Fetches and parses one document, as `CarregaXML` does for the update
+// search and the remote-support address: with `mostraErrors` a failure shows
+// "Error en la comunicació" (a fetch that failed) or the parser's reason and
+// " Codi d'error: " with a number of codis_xml, after putting back the
+// hourglass `espera` when one is given.
+bool CarregaDocumentXML(Context& context, const QString& adreca, QDomDocument& document, bool mostraErrors,
+                        int tempsMaximMs, CursorEspera* espera);
+
 class RevisioWeb {
 public:
     // `nomPrograma`: the program's file name, which names its entry in the
@@ -54,6 +62,8 @@ public:
     // Fetches and parses one document; on failure shows its message when
     // `mostraErrors` and returns false.
     bool CarregaXML(Context& context, const QString& adreca, QDomDocument& document, bool mostraErrors);
+    // The running program's version, as the search sends it.
+    const VersioNumeros& versio() const { return versio_; }
     // True when `versio` is greater than the running program's, part by part.
     bool VersioMesNova(const QString& versio) const;
     // Line breaks and blanks of the news' HTML as plain text.

@@ -81,6 +81,36 @@ public:
     }
 };
 
+// tests/peers/raw_http_peer.py: one answer per connection, chosen by the
+// path's first part, and every request's bytes logged.
+class RawHttpPeer : public WebPeer {
+public:
+    explicit RawHttpPeer(const QString& folder, const QString& host = QStringLiteral("127.0.0.1"), int port = 0) {
+        start({"-u", QStringLiteral(ORVALDA_SOURCE_DIR "/tests/peers/raw_http_peer.py"), "--folder", folder, "--host",
+               host, "--port", QString::number(port)},
+              QRegularExpression(QStringLiteral("PORT (\\d+)")));
+        host_ = host;
+    }
+    QString base() const { return QStringLiteral("http://%1:%2").arg(host_).arg(port_); }
+    // The bytes of every request so far; waits a moment for at least `count`.
+    QList<QByteArray> rawRequests(int count = 0) {
+        QDeadlineTimer deadline(count > 0 ? 3000 : 100);
+        QList<QByteArray> found;
+        do {
+            process_.waitForReadyRead(50);
+            log_ += QString::fromUtf8(process_.readAll());
+            found.clear();
+            static const QRegularExpression request(QStringLiteral("REQUEST ([0-9a-f]+)"));
+            for (auto it = request.globalMatch(log_); it.hasNext();)
+                found << QByteArray::fromHex(it.next().captured(1).toLatin1());
+        } while (found.size() < count && !deadline.hasExpired());
+        return found;
+    }
+
+private:
+    QString host_;
+};
+
 // A fixture of tests/fixtures/updates with "@BASE@" made the server's address.
 inline QByteArray updateFixture(const QString& name, const QString& base) {
     QFile f(QStringLiteral(ORVALDA_SOURCE_DIR "/tests/fixtures/updates/") + name);

@@ -1,0 +1,121 @@
+#include "net/cls_assistencia_remota.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <sys/stat.h>
+
+#include "archive/replacing_file.h"
+#include "data/registre.h"
+#include "net/connexio_internet.h"
+#include "net/descarrega_web.h"
+#include "net/revisio_web.h"
+#include "platform/adreca_web.h"
+#include "platform/cursor_espera.h"
+
+namespace orvalda {
+namespace {
+
+// The ELF identification and machine fields: class (byte 4), byte order
+// (byte 5) and e_machine (bytes 18 and 19).
+QByteArray marcaELF(const QByteArray& inici) {
+    if (inici.size() < 20 || !inici.startsWith("\x7f" "ELF")) return {};
+    return inici.mid(4, 2) + inici.mid(18, 2);
+}
+
+QByteArray marcaDaquestPrograma() {
+    QFile jo(QStringLiteral("/proc/self/exe"));
+    if (!jo.open(QIODevice::ReadOnly)) return {};
+    return marcaELF(jo.read(20));
+}
+
+}  // namespace
+
+bool ProgramaExecutableAqui(const QByteArray& programa) {
+    if (programa.startsWith("#!/")) return true;
+    const QByteArray marca = marcaELF(programa);
+    return !marca.isEmpty() && marca == marcaDaquestPrograma();
+}
+
+clsAssistenciaRemota::clsAssistenciaRemota(Context& context, QString nomPrograma)
+    : connectat(ConnexioInternet), tempsMaximMs(kTempsMaximWebMs), context_(context), nomPrograma_(std::move(nomPrograma)) {}
+
+QString clsAssistenciaRemota::AdrecaDocumentPerDefecte() {
+    return QStringLiteral(ORVALDA_UPDATE_BASE_URL) + QStringLiteral("ConnexioRemota/Adreca.xml");
+}
+
+QString clsAssistenciaRemota::AdrecaDocument() const {
+    const QString valor = LlegirClauRegistre(context_.settings, RegistryRoot::LocalMachine,
+                                             machineKeyPath(nomPrograma_, QStringLiteral("Registre")),
+                                             QStringLiteral("URLAssistencia"))
+                              .toString()
+                              .trimmed();
+    return valor.isEmpty() ? AdrecaDocumentPerDefecte() : valor;
+}
+
+void clsAssistenciaRemota::ConnectarAmbQuimbra() {
+    if (context_.dialogs.messageBox(missatges_assistencia::Pregunta, msg::YesNo | msg::Question | msg::DefaultButton2, QString()) != msg::Yes)
+        return;
+    if (connectat && !connectat()) {
+        context_.dialogs.messageBox(missatges_assistencia::SenseConnexio, msg::OKOnly | msg::Critical, QString());
+        return;
+    }
+
+    CursorEspera espera;
+    QDomDocument document;
+    if (!CarregaDocumentXML(context_, AdrecaDocument(), document, true, tempsMaximMs, &espera)) return;
+    QString adreca;
+    for (QDomNode n = document.documentElement().firstChild(); !n.isNull(); n = n.nextSibling())
+        if (n.isElement() && n.nodeName().toUpper() == QStringLiteral("URL")) adreca = n.toElement().text();
+    // Only a web address is fetched; anything else counts as none.
+    const auto url = AdrecaWeb(adreca);
+    if (!url) {
+        espera.restaura();
+        context_.dialogs.messageBox(missatges_assistencia::SenseAdreca, msg::OKOnly | msg::Critical, QString());
+        return;
+    }
+
+    // No limit on the whole transfer, but a server that stops sending is
+    // given up (DescarregaWeb).
+    const RespostaWeb resposta = DescarregaWeb(*url, 0);
+    espera.restaura();
+    if (resposta.estat == 0) {
+        // No answer at all: the transfer's error.
+        context_.dialogs.messageBox(resposta.error, msg::OKOnly | msg::Critical, QString());
+        return;
+    }
+    // An error page, or anything but the program itself: nothing is kept or
+    // started, and nothing is said.
+    if (resposta.estat != 200 || !resposta.correcta || resposta.tipusContingut != kTipusProgramaRemot) return;
+
+    QByteArray programa;
+    try {
+        programa = OpenSigned(resposta.cos, MakerKey::installed(carpetaSistema));
+    } catch (const Error& e) {
+        context_.dialogs.messageBox(e.number() == signed_files::kNoKey ? missatges_assistencia::SenseClau : missatges_assistencia::NoVerificat,
+                                    msg::OKOnly | msg::Critical, QString());
+        return;
+    }
+    if (!ProgramaExecutableAqui(programa)) {
+        context_.dialogs.messageBox(missatges_assistencia::NoExecutable, msg::OKOnly | msg::Critical, QString());
+        return;
+    }
+
+    // Written from memory, never read back from a folder before it starts.
+    const QString carpeta = QDir(context_.programFolder).filePath(QStringLiteral("DadesFTP"));
+    if (!QFileInfo(carpeta).isDir() && QDir().mkpath(carpeta)) ::chmod(QFile::encodeName(carpeta).constData(), 0700);
+    const QString cami = QDir(carpeta).filePath(kNomProgramaRemot);
+    ReplacingFile fitxer(cami, 0700);
+    fitxer.write(programa.constData(), programa.size());
+    fitxer.commit();
+    // An older copy made narrower must not keep the new one from running.
+    ::chmod(QFile::encodeName(cami).constData(), 0700);
+
+    if (!QProcess::startDetached(cami, {}, carpeta))
+        context_.dialogs.messageBox(missatges_assistencia::NoIniciat, msg::OKOnly | msg::Critical, QString());
+}
+
+}  // namespace orvalda

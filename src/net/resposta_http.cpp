@@ -1,0 +1,158 @@
+#include "net/resposta_http.h"
+
+namespace orvalda {
+namespace {
+
+constexpr qsizetype kMidaMaximaLinia = 4096;  // a chunk-size or trailer line
+
+bool esHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// The chunk size of a size line (without its CRLF): hex digits before any
+// extension; -1 when there are none or too many to hold.
+qint64 midaFragment(const QByteArray& linia) {
+    QByteArray mida = linia;
+    const qsizetype extensio = mida.indexOf(';');
+    if (extensio >= 0) mida.truncate(extensio);
+    mida = mida.trimmed();
+    if (mida.isEmpty() || mida.size() > 15) return -1;
+    for (const char c : mida)
+        if (!esHex(c)) return -1;
+    return mida.toLongLong(nullptr, 16);
+}
+
+}  // namespace
+
+qint16 CodiEstat(const QByteArray& capcalera) {
+    const qsizetype blanc = capcalera.indexOf(' ');
+    if (blanc < 0) return 0;
+    const QByteArray codi = capcalera.mid(blanc + 1, 3);
+    if (codi.size() != 3) return 0;
+    for (const char c : codi)
+        if (c < '0' || c > '9') return 0;
+    return qint16(codi.toInt());
+}
+
+QString ValorCapcalera(const QByteArray& capcalera, const QString& nom) {
+    const QByteArray cercat = nom.toLatin1().toLower() + ':';
+    const QList<QByteArray> linies = capcalera.split('\n');
+    // The first line is the status line, never a field.
+    for (qsizetype i = 1; i < linies.size(); ++i) {
+        const QByteArray linia = linies[i].endsWith('\r') ? linies[i].chopped(1) : linies[i];
+        if (linia.size() >= cercat.size() && linia.left(cercat.size()).toLower() == cercat)
+            return QString::fromLatin1(linia.mid(cercat.size()).trimmed());
+    }
+    return {};
+}
+
+RespostaHttp::RespostaHttp(Destinacio cos) : cos_(std::move(cos)) {}
+
+void RespostaHttp::falla(const QString& motiu) {
+    if (error_.isEmpty()) error_ = motiu;
+}
+
+void RespostaHttp::rep(const char* bytes, qint64 size) {
+    if (!error_.isEmpty() || size <= 0) return;
+    if (capcaleraRebuda_) {
+        repCos(bytes, size);
+        return;
+    }
+    const qsizetype desDe = qMax<qsizetype>(0, capcalera_.size() - 3);
+    capcalera_.append(bytes, size);
+    const qsizetype final = capcalera_.indexOf("\r\n\r\n", desDe);
+    if (final < 0) {
+        if (capcalera_.size() > kMidaMaximaCapcalera) falla(QStringLiteral("capçalera massa llarga"));
+        return;
+    }
+    const QByteArray resta = capcalera_.mid(final + 4);
+    capcalera_.truncate(final);
+    capcaleraRebuda_ = true;
+    llegeixCapcalera();
+    if (!resta.isEmpty()) repCos(resta.constData(), resta.size());
+}
+
+void RespostaHttp::llegeixCapcalera() {
+    if (!capcalera_.startsWith("HTTP/1.")) return falla(QStringLiteral("no és una resposta HTTP/1.1"));
+    codiEstat_ = CodiEstat(capcalera_);
+    if (codiEstat_ != 200) return falla(QStringLiteral("estat %1").arg(codiEstat_));
+
+    const QString codificacio = ValorCapcalera(capcalera_, QStringLiteral("Transfer-Encoding"));
+    if (!codificacio.isEmpty()) {
+        // We ask for no compression; chunked is the only coding a server may add.
+        if (codificacio.compare(QStringLiteral("chunked"), Qt::CaseInsensitive) != 0)
+            return falla(QStringLiteral("codificació desconeguda: %1").arg(codificacio));
+        fragmentada_ = true;
+        return;
+    }
+    const QString longitud = ValorCapcalera(capcalera_, QStringLiteral("Content-Length"));
+    if (longitud.isEmpty()) return;
+    bool numero = false;
+    longitud_ = longitud.toLongLong(&numero);
+    for (const QChar c : longitud)
+        if (!c.isDigit()) numero = false;
+    if (!numero || longitud_ < 0) {
+        longitud_ = 0;
+        return falla(QStringLiteral("Content-Length no és un nombre: %1").arg(longitud));
+    }
+    teLongitud_ = true;
+}
+
+void RespostaHttp::repCos(const char* bytes, qint64 size) {
+    bytesRebuts_ += size;
+    if (!error_.isEmpty()) return;
+    if (fragmentada_) return repFragments(bytes, size);
+    if (teLongitud_ && bytesCos_ + size > longitud_) return falla(QStringLiteral("més bytes que Content-Length"));
+    cos_(bytes, size);
+    bytesCos_ += size;
+}
+
+void RespostaHttp::repFragments(const char* bytes, qint64 size) {
+    qint64 i = 0;
+    while (i < size && error_.isEmpty()) {
+        switch (fragment_) {
+        case Fragment::Mida:
+        case Fragment::Trailer: {
+            const char c = bytes[i++];
+            linia_ += c;
+            if (linia_.size() > kMidaMaximaLinia) return falla(QStringLiteral("línia de fragment massa llarga"));
+            if (c != '\n') break;
+            if (!linia_.endsWith("\r\n")) return falla(QStringLiteral("línia de fragment sense CR LF"));
+            const QByteArray linia = linia_.chopped(2);
+            linia_.clear();
+            if (fragment_ == Fragment::Trailer) {
+                if (linia.isEmpty()) fragment_ = Fragment::Acabat;
+                break;
+            }
+            restant_ = midaFragment(linia);
+            if (restant_ < 0) return falla(QStringLiteral("mida de fragment incorrecta: %1").arg(QString::fromLatin1(linia)));
+            fragment_ = restant_ == 0 ? Fragment::Trailer : Fragment::Dades;
+            break;
+        }
+        case Fragment::Dades: {
+            const qint64 n = qMin(restant_, size - i);
+            cos_(bytes + i, n);
+            bytesCos_ += n;
+            restant_ -= n;
+            i += n;
+            if (restant_ == 0) fragment_ = Fragment::FinalDades;
+            break;
+        }
+        case Fragment::FinalDades:
+            linia_ += bytes[i++];
+            if (linia_.size() < 2) break;
+            if (linia_ != "\r\n") return falla(QStringLiteral("fragment sense CR LF final"));
+            linia_.clear();
+            fragment_ = Fragment::Mida;
+            break;
+        case Fragment::Acabat:
+            return;  // whatever follows the last chunk is no part of the body
+        }
+    }
+}
+
+bool RespostaHttp::completa() const {
+    if (!error_.isEmpty() || !capcaleraRebuda_ || codiEstat_ != 200) return false;
+    if (fragmentada_) return fragment_ == Fragment::Acabat;
+    return !teLongitud_ || bytesCos_ == longitud_;
+}
+
+}  // namespace orvalda

@@ -1,0 +1,80 @@
+// One HTTP/1.1 response read as it arrives over a connection that the server
+// closes after the body (the update download asks with "Connection: close").
+// The header is gathered until its empty line; the body then goes, decoded
+// from the chunked coding when the server used it, to the caller's sink piece
+// by piece, so a large file never sits whole in memory.
+//
+// Only a whole body of status 200 counts as received: its length must be the
+// one `Content-Length` announced, or the chunked coding must have reached its
+// last chunk; a body without either ends where the server closes. Anything
+// else (another status, a body cut short or too long, a bad chunk size, a
+// transfer coding we cannot read) is a failed reception, never a saved file.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+namespace orvalda {
+
+// The three characters after the first blank of a response header, as a
+// number; 0 when they are not one.
+qint16 CodiEstat(const QByteArray& capcalera);
+// The value of a header field (name in any case): what follows the first line
+// "name:" up to the line's end, without the blanks around it; "" when absent.
+QString ValorCapcalera(const QByteArray& capcalera, const QString& nom);
+
+class RespostaHttp {
+public:
+    using Destinacio = std::function<void(const char* bytes, qint64 size)>;
+
+    // The body of a 200 response goes to `cos`; other bodies are dropped.
+    explicit RespostaHttp(Destinacio cos);
+
+    // Bytes as they arrive. Throws nothing: a fault is kept (error()) and the
+    // rest of the response is ignored.
+    void rep(const char* bytes, qint64 size);
+    void rep(const QByteArray& bytes) { rep(bytes.constData(), bytes.size()); }
+
+    bool capcaleraRebuda() const { return capcaleraRebuda_; }
+    const QByteArray& capcalera() const { return capcalera_; }  // up to its empty line, without it
+    qint16 codiEstat() const { return codiEstat_; }
+    // `Content-Length`, 0 when not given (or when the body is chunked).
+    qint64 longitud() const { return longitud_; }
+    // Body bytes received so far, as they travel (chunk sizes included).
+    qint64 bytesRebuts() const { return bytesRebuts_; }
+    bool fragmentada() const { return fragmentada_; }
+
+    // After the server's close: a status-200 body received whole.
+    bool completa() const;
+    // Why the response cannot be complete; "" while nothing is wrong.
+    const QString& error() const { return error_; }
+
+    // A header larger than this is no update server's.
+    static constexpr qsizetype kMidaMaximaCapcalera = 64 * 1024;
+
+private:
+    void llegeixCapcalera();
+    void repCos(const char* bytes, qint64 size);
+    void repFragments(const char* bytes, qint64 size);
+    void falla(const QString& motiu);
+
+    Destinacio cos_;
+    QByteArray capcalera_;
+    bool capcaleraRebuda_ = false;
+    qint16 codiEstat_ = 0;
+    qint64 longitud_ = 0;
+    bool teLongitud_ = false;
+    qint64 bytesRebuts_ = 0;
+    qint64 bytesCos_ = 0;  // decoded body bytes handed on
+    bool fragmentada_ = false;
+    QString error_;
+
+    // The chunked coding's reader.
+    enum class Fragment { Mida, Dades, FinalDades, Trailer, Acabat };
+    Fragment fragment_ = Fragment::Mida;
+    QByteArray linia_;  // a size or trailer line being gathered
+    qint64 restant_ = 0;  // bytes left of the current chunk
+};
+
+}  // namespace orvalda

@@ -1,0 +1,143 @@
+// The remote-support launcher against the raw HTTP server on loopback: a
+// signed test program is started, anything else is refused.
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include "net/cls_assistencia_remota.h"
+#include "qstring_printer.h"
+#include "update_download_fixture.h"
+
+namespace orvalda::test {
+namespace {
+
+
+using namespace missatges_assistencia;
+
+class AssistenciaRemotaTest : public UpdateDownloadFixture {
+protected:
+    AssistenciaRemotaTest() {
+        EscriureRegistre(t.settings, true, "Orvalda", "Registre", "URLAssistencia", peer.base() + "/xml/adreca.xml");
+    }
+    QString marca() const { return t.temp.file("started"); }
+    // A program that leaves a mark when it runs.
+    QByteArray programa() const {
+        return QStringLiteral("#!/bin/sh\necho \"$0\" > '%1'\n").arg(marca()).toUtf8();
+    }
+    void adrecaDelPrograma(const QString& cami) {
+        MakerSigner::write(web() + "/adreca.xml",
+                           QStringLiteral("<r><URL>%1%2</URL></r>").arg(peer.base(), cami).toUtf8());
+    }
+    // Runs the launcher, answering the question with `resposta` and the
+    // `esperats` messages expected after it with OK; returns those messages.
+    std::vector<QString> connecta(size_t esperats = 0, int resposta = msg::Yes, bool enLinia = true) {
+        t.dialogs.clear();
+        t.dialogs.answerMessage(resposta);
+        for (size_t i = 0; i < esperats; ++i) t.dialogs.answerMessage(msg::OK);
+        clsAssistenciaRemota assistencia(t.context, "Orvalda");
+        assistencia.carpetaSistema = system();
+        assistencia.connectat = [enLinia] { return enLinia; };
+        assistencia.ConnectarAmbQuimbra();
+        std::vector<QString> missatges = t.dialogs.messages();
+        EXPECT_EQ(missatges.at(0), Pregunta);
+        EXPECT_EQ(t.dialogs.calls()[0].style, msg::YesNo | msg::Question | msg::DefaultButton2);
+        missatges.erase(missatges.begin());
+        return missatges;
+    }
+    bool marcat() const {
+        QDeadlineTimer limit(5000);
+        while (!QFile::exists(marca()) && !limit.hasExpired()) QThread::msleep(20);
+        return QFile::exists(marca());
+    }
+    QString programaDesat() const { return ftp() + "/SC-Quimbra"; }
+};
+
+TEST_F(AssistenciaRemotaTest, ASignedProgramIsWrittenForThisUserAloneAndStarted) {
+    // An older copy, made unrunnable, is replaced.
+    QDir().mkpath(ftp());
+    MakerSigner::write(programaDesat(), "antic");
+    QFile::setPermissions(programaDesat(), QFile::ReadOwner);
+    MakerSigner::write(web() + "/sc.bin", maker.sign(programa()));
+    adrecaDelPrograma("/msdos/sc.bin");
+
+    EXPECT_TRUE(connecta().empty());
+    ASSERT_TRUE(marcat());
+    QFile desat(programaDesat());
+    ASSERT_TRUE(desat.open(QIODevice::ReadOnly));
+    EXPECT_EQ(desat.readAll(), programa());  // the program alone, without its signature
+    EXPECT_EQ(modeOf(programaDesat()), 0700u);
+}
+
+TEST_F(AssistenciaRemotaTest, AnythingButASignedRunnableProgramIsNeitherKeptNorStarted) {
+    MakerSigner altra(t.temp.file("altra"));
+    MakerSigner::write(web() + "/sc.bin", maker.sign(programa()));
+    MakerSigner::write(web() + "/unsigned.bin", programa());
+    MakerSigner::write(web() + "/altra.bin", altra.sign(programa()));
+    QByteArray tocat = maker.sign(programa());
+    tocat[5] = 'X';
+    MakerSigner::write(web() + "/tocat.bin", tocat);
+    MakerSigner::write(web() + "/windows.bin", maker.sign("MZ\x90\0 a Windows program"));
+    MakerSigner::write(web() + "/senseurl.xml", "<r><ALTRA>x</ALTRA></r>");
+    MakerSigner::write(web() + "/local.xml", "<r><URL>file:///bin/sh</URL></r>");
+
+    struct Cas {
+        const char* que;
+        QString cami;                   // the program's address after the server's
+        std::vector<QString> missatges; // after the question
+        bool senseClau = false;
+    };
+    const std::vector<Cas> casos{
+        {"an unsigned program", "/msdos/unsigned.bin", {NoVerificat}},
+        {"another key's program", "/msdos/altra.bin", {NoVerificat}},
+        {"a changed byte", "/msdos/tocat.bin", {NoVerificat}},
+        {"no key on this computer", "/msdos/sc.bin", {SenseClau}, true},
+        {"a program that cannot run here", "/msdos/windows.bin", {NoExecutable}},
+        {"another Content-Type", "/octet/sc.bin", {}},
+        {"a Content-Type with a parameter", "/msdoscharset/sc.bin", {}},
+        {"a 404", "/s404/sc.bin", {}},
+        {"a 500", "/s500/sc.bin", {}},
+    };
+    for (const Cas& c : casos) {
+        adrecaDelPrograma(c.cami);
+        if (c.senseClau) QFile::rename(maker.publicPath(), maker.publicPath() + ".fora");
+        EXPECT_EQ(connecta(c.missatges.size()), c.missatges) << c.que;
+        if (c.senseClau) QFile::rename(maker.publicPath() + ".fora", maker.publicPath());
+        if (!c.missatges.empty()) {
+            EXPECT_EQ(t.dialogs.calls().back().icon(), msg::Critical) << c.que;
+        }
+        EXPECT_FALSE(QFile::exists(programaDesat())) << c.que;
+    }
+    EXPECT_FALSE(QFile::exists(marca()));
+
+    // Before any download: declined, off line, no address, an address that is
+    // no web page, a document that does not come.
+    const int abans = peer.rawRequests().size();
+    EXPECT_TRUE(connecta(0, msg::No).empty());
+    EXPECT_EQ(connecta(1, msg::Yes, false), std::vector<QString>{SenseConnexio});
+    EXPECT_EQ(peer.rawRequests().size(), abans);
+    for (const char* document : {"/xml/senseurl.xml", "/xml/local.xml"}) {
+        EscriureRegistre(t.settings, true, "Orvalda", "Registre", "URLAssistencia", peer.base() + document);
+        EXPECT_EQ(connecta(1), std::vector<QString>{SenseAdreca}) << document;
+    }
+    EscriureRegistre(t.settings, true, "Orvalda", "Registre", "URLAssistencia", peer.base() + "/s404/adreca.xml");
+    EXPECT_EQ(connecta(1), std::vector<QString>{"Error en la comunicació"});
+    EXPECT_FALSE(QFile::exists(programaDesat()));
+}
+
+TEST(ProgramaExecutable, OnlyThisMachinesProgramsAndScriptsRun) {
+    QFile jo("/proc/self/exe");
+    ASSERT_TRUE(jo.open(QIODevice::ReadOnly));
+    const QByteArray elf = jo.read(64);
+    QByteArray altraMaquina = elf;
+    altraMaquina[18] = char(altraMaquina[18] ^ 0x01);
+    EXPECT_TRUE(ProgramaExecutableAqui(elf));
+    EXPECT_TRUE(ProgramaExecutableAqui("#!/bin/sh\n"));
+    EXPECT_FALSE(ProgramaExecutableAqui(altraMaquina));
+    EXPECT_FALSE(ProgramaExecutableAqui("MZ\x90"));
+    EXPECT_FALSE(ProgramaExecutableAqui(""));
+}
+
+}  // namespace
+}  // namespace orvalda::test

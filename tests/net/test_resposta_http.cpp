@@ -1,0 +1,86 @@
+// The response reader fed the way a socket feeds it: whole, and cut at every
+// size from one byte up, so no state of the chunked reader is missed.
+#include <gtest/gtest.h>
+
+#include "net/resposta_http.h"
+
+namespace orvalda::test {
+namespace {
+
+struct Lectura {
+    QByteArray cos;
+    bool completa = false;
+    qint64 bytesRebuts = 0;
+};
+
+Lectura llegeix(const QByteArray& resposta, int tros) {
+    Lectura lectura;
+    RespostaHttp r([&](const char* bytes, qint64 size) { lectura.cos.append(bytes, size); });
+    for (qsizetype i = 0; i < resposta.size(); i += tros) r.rep(resposta.mid(i, tros));
+    lectura.completa = r.completa();
+    lectura.bytesRebuts = r.bytesRebuts();
+    return lectura;
+}
+
+TEST(RespostaHttp, BodiesAreReadWholeHoweverTheyArriveAndOnlyWholeOnesCount) {
+    const QByteArray cos = "0123456789abcdefghijklmnopqrstuvwxyz\r\n\r\nmés";
+    const QByteArray fragments = "a;ext=\"x\"\r\n0123456789\r\n1A\r\nabcdefghijklmnopqrstuvwxyz\r\n"
+                                 "8 \r\n\r\n\r\nmés\r\n0\r\nX-Fi: 1\r\n\r\n";
+    ASSERT_EQ(cos.size(), 44);
+    struct Cas {
+        const char* que;
+        QByteArray resposta;
+        bool completa;
+        QByteArray cos;  // what reaches the sink
+    };
+    const std::vector<Cas> casos{
+        {"with its length", "HTTP/1.1 200 OK\r\nContent-Length: 44\r\n\r\n" + cos, true, cos},
+        {"length named in lower case", "HTTP/1.1 200 OK\r\ncontent-length:44\r\n\r\n" + cos, true, cos},
+        {"chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Length: 3\r\n\r\n" + fragments, true, cos},
+        {"chunked in lower case", "HTTP/1.1 200 OK\r\ntransfer-encoding: Chunked\r\n\r\n" + fragments, true, cos},
+        {"ended by the close", "HTTP/1.0 200 OK\r\nConnection: close\r\n\r\n" + cos, true, cos},
+        {"an empty body", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", true, ""},
+        {"cut short", "HTTP/1.1 200 OK\r\nContent-Length: 45\r\n\r\n" + cos, false, cos},
+        {"longer than announced", "HTTP/1.1 200 OK\r\nContent-Length: 43\r\n\r\n" + cos, false, cos.left(0)},
+        {"a length that is no number", "HTTP/1.1 200 OK\r\nContent-Length: 4x\r\n\r\n" + cos, false, ""},
+        {"no last chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\na\r\n0123456789\r\n", false,
+         "0123456789"},
+        {"a chunk size that is no number", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nab\r\n0\r\n\r\n",
+         false, ""},
+        {"a chunk without its CR LF", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nabc\r\n0\r\n\r\n",
+         false, "ab"},
+        {"an unknown coding", "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n" + fragments, false, ""},
+        {"a 404", "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found", false, ""},
+        {"a 206", "HTTP/1.1 206 Partial Content\r\nContent-Length: 3\r\n\r\nabc", false, ""},
+        {"no header end", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n", false, ""},
+        {"no HTTP at all", "SSH-2.0-OpenSSH\r\n\r\nabc", false, ""},
+    };
+    for (const Cas& c : casos) {
+        for (const int tros : {int(c.resposta.size()), 1, 2, 3, 7, 13}) {
+            const Lectura l = llegeix(c.resposta, tros);
+            EXPECT_EQ(l.completa, c.completa) << c.que << " in pieces of " << tros;
+            if (c.completa || c.cos.size() > 0) {
+                EXPECT_EQ(l.cos, c.cos) << c.que << " in pieces of " << tros;
+            }
+        }
+    }
+    // The progress counts the body's bytes as they travel, header left out.
+    EXPECT_EQ(llegeix("HTTP/1.1 200 OK\r\nContent-Length: 44\r\n\r\n" + cos, 5).bytesRebuts, 44);
+}
+
+TEST(RespostaHttp, StatusAndHeaderFields) {
+    const QByteArray capcalera = "HTTP/1.1 301 Moved\r\nLocation: /a\r\ncontent-TYPE:  text/xml \r\nX: 1";
+    EXPECT_EQ(CodiEstat(capcalera), 301);
+    EXPECT_EQ(CodiEstat("HTTP/1.1 2x0 OK"), 0);
+    EXPECT_EQ(CodiEstat("HTTP/1.1"), 0);
+    EXPECT_EQ(CodiEstat("HTTP/1.1 20"), 0);
+    EXPECT_EQ(ValorCapcalera(capcalera, "Content-Type"), "text/xml");
+    EXPECT_EQ(ValorCapcalera(capcalera, "location"), "/a");
+    EXPECT_EQ(ValorCapcalera(capcalera, "X"), "1");
+    EXPECT_EQ(ValorCapcalera(capcalera, "Content-Length"), "");
+    // The status line is never a field.
+    EXPECT_EQ(ValorCapcalera("HTTP/1.1: 200\r\n", "HTTP/1.1"), "");
+}
+
+}  // namespace
+}  // namespace orvalda::test

@@ -1,0 +1,145 @@
+#!/usr/bin/env python3
+"""A plain HTTP/1.1 server written on raw sockets, for the update download
+and the remote-support launcher. It answers each request once and closes the
+connection, as the update server does, and writes the bytes of every request
+to stdout as "REQUEST <hex>" (so the tests see the request exactly).
+
+Listens on --host (127.0.0.1) and --port (0: a free one), printed as
+"PORT n". A path is /<mode>/<name>; the body is the file <name> of --folder
+(404 when missing). Modes:
+  length        200 with Content-Length
+  chunked       200 in the chunked coding (an extension and a trailer too)
+  lowerchunked  the same with the header names in lower case
+  close         200 without a length: the body ends at the close
+  short         200 announcing 100 bytes more than it sends
+  badchunk      200 chunked with a chunk size that is no number
+  nolast        200 chunked without its last chunk
+  stallonce     the first time: the header and half the body, then silence
+                until the client goes; afterwards as length
+  s301 s404 s500  that status
+  msdos         200 as application/x-msdos-program
+  msdoscharset  the same with "; charset=binary"
+  xml           200 as text/xml
+anything else is 200 as application/octet-stream.
+"""
+import argparse
+import os
+import socket
+import socketserver
+import sys
+import threading
+
+STALLED = set()
+LOCK = threading.Lock()
+
+
+def response(status, reason, headers, body=b""):
+    head = "HTTP/1.1 %d %s\r\n" % (status, reason)
+    for name, value in headers:
+        head += "%s: %s\r\n" % (name, value)
+    return head.encode("latin-1") + b"\r\n" + body
+
+
+def chunked(body, bad=False, last=True, size=1000):
+    out = b""
+    for i in range(0, len(body), size):
+        piece = body[i:i + size]
+        ext = ";n=%d" % i if i == 0 else ""
+        out += ("%x%s\r\n" % (len(piece), ext)).encode() + piece + b"\r\n"
+        if bad and i == 0:
+            out += b"zz\r\n"
+    if last:
+        out += b"0\r\nX-Fi: 1\r\n\r\n"
+    return out
+
+
+class Handler(socketserver.BaseRequestHandler):
+    def handle(self):
+        data = b""
+        while b"\r\n\r\n" not in data:
+            piece = self.request.recv(65536)
+            if not piece:
+                return
+            data += piece
+        print("REQUEST " + data.hex(), flush=True)
+        line = data.split(b"\r\n", 1)[0].decode("latin-1")
+        parts = line.split(" ")
+        path = parts[1] if len(parts) > 1 else "/"
+        bits = path.split("?", 1)[0].split("/")
+        mode = bits[1] if len(bits) > 2 else ""
+        name = os.path.basename(bits[-1])
+        try:
+            with open(os.path.join(self.server.folder, name), "rb") as f:
+                body = f.read()
+        except OSError:
+            body = None
+        close = ("Connection", "close")
+        octet = ("Content-Type", "application/octet-stream")
+        if mode == "s301":
+            out = response(301, "Moved Permanently", [("Location", "/length/" + name), ("Content-Length", "0"), close])
+        elif mode == "s500":
+            out = response(500, "Internal Server Error", [("Content-Length", "5"), close], b"error")
+        elif body is None or mode == "s404":
+            out = response(404, "Not Found", [("Content-Length", "9"), close], b"not found")
+        elif mode == "chunked":
+            out = response(200, "OK", [octet, ("Transfer-Encoding", "chunked"), close], chunked(body))
+        elif mode == "lowerchunked":
+            out = response(200, "OK", [("content-type", "application/octet-stream"),
+                                       ("transfer-encoding", "chunked"), ("connection", "close")], chunked(body))
+        elif mode == "badchunk":
+            out = response(200, "OK", [octet, ("Transfer-Encoding", "chunked"), close], chunked(body, bad=True))
+        elif mode == "nolast":
+            out = response(200, "OK", [octet, ("Transfer-Encoding", "chunked"), close], chunked(body, last=False))
+        elif mode == "close":
+            out = response(200, "OK", [octet, close], body)
+        elif mode == "short":
+            out = response(200, "OK", [octet, ("Content-Length", str(len(body) + 100)), close], body)
+        elif mode == "stallonce":
+            with LOCK:
+                first = path not in STALLED
+                STALLED.add(path)
+            out = response(200, "OK", [octet, ("Content-Length", str(len(body))), close], body)
+            if first:
+                try:
+                    self.request.sendall(out[:len(out) - len(body) // 2])
+                    while self.request.recv(65536):
+                        pass
+                except OSError:
+                    pass
+                return
+        else:
+            kind = {"msdos": "application/x-msdos-program",
+                    "msdoscharset": "application/x-msdos-program; charset=binary",
+                    "xml": "text/xml"}.get(mode, "application/octet-stream")
+            out = response(200, "OK", [("Content-Type", kind), ("Content-Length", str(len(body))), close], body)
+        try:
+            self.request.sendall(out)
+            self.request.shutdown(socket.SHUT_WR)
+        except OSError:
+            pass
+
+
+class Server(socketserver.ThreadingTCPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--host", default="127.0.0.1")
+    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--folder", default=".")
+    args = parser.parse_args()
+    try:
+        server = Server((args.host, args.port), Handler)
+    except OSError as e:
+        print("CANNOT BIND %s" % e, flush=True)
+        return
+    server.folder = args.folder
+    print("PORT %d" % server.server_address[1], flush=True)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    sys.stdin.read()  # ends when the test closes its end
+
+
+if __name__ == "__main__":
+    main()
