@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <sqlite3.h>
 #include <cstdio>
+#include <unistd.h>
 
 #include "billing/facturacio.h"
 #include "data/connection_string.h"
@@ -84,6 +85,12 @@ bool mesura(int socis, int passos, int pendents, bool ambLimit) {
         Connection db;
         db.open(cadena);
         omple(db, socis, passos, pendents);
+    }
+    // Made without waiting for the disk; a data file in daily use is on
+    // disk already, so the run's first sync must not pay for making it.
+    {
+        QFile fitxer(path);
+        if (!fitxer.open(QIODevice::ReadOnly) || fsync(fitxer.handle()) != 0) return false;
     }
     std::printf("file of %d members, %d passages, %d unbilled excess rows made in %.1f s\n", socis, passos,
                 socis * pendents, static_cast<double>(rellotge.elapsed()) / 1000.0);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <sqlite3.h>
 
+#include "data/engine_error.h"
 #include "forms/centrar_form.h"
 #include "forms/dibuix_icones.h"
 #include "forms/entry_behaviour.h"
@@ -205,7 +206,13 @@ void frmFacturacio::Facturar_Click() {
             sqlite3_busy_timeout(connexio.handle(), espera);
             sortida->resultat = Factura(connexio, opcions, progres);
         } catch (const Error& error) {
-            sortida->error = error;
+            // The file may already be busy while the connection opens.
+            if (esFitxerOcupat(error)) {
+                sortida->resultat = ResultatFacturacio();
+                sortida->resultat->fi = ResultatFacturacio::Fi::Ocupat;
+            } else {
+                sortida->error = error;
+            }
         } catch (const std::exception& error) {
             sortida->error = Error(error_numbers::kUnspecified, QString::fromUtf8(error.what()));
         }
