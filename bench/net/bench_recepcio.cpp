@@ -3,11 +3,12 @@
 //   build/bench/net/bench_recepcio [--benchmark_filter=...]
 //
 // Reception: 100 MB sent over loopback by a plain socket server in a thread,
-// read with a QTcpSocket on the event loop as the update window reads it:
-// the response reader writing the body to its temporary file, once with
-// Content-Length and once in 64 KB chunks. In the same run the same bytes are
-// read by a bare QTcpSocket that only counts them; "over_bare" is our time
-// over that one's.
+// read with a QTcpSocket on the event loop as the update window reads it (the
+// same read buffer): the response reader writing the body to its temporary
+// file and committing it (flushed to disk), once with Content-Length and once
+// in 64 KB chunks. In the same run the same bytes are read by a bare
+// QTcpSocket that only counts them; "over_bare" is our time over that one's,
+// most of the difference being the file written and flushed.
 // Check: a 50 MB file hashed and looked up in a signed manifest, against the
 // `sha256sum` program on the same file; "over_sha256sum" is our time over its.
 #include <benchmark/benchmark.h>
@@ -30,6 +31,7 @@
 #include <thread>
 
 #include "archive/replacing_file.h"
+#include "net/frm_actualitzar_per_web.h"
 #include "net/resposta_http.h"
 #include "platform/signed_files.h"
 
@@ -112,6 +114,7 @@ private:
 double rep(const QByteArray& resposta, const std::function<void(const QByteArray&)>& llegeix) {
     Servidor servidor(resposta);
     QTcpSocket socol;
+    socol.setReadBufferSize(orvalda::frmActualitzarPerWeb::kMidaBufferLectura);  // as the window reads
     QEventLoop bucle;
     QObject::connect(&socol, &QTcpSocket::connected, [&] { socol.write("GET /x HTTP/1.1\r\nHost: b\r\n\r\n"); });
     QObject::connect(&socol, &QTcpSocket::readyRead, [&] { llegeix(socol.readAll()); });

@@ -19,6 +19,7 @@
 #include "forms/centrar_form.h"
 #include "forms/guarda_finestra.h"
 #include "forms/imatges_barra.h"
+#include "net/controls_novetats.h"
 #include "net/cwininet_url.h"
 #include "net/resposta_http.h"
 #include "platform/adreca_web.h"
@@ -28,11 +29,6 @@ namespace orvalda {
 namespace {
 
 const QString kSeccioRegistreActualitzar = QStringLiteral("Registre");
-
-// The window's measures were set in twips; 15 make a pixel on the usual screen.
-QRect enTwips(int left, int top, int width, int height) {
-    return QRect(left / 15, top / 15, width / 15, height / 15);
-}
 
 constexpr int kAmpladaTwips = 6735;
 
@@ -71,32 +67,22 @@ frmActualitzarPerWeb::frmActualitzarPerWeb(Context& context, RevisioWeb& revisio
       connectat_(std::move(connectat)) {
     setObjectName(QStringLiteral("frmActualitzarPerWeb"));
 
-    txtMissatge = new QPlainTextEdit(this);
-    txtMissatge->setObjectName(QStringLiteral("txtMissatge"));
-    txtMissatge->setReadOnly(true);
-    txtMissatge->setGeometry(enTwips(120, 60, 6375, 4035));
-
-    lblLink = new QLabel(this);
-    lblLink->setObjectName(QStringLiteral("lblLink"));
-    lblLink->setGeometry(enTwips(120, 4200, 6375, 195 + 60));
-    lblLink->setTextFormat(Qt::RichText);
-    lblLink->setCursor(Qt::PointingHandCursor);
-    // The address is opened by the click below, never by the label itself.
-    lblLink->setOpenExternalLinks(false);
-    connect(lblLink, &QLabel::linkActivated, this, [this] { lblLink_Click(); });
+    const ControlsNovetats novetats = CreaControlsNovetats(this, [this] { lblLink_Click(); });
+    txtMissatge = novetats.txtMissatge;
+    lblLink = novetats.lblLink;
 
     frameProgres = new QFrame(this);
     frameProgres->setObjectName(QStringLiteral("frameProgres"));
-    frameProgres->setGeometry(enTwips(120, 4500, 6375, 975));
+    frameProgres->setGeometry(EnTwips(120, 4500, 6375, 975));
     lblNumFitxer = new QLabel(frameProgres);
     lblNumFitxer->setObjectName(QStringLiteral("lblNumFitxer"));
-    lblNumFitxer->setGeometry(enTwips(60, 0, 5655, 195 + 60));
+    lblNumFitxer->setGeometry(EnTwips(60, 0, 5655, 195 + 60));
     pb1 = new QProgressBar(frameProgres);
     pb1->setObjectName(QStringLiteral("pb1"));
-    pb1->setGeometry(enTwips(0, 240, 6375, 315));
+    pb1->setGeometry(EnTwips(0, 240, 6375, 315));
     pb2 = new QProgressBar(frameProgres);
     pb2->setObjectName(QStringLiteral("pb2"));
-    pb2->setGeometry(enTwips(0, 600, 6375, 315));
+    pb2->setGeometry(EnTwips(0, 600, 6375, 315));
     pb2->setRange(0, 100);
 
     frameBotons = new QFrame(this);
@@ -110,7 +96,7 @@ frmActualitzarPerWeb::frmActualitzarPerWeb(Context& context, RevisioWeb& revisio
     }
     chkFields = new QCheckBox(frameBotons);
     chkFields->setObjectName(QStringLiteral("chkFields"));
-    chkFields->setGeometry(160, 13, 150, 19);
+    chkFields->setGeometry(138, 13, 165, 19);
     connect(chkFields, &QCheckBox::clicked, this, [this] { chkFields_Click(); });
 
     // Picture buttons with their captions as tooltips, as the other windows of
@@ -137,6 +123,7 @@ frmActualitzarPerWeb::frmActualitzarPerWeb(Context& context, RevisioWeb& revisio
 
     wsckRebre = new QTcpSocket(this);
     wsckRebre->setObjectName(QStringLiteral("wsckRebre"));
+    wsckRebre->setReadBufferSize(kMidaBufferLectura);
     connect(wsckRebre, &QTcpSocket::connected, this, [this] { wsckRebre_Connect(); });
     connect(wsckRebre, &QTcpSocket::readyRead, this, [this] { wsckRebre_DataArrival(); });
     connect(wsckRebre, &QTcpSocket::disconnected, this, [this] { wsckRebre_Close(); });
@@ -182,7 +169,7 @@ void frmActualitzarPerWeb::posaDisposicio(bool ampliada) {
     ampliada_ = ampliada;
     const int alcada = ampliada ? 6660 : 1500;
     const int dalt = ampliada ? 5520 : 200;
-    frameBotons->setGeometry(enTwips(180, dalt, 6375, 675));
+    frameBotons->setGeometry(EnTwips(180, dalt, 6375, 675));
     setFixedSize(kAmpladaTwips / 15, alcada / 15);
 }
 
@@ -209,12 +196,7 @@ void frmActualitzarPerWeb::cmbCercar_Click() {
                 txtMissatge->setPlainText(novetats_);
                 txtMissatge->show();
                 cmbActualitzar->setEnabled(true);
-                if (!context_.URLNovetats.trimmed().isEmpty()) {
-                    lblLink->setText(QStringLiteral("<a href=\"#\">%1</a>").arg(missatges_actualitzar::Link.toHtmlEscaped()));
-                    lblLink->show();
-                } else {
-                    lblLink->hide();
-                }
+                MostraLinkNovetats(*lblLink, context_.URLNovetats);
             } else {
                 context_.dialogs.messageBox(missatges_actualitzar::SensePendents, msg::OKOnly, QString());
             }
@@ -234,12 +216,7 @@ void frmActualitzarPerWeb::chkFields_Click() {
     });
 }
 
-void frmActualitzarPerWeb::lblLink_Click() {
-    // The address may come from the update server: only a web page is opened,
-    // and a failure to open it is ignored.
-    if (!obreAdreca_) return;
-    if (const auto url = AdrecaWeb(context_.URLNovetats)) obreAdreca_(*url);
-}
+void frmActualitzarPerWeb::lblLink_Click() { ObreNovetats(obreAdreca_, context_.URLNovetats); }
 
 void frmActualitzarPerWeb::cmbSortir_Click() {
     if (Acabat) {

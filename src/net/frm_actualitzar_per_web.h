@@ -113,6 +113,10 @@ public:
     // No transfer is running.
     bool acabat() const { return Acabat; }
 
+    // What the socket holds before the window has read it: a file arrives
+    // faster than it is written, and an unbounded buffer only copies it again.
+    static constexpr qint64 kMidaBufferLectura = 1 << 20;
+
     // The port every file is fetched on, whatever its address says; tests
     // point it at their own server.
     quint16 portRebuda = 80;
