@@ -11,7 +11,11 @@
 // most of the difference being the file written and flushed.
 // Check: a 50 MB file hashed and looked up in a signed manifest, against the
 // `sha256sum` program on the same file; "over_sha256sum" is our time over its.
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -21,12 +25,6 @@
 #include <QRandomGenerator>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <thread>
 
@@ -90,7 +88,8 @@ public:
                 rebut.append(peticio, n);
             }
             for (qsizetype at = 0; at < resposta_.size();) {
-                const ssize_t n = ::send(client, resposta_.constData() + at, size_t(resposta_.size() - at), MSG_NOSIGNAL);
+                const ssize_t n =
+                    ::send(client, resposta_.constData() + at, size_t(resposta_.size() - at), MSG_NOSIGNAL);
                 if (n <= 0) break;
                 at += n;
             }

@@ -1,12 +1,12 @@
 #include "net/cls_assistencia_remota.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-
-#include <sys/stat.h>
 
 #include "archive/replacing_file.h"
 #include "data/registre.h"
@@ -22,7 +22,9 @@ namespace {
 // The ELF identification and machine fields: class (byte 4), byte order
 // (byte 5) and e_machine (bytes 18 and 19).
 QByteArray marcaELF(const QByteArray& inici) {
-    if (inici.size() < 20 || !inici.startsWith("\x7f" "ELF")) return {};
+    if (inici.size() < 20 || !inici.startsWith("\x7f"
+                                               "ELF"))
+        return {};
     return inici.mid(4, 2) + inici.mid(18, 2);
 }
 
@@ -41,23 +43,27 @@ bool ProgramaExecutableAqui(const QByteArray& programa) {
 }
 
 clsAssistenciaRemota::clsAssistenciaRemota(Context& context, QString nomPrograma)
-    : connectat(ConnexioInternet), tempsMaximMs(kTempsMaximWebMs), context_(context), nomPrograma_(std::move(nomPrograma)) {}
+    : connectat(ConnexioInternet),
+      tempsMaximMs(kTempsMaximWebMs),
+      context_(context),
+      nomPrograma_(std::move(nomPrograma)) {}
 
 QString clsAssistenciaRemota::AdrecaDocumentPerDefecte() {
     return QStringLiteral(ORVALDA_UPDATE_BASE_URL) + QStringLiteral("ConnexioRemota/Adreca.xml");
 }
 
 QString clsAssistenciaRemota::AdrecaDocument() const {
-    const QString valor = LlegirClauRegistre(context_.settings, RegistryRoot::LocalMachine,
-                                             machineKeyPath(nomPrograma_, QStringLiteral("Registre")),
-                                             QStringLiteral("URLAssistencia"))
-                              .toString()
-                              .trimmed();
+    const QString valor =
+        LlegirClauRegistre(context_.settings, RegistryRoot::LocalMachine,
+                           machineKeyPath(nomPrograma_, QStringLiteral("Registre")), QStringLiteral("URLAssistencia"))
+            .toString()
+            .trimmed();
     return valor.isEmpty() ? AdrecaDocumentPerDefecte() : valor;
 }
 
 void clsAssistenciaRemota::ConnectarAmbQuimbra() {
-    if (context_.dialogs.messageBox(missatges_assistencia::Pregunta, msg::YesNo | msg::Question | msg::DefaultButton2, QString()) != msg::Yes)
+    if (context_.dialogs.messageBox(missatges_assistencia::Pregunta, msg::YesNo | msg::Question | msg::DefaultButton2,
+                                    QString()) != msg::Yes)
         return;
     if (connectat && !connectat()) {
         context_.dialogs.messageBox(missatges_assistencia::SenseConnexio, msg::OKOnly | msg::Critical, QString());
@@ -95,8 +101,9 @@ void clsAssistenciaRemota::ConnectarAmbQuimbra() {
     try {
         programa = OpenSigned(resposta.cos, MakerKey::installed(carpetaSistema));
     } catch (const Error& e) {
-        context_.dialogs.messageBox(e.number() == signed_files::kNoKey ? missatges_assistencia::SenseClau : missatges_assistencia::NoVerificat,
-                                    msg::OKOnly | msg::Critical, QString());
+        context_.dialogs.messageBox(
+            e.number() == signed_files::kNoKey ? missatges_assistencia::SenseClau : missatges_assistencia::NoVerificat,
+            msg::OKOnly | msg::Critical, QString());
         return;
     }
     if (!ProgramaExecutableAqui(programa)) {

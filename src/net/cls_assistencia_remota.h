@@ -29,12 +29,12 @@ inline const QString Pregunta = QStringLiteral(
 inline const QString SenseConnexio = QStringLiteral("No hi ha connexio a Internet");
 inline const QString SenseAdreca = QStringLiteral("No es pot obtenir l'adreça del programa de connexió remota");
 // Ours: the program did not pass its check, or cannot run on this computer.
-inline const QString NoVerificat = QStringLiteral(
-    "El programa de connexió remota rebut no és l'original de Quimbra: no s'executarà.");
+inline const QString NoVerificat =
+    QStringLiteral("El programa de connexió remota rebut no és l'original de Quimbra: no s'executarà.");
 inline const QString SenseClau = QStringLiteral(
     "No es pot comprovar el programa de connexió remota: aquest ordinador no té la clau pública de Quimbra.");
-inline const QString NoExecutable = QStringLiteral(
-    "El programa de connexió remota rebut no es pot executar en aquest ordinador.");
+inline const QString NoExecutable =
+    QStringLiteral("El programa de connexió remota rebut no es pot executar en aquest ordinador.");
 inline const QString NoIniciat = QStringLiteral("No s'ha pogut iniciar el programa de connexió remota.");
 }  // namespace missatges_assistencia
 

@@ -4,9 +4,7 @@
 
 namespace orvalda {
 
-QRect EnTwips(int left, int top, int width, int height) {
-    return QRect(left / 15, top / 15, width / 15, height / 15);
-}
+QRect EnTwips(int left, int top, int width, int height) { return QRect(left / 15, top / 15, width / 15, height / 15); }
 
 ControlsNovetats CreaControlsNovetats(QWidget* parent, std::function<void()> clic) {
     auto* txtMissatge = new QPlainTextEdit(parent);
@@ -30,7 +28,8 @@ void MostraLinkNovetats(QLabel& lblLink, const QString& urlNovetats) {
         lblLink.hide();
         return;
     }
-    lblLink.setText(QStringLiteral("<a href=\"#\">%1</a>").arg(QStringLiteral("Novetats (format HTML)").toHtmlEscaped()));
+    lblLink.setText(
+        QStringLiteral("<a href=\"#\">%1</a>").arg(QStringLiteral("Novetats (format HTML)").toHtmlEscaped()));
     lblLink.show();
 }
 

@@ -1,16 +1,16 @@
 #include "net/frm_actualitzar_per_web.h"
 
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "archive/crypto_api_and_compression.h"
 #include "archive/replacing_file.h"
@@ -135,7 +135,9 @@ frmActualitzarPerWeb::frmActualitzarPerWeb(Context& context, RevisioWeb& revisio
 
 frmActualitzarPerWeb::~frmActualitzarPerWeb() = default;
 
-QString frmActualitzarPerWeb::carpetaFTP() const { return QDir(context_.programFolder).filePath(QStringLiteral("DadesFTP")); }
+QString frmActualitzarPerWeb::carpetaFTP() const {
+    return QDir(context_.programFolder).filePath(QStringLiteral("DadesFTP"));
+}
 
 void frmActualitzarPerWeb::Form_Load() {
     frameProgres->hide();
@@ -205,33 +207,41 @@ void frmActualitzarPerWeb::cmbCercar_Click() {
         [this] { habilitaControls(true); });
 }
 
-void frmActualitzarPerWeb::optFields_Click(int) { chkFields->setEnabled(optFields[1]->isChecked()); }
+void frmActualitzarPerWeb::optFields_Click(int) {
+    GuardaFinestra(context_, [this] { chkFields->setEnabled(optFields[1]->isChecked()); });
+}
 
 void frmActualitzarPerWeb::chkFields_Click() {
     GuardaFinestra(context_, [this] {
         if (!chkFields->isChecked()) return;
-        const int resposta =
-            context_.dialogs.messageBox(missatges_actualitzar::PreguntaForcar, msg::YesNo | msg::Question | msg::DefaultButton2, QString());
+        const int resposta = context_.dialogs.messageBox(missatges_actualitzar::PreguntaForcar,
+                                                         msg::YesNo | msg::Question | msg::DefaultButton2, QString());
         if (resposta == msg::No) chkFields->setChecked(false);
     });
 }
 
-void frmActualitzarPerWeb::lblLink_Click() { ObreNovetats(obreAdreca_, context_.URLNovetats); }
+void frmActualitzarPerWeb::lblLink_Click() {
+    GuardaFinestra(context_, [this] { ObreNovetats(obreAdreca_, context_.URLNovetats); });
+}
 
 void frmActualitzarPerWeb::cmbSortir_Click() {
-    if (Acabat) {
-        accept();
-        return;
-    }
-    TotCorrecte = false;
-    Interromput = true;
-    Acabat = true;
-    avortaTransferencia();
+    GuardaFinestra(context_, [this] {
+        if (Acabat) {
+            accept();
+            return;
+        }
+        TotCorrecte = false;
+        Interromput = true;
+        Acabat = true;
+        avortaTransferencia();
+    });
 }
 
 void frmActualitzarPerWeb::reject() {
-    if (Acabat) QDialog::reject();
-    else cmbSortir_Click();
+    if (Acabat)
+        QDialog::reject();
+    else
+        cmbSortir_Click();
 }
 
 void frmActualitzarPerWeb::avortaTransferencia() {
@@ -256,8 +266,8 @@ void frmActualitzarPerWeb::cmbActualitzar_Click() {
 
 void frmActualitzarPerWeb::recepcio() {
     CursorEspera espera;
-    EscriureRegistre(context_.settings, true, nomPrograma_, kSeccioRegistreActualitzar, QStringLiteral("AmagarNovetats"),
-                     QStringLiteral("0"));
+    EscriureRegistre(context_.settings, true, nomPrograma_, kSeccioRegistreActualitzar,
+                     QStringLiteral("AmagarNovetats"), QStringLiteral("0"));
     EscriureRegistre(context_.settings, true, nomPrograma_, kSeccioRegistreActualitzar, QStringLiteral("Novetats"),
                      novetats_);
 
@@ -295,7 +305,8 @@ void frmActualitzarPerWeb::recepcio() {
     context_.dialogs.messageBox(missatges_actualitzar::Rebuda, msg::OKOnly | msg::Information, QString());
     // A forced update marks the data as one version older, so the next start
     // runs the last data update again.
-    if (chkFields->isChecked()) GravarParametre(context_, QStringLiteral("VersioOrvalda"), VersioAnterior(revisio_.versio()));
+    if (chkFields->isChecked())
+        GravarParametre(context_, QStringLiteral("VersioOrvalda"), VersioAnterior(revisio_.versio()));
     accept();
 }
 
@@ -332,9 +343,11 @@ void frmActualitzarPerWeb::descarrega(const QString& adreca) {
 }
 
 void frmActualitzarPerWeb::wsckRebre_Connect() {
-    const QByteArray peticio = "GET " + CamiURL.toLatin1() + " HTTP/1.1\r\nHost: " + Servidor.toLatin1() +
-                               "\r\nConnection: close\r\nAccept: */*\r\n\r\n";
-    wsckRebre->write(peticio);
+    GuardaFinestra(context_, [this] {
+        const QByteArray peticio = "GET " + CamiURL.toLatin1() + " HTTP/1.1\r\nHost: " + Servidor.toLatin1() +
+                                   "\r\nConnection: close\r\nAccept: */*\r\n\r\n";
+        wsckRebre->write(peticio);
+    });
 }
 
 void frmActualitzarPerWeb::wsckRebre_DataArrival() {
@@ -370,7 +383,8 @@ void frmActualitzarPerWeb::wsckRebre_Close() {
                 if (esRedireccio(codi)) {
                     TotCorrecte = false;
                 } else if (codi == 404) {
-                    context_.dialogs.messageBox(missatges_actualitzar::Inexistent, msg::OKOnly | msg::Critical, QString());
+                    context_.dialogs.messageBox(missatges_actualitzar::Inexistent, msg::OKOnly | msg::Critical,
+                                                QString());
                     TotCorrecte = false;
                 } else if (!resposta_->completa()) {
                     // Another status, a body cut short or a coding we cannot read.
@@ -391,9 +405,12 @@ void frmActualitzarPerWeb::wsckRebre_Error(QAbstractSocket::SocketError numero) 
     Interromput = true;
     TotCorrecte = false;
     Acabat = true;
-    avortaTransferencia();
-    context_.dialogs.messageBox(missatges_actualitzar::ErrorSocol + QString::number(int(numero)) + QStringLiteral("\r\n") + descripcio,
-                                msg::OKOnly, QString());
+    GuardaFinestra(context_, [&] {
+        avortaTransferencia();
+        context_.dialogs.messageBox(
+            missatges_actualitzar::ErrorSocol + QString::number(int(numero)) + QStringLiteral("\r\n") + descripcio,
+            msg::OKOnly, QString());
+    });
 }
 
 bool frmActualitzarPerWeb::installaRebuts() {
@@ -416,7 +433,8 @@ bool frmActualitzarPerWeb::installaRebuts() {
 
     bool restaurats = true;
     for (int i = 0; i < nombre && restaurats; ++i) {
-        lblNumFitxer->setText(missatges_actualitzar::Descomprimint.arg(i + 1).arg(nombre).arg(revisio_.NomsArxiusWeb.value(i)));
+        lblNumFitxer->setText(
+            missatges_actualitzar::Descomprimint.arg(i + 1).arg(nombre).arg(revisio_.NomsArxiusWeb.value(i)));
         QCoreApplication::processEvents();
         const QString descarrega = QDir(carpetaFTP()).filePath(NomArxiuDescarrega(revisio_.URLsArxiusWeb.value(i)));
         QString desti = staging.path() + QLatin1Char('/');
@@ -465,7 +483,9 @@ bool frmActualitzarPerWeb::verificaIMou(const QString& staging, const QString& c
             if (::rename(QFile::encodeName(staging + QLatin1Char('/') + nom).constData(),
                          QFile::encodeName(desti).constData()) != 0) {
                 const int error = errno;
-                throw Error(error, QStringLiteral("no es pot moure %1: %2").arg(nom, QString::fromLocal8Bit(std::strerror(error))));
+                throw Error(
+                    error,
+                    QStringLiteral("no es pot moure %1: %2").arg(nom, QString::fromLocal8Bit(std::strerror(error))));
             }
         }
         return true;

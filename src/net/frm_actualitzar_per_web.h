@@ -157,8 +157,8 @@ private:
     QString CamiURL;
     bool Processat = false;
     bool Interromput = false;
-    std::unique_ptr<RespostaHttp> resposta_;   // the current response as it arrives
-    std::unique_ptr<ReplacingFile> fitxer_;    // its body, under a temporary name in `DadesFTP`
+    std::unique_ptr<RespostaHttp> resposta_;  // the current response as it arrives
+    std::unique_ptr<ReplacingFile> fitxer_;   // its body, under a temporary name in `DadesFTP`
 };
 
 }  // namespace orvalda

@@ -123,7 +123,8 @@ void RespostaHttp::repFragments(const char* bytes, qint64 size) {
                 break;
             }
             restant_ = midaFragment(linia);
-            if (restant_ < 0) return falla(QStringLiteral("mida de fragment incorrecta: %1").arg(QString::fromLatin1(linia)));
+            if (restant_ < 0)
+                return falla(QStringLiteral("mida de fragment incorrecta: %1").arg(QString::fromLatin1(linia)));
             fragment_ = restant_ == 0 ? Fragment::Trailer : Fragment::Dades;
             break;
         }

@@ -73,7 +73,7 @@ private:
     // The chunked coding's reader.
     enum class Fragment { Mida, Dades, FinalDades, Trailer, Acabat };
     Fragment fragment_ = Fragment::Mida;
-    QByteArray linia_;  // a size or trailer line being gathered
+    QByteArray linia_;    // a size or trailer line being gathered
     qint64 restant_ = 0;  // bytes left of the current chunk
 };
 

@@ -1,12 +1,12 @@
 #include "platform/signed_files.h"
 
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
 #include <QDir>
 #include <QFile>
 #include <QSet>
 #include <QStringDecoder>
-
-#include <openssl/evp.h>
-#include <openssl/pem.h>
 
 #include "platform/settings_store.h"
 
@@ -20,13 +20,13 @@ Error noKey(const QString& path) {
 }
 
 Error badSignature() {
-    return Error(kBadSignature, QStringLiteral("La signatura no és vàlida: el fitxer no és el que ha signat Quimbra"));
+    return Error(kBadSignature,
+                 QStringLiteral("La signatura no és vàlida: el fitxer no és el que ha signat Quimbra"));
 }
 
 Error badManifest(int line, const QString& why) {
-    return Error(kBadManifest, QStringLiteral("El manifest de les actualitzacions no és vàlid (línia %1: %2)")
-                                   .arg(line)
-                                   .arg(why));
+    return Error(kBadManifest,
+                 QStringLiteral("El manifest de les actualitzacions no és vàlid (línia %1: %2)").arg(line).arg(why));
 }
 
 Error unreadable(const QString& path, const QString& why) {
@@ -80,7 +80,8 @@ QList<ManifestEntry> parseManifest(const QByteArray& text) {
         const QString name = utf8.decode(line.mid(blank + 1));
         if (utf8.hasError()) throw badManifest(number, QStringLiteral("el nom no és UTF-8"));
         if (!isPlainFileName(name)) throw badManifest(number, QStringLiteral("el nom no és un nom de fitxer"));
-        if (names.contains(name)) throw badManifest(number, QStringLiteral("el fitxer %1 hi surt dues vegades").arg(name));
+        if (names.contains(name))
+            throw badManifest(number, QStringLiteral("el fitxer %1 hi surt dues vegades").arg(name));
         names.insert(name);
         entries.append({QByteArray::fromHex(line.left(64)), QString::fromLatin1(line.mid(65, blank - 65)), name});
     }
@@ -192,9 +193,7 @@ SignedManifest SignedManifest::open(const QByteArray& signedBytes, const MakerKe
     return manifest;
 }
 
-SignedManifest SignedManifest::openFile(const QString& path, const MakerKey& key) {
-    return open(readWhole(path), key);
-}
+SignedManifest SignedManifest::openFile(const QString& path, const MakerKey& key) { return open(readWhole(path), key); }
 
 const ManifestEntry* SignedManifest::entryFor(const QString& name, Lookup* lookup) const {
     const ManifestEntry* anyCase = nullptr;

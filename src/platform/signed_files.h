@@ -49,10 +49,10 @@ inline const QString kKeySettingName = QStringLiteral("ClauPublica");
 inline const QString kDefaultKeyName = QStringLiteral("ClauPublica.pem");
 
 // Numbers of the failures (orvalda::Error), and their descriptions.
-constexpr long kNoKey = 7301;          // no key file, or not an Ed25519 public key
-constexpr long kBadSignature = 7302;   // no trailer, or a signature that does not verify
-constexpr long kBadManifest = 7303;    // signed, but not a manifest
-constexpr long kUnreadable = 7304;     // a file that cannot be read
+constexpr long kNoKey = 7301;         // no key file, or not an Ed25519 public key
+constexpr long kBadSignature = 7302;  // no trailer, or a signature that does not verify
+constexpr long kBadManifest = 7303;   // signed, but not a manifest
+constexpr long kUnreadable = 7304;    // a file that cannot be read
 }  // namespace signed_files
 
 // SHA-256 fed piece by piece, as a file is copied.

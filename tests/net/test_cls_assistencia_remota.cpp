@@ -1,10 +1,10 @@
 // The remote-support launcher against the raw HTTP server on loopback: a
 // signed test program is started, anything else is refused.
+#include <gtest/gtest.h>
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QThread>
-
-#include <gtest/gtest.h>
 
 #include "net/cls_assistencia_remota.h"
 #include "qstring_printer.h"
@@ -12,7 +12,6 @@
 
 namespace orvalda::test {
 namespace {
-
 
 using namespace missatges_assistencia;
 
@@ -23,9 +22,7 @@ protected:
     }
     QString marca() const { return t.temp.file("started"); }
     // A program that leaves a mark when it runs.
-    QByteArray programa() const {
-        return QStringLiteral("#!/bin/sh\necho \"$0\" > '%1'\n").arg(marca()).toUtf8();
-    }
+    QByteArray programa() const { return QStringLiteral("#!/bin/sh\necho \"$0\" > '%1'\n").arg(marca()).toUtf8(); }
     void adrecaDelPrograma(const QString& cami) {
         MakerSigner::write(web() + "/adreca.xml",
                            QStringLiteral("<r><URL>%1%2</URL></r>").arg(peer.base(), cami).toUtf8());
@@ -84,8 +81,8 @@ TEST_F(AssistenciaRemotaTest, AnythingButASignedRunnableProgramIsNeitherKeptNorS
 
     struct Cas {
         const char* que;
-        QString cami;                   // the program's address after the server's
-        std::vector<QString> missatges; // after the question
+        QString cami;                    // the program's address after the server's
+        std::vector<QString> missatges;  // after the question
         bool senseClau = false;
     };
     const std::vector<Cas> casos{

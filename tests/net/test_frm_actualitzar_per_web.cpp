@@ -1,10 +1,10 @@
 // The update download window against a raw HTTP server on loopback, with
 // archives made by the archive class and a manifest signed by the openssl
 // program with a key made for the test.
+#include <gtest/gtest.h>
+
 #include <QFile>
 #include <QTimer>
-
-#include <gtest/gtest.h>
 
 #include "data/parametres_store.h"
 #include "net/frm_actualitzar_per_web.h"
@@ -49,17 +49,20 @@ protected:
         for (const Arxiu& a : arxius)
             llista += QStringLiteral("<ARXIU><NOM>%1</NOM><URL>%2</URL><VERSIO>3.4.0</VERSIO></ARXIU>")
                           .arg(a.nom, a.adreca.isEmpty() ? base + a.cami : a.adreca);
-        llista += QStringLiteral("</ARXIUS><NOVETATS><VERSIO3.4.0>Nou&lt;br&gt;i millor</VERSIO3.4.0>"
-                                 "<URLNOVETATS>%1/xml/novetats.html</URLNOVETATS></NOVETATS></r>")
+        llista += QStringLiteral(
+                      "</ARXIUS><NOVETATS><VERSIO3.4.0>Nou&lt;br&gt;i millor</VERSIO3.4.0>"
+                      "<URLNOVETATS>%1/xml/novetats.html</URLNOVETATS></NOVETATS></r>")
                       .arg(base);
         MakerSigner::write(web() + "/llista.xml", llista.toUtf8());
     }
     std::vector<Arxiu> bons() const {
-        return {{"Programa", "/length/Orvalda.vkz"}, {"Model", "/chunked/Buida.vkz"}, {"Manifest", "/close/Manifest.vkz"}};
+        return {
+            {"Programa", "/length/Orvalda.vkz"}, {"Model", "/chunked/Buida.vkz"}, {"Manifest", "/close/Manifest.vkz"}};
     }
 
     std::unique_ptr<frmActualitzarPerWeb> finestra() {
-        auto f = std::make_unique<frmActualitzarPerWeb>(t.context, revisio, "Orvalda", nullptr, nullptr, [] { return true; });
+        auto f = std::make_unique<frmActualitzarPerWeb>(t.context, revisio, "Orvalda", nullptr, nullptr,
+                                                        [] { return true; });
         f->portRebuda = peer.port();
         f->carpetaSistema = system();
         return f;
@@ -115,8 +118,10 @@ TEST_F(FrmActualitzarTest, SearchAndReceptionLeaveTheSignedFilesInDadesCorreuAnd
 
     const auto requests = peer.rawRequests(5);
     ASSERT_GE(requests.size(), 5);
-    EXPECT_EQ(requests[2], "GET /length/Orvalda.vkz HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nAccept: */*\r\n\r\n");
-    EXPECT_EQ(requests[3], "GET /chunked/Buida.vkz HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nAccept: */*\r\n\r\n");
+    EXPECT_EQ(requests[2],
+              "GET /length/Orvalda.vkz HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nAccept: */*\r\n\r\n");
+    EXPECT_EQ(requests[3],
+              "GET /chunked/Buida.vkz HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nAccept: */*\r\n\r\n");
 
     const std::map<QString, QByteArray> rebuts = contents(correu());
     ASSERT_EQ(rebuts.size(), 3u);
@@ -158,9 +163,11 @@ TEST_F(FrmActualitzarTest, AnyFaultLeavesDadesCorreuAsItWasWithTheFailureMessage
         {"no last chunk", {{"Programa", "/nolast/Orvalda.vkz"}, model, manifest}, {Fallada}},
         {"a changed file", {{"Programa", "/length/Tocat.vkz"}, model, manifest}, {Fallada}},
         {"no manifest", {{"Programa", "/length/Orvalda.vkz"}, model}, {Fallada}},
-        {"a file the manifest lacks", {{"Programa", "/length/Orvalda.vkz"}, model, {"M", "/length/SenseLinia.vkz"}},
+        {"a file the manifest lacks",
+         {{"Programa", "/length/Orvalda.vkz"}, model, {"M", "/length/SenseLinia.vkz"}},
          {Fallada}},
-        {"a manifest of another key", {{"Programa", "/length/Orvalda.vkz"}, model, {"M", "/length/AltraClau.vkz"}},
+        {"a manifest of another key",
+         {{"Programa", "/length/Orvalda.vkz"}, model, {"M", "/length/AltraClau.vkz"}},
          {Fallada}},
         {"a damaged archive", {{"Programa", "/length/Malmes.vkz"}, model, manifest}, {Fallada}},
         {"an address that is no web page", {{"Programa", "", "file:///etc/passwd"}, model, manifest}, {Fallada}},
@@ -185,7 +192,8 @@ TEST_F(FrmActualitzarTest, AnyFaultLeavesDadesCorreuAsItWasWithTheFailureMessage
 }
 
 TEST_F(FrmActualitzarTest, SortirDuringTheSecondFileAbortsAndANewReceptionGetsThemAll) {
-    serveixLlista({{"Programa", "/length/Orvalda.vkz"}, {"Model", "/stallonce/Buida.vkz"}, {"Manifest", "/close/Manifest.vkz"}});
+    serveixLlista(
+        {{"Programa", "/length/Orvalda.vkz"}, {"Model", "/stallonce/Buida.vkz"}, {"Manifest", "/close/Manifest.vkz"}});
     auto f = finestra();
     cerca(*f);
     QTimer vigila;
@@ -226,9 +234,10 @@ TEST_F(FrmActualitzarTest, ARefusedConnectionGivesTheSocketErrorThenTheFailure) 
 }
 
 TEST_F(FrmActualitzarTest, ForcingAsksFirstAndMarksTheDataOneVersionOlder) {
-    t.openNewDatabase({"CREATE TABLE Configuracio (Parametre Text (50) NOT NULL PRIMARY KEY COLLATE NOCASE, "
-                       "Valor Text (255) COLLATE NOCASE)",
-                       "INSERT INTO Configuracio VALUES ('VersioOrvalda', '3.3')"});
+    t.openNewDatabase(
+        {"CREATE TABLE Configuracio (Parametre Text (50) NOT NULL PRIMARY KEY COLLATE NOCASE, "
+         "Valor Text (255) COLLATE NOCASE)",
+         "INSERT INTO Configuracio VALUES ('VersioOrvalda', '3.3')"});
     serveixLlista(bons());
     auto f = finestra();
     // The force option follows "Tots els arxius".
@@ -259,8 +268,9 @@ TEST_F(FrmActualitzarTest, ForcingAsksFirstAndMarksTheDataOneVersionOlder) {
 }
 
 TEST_F(FrmActualitzarTest, NothingToFetchOrNoConnectionIsTold) {
-    MakerSigner::write(web() + "/adreces.xml",
-                       QStringLiteral("<r><Orvalda><URL>%1/xml/llista.xml</URL></Orvalda></r>").arg(peer.base()).toUtf8());
+    MakerSigner::write(
+        web() + "/adreces.xml",
+        QStringLiteral("<r><Orvalda><URL>%1/xml/llista.xml</URL></Orvalda></r>").arg(peer.base()).toUtf8());
     MakerSigner::write(web() + "/llista.xml", "<r><ARXIUS/></r>");
     auto f = finestra();
     t.dialogs.answerMessage(msg::OK);
@@ -282,10 +292,11 @@ TEST_F(FrmActualitzarTest, FilesComeOverPort80WhenNothingElseIsSaid) {
     if (!peer80.started()) GTEST_SKIP() << "cannot listen on 127.0.0.38:80 (needs the right to bind port 80)";
     EscriureRegistre(t.settings, true, "Orvalda", "Registre", "URLAdreces", "http://127.0.0.38/xml/adreces.xml");
     MakerSigner::write(web() + "/adreces.xml", "<r><Orvalda><URL>http://127.0.0.38/xml/llista.xml</URL></Orvalda></r>");
-    MakerSigner::write(web() + "/llista.xml",
-                       "<r><ARXIUS><ARXIU><NOM>P</NOM><URL>http://127.0.0.38:8080/lowerchunked/Orvalda.vkz</URL>"
-                       "<VERSIO>3.4.0</VERSIO></ARXIU><ARXIU><NOM>M</NOM><URL>http://127.0.0.38/length/Buida.vkz</URL>"
-                       "</ARXIU><ARXIU><NOM>S</NOM><URL>http://127.0.0.38/length/Manifest.vkz</URL></ARXIU></ARXIUS></r>");
+    MakerSigner::write(
+        web() + "/llista.xml",
+        "<r><ARXIUS><ARXIU><NOM>P</NOM><URL>http://127.0.0.38:8080/lowerchunked/Orvalda.vkz</URL>"
+        "<VERSIO>3.4.0</VERSIO></ARXIU><ARXIU><NOM>M</NOM><URL>http://127.0.0.38/length/Buida.vkz</URL>"
+        "</ARXIU><ARXIU><NOM>S</NOM><URL>http://127.0.0.38/length/Manifest.vkz</URL></ARXIU></ARXIUS></r>");
     frmActualitzarPerWeb f(t.context, revisio, "Orvalda", nullptr, nullptr, [] { return true; });
     f.carpetaSistema = system();
     cerca(f);

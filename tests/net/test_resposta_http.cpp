@@ -24,8 +24,9 @@ Lectura llegeix(const QByteArray& resposta, int tros) {
 
 TEST(RespostaHttp, BodiesAreReadWholeHoweverTheyArriveAndOnlyWholeOnesCount) {
     const QByteArray cos = "0123456789abcdefghijklmnopqrstuvwxyz\r\n\r\nmés";
-    const QByteArray fragments = "a;ext=\"x\"\r\n0123456789\r\n1A\r\nabcdefghijklmnopqrstuvwxyz\r\n"
-                                 "8 \r\n\r\n\r\nmés\r\n0\r\nX-Fi: 1\r\n\r\n";
+    const QByteArray fragments =
+        "a;ext=\"x\"\r\n0123456789\r\n1A\r\nabcdefghijklmnopqrstuvwxyz\r\n"
+        "8 \r\n\r\n\r\nmés\r\n0\r\nX-Fi: 1\r\n\r\n";
     ASSERT_EQ(cos.size(), 44);
     struct Cas {
         const char* que;
@@ -36,7 +37,8 @@ TEST(RespostaHttp, BodiesAreReadWholeHoweverTheyArriveAndOnlyWholeOnesCount) {
     const std::vector<Cas> casos{
         {"with its length", "HTTP/1.1 200 OK\r\nContent-Length: 44\r\n\r\n" + cos, true, cos},
         {"length named in lower case", "HTTP/1.1 200 OK\r\ncontent-length:44\r\n\r\n" + cos, true, cos},
-        {"chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Length: 3\r\n\r\n" + fragments, true, cos},
+        {"chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Length: 3\r\n\r\n" + fragments, true,
+         cos},
         {"chunked in lower case", "HTTP/1.1 200 OK\r\ntransfer-encoding: Chunked\r\n\r\n" + fragments, true, cos},
         {"ended by the close", "HTTP/1.0 200 OK\r\nConnection: close\r\n\r\n" + cos, true, cos},
         {"an empty body", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", true, ""},

@@ -3,12 +3,12 @@
 // and archives of files made with the archive class.
 #pragma once
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "archive/crypto_api_and_compression.h"
 #include "data/registre.h"
@@ -50,7 +50,8 @@ protected:
         for (const QFileInfo& info :
              QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
             QFile f(info.filePath());
-            files[info.fileName()] = info.isDir() ? QByteArray("<folder>") : (f.open(QIODevice::ReadOnly) ? f.readAll() : "?");
+            files[info.fileName()] =
+                info.isDir() ? QByteArray("<folder>") : (f.open(QIODevice::ReadOnly) ? f.readAll() : "?");
         }
         return files;
     }

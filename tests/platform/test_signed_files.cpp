@@ -1,11 +1,11 @@
 // Signed files checked against keys, signatures and manifests made by the
 // openssl program at test time, as the maker makes them.
+#include <gtest/gtest.h>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-
-#include <gtest/gtest.h>
 
 #include "platform/signed_files.h"
 #include "support/maker_signing.h"
@@ -34,10 +34,10 @@ protected:
 
 TEST_F(SignedFilesTest, AManifestOpensAndFindsItsFilesInAnyCaseWithTheExactCaseFirst) {
     const QByteArray signedText = maker.sign(manifestText({{"Orvalda", "programa"},
-                                                          {"Buida.mdb", "model", "3.4.0"},
-                                                          {"Manual.pdf", "manual v1"},
-                                                          {"MANUAL.PDF", "manual v2"},
-                                                          {"Ús de l'euro.doc", "doc"}}));
+                                                           {"Buida.mdb", "model", "3.4.0"},
+                                                           {"Manual.pdf", "manual v1"},
+                                                           {"MANUAL.PDF", "manual v2"},
+                                                           {"Ús de l'euro.doc", "doc"}}));
     const SignedManifest manifest = SignedManifest::open(signedText, key);
     ASSERT_EQ(manifest.entries().size(), 5);
     EXPECT_EQ(manifest.entries()[1].version, "3.4.0");
@@ -152,7 +152,8 @@ TEST_F(SignedFilesTest, TheKeyIsTheEd25519OneNamedInTheSystemFolderOnly) {
     openssl.start("openssl", {"pkey", "-in", rsa, "-pubout", "-out", rsaPublic});
     ASSERT_TRUE(openssl.waitForFinished(30000));
     MakerSigner::write(temp.file("text.pem"), "not a key\n");
-    for (const QString& path : {rsaPublic, maker.privatePath(), temp.file("text.pem"), temp.file("missing.pem"), system})
+    for (const QString& path :
+         {rsaPublic, maker.privatePath(), temp.file("text.pem"), temp.file("missing.pem"), system})
         EXPECT_EQ(failureNumber([&] { MakerKey::load(path); }), kNoKey) << path.toStdString();
 }
 

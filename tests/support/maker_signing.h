@@ -4,13 +4,14 @@
 // system-folder setting that names the public key.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QString>
-#include <gtest/gtest.h>
 
 #include "platform/settings_store.h"
 #include "platform/signed_files.h"
