@@ -287,6 +287,34 @@ TEST_F(FrmActualitzarTest, NothingToFetchOrNoConnectionIsTold) {
     EXPECT_EQ(t.dialogs.calls()[0].icon(), msg::Critical);
 }
 
+TEST_F(FrmActualitzarTest, ProgressFollowsTheLengthAndAFailedSearchKeepsTheEarlierFiles) {
+    // One file and no manifest: the reception fails after the download, and
+    // the bar shows how far that download came.
+    for (const auto& [cami, percentatge] :
+         std::vector<std::pair<QString, int>>{{"/length/Orvalda.vkz", 100}, {"/close/Orvalda.vkz", 0}}) {
+        serveixLlista({{"Programa", cami}});
+        auto f = finestra();
+        cerca(*f);
+        EXPECT_EQ(rep(*f), std::vector<QString>{Fallada}) << cami.toStdString();
+        EXPECT_EQ(f->pb2->value(), percentatge) << cami.toStdString();
+        EXPECT_EQ(f->pb1->value(), 1) << cami.toStdString();
+    }
+
+    // The window looks at the files the search left, not at its result.
+    serveixLlista(bons());
+    auto f = finestra();
+    cerca(*f);
+    EscriureRegistre(t.settings, true, "Orvalda", "Registre", "URLAdreces", "http://127.0.0.1:1/adreces.xml");
+    t.dialogs.clear();
+    t.dialogs.answerMessage(msg::OK);
+    f->cmbCercar_Click();
+    EXPECT_EQ(t.dialogs.messages(), std::vector<QString>{"Error en la comunicació"});
+    EXPECT_TRUE(f->cmbActualitzar->isEnabled());
+    EXPECT_TRUE(f->txtMissatge->toPlainText().isEmpty());
+    EXPECT_EQ(rep(*f), std::vector<QString>{Rebuda});
+    EXPECT_EQ(contents(correu()).size(), 3u);
+}
+
 TEST_F(FrmActualitzarTest, FilesComeOverPort80WhenNothingElseIsSaid) {
     RawHttpPeer peer80(web(), "127.0.0.38", 80);
     if (!peer80.started()) GTEST_SKIP() << "cannot listen on 127.0.0.38:80 (needs the right to bind port 80)";
