@@ -22,6 +22,8 @@
 #include "shell/frm_perfils.h"
 #include "shell/principal.h"
 #include "shell/versio.h"
+#include "upgrade/actualitza_base_dades.h"
+#include "upgrade/frm_sql.h"
 
 namespace orvalda {
 namespace {
@@ -78,6 +80,20 @@ Serveis ServeisDelPrograma() {
     serveis.obreAdreca = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 
     serveis.InicialitzaImpressores = [](Context& context) { InicialitzaImpressores(context); };
+
+    // The database upgrade. The structure alignment (phase 2) is not part of
+    // this program yet: with a model database present no upgrade runs.
+    serveis.ActualitzaBaseDades = [](Context& context) {
+        OpcionsActualitzacio opcions;
+        opcions.versioPrograma = VersioPrograma();
+        return ActualitzaBaseDades(context, opcions);
+    };
+    serveis.ExecutaScript = [](Context& context, const QString& nomSQL) {
+        frmSQL finestra(context, VersioPrograma());
+        finestra.NomSQL = nomSQL;
+        finestra.CanviVersions = false;
+        context.dialogs.showModal(finestra);
+    };
 
     // The update search keeps what it found for the whole run; the update
     // download window reads the same object.

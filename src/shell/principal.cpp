@@ -5,6 +5,7 @@
 #include "data/connection_string.h"
 #include "data/parametres_store.h"
 #include "data/registre.h"
+#include "data/versio_dades.h"
 #include "platform/euro_locale.h"
 #include "platform/password_storage.h"
 #include "platform/user_paths.h"
@@ -97,13 +98,23 @@ bool Principal::obreBaseDades() {
 }
 
 bool Principal::arrencaAmbLaBase() {
-    // 9. The version of the data against the program's.
+    // 9. The version of the data against the program's, as numbers: an older
+    //    program never "upgrades" a newer file.
     const QString versio = VersioPrograma();
     context_.VersioDades = LlegirParametre(context_, QStringLiteral("VersioOrvalda"), QStringLiteral("1.0")).toString();
-    bool alDia = context_.VersioDades == versio;
+    const EstatVersio estat = ComparaVersio(context_.VersioDades, versio);
+    if (estat == EstatVersio::MesNova) {
+        context_.dialogs.messageBox(MissatgeBaseMesNova(context_.VersioDades, versio), msg::OKOnly | msg::Critical,
+                                    QString());
+        return false;
+    }
+    bool alDia = estat == EstatVersio::AlDia;
     if (!alDia && serveis_.ActualitzaBaseDades) {
-        if (!serveis_.ActualitzaBaseDades(context_)) return false;
-        alDia = true;
+        switch (serveis_.ActualitzaBaseDades(context_)) {
+        case ResultatActualitzacio::Acabar: return false;
+        case ResultatActualitzacio::Actualitzada: alDia = true; break;
+        case ResultatActualitzacio::SenseActualitzar: break;
+        }
     }
 
     // 10. The one-time script, at every start where it is present.

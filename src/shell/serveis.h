@@ -11,6 +11,7 @@
 #include <map>
 
 #include "data/context.h"
+#include "data/versio_dades.h"
 
 namespace orvalda {
 
@@ -51,9 +52,10 @@ struct Serveis {
     // Copies newer program-side files from the data folder; false when the
     // program file itself is being replaced and the program must end.
     std::function<bool(Context&)> ActualitzaPrograma;
-    // Upgrades the open database to this program's version; false when the
-    // user chose not to go on and the program must end.
-    std::function<bool(Context&)> ActualitzaBaseDades;
+    // Upgrades the open database, older than the program, to its version:
+    // whether the file is now at the program's version, stays at its own
+    // (no upgrade could run), or the program must end.
+    std::function<ResultatActualitzacio(Context&)> ActualitzaBaseDades;
     // The script window: runs the file one command per line on the shared
     // connection, then removes it.
     std::function<void(Context&, const QString& nomSQL)> ExecutaScript;

@@ -32,7 +32,11 @@ TEST(ModelDatabase, HoldsEveryTableAndPassesItsCheck) {
     const QStringList names = column(tables, "TABLE_NAME");
     for (const char* table : {"Configuracio", "Usuaris", "Perfils", "Socis", "Rebuts", "RegistreEntrades", "Tiquets",
                               "TipusSoci", "TipusQuota", "DefImports", "FormesPagament", "BancsFact", "LlistaBancs",
-                              "SeleccioLlistes", "Llistes", "LlistesPossibles", "NomCamps"})
+                              "SeleccioLlistes", "Llistes", "LlistesPossibles", "NomCamps",
+                              "TaulesAuxiliarsDefinicioPantalles", "TaulesAuxiliarsDefinicioCamps",
+                              "TaulesAuxiliarsRelacionsExternes", "ExportacionsDefinicioGeneral",
+                              "ExportacionsDefinicioCamps", "ExportacionsRelacions", "ExportacionsTipusCamps",
+                              "HistoricTaules"})
         EXPECT_TRUE(names.contains(QString::fromLatin1(table))) << table;
 }
 

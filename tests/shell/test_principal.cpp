@@ -4,9 +4,11 @@
 #include <QFileInfo>
 #include <QFile>
 #include <clocale>
+#include <optional>
 
 #include "data/parametres_store.h"
 #include "data/registre.h"
+#include "data/versio_dades.h"
 #include "platform/euro_locale.h"
 #include "platform/password_storage.h"
 #include "shell/principal.h"
@@ -268,22 +270,27 @@ TEST_F(StartupTest, TheProgramFileRefreshCanEndTheProgram) {
 }
 
 TEST_F(StartupTest, TheVersionOfTheDataAndTheOneTimeScript) {
+    using R = ResultatActualitzacio;
     struct Case {
         const char* what;
-        QString stored;               // "" for no row
-        int upgrade;                  // -1 no upgrade available, else what it answers (0 ends)
-        bool script;                  // a "Canvis.SQL" waits in the program folder
-        QStringList calls;            // in order
+        QString stored;                 // "" for no row
+        std::optional<R> upgrade;       // nothing: no upgrade available
+        bool script;                    // a "Canvis.SQL" waits in the program folder
+        QStringList calls;              // in order
         QString storedAfter;
         bool runs;
     } cases[] = {
-        {"same version, script", VersioPrograma(), 1, true, {"script", "login"}, VersioPrograma(), true},
-        {"same version", VersioPrograma(), 1, false, {"login"}, VersioPrograma(), true},
-        {"older, upgraded", "0.9", 1, true, {"upgrade", "script", "login"}, VersioPrograma(), true},
-        {"older, upgrade declined", "0.9", 0, true, {"upgrade"}, "0.9", false},
-        {"older, no upgrade yet", "0.9", -1, false, {"login"}, "0.9", true},
-        {"no row at all", "", 1, false, {"login"}, VersioPrograma(), true},
-        {"version differs in case only", VersioPrograma() + "a", 1, false, {"upgrade", "login"}, VersioPrograma(), true},
+        {"same version, script", VersioPrograma(), R::Actualitzada, true, {"script", "login"}, VersioPrograma(), true},
+        {"same version", VersioPrograma(), R::Actualitzada, false, {"login"}, VersioPrograma(), true},
+        {"older, upgraded", "0.9", R::Actualitzada, true, {"upgrade", "script", "login"}, VersioPrograma(), true},
+        {"older, upgrade declined", "0.9", R::Acabar, true, {"upgrade"}, "0.9", false},
+        {"older, no upgrade yet", "0.9", std::nullopt, false, {"login"}, "0.9", true},
+        {"older, the upgrade could not run", "0.9", R::SenseActualitzar, true, {"upgrade", "script", "login"}, "0.9", true},
+        {"no row at all", "", R::Actualitzada, false, {"login"}, VersioPrograma(), true},
+        {"not two numbers counts as older", VersioPrograma() + "a", R::Actualitzada, false, {"upgrade", "login"},
+         VersioPrograma(), true},
+        {"the same numbers written otherwise", VersioPrograma() + " ", R::Actualitzada, false, {"login"},
+         VersioPrograma(), true},
     };
     for (const auto& c : cases) {
         principal.reset();
@@ -299,11 +306,11 @@ TEST_F(StartupTest, TheVersionOfTheDataAndTheOneTimeScript) {
         }
         QStringList calls;
         s.serveis.ActualitzaBaseDades = nullptr;
-        if (c.upgrade >= 0) {
-            s.serveis.ActualitzaBaseDades = [&, answer = c.upgrade](Context& context) {
+        if (c.upgrade) {
+            s.serveis.ActualitzaBaseDades = [&, answer = *c.upgrade](Context& context) {
                 EXPECT_TRUE(context.Connexio.isOpen());
                 calls << "upgrade";
-                return answer != 0;
+                return answer;
             };
         }
         s.serveis.ExecutaScript = [&](Context&, const QString& nomSQL) {
@@ -320,8 +327,41 @@ TEST_F(StartupTest, TheVersionOfTheDataAndTheOneTimeScript) {
         }
         EXPECT_EQ(arrenca(), c.runs) << c.what;
         EXPECT_EQ(calls, c.calls) << c.what;
-        EXPECT_EQ(parametre("VersioOrvalda"), c.storedAfter) << c.what;
+        EXPECT_EQ(parametre("VersioOrvalda").trimmed(), c.storedAfter.trimmed()) << c.what;
         QFile::remove(script);
+    }
+}
+
+TEST_F(StartupTest, AnOlderProgramLeavesANewerDatabaseAlone) {
+    const auto [major, minor] = *LlegeixVersio(VersioPrograma());
+    for (const QString& newer : {QStringLiteral("%1.%2").arg(major).arg(minor + 1),
+                                 QStringLiteral("%1.%2").arg(major + 1).arg(0),
+                                 QStringLiteral("%1.%2").arg(major).arg(minor * 10 + 10)}) {
+        principal.reset();
+        t.context.Connexio.close();
+        QFile::remove(t.temp.file("Orvalda.mdb"));
+        posaParametre(dataFile(), "VersioOrvalda", newer);
+        {
+            QFile f(t.temp.file("Canvis.SQL"));
+            f.open(QIODevice::WriteOnly);
+        }
+        bool called = false;
+        s.serveis.ActualitzaBaseDades = [&](Context&) {
+            called = true;
+            return ResultatActualitzacio::Actualitzada;
+        };
+        s.serveis.ExecutaScript = [&](Context&, const QString&) { called = true; };
+        t.dialogs.clear();
+        EXPECT_FALSE(arrenca()) << newer.toStdString();
+        EXPECT_FALSE(called);
+        ASSERT_EQ(t.dialogs.calls().size(), 1u);
+        EXPECT_EQ(t.dialogs.calls()[0].text, QStringLiteral("La base de dades és de la versió %1, més nova que aquest "
+                                                            "programa (%2): cal actualitzar el programa.")
+                                                 .arg(newer, VersioPrograma()));
+        EXPECT_EQ(t.dialogs.calls()[0].icon(), msg::Critical);
+        EXPECT_EQ(parametre("VersioOrvalda"), newer);
+        EXPECT_TRUE(QFile::exists(t.temp.file("Canvis.SQL")));
+        QFile::remove(t.temp.file("Canvis.SQL"));
     }
 }
 

@@ -1,10 +1,8 @@
 #include "sqlscript/file_source.h"
 
-#include <QElapsedTimer>
 #include <algorithm>
-#include <sqlite3.h>
 
-#include "data/engine_error.h"
+#include "data/grouped_commands.h"
 #include "data/statement.h"
 
 namespace orvalda::ferrundo {
@@ -67,13 +65,6 @@ private:
     bool done_ = false;
 };
 
-// Savepoints are engine statements of our own, not the user's SQL: they go to
-// the engine as they are.
-void engine(sqlite3* db, const char* sql) {
-    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) throw engineError(db, rc);
-}
-
 }  // namespace
 
 FileSource::FileSource(const QString& path, const QString& password) : path_(path) {
@@ -113,75 +104,13 @@ std::unique_ptr<QueryCursor> FileSource::query(const QString& sql) {
 }
 
 int FileSource::runCommands(const std::vector<QString>& commands, const ScriptObserver& observer) {
-    if (controlsTransactions(commands) || connection_.inTransaction()) return SqlSource::runCommands(commands, observer);
-    sqlite3* db = connection_.handle();
-    int failures = 0;
-    const auto fail = [&](const QString& command, const Error& error) {
-        ++failures;
-        if (observer.failed) observer.failed(command, error);
-    };
-    std::vector<size_t> uncommitted;  // commands applied since the last commit
-    // When the engine drops a group by itself (a failed commit, a full disk),
-    // the commands it held are run again one by one, each committing alone.
-    const auto recover = [&] {
-        if (connection_.inTransaction()) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        for (const size_t j : uncommitted) {
-            try {
-                connection_.execute(commands[j]);
-            } catch (const Error& error) {
-                fail(commands[j], error);
-            }
-        }
-        uncommitted.clear();
-    };
-    const auto commit = [&] {
-        if (!connection_.inTransaction()) return;
-        try {
-            connection_.commit();
-            uncommitted.clear();
-        } catch (const Error&) {
-            recover();
-        }
-    };
-
-    QElapsedTimer group;
-    const int total = static_cast<int>(commands.size());
-    for (int i = 0; i < total; ++i) {
-        if (observer.progress) observer.progress(i, total);
-        const QString& command = commands[static_cast<size_t>(i)];
-        try {
-            if (!connection_.inTransaction()) {
-                connection_.begin();
-                group.start();
-            }
-            engine(db, "SAVEPOINT ordre");
-        } catch (const Error&) {
-            // No group could start: this command runs on its own.
-            try {
-                connection_.execute(command);
-            } catch (const Error& error) {
-                fail(command, error);
-            }
-            continue;
-        }
-        try {
-            connection_.execute(command);
-            engine(db, "RELEASE ordre");
-            uncommitted.push_back(static_cast<size_t>(i));
-        } catch (const Error& error) {
-            if (connection_.inTransaction() &&
-                sqlite3_exec(db, "ROLLBACK TO ordre; RELEASE ordre", nullptr, nullptr, nullptr) == SQLITE_OK) {
-                fail(command, error);
-            } else {
-                recover();
-                fail(command, error);
-            }
-        }
-        if (group.elapsed() >= kGroupMs) commit();
-    }
-    commit();
-    if (observer.progress) observer.progress(total, total);
-    return failures;
+    CommandObserver grouped;
+    if (observer.progress)
+        grouped.progress = [&](qsizetype done, qsizetype total) {
+            observer.progress(static_cast<int>(done), static_cast<int>(total));
+        };
+    grouped.failed = observer.failed;
+    return static_cast<int>(runGroupedCommands(connection_, commands, grouped));
 }
 
 }  // namespace orvalda::ferrundo

@@ -2,16 +2,13 @@
 // its SQL reaches the file as the data layer translates it and a keyed file is
 // opened with its password through the key call, never spliced into SQL.
 //
-// A script's commands are grouped into one commit every quarter second
-// rather than one commit (and one disk flush) each: 5,000 inserts take a
-// fraction of a second instead of minutes. Each command still stands alone: it
-// runs inside a savepoint, so a refused one is undone by itself and the run
-// goes on. The write lock is never held longer than a group, so the other
-// workstations' writes (the turnstile's passages) only wait that long. A
-// script that steers its own transactions runs command by command as written.
+// A script's commands run through the data layer's grouped runner
+// (data/grouped_commands.h): each inside a savepoint, committed a quarter
+// second's worth at a time.
 #pragma once
 
 #include "data/connection.h"
+#include "data/grouped_commands.h"
 #include "sqlscript/sql_source.h"
 
 namespace orvalda::ferrundo {
@@ -36,7 +33,7 @@ public:
     int runCommands(const std::vector<QString>& commands, const ScriptObserver& observer) override;
 
     // How long a group of a script's commands may stay uncommitted.
-    static constexpr int kGroupMs = 250;
+    static constexpr int kGroupMs = kCommandGroupMs;
 
     Connection& connection() { return connection_; }
 

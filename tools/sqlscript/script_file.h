@@ -1,15 +1,15 @@
-// Reading a .sql script file into the SQL box. Scripts written by the older
-// system are in the Windows Western code page; newer ones are UTF-8. A file
-// that is valid UTF-8 (with or without its byte-order mark) is read as UTF-8,
-// any other as Windows-1252, so accented Catalan text survives either way.
+// Reading a .sql script file into the SQL box, UTF-8 or Windows-1252 as
+// platform/script_text.h tells them apart.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
 
+#include "platform/script_text.h"
+
 namespace orvalda::ferrundo {
 
-QString decodeScript(const QByteArray& bytes);
+using orvalda::decodeScript;
 
 // The file's text with every line ended by a line break, as the SQL box
 // holds it. Throws Error when the file cannot be read.

@@ -1,6 +1,6 @@
 #include "sqlscript/sql_source.h"
 
-#include <QSet>
+#include "data/grouped_commands.h"
 
 namespace orvalda::ferrundo {
 
@@ -22,14 +22,7 @@ int SqlSource::runCommands(const std::vector<QString>& commands, const ScriptObs
 }
 
 bool SqlSource::controlsTransactions(const std::vector<QString>& commands) {
-    static const QSet<QString> words = {"BEGIN", "COMMIT", "END", "ROLLBACK", "SAVEPOINT", "RELEASE",
-                                        "VACUUM", "ATTACH", "DETACH", "PRAGMA"};
-    for (const QString& command : commands) {
-        qsizetype end = 0;
-        while (end < command.size() && command[end].isLetter()) ++end;
-        if (words.contains(command.left(end).toUpper())) return true;
-    }
-    return false;
+    return commandsControlTransactions(commands);
 }
 
 }  // namespace orvalda::ferrundo

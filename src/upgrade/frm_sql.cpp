@@ -1,0 +1,169 @@
+#include "upgrade/frm_sql.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "data/grouped_commands.h"
+#include "forms/guarda_finestra.h"
+#include "forms/imatges_barra.h"
+#include "platform/cursor_espera.h"
+#include "upgrade/log_actualitzacio.h"
+#include "upgrade/script_canvis.h"
+
+namespace orvalda {
+namespace {
+
+// The counter and bar are repainted this often while a script runs: every
+// line would spend more time painting than running.
+constexpr qint64 kRepintatMs = 40;
+
+QString textFallades(qint64 fallades, const QString& log) {
+    const QString nom = QFileInfo(log).fileName();
+    if (fallades == 1) return QStringLiteral("1 ordre no s'ha pogut executar: vegeu %1").arg(nom);
+    return QStringLiteral("%1 ordres no s'han pogut executar: vegeu %2").arg(fallades).arg(nom);
+}
+
+}  // namespace
+
+frmSQL::frmSQL(Context& context, QString versioPrograma, QWidget* parent)
+    : FinestraFase(parent), context_(context), versioPrograma_(std::move(versioPrograma)) {
+    setObjectName(QStringLiteral("frmSQL"));
+    // A fixed dialog: no minimise or maximise button.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    lblMis = new QLabel(this);
+    lblMis->setObjectName(QStringLiteral("lblMis"));
+    lblMis->setWordWrap(true);
+    lblMis->setMinimumHeight(2 * fontMetrics().lineSpacing() + 4);
+    lblMis->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    lblNumSQL = new QLabel(this);
+    lblNumSQL->setObjectName(QStringLiteral("lblNumSQL"));
+    lblNumSQL->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("000000/000000")));
+    pbSQL = new QProgressBar(this);
+    pbSQL->setObjectName(QStringLiteral("pbSQL"));
+    pbSQL->setTextVisible(false);
+    Salida = new QToolButton(this);
+    Salida->setObjectName(QStringLiteral("Salida"));
+    Salida->setIcon(IconaBotoRegistre(QStringLiteral("Salida")));
+    Salida->setIconSize(QSize(32, 32));
+    Salida->setToolTip(missatges_sql::Sortir);
+    connect(Salida, &QToolButton::clicked, this, [this] { GuardaFinestra(context_, [this] { Salida_Click(); }); });
+
+    auto* comptador = new QHBoxLayout;
+    comptador->addWidget(Label1);
+    comptador->addWidget(lblNumSQL);
+    comptador->addStretch();
+    comptador->addWidget(Salida);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblMis);
+    layout->addLayout(comptador);
+    layout->addWidget(pbSQL);
+    setMinimumWidth(420);
+
+    Form_Load();
+}
+
+void frmSQL::Form_Load() {
+    setWindowTitle(missatges_sql::Titol);
+    lblMis->setText(missatges_sql::Esperi);
+    Label1->setText(missatges_sql::Numero);
+    Salida->setEnabled(false);
+}
+
+void frmSQL::Treballa() {
+    QString avis;
+    const bool fet = GuardaFinestra(context_, [&] {
+        CursorEspera espera;
+        pbSQL->setMinimum(0);
+        pbSQL->setValue(0);
+        ComandesFetes = 0;
+        TotalComandes = 0;
+        if (CanviVersions) {
+            fase();
+        } else {
+            avis = scriptFile();
+        }
+    });
+    Salida->setEnabled(true);
+    if (lblMis->text() == missatges_sql::Esperi || !fet) lblMis->setText(missatges_sql::Finalitzat);
+    if (!avis.isEmpty()) context_.dialogs.messageBox(avis, msg::OKOnly | msg::Critical, QString());
+    if (TotalComandes == 0) accept();
+}
+
+void frmSQL::fase() {
+    const QString numero = PreBuida ? QStringLiteral("1") : QStringLiteral("3");
+    setWindowTitle(QStringLiteral("Actualizació a ") + versioPrograma_ + QStringLiteral(" Fase ") + numero);
+    if (log) {
+        log->Escriu(QStringLiteral(": Inici fase ") + numero);
+        log->Escriu(QStringLiteral(": Final fase ") + numero);
+    }
+}
+
+QString frmSQL::scriptFile() {
+    const QDateTime inici = context_.clock.now();
+    // Taken away first: a script that cannot be moved would run again at
+    // every start, so it does not run at all.
+    QString cami;
+    std::vector<QString> linies;
+    try {
+        cami = ApartaScript(NomSQL, inici);
+        linies = LlegeixScript(cami);
+    } catch (const Error& error) {
+        return error.description() + QStringLiteral("\r\nNo s'ha executat cap ordre.");
+    }
+
+    TotalComandes = static_cast<qint64>(linies.size());
+    if (TotalComandes > 0) pbSQL->setMaximum(static_cast<int>(std::min<qint64>(TotalComandes, INT_MAX)));
+    mostraComptador();
+    repinta(true);
+
+    LogActualitzacio fallades(context_.clock);
+    fallades.ObreAlPrimerEscrit(QFileInfo(cami).absolutePath() + QLatin1Char('/') + NomScriptApartat(inici) +
+                                QStringLiteral(".log"));
+    CommandObserver observer;
+    observer.progress = [this](qsizetype fetes, qsizetype) {
+        ComandesFetes = fetes;
+        if (TotalComandes < ComandesFetes) TotalComandes = ComandesFetes;
+        repinta(false);
+    };
+    observer.failed = [&](const QString& comanda, const Error& error) {
+        ++fallades_;
+        fallades.EscriuError(error, comanda);
+    };
+    runGroupedCommands(context_.Connexio, linies, observer);
+    repinta(true);
+    if (fallades.teLinies()) logFallades_ = fallades.cami();
+    fallades.Tanca();
+
+    // Gone whatever its commands did; its new name never runs again even if
+    // it cannot be deleted.
+    QFile::remove(cami);
+
+    lblMis->setText(fallades_ > 0 ? missatges_sql::Finalitzat + QLatin1Char('\n') + textFallades(fallades_, logFallades_)
+                                  : missatges_sql::Finalitzat);
+    return QString();
+}
+
+void frmSQL::mostraComptador() { lblNumSQL->setText(QStringLiteral("%1/%2").arg(ComandesFetes).arg(TotalComandes)); }
+
+void frmSQL::repinta(bool ara) {
+    if (!rellotge_.isValid()) rellotge_.start();
+    if (!ara && darrerRepintat_ >= 0 && rellotge_.elapsed() - darrerRepintat_ < kRepintatMs) return;
+    darrerRepintat_ = rellotge_.elapsed();
+    mostraComptador();
+    pbSQL->setMaximum(static_cast<int>(std::min<qint64>(std::max<qint64>(TotalComandes, 1), INT_MAX)));
+    pbSQL->setValue(static_cast<int>(std::min<qint64>(ComandesFetes, INT_MAX)));
+    QApplication::processEvents();
+}
+
+void frmSQL::Salida_Click() {
+    if (treballant()) return;
+    accept();
+}
+
+}  // namespace orvalda

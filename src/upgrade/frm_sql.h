@@ -1,0 +1,80 @@
+// `frmSQL`: the small progress window that runs SQL on the working database.
+//  - Phase mode (`CanviVersions` True): phases 1 and 3 of the upgrade. They
+//    run no command: the window writes the phase's two lines into the upgrade
+//    log and closes itself.
+//  - Script-file mode (`CanviVersions` False): the one-time script `NomSQL`
+//    (upgrade/script_canvis.h), each line one command, with a counter and a
+//    bar; the window then waits for `Salida` unless the script had no line.
+// The work starts when the window is first shown; until it is over neither
+// `Salida` nor the title bar's close leaves the window.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressBar>
+#include <QToolButton>
+
+#include "data/context.h"
+#include "upgrade/finestra_fase.h"
+
+namespace orvalda {
+
+class LogActualitzacio;
+
+namespace missatges_sql {
+inline const QString Titol = QStringLiteral("Actualització");
+inline const QString Esperi = QStringLiteral("Esperi mentre es realitza l'actualització de les dades");
+inline const QString Finalitzat = QStringLiteral("Procés finalitzat");
+inline const QString Numero = QStringLiteral("Actualització Nº");
+inline const QString Sortir = QStringLiteral("Salir");
+}  // namespace missatges_sql
+
+class frmSQL : public FinestraFase {
+    Q_OBJECT
+public:
+    // `versioPrograma`: "major.minor", for the phase captions.
+    frmSQL(Context& context, QString versioPrograma, QWidget* parent = nullptr);
+
+    // Set by the caller before the window is shown.
+    QString NomSQL;               // the script file (script-file mode)
+    bool CanviVersions = false;   // True: phase mode
+    bool PreBuida = false;        // phase mode: True phase 1, False phase 3
+    LogActualitzacio* log = nullptr;  // phase mode: the open upgrade log
+
+    QLabel* lblMis;
+    QLabel* Label1;
+    QLabel* lblNumSQL;
+    QProgressBar* pbSQL;
+    QToolButton* Salida;
+
+    // Lines of the script and lines run so far.
+    qint64 TotalComandes = 0;
+    qint64 ComandesFetes = 0;
+
+    // Script-file mode: how many lines the database refused, and the log
+    // that lists them ("" when none failed).
+    qint64 fallades() const { return fallades_; }
+    QString logFallades() const { return logFallades_; }
+
+    void Salida_Click();
+
+protected:
+    void Treballa() override;
+
+private:
+    void Form_Load();
+    void fase();
+    // Runs the script; a text for the user when the file could not be taken or read.
+    QString scriptFile();
+    void mostraComptador();
+    void repinta(bool ara);
+
+    Context& context_;
+    QString versioPrograma_;
+    qint64 fallades_ = 0;
+    QString logFallades_;
+    qint64 darrerRepintat_ = -1;
+    QElapsedTimer rellotge_;
+};
+
+}  // namespace orvalda

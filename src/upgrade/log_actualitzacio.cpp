@@ -1,0 +1,64 @@
+#include "upgrade/log_actualitzacio.h"
+
+#include "platform/clock.h"
+
+namespace orvalda {
+
+QString NomLogActualitzacio(const QString& versioPrograma) {
+    return QStringLiteral("ConversioA") + versioPrograma + QStringLiteral(".log");
+}
+
+QString DataHoraLinia(const QDateTime& moment) {
+    const QString data = moment.date().toString(QStringLiteral("dd/MM/yyyy"));
+    if (moment.time() == QTime(0, 0)) return data;
+    return data + QLatin1Char(' ') + moment.time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+void LogActualitzacio::Obre(const QString& cami) {
+    Tanca();
+    file_.setFileName(cami);
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        throw Error(error_numbers::kUnspecified,
+                    QStringLiteral("No es pot crear el fitxer '%1': %2").arg(cami, file_.errorString()));
+    linies_ = 0;
+}
+
+void LogActualitzacio::ObreAlPrimerEscrit(const QString& cami) {
+    Tanca();
+    pendent_ = cami;
+    linies_ = 0;
+}
+
+bool LogActualitzacio::Escriu(const QString& text) {
+    if (!file_.isOpen()) {
+        if (pendent_.isEmpty()) return false;
+        try {
+            const QString cami = pendent_;
+            Obre(cami);
+        } catch (const Error&) {
+            return false;
+        }
+        pendent_.clear();
+    }
+    const QByteArray linia = (DataHoraLinia(clock_.now()) + text + QStringLiteral("\r\n")).toUtf8();
+    if (file_.write(linia) != linia.size()) return false;
+    ++linies_;
+    return true;
+}
+
+bool LogActualitzacio::EscriuError(const Error& error, const QString& comanda) {
+    QString linia = QStringLiteral(":         Error: ") + QString::number(error.number()) + QLatin1Char(' ') +
+                    error.description() + QStringLiteral(" Comanda: ") + comanda;
+    // One failure, one line, whatever the engine's text holds.
+    linia.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    linia.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    linia.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return Escriu(linia);
+}
+
+void LogActualitzacio::Tanca() {
+    if (file_.isOpen()) file_.close();
+    pendent_.clear();
+}
+
+}  // namespace orvalda

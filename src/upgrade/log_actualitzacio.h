@@ -1,0 +1,61 @@
+// The upgrade log `ConversioA<major>.<minor>.log` in the program folder: one
+// line per event, each the date and time followed by ": " and the text
+// ("14/12/2024 21:34:05: Inici actualitzacio"), lines ended by CR LF, written
+// in UTF-8. Every phase writes through the one open log. The one-time
+// script's failures go to a log of the same form beside the script, made only
+// when the first failure comes.
+#pragma once
+
+#include <QDateTime>
+#include <QFile>
+#include <QString>
+
+#include "platform/error.h"
+
+namespace orvalda {
+
+class Clock;
+
+// "ConversioA3.3.log" for version "3.3".
+QString NomLogActualitzacio(const QString& versioPrograma);
+
+// The date and time as a line begins: "dd/mm/yyyy hh:mm:ss", the date alone
+// at midnight exactly, as the regional general date-and-time format writes it.
+QString DataHoraLinia(const QDateTime& moment);
+
+class LogActualitzacio {
+public:
+    explicit LogActualitzacio(const Clock& clock) : clock_(clock) {}
+    ~LogActualitzacio() { Tanca(); }
+    LogActualitzacio(const LogActualitzacio&) = delete;
+    LogActualitzacio& operator=(const LogActualitzacio&) = delete;
+
+    // Creates the file empty, replacing a log of the same name. Throws Error
+    // (number and description) when it cannot be created.
+    void Obre(const QString& cami);
+    // The file is made by the first line written to it, not before.
+    void ObreAlPrimerEscrit(const QString& cami);
+
+    // One line; `text` begins with ": ". Each line is handed to the system
+    // before the call returns, so a run that stops half-way leaves what it did. A
+    // line that cannot be written is passed over (false): the log is a trace
+    // and never stops the work it records.
+    bool Escriu(const QString& text);
+    // The failure line of a refused command: ":         Error: ", the number,
+    // a blank, the description, " Comanda: " and the command, on one line.
+    bool EscriuError(const Error& error, const QString& comanda);
+
+    void Tanca();
+    bool obert() const { return file_.isOpen() || !pendent_.isEmpty(); }
+    // Whether any line has been written since it was opened.
+    bool teLinies() const { return linies_ > 0; }
+    QString cami() const { return file_.isOpen() ? file_.fileName() : pendent_; }
+
+private:
+    const Clock& clock_;
+    QFile file_;
+    QString pendent_;  // the file not made yet (ObreAlPrimerEscrit)
+    qint64 linies_ = 0;
+};
+
+}  // namespace orvalda

@@ -1,0 +1,187 @@
+// The script window: the one-time script run line by line whatever its line
+// endings and code page, moved away first and gone afterwards, its failures
+// in a log beside it and counted on the window; and the two phase lines.
+#include <QDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "upgrade/frm_sql.h"
+#include "upgrade/log_actualitzacio.h"
+#include "upgrade/script_canvis.h"
+#include "upgrade_fixture.h"
+
+using namespace orvalda;
+using orvalda::test::TestContext;
+
+namespace {
+
+class ScriptWindow : public ::testing::Test {
+protected:
+    ScriptWindow() {
+        dataFile = t.openNewDatabase({"Create Table T (Valor Text (50))"});
+        script = t.temp.file("Canvis.SQL");
+    }
+
+    void escriu(const QByteArray& bytes) {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    // The window as start-up shows it; true when it stays open for `Salida`.
+    bool executa(frmSQL& finestra) {
+        finestra.NomSQL = script;
+        finestra.CanviVersions = false;
+        finestra.show();
+        finestra.Form_Activate();
+        return finestra.isVisible();
+    }
+
+    QString valors() { return test::consulta(dataFile, "SELECT group_concat(Valor, '|') FROM T"); }
+
+    // Files the run left in the program folder besides the data file.
+    QStringList restes() {
+        QStringList noms = QDir(t.temp.path()).entryList({"Canvis*"}, QDir::Files);
+        return noms;
+    }
+
+    TestContext t;
+    QString dataFile;
+    QString script;
+};
+
+}  // namespace
+
+TEST_F(ScriptWindow, EveryLineEndingEndsALineAndEachLineRunsAlone) {
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        qint64 total;
+        qint64 failed;
+        QString rows;
+    } cases[] = {
+        {"CR LF, second line failing",
+         "Insert Into T Values ('a')\r\nInsert Into Nothing Values (1)\r\nInsert Into T Values ('c')\r\n", 3, 1, "a|c"},
+        {"line feeds only", "Insert Into T Values ('a')\nInsert Into T Values ('b')\nInsert Into T Values ('c')", 3, 0,
+         "a|b|c"},
+        {"carriage returns only", "Insert Into T Values ('a')\rInsert Into T Values ('b')\r", 2, 0, "a|b"},
+        {"a blank line counts and fails", "Insert Into T Values ('a')\r\n\r\nInsert Into T Values ('b')", 3, 1, "a|b"},
+        {"Windows-1252 text", "Insert Into T Values ('Qu\xe8 \x80')\r\n", 1, 0, QString::fromUtf8("Què €")},
+        {"UTF-8 text", "Insert Into T Values ('Què')", 1, 0, QString::fromUtf8("Què")},
+    };
+    for (const Case& c : cases) {
+        t.context.Connexio.execute("Delete From T");
+        escriu(c.bytes);
+        frmSQL finestra(t.context, "1.0");
+        EXPECT_TRUE(executa(finestra)) << c.what << ": waits for Salida";
+        EXPECT_EQ(finestra.TotalComandes, c.total) << c.what;
+        EXPECT_EQ(finestra.ComandesFetes, c.total) << c.what;
+        EXPECT_EQ(finestra.lblNumSQL->text(), QStringLiteral("%1/%1").arg(c.total)) << c.what;
+        EXPECT_EQ(finestra.pbSQL->value(), finestra.pbSQL->maximum()) << c.what;
+        EXPECT_EQ(finestra.pbSQL->maximum(), c.total) << c.what;
+        EXPECT_EQ(finestra.fallades(), c.failed) << c.what;
+        EXPECT_TRUE(finestra.Salida->isEnabled());
+        EXPECT_EQ(valors(), c.rows) << c.what;
+        EXPECT_TRUE(test::NoActiveStatement(t.context.Connexio));
+        EXPECT_FALSE(t.context.Connexio.inTransaction());
+        const QString log = t.temp.file("Canvis-20261217-100000.log");
+        if (c.failed == 0) {
+            EXPECT_EQ(finestra.lblMis->text(), "Procés finalitzat") << c.what;
+            EXPECT_EQ(restes(), QStringList{}) << c.what << ": the script is gone, no log";
+        } else {
+            EXPECT_EQ(finestra.lblMis->text(),
+                      "Procés finalitzat\n1 ordre no s'ha pogut executar: vegeu Canvis-20261217-100000.log")
+                << c.what;
+            EXPECT_EQ(restes(), QStringList{"Canvis-20261217-100000.log"}) << c.what;
+            const QStringList linies = test::liniesLog(log);
+            ASSERT_EQ(linies.size(), 1) << c.what;
+            EXPECT_TRUE(linies[0].startsWith(":         Error: ")) << c.what;
+            EXPECT_TRUE(linies[0].endsWith(" Comanda: " + QString(c.bytes.contains("Nothing") ? "Insert Into Nothing Values (1)" : "")))
+                << linies[0].toStdString();
+            QFile::remove(log);
+        }
+        EXPECT_TRUE(t.dialogs.calls().empty()) << c.what << ": nothing asked";
+        finestra.Salida_Click();
+        EXPECT_FALSE(finestra.isVisible());
+    }
+}
+
+TEST_F(ScriptWindow, AnEmptyScriptIsRemovedAndTheWindowClosesByItself) {
+    escriu("");
+    frmSQL finestra(t.context, "1.0");
+    EXPECT_FALSE(executa(finestra));
+    EXPECT_EQ(finestra.TotalComandes, 0);
+    EXPECT_EQ(finestra.lblMis->text(), "Procés finalitzat");
+    EXPECT_EQ(restes(), QStringList{});
+}
+
+TEST_F(ScriptWindow, TheTitleBarCloseWaitsForTheWork) {
+    QByteArray bytes;
+    for (int i = 0; i < 200; ++i) bytes += "Insert Into T Values ('x')\r\n";
+    escriu(bytes);
+    frmSQL finestra(t.context, "1.0");
+    EXPECT_EQ(finestra.windowTitle(), "Actualització");
+    EXPECT_EQ(finestra.Label1->text(), "Actualització Nº");
+    EXPECT_EQ(finestra.lblMis->text(), "Esperi mentre es realitza l'actualització de les dades");
+    EXPECT_EQ(finestra.Salida->toolTip(), "Salir");
+    EXPECT_FALSE(finestra.Salida->isEnabled());
+    bool tancada = false;
+    // Delivered while the lines run, when the window repaints.
+    QTimer::singleShot(0, &finestra, [&] {
+        tancada = finestra.treballant();
+        finestra.close();
+        finestra.Salida_Click();
+    });
+    EXPECT_TRUE(executa(finestra)) << "still open for Salida";
+    EXPECT_TRUE(tancada) << "the close came during the work";
+    EXPECT_EQ(finestra.ComandesFetes, 200);
+    EXPECT_EQ(test::consulta(dataFile, "SELECT count(*) FROM T"), "200");
+}
+
+TEST_F(ScriptWindow, AScriptThatCannotBeMovedAwayDoesNotRun) {
+    if (geteuid() == 0) GTEST_SKIP() << "the superuser may write any folder";
+    escriu("Insert Into T Values ('a')\r\n");
+    QFile::setPermissions(t.temp.path(), QFile::ReadOwner | QFile::ExeOwner);
+    frmSQL finestra(t.context, "1.0");
+    EXPECT_FALSE(executa(finestra));
+    QFile::setPermissions(t.temp.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_EQ(t.dialogs.messages().size(), 1u);
+    EXPECT_TRUE(t.dialogs.messages()[0].startsWith("No es pot apartar el fitxer '" + script + "' per executar-lo: "));
+    EXPECT_TRUE(t.dialogs.messages()[0].endsWith("\r\nNo s'ha executat cap ordre."));
+    EXPECT_EQ(t.dialogs.calls()[0].icon(), msg::Critical);
+    EXPECT_TRUE(QFile::exists(script));
+    EXPECT_EQ(valors(), "");
+}
+
+TEST(ScriptLines, EndingsBlankLinesAndTheLastLine) {
+    EXPECT_EQ(LiniesScript(""), std::vector<QString>{});
+    EXPECT_EQ(LiniesScript("a"), (std::vector<QString>{"a"}));
+    EXPECT_EQ(LiniesScript("a\r\n"), (std::vector<QString>{"a"}));
+    EXPECT_EQ(LiniesScript("a\r\n\r\nb"), (std::vector<QString>{"a", "", "b"}));
+    EXPECT_EQ(LiniesScript("a\n\rb\r\r\n"), (std::vector<QString>{"a", "", "b", ""}));
+    EXPECT_EQ(LiniesScript("\n"), (std::vector<QString>{""}));
+    EXPECT_EQ(LiniesScript(" a ;\t"), (std::vector<QString>{" a ;\t"})) << "sent as written";
+}
+
+TEST(PhaseWindow, WritesItsTwoLinesAndClosesByItself) {
+    TestContext t;
+    t.openNewDatabase();
+    const QString cami = t.temp.file("ConversioA1.0.log");
+    LogActualitzacio log(t.clock);
+    log.Obre(cami);
+    for (const bool preBuida : {true, false}) {
+        frmSQL finestra(t.context, "1.0");
+        finestra.CanviVersions = true;
+        finestra.PreBuida = preBuida;
+        finestra.log = &log;
+        finestra.show();
+        finestra.Form_Activate();
+        EXPECT_EQ(finestra.windowTitle(), preBuida ? "Actualizació a 1.0 Fase 1" : "Actualizació a 1.0 Fase 3");
+        EXPECT_FALSE(finestra.isVisible());
+    }
+    log.Tanca();
+    EXPECT_EQ(test::liniesLog(cami),
+              (QStringList{": Inici fase 1", ": Final fase 1", ": Inici fase 3", ": Final fase 3"}));
+    EXPECT_TRUE(t.dialogs.calls().empty());
+}
