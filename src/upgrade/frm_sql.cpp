@@ -63,7 +63,8 @@ frmSQL::frmSQL(Context& context, QString versioPrograma, QWidget* parent)
     layout->addWidget(lblMis);
     layout->addLayout(comptador);
     layout->addWidget(pbSQL);
-    setMinimumWidth(420);
+    // Wide enough for the failures' line with its log's name.
+    setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("M")) * 45);
 
     Form_Load();
 }
