@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QTimer>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "upgrade/frm_sql.h"
 #include "upgrade/log_actualitzacio.h"
@@ -140,17 +139,19 @@ TEST_F(ScriptWindow, TheTitleBarCloseWaitsForTheWork) {
 }
 
 TEST_F(ScriptWindow, AScriptThatCannotBeMovedAwayDoesNotRun) {
-    if (geteuid() == 0) GTEST_SKIP() << "the superuser may write any folder";
     escriu("Insert Into T Values ('a')\r\n");
-    QFile::setPermissions(t.temp.path(), QFile::ReadOwner | QFile::ExeOwner);
+    // Every name it could be moved to is taken (a folder's permissions would
+    // not stop the superuser).
+    QFile(t.temp.file("Canvis-20261217-100000.SQL")).open(QIODevice::WriteOnly);
+    for (int n = 2; n < 100; ++n) QFile(t.temp.file(QStringLiteral("Canvis-20261217-100000-%1.SQL").arg(n))).open(QIODevice::WriteOnly);
     frmSQL finestra(t.context, "1.0");
     EXPECT_FALSE(executa(finestra));
-    QFile::setPermissions(t.temp.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ASSERT_EQ(t.dialogs.messages().size(), 1u);
-    EXPECT_TRUE(t.dialogs.messages()[0].startsWith("No es pot apartar el fitxer '" + script + "' per executar-lo: "));
+    EXPECT_TRUE(t.dialogs.messages()[0].startsWith("No es pot apartar el fitxer '" + script + "' per executar-lo: "))
+        << t.dialogs.messages()[0].toStdString();
     EXPECT_TRUE(t.dialogs.messages()[0].endsWith("\r\nNo s'ha executat cap ordre."));
     EXPECT_EQ(t.dialogs.calls()[0].icon(), msg::Critical);
-    EXPECT_TRUE(QFile::exists(script));
+    EXPECT_EQ(test::bytesDe(script), "Insert Into T Values ('a')\r\n") << "left where it was";
     EXPECT_EQ(valors(), "");
 }
 
