@@ -28,6 +28,18 @@ void barra(QPainter& p, qreal x) {
     p.drawRect(QRectF(x, 8, 3, 16));
 }
 
+// A magnifying glass with a plus (zoom in) or a minus (zoom out).
+void lupa(QPainter& p, bool mes) {
+    p.setPen(ploma(kTinta, 3));
+    p.drawLine(QPointF(19, 19), QPointF(27, 27));
+    p.setPen(ploma(kTinta, 2));
+    p.setBrush(QColor(0xd6, 0xe8, 0xf7));
+    p.drawEllipse(QPointF(13, 13), 8, 8);
+    p.setPen(ploma(kBlau, 2));
+    p.drawLine(QPointF(9, 13), QPointF(17, 13));
+    if (mes) p.drawLine(QPointF(13, 9), QPointF(13, 17));
+}
+
 void full(QPainter& p) {
     p.setPen(ploma(kTinta, 1.5));
     p.setBrush(kPaper);
@@ -110,6 +122,8 @@ const std::map<QString, Dibuix>& dibuixos() {
              p.drawLine(QPointF(10, 21), QPointF(22, 21));
              p.drawLine(QPointF(10, 24), QPointF(19, 24));
          }},
+        {QStringLiteral("Ampliar"), [](QPainter& p) { lupa(p, true); }},
+        {QStringLiteral("Reduir"), [](QPainter& p) { lupa(p, false); }},
         {QStringLiteral("Aceptar"),
          [](QPainter& p) {
              p.setPen(ploma(kVerd, 4));

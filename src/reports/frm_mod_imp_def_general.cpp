@@ -24,6 +24,7 @@
 #include "reports/finestres_informes.h"
 #include "reports/frm_mod_imp_detall.h"
 #include "reports/frm_mod_imp_detall_filtre.h"
+#include "reports/layout/frm_mod_imp_grafic.h"
 #include "reports/model_items.h"
 #include "reports/rutines_impressions.h"
 
@@ -214,9 +215,6 @@ void frmModImpDefGeneral::construeix() {
         pestanya(grdFiltres, "grdFiltres", {&BorrarF, &AltasF}, {{"BorrarF", "Borrar"}, {"AltasF", "Altas"}});
         d->addWidget(SSTab1);
     }
-    // The layout view opens from here once it is part of the program.
-    cmbGrafic->setEnabled(false);
-
     // The left half keeps its designed width; the lists take what is left.
     esquerra->setFixedWidth(Twips(5535));
     auto* layout = new QHBoxLayout(this);
@@ -629,8 +627,16 @@ void frmModImpDefGeneral::Borrar_Click() {
 }
 
 void frmModImpDefGeneral::cmbGrafic_Click() {
-    // The layout view (on `Clau`, with the printer box's page) opens here once
-    // it is part of the program; until then the button stays disabled.
+    if (Afegint) return;
+    {
+        // The report shown in the key box, on the page of the printer the box names.
+        frmModImpGrafic grafic(context_, this);
+        grafic.Clau = TextCamp(0);
+        grafic.Impresora = cmbImpresora->currentText();
+        grafic.Mostrar();
+    }
+    // The view wrote its changes at once: the lists show them.
+    Form_Activate();
 }
 
 void frmModImpDefGeneral::AltasF_Click() {

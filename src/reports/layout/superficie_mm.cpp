@@ -1,0 +1,139 @@
+#include "reports/layout/superficie_mm.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPaintDevice>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace orvalda {
+
+// The painter an operation draws with: the lent one, or one of its own on
+// the device, set up with the surface's drawing mode.
+class SuperficieMm::Pintor {
+public:
+    explicit Pintor(const SuperficieMm& s) {
+        if (s.prestat_) {
+            p_ = s.prestat_;
+        } else {
+            propi_.emplace(s.dispositiu_);
+            p_ = &*propi_;
+        }
+        p_->setRenderHint(QPainter::Antialiasing, false);
+        p_->setCompositionMode(s.DrawMode == Mode::OExclusiva ? QPainter::RasterOp_SourceXorDestination
+                                                               : QPainter::CompositionMode_SourceOver);
+    }
+    QPainter* operator->() const { return p_; }
+    QPainter& operator*() const { return *p_; }
+
+private:
+    std::optional<QPainter> propi_;
+    QPainter* p_ = nullptr;
+};
+
+void SuperficieMm::PosaEscala(const QRectF& mm, const QRectF& pixels) {
+    mm_ = mm;
+    pixels_ = pixels;
+}
+
+double SuperficieMm::PixelsPerMmX() const { return mm_.width() != 0 ? pixels_.width() / mm_.width() : 0; }
+double SuperficieMm::PixelsPerMmY() const { return mm_.height() != 0 ? pixels_.height() / mm_.height() : 0; }
+
+QPoint SuperficieMm::Pixel(const QPointF& mm) const {
+    const double x = pixels_.left() + (mm.x() - mm_.left()) * PixelsPerMmX();
+    const double y = pixels_.top() + (mm.y() - mm_.top()) * PixelsPerMmY();
+    // Far outside the device nothing shows; the clamp keeps the integers sane.
+    auto entre = [](double v) { return static_cast<int>(std::lround(std::clamp(v, -1e8, 1e8))); };
+    return {entre(x), entre(y)};
+}
+
+QPointF SuperficieMm::Mm(const QPointF& pixel) const {
+    const double sx = PixelsPerMmX(), sy = PixelsPerMmY();
+    return {mm_.left() + (sx != 0 ? (pixel.x() - pixels_.left()) / sx : 0),
+            mm_.top() + (sy != 0 ? (pixel.y() - pixels_.top()) / sy : 0)};
+}
+
+void SuperficieMm::Cls(const QColor& fons) {
+    const Pintor p(*this);
+    p->setCompositionMode(QPainter::CompositionMode_Source);
+    const QPaintDevice* d = p->device();
+    p->fillRect(QRect(0, 0, d->width(), d->height()), fons);
+    Posicio = mm_.topLeft();
+}
+
+void SuperficieMm::Linia(const QPointF& a, const QPointF& b, const QColor& color) {
+    const Pintor p(*this);
+    QPen pen(color, DrawWidth, DrawStyle, Qt::SquareCap, Qt::MiterJoin);
+    if (DrawWidth <= 1) pen.setWidth(0);  // one pixel, drawn by the cosmetic rasterizer
+    p->setPen(pen);
+    p->drawLine(Pixel(a), Pixel(b));
+}
+
+void SuperficieMm::Rectangle(const QPointF& a, const QPointF& b, const QColor& color) {
+    const Pintor p(*this);
+    QPen pen(color, DrawWidth, DrawStyle, Qt::SquareCap, Qt::MiterJoin);
+    if (DrawWidth <= 1) pen.setWidth(0);
+    p->setPen(pen);
+    p->setBrush(Qt::NoBrush);
+    const QRect r = QRect(Pixel(a), Pixel(b)).normalized();
+    // A rectangle of width or height 0 is a line; drawRect would make it two pixels wide.
+    if (r.width() == 0 || r.height() == 0) p->drawLine(r.topLeft(), r.bottomRight());
+    else p->drawRect(r.adjusted(0, 0, -1, -1));
+}
+
+void SuperficieMm::Ple(const QPointF& a, const QPointF& b, const QColor& color) {
+    const Pintor p(*this);
+    const QRect r = QRect(Pixel(a), Pixel(b)).normalized();
+    p->fillRect(r, color);
+}
+
+void SuperficieMm::Imprimeix(const QString& text) {
+    const Pintor p(*this);
+    p->setFont(Font);
+    p->setPen(ForeColor);
+    const QFontMetricsF metrica(Font, p->device());
+    const QPoint origen = Pixel(Posicio);
+    p->drawText(QPointF(origen.x(), origen.y() + metrica.ascent()), text);
+    Posicio = QPointF(mm_.left(), Posicio.y() + AltText(text));
+}
+
+double SuperficieMm::AmpleText(const QString& text) const {
+    const double sx = PixelsPerMmX();
+    if (sx == 0) return 0;
+    QPaintDevice* d = prestat_ ? prestat_->device() : dispositiu_;
+    const QFontMetricsF metrica = d ? QFontMetricsF(Font, d) : QFontMetricsF(Font);
+    return metrica.horizontalAdvance(text) / sx;
+}
+
+double SuperficieMm::AltText(const QString& text) const {
+    const double sy = PixelsPerMmY();
+    if (sy == 0) return 0;
+    QPaintDevice* d = prestat_ ? prestat_->device() : dispositiu_;
+    const QFontMetricsF metrica = d ? QFontMetricsF(Font, d) : QFontMetricsF(Font);
+    const int linies = static_cast<int>(text.count(QLatin1Char('\n'))) + 1;
+    return metrica.height() * linies / sy;
+}
+
+void SuperficieMm::PintaImatge(const QImage& imatge, const QRectF& desti, const QRectF& origen) {
+    const Pintor p(*this);
+    const QRect r(Pixel(desti.topLeft()), Pixel(desti.bottomRight()));
+    p->drawImage(r, imatge, origen);
+}
+
+SessioDibuix::SessioDibuix(SuperficieMm& superficie, QPaintDevice& dispositiu)
+    : superficie_(superficie), anterior_(superficie.PintorPrestat()), pintor_(nullptr) {
+    // A batch already running on the surface keeps its painter.
+    if (anterior_) return;
+    pintor_ = new QPainter(&dispositiu);
+    superficie_.PrestaPintor(pintor_);
+}
+
+SessioDibuix::~SessioDibuix() {
+    if (!pintor_) return;
+    superficie_.PrestaPintor(anterior_);
+    delete pintor_;
+}
+
+}  // namespace orvalda

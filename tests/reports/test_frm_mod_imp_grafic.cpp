@@ -1,0 +1,431 @@
+// The layout view on a real data file: the page it takes from the printer
+// list or the label, the layout at both zooms with its rulers probed pixel
+// by pixel, selection marks that appear and vanish, a drag sent with the
+// mouse and read back with the sqlite3 tool, add, delete and the editor, a
+// read-only user, and failures shown as number and description.
+#include <QApplication>
+#include <QTest>
+
+#include "forms/activar_botons.h"
+#include "report_items_fixture.h"
+#include "reports/frm_mod_imp_def_general.h"
+#include "reports/finestres_informes.h"
+#include "reports/frm_mod_imp_detall.h"
+#include "reports/layout/frm_mod_imp_grafic.h"
+#include "reports/rutines_impressions.h"
+
+using namespace orvalda;
+
+namespace {
+
+const QRgb kBlanc = qRgb(255, 255, 255), kNegre = qRgb(0, 0, 0);
+// The marks in exclusive-or over white, and the plane's over black ink.
+const QRgb kMarcaRegle = qRgb(0, 254, 255), kMarcaPlanaSobreNegre = qRgb(0, 255, 255);
+
+class GraficTest : public test::ReportItemsTest {
+protected:
+    void SetUp() override {
+        ReportItemsTest::SetUp();
+        posaImpressores({{QStringLiteral("Oficina"), QSizeF(200, 280)}, {QStringLiteral("Taquilla"), QSizeF(210, 297)}},
+                        QStringLiteral("Taquilla"));
+    }
+
+    void posaImpressores(const std::vector<std::pair<QString, QSizeF>>& llista, const QString& perDefecte) {
+        std::vector<FixedPrinters::Printer> impressores;
+        for (const auto& [nom, pagina] : llista) impressores.push_back(FixedPrinters::Printer{nom, pagina});
+        t.context.printers = std::make_shared<FixedPrinters>(impressores, perDefecte);
+        InicialitzaImpressores(t.context);
+    }
+
+    void posaItem(int numLinia, int tipus, double x1, double y1, double x2, double y2, int numCos = 0,
+                  const QString& nomCamp = QString()) {
+        db().execute("Insert Into ImpressionsDefinicioCamps (Clau, NumCos, NumLinia, TipusCamp, NomCamp, X1, Y1, X2, "
+                     "Y2, Gruix, Color) Values ('R1', ?, ?, ?, ?, ?, ?, ?, ?, 1, 0)",
+                     {numCos, numLinia, tipus, nomCamp.isNull() ? Value() : Value(nomCamp), x1, y1, x2, y2});
+    }
+
+    std::unique_ptr<frmModImpGrafic> obreVista(const QString& impresora = QStringLiteral("Oficina"),
+                                               const QString& clau = QStringLiteral("R1")) {
+        auto f = std::make_unique<frmModImpGrafic>(t.context);
+        f->Clau = clau;
+        f->Impresora = impresora;
+        f->Form_Load();
+        f->show();
+        QApplication::processEvents();
+        return f;
+    }
+
+    // A point of the page in the plane's pixels, and the plane's pixel there.
+    static QPoint punt(frmModImpGrafic& f, double x, double y) { return f.picPlana->Superficie().Pixel(QPointF(x, y)); }
+    // The colour of a picture box at a point of its scale.
+    static QRgb sonda(QuadreImatge* quadre, double x, double y) {
+        const QPoint p = quadre->Superficie().Pixel(QPointF(x, y));
+        if (!quadre->Imatge().rect().contains(p)) {
+            ADD_FAILURE() << "(" << x << ", " << y << ") is outside " << quadre->objectName().toStdString();
+            return 0;
+        }
+        return (quadre->Imatge().pixel(p) & 0xFFFFFF) | 0xFF000000;
+    }
+    static QRgb plana(frmModImpGrafic& f, double x, double y) { return sonda(f.picPlana, x, y); }
+    static QRgb reglaHor(frmModImpGrafic& f, double x, double y) { return sonda(f.picReglaHor, x, y); }
+    static QRgb reglaVert(frmModImpGrafic& f, double x, double y) { return sonda(f.picReglaVert, x, y); }
+    // A press, moves with the button held, and a release, at page millimetres.
+    static void arrossega(frmModImpGrafic& f, QPointF des, const std::vector<QPointF>& cami) {
+        QTest::mousePress(f.picPlana, Qt::LeftButton, {}, punt(f, des.x(), des.y()));
+        QPoint darrer = punt(f, des.x(), des.y());
+        for (const QPointF& p : cami) {
+            darrer = punt(f, p.x(), p.y());
+            QTest::mouseMove(f.picPlana, darrer);
+        }
+        QTest::mouseRelease(f.picPlana, Qt::LeftButton, {}, darrer);
+    }
+};
+
+}  // namespace
+
+TEST_F(GraficTest, OpensOnTheNamedPrintersPageWithRulersOnWholeMillimetres) {
+    auto f = obreVista(QStringLiteral("Oficina"));
+    EXPECT_EQ(f->windowTitle(), "Modificar impressions R1");
+    EXPECT_EQ(f->Borrar->toolTip(), "Eliminar registre");
+    EXPECT_EQ(f->Altas->toolTip(), "Afegir registre");
+    EXPECT_EQ(f->Cancelar->toolTip(), "Sortir de modificar impressions");
+    EXPECT_EQ(f->cmbAmplia->toolTip(), "Ampliar");
+    EXPECT_EQ(f->cmbRedueix->toolTip(), "Reduir");
+    EXPECT_TRUE(t.dialogs.messages().empty());
+    EXPECT_EQ(f->Ampliacio(), 32);
+    EXPECT_EQ(QSizeF(f->AmplePagina(), f->AltPagina()), QSizeF(200, 280));
+    EXPECT_EQ(f->Seleccionat(), -1);
+    EXPECT_EQ(f->NumElements(), 0);
+
+    // 64 twips a millimetre at zoom 32.
+    EXPECT_EQ(f->picPlana->width(), f->Pixels(64 * 200));
+    EXPECT_EQ(f->picPlana->height(), f->Pixels(64 * 280));
+    EXPECT_EQ(f->picReglaHor->width(), f->picPlana->width());
+    EXPECT_EQ(f->picReglaVert->height(), f->picPlana->height());
+    EXPECT_NEAR(f->picPlana->Superficie().PixelsPerMmX(), f->logicalDpiX() * 64 / 1440.0, 0.01);
+
+    // Ticks from the base line at 5: every millimetre to 10, every 5 to 15, every 10 to 20.
+    // (The tick at the far edge falls just outside the picture.)
+    for (int i = 0; i < 200; ++i) {
+        const bool deDeu = i % 10 == 0, deCinc = i % 5 == 0;
+        EXPECT_EQ(reglaHor(*f, i, 8), kNegre) << i;
+        EXPECT_EQ(reglaHor(*f, i, 13), deCinc ? kNegre : kBlanc) << i;
+        EXPECT_EQ(reglaHor(*f, i, 18), deDeu ? kNegre : kBlanc) << i;
+        EXPECT_EQ(reglaHor(*f, i, 2), kBlanc) << i;
+        EXPECT_EQ(reglaHor(*f, i + 0.5, 8), kBlanc) << "between " << i << " and the next";
+    }
+    for (int i : {0, 3, 5, 10, 270, 279}) {
+        EXPECT_EQ(reglaVert(*f, 8, i), kNegre) << i;
+        EXPECT_EQ(reglaVert(*f, 18, i), i % 10 == 0 ? kNegre : kBlanc) << i;
+    }
+    EXPECT_EQ(reglaVert(*f, 5, 140.5), kNegre) << "the base line";
+}
+
+TEST_F(GraficTest, ThePageComesFromThePrinterTheDefaultAnA4OrOneLabel) {
+    EXPECT_EQ(obreVista(QStringLiteral("oficina"))->AmplePagina(), 210)
+        << "a name in another case is no printer of the list: the default's page";
+    posaImpressores({}, QString());
+    auto a4 = obreVista(QStringLiteral("Oficina"));
+    EXPECT_EQ(QSizeF(a4->AmplePagina(), a4->AltPagina()), QSizeF(210, 297));
+    db().execute("Update ImpressionsDefinicioGeneral Set Etiqueta = True, DeltaX = 70, DeltaY = 37.5");
+    auto etiqueta = obreVista(QStringLiteral("Oficina"));
+    EXPECT_EQ(QSizeF(etiqueta->AmplePagina(), etiqueta->AltPagina()), QSizeF(70, 37.5));
+    EXPECT_EQ(etiqueta->scrHor->maximum(), 0) << "a label fits the viewport";
+}
+
+TEST_F(GraficTest, ZoomLayoutAndScrolling) {
+    posaItem(1, tipus_item::Linia, 10, 20, 60, 20);
+    auto f = obreVista(QStringLiteral("Taquilla"));
+    f->resize(f->Pixels(9000), f->Pixels(7000));
+    QApplication::processEvents();
+    // The viewport is what the window leaves; the bars run over the rest of the plane.
+    const int ampleFinestra = qRound(f->TwipsDe(f->width()));
+    EXPECT_EQ(f->frameDades->width(), f->Pixels(ampleFinestra - 1500));
+    EXPECT_EQ(f->frameReglaHor->width(), f->frameDades->width());
+    EXPECT_EQ(f->scrHor->maximum(), qRound(64.0 * 210 - (ampleFinestra - 1500)));
+    EXPECT_EQ(f->scrHor->pageStep(), qRound(f->scrHor->maximum() / 10.0));
+    EXPECT_EQ(f->scrHor->singleStep(), qRound(f->scrHor->maximum() / 100.0));
+
+    // Scrolling moves plane and rulers and redraws nothing.
+    arrossega(*f, {30.3, 20.3}, {});
+    ASSERT_EQ(f->Seleccionat(), 0);
+    f->scrHor->setValue(1000);
+    f->scrVert->setValue(600);
+    EXPECT_EQ(f->picPlana->pos(), QPoint(-f->Pixels(1000), -f->Pixels(600)));
+    EXPECT_EQ(f->picReglaHor->pos(), QPoint(-f->Pixels(1000), 0));
+    EXPECT_EQ(f->picReglaVert->pos(), QPoint(0, -f->Pixels(600)));
+    EXPECT_EQ(f->Seleccionat(), 0);
+
+    // Zooming in at the largest zoom changes nothing and keeps the selection.
+    f->cmbAmplia_Click();
+    EXPECT_EQ(f->Ampliacio(), 32);
+    EXPECT_EQ(f->Seleccionat(), 0);
+    EXPECT_EQ(f->scrHor->value(), 1000);
+    f->cmbRedueix_Click();
+    EXPECT_EQ(f->Ampliacio(), 16);
+    EXPECT_EQ(f->Seleccionat(), -1);
+    EXPECT_EQ(f->lblInfo->text(), "");
+    EXPECT_EQ(std::make_pair(f->scrHor->value(), f->scrVert->value()), std::make_pair(0, 0));
+    EXPECT_EQ(f->picPlana->pos(), QPoint(0, 0));
+    EXPECT_EQ(f->picPlana->width(), f->Pixels(32 * 210));
+    EXPECT_EQ(f->NumElements(), 1);
+    f->cmbRedueix_Click();
+    EXPECT_EQ(f->Ampliacio(), 16);
+    f->cmbAmplia_Click();
+    EXPECT_EQ(f->Ampliacio(), 32);
+
+    // Never smaller than 6000 by 4500 twips.
+    f->resize(50, 40);
+    QApplication::processEvents();
+    EXPECT_GE(f->width(), f->Pixels(6000));
+    EXPECT_GE(f->height(), f->Pixels(4500));
+}
+
+TEST_F(GraficTest, APressMarksTheItemOnThePlaneAndBothRulersAndAnEmptyPlaceClearsIt) {
+    posaItem(1, tipus_item::Caixa, 20, 30, 50, 45);
+    posaItem(2, tipus_item::Caixa, 40, 30, 80, 60);  // drawn later, over the first
+    posaItem(3, tipus_item::Linia, 100, 103, 150, 103);
+    auto f = obreVista();
+    ASSERT_EQ(f->NumElements(), 3);
+    EXPECT_EQ(plana(*f, 40, 30), kNegre);
+    EXPECT_EQ(reglaHor(*f, 60, 2), kBlanc);
+
+    arrossega(*f, {45.3, 40.3}, {});
+    EXPECT_EQ(f->Seleccionat(), 1) << "the item drawn last wins";
+    EXPECT_EQ(f->lblInfo->text(), "Y: 30 X: 40 Caixa");
+    EXPECT_EQ(plana(*f, 80, 45), kMarcaPlanaSobreNegre);
+    EXPECT_EQ(reglaHor(*f, 60, 2), kMarcaRegle);
+    EXPECT_EQ(reglaVert(*f, 2, 50), kMarcaRegle);
+    EXPECT_EQ(reglaHor(*f, 90, 2), kBlanc);
+
+    // Another item: the first mark goes, the line's comes.
+    arrossega(*f, {120.3, 103.3}, {});
+    EXPECT_EQ(f->Seleccionat(), 2);
+    EXPECT_EQ(f->lblInfo->text(), "Y: 103 X: 100 Linia");
+    EXPECT_EQ(plana(*f, 80, 45), kNegre);
+    EXPECT_EQ(reglaHor(*f, 60, 2), kBlanc);
+    EXPECT_EQ(reglaHor(*f, 120, 2), kMarcaRegle) << "a horizontal line fills its width on the top ruler";
+    EXPECT_EQ(reglaVert(*f, 15, 103), kMarcaRegle) << "and is a line on the left one";
+
+    arrossega(*f, {180.3, 200.3}, {});
+    EXPECT_EQ(f->Seleccionat(), -1);
+    EXPECT_EQ(f->lblInfo->text(), "");
+    EXPECT_EQ(reglaHor(*f, 120, 2), kBlanc);
+    EXPECT_EQ(plana(*f, 120, 103), kNegre);
+}
+
+TEST_F(GraficTest, ADraggedPageLineIsStoredAndRedrawn) {
+    posaItem(1, tipus_item::Linia, 10, 20, 60, 20);
+    auto f = obreVista();
+    arrossega(*f, {30.3, 20.3}, {{35.3, 22.3}, {42.3, 24.3}});
+    EXPECT_TRUE(t.dialogs.messages().empty());
+    EXPECT_EQ(item("X1, Y1, X2, Y2", 0, 1), "22.0|24.0|72.0|24.0");
+    EXPECT_EQ(f->Seleccionat(), -1) << "the redraw after a stored drag ends the selection";
+    EXPECT_EQ(f->lblInfo->text(), "");
+    EXPECT_EQ(plana(*f, 50, 24), kNegre);
+    EXPECT_EQ(plana(*f, 50, 20), kBlanc);
+    EXPECT_EQ(f->Elements(0).X1, 22);
+
+    // A move that comes back to the press's millimetre stores nothing and keeps the mark.
+    arrossega(*f, {30.3, 24.3}, {{40.3, 24.3}, {30.6, 24.6}});
+    EXPECT_EQ(f->Seleccionat(), 0);
+    EXPECT_EQ(item("X1, Y1, X2, Y2", 0, 1), "22.0|24.0|72.0|24.0");
+    EXPECT_EQ(reglaHor(*f, 50, 2), kMarcaRegle);
+
+    // Above the top and left of the left edge it stops at 0.
+    arrossega(*f, {30.3, 24.3}, {{0.3, 0.3}});
+    EXPECT_EQ(item("X1, Y1, X2, Y2", 0, 1), "0.0|0.0|50.0|0.0");
+}
+
+TEST_F(GraficTest, AReleaseOnARowGoneOrHeldElsewhereSaysSoAndTheViewGoesOn) {
+    posaItem(1, tipus_item::Linia, 10, 20, 60, 20);
+    posaItem(2, tipus_item::Linia, 10, 50, 60, 50);
+    auto f = obreVista();
+    arrossega(*f, {30.3, 20.3}, {});
+    db().execute("Delete From ImpressionsDefinicioCamps Where NumLinia = 1");
+    arrossega(*f, {30.3, 20.3}, {{40.3, 30.3}});
+    EXPECT_EQ(t.dialogs.messages(),
+              std::vector<QString>{"3021 Aquest element ja no existeix: l'ha esborrat un altre usuari"});
+    EXPECT_EQ(f->NumElements(), 1) << "redrawn from the rows as they stand";
+
+    t.dialogs.clear();
+    t.shortBusyWait();
+    {
+        test::ShellLockHolder altre(fitxer, test::ShellLockHolder::Lock::Write);
+        arrossega(*f, {30.3, 50.3}, {{40.3, 60.3}});
+    }
+    EXPECT_EQ(t.dialogs.messages().size(), 1u);
+    EXPECT_EQ(item("X1, Y1, X2, Y2", 0, 2), "10.0|50.0|60.0|50.0");
+    arrossega(*f, {30.3, 50.3}, {{40.3, 60.3}});
+    EXPECT_EQ(item("X1, Y1, X2, Y2", 0, 2), "20.0|60.0|70.0|60.0") << "usable once the other station is done";
+}
+
+TEST_F(GraficTest, AddAndOpenGoIntoTheSelectedItemsContainerAndRedraw) {
+    posaItem(1, tipus_item::Linia, 10, 20, 60, 20);
+    auto f = obreVista();
+    // Nothing selected: a page item. The editor adds a line; the view shows it.
+    t.dialogs.answerModal([](QWidget& w) {
+        auto& item = static_cast<frmModImpDetall&>(w);
+        EXPECT_TRUE(item.Afegint);
+        EXPECT_EQ(std::make_tuple(item.Clau, item.NumCos, item.NivellCos, item.NumLinia),
+                  std::make_tuple(QString("R1"), 0, 0, 2)) << "numbered by the editor";
+        return 0;
+    });
+    f->Form_KeyUp(Qt::Key_Insert);
+    EXPECT_EQ(t.dialogs.calls().size(), 1u);
+
+    // An item of a body, as the redraw lists it: a new item goes into that body.
+    f->AfegeixElement(10, 100, 60, 110, 3, 4, 1, tipus_item::Caixa, QString());
+    arrossega(*f, {30.3, 105.3}, {});
+    ASSERT_EQ(f->Seleccionat(), 1);
+    t.dialogs.answerModal([](QWidget& w) {
+        auto& item = static_cast<frmModImpDetall&>(w);
+        EXPECT_EQ(std::make_tuple(item.Afegint, item.NumCos, item.NivellCos), std::make_tuple(true, 3, 1));
+        return 0;
+    });
+    f->Altas_Click();
+    EXPECT_EQ(f->Seleccionat(), -1);
+    EXPECT_EQ(f->NumElements(), 1) << "redrawn when the editor closed";
+
+    // A double click opens the selected item.
+    arrossega(*f, {30.3, 20.3}, {});
+    t.dialogs.answerModal([](QWidget& w) {
+        auto& item = static_cast<frmModImpDetall&>(w);
+        EXPECT_EQ(std::make_tuple(item.Afegint, item.NumCos, item.NumLinia, item.NivellCos),
+                  std::make_tuple(false, 0, 1, 0));
+        return 0;
+    });
+    QTest::mouseDClick(f->picPlana, Qt::LeftButton, {}, punt(*f, 30.3, 20.3));
+    EXPECT_EQ(t.dialogs.calls().size(), 3u);
+    EXPECT_EQ(f->Seleccionat(), -1);
+}
+
+TEST_F(GraficTest, DeleteAsksOnceForAnItemAndTwiceForABodyThatGoesWithAllItHolds) {
+    posaItem(1, tipus_item::Linia, 10, 20, 60, 20);
+    posaItem(2, tipus_item::Cos, 10, 40, 190, 60, 0, QStringLiteral("1"));
+    posaItem(1, tipus_item::Camp, 10, 0, 0, 0, 1, QStringLiteral("Nom"));
+    posaItem(2, tipus_item::Cos, 10, 0, 190, 0, 1, QStringLiteral("2"));  // nested in body 1
+    posaItem(1, tipus_item::Camp, 10, 0, 0, 0, 2, QStringLiteral("Cognom1"));
+    db().execute("Insert Into ImpressionsRelacions (Clau, NumCos1, NumCos2, NumLinia) Values "
+                 "('R1', 0, 1, 1), ('R1', 1, 2, 1)");
+    db().execute("Insert Into ImpressionsFiltres (Clau, NumCos, NomCamp) Values ('R1', 1, 'Nom'), ('R1', 2, 'Cognom1'), "
+                 "('R1', 0, 'CodiSoci')");
+    auto f = obreVista();
+    f->Form_KeyUp(Qt::Key_Delete);
+    EXPECT_TRUE(t.dialogs.calls().empty()) << "nothing selected";
+
+    arrossega(*f, {30.3, 20.3}, {});
+    t.dialogs.answerMessage(msg::No);
+    f->Form_KeyUp(Qt::Key_Delete);
+    ASSERT_EQ(t.dialogs.calls().size(), 1u);
+    EXPECT_EQ(t.dialogs.calls()[0].text, kSegurEsborrar);
+    EXPECT_EQ(t.dialogs.calls()[0].style, msg::YesNo | msg::Question | msg::DefaultButton2);
+    EXPECT_EQ(compta("ImpressionsDefinicioCamps"), 5);
+    t.dialogs.answerMessage(msg::Yes);
+    f->Borrar_Click();
+    EXPECT_EQ(compta("ImpressionsDefinicioCamps"), 4);
+    EXPECT_EQ(f->NumElements(), 0);
+
+    // The body, as the redraw lists it.
+    t.dialogs.clear();
+    f->AfegeixElement(10, 40, 190, 60, 0, 2, 0, tipus_item::Cos, QStringLiteral("1"));
+    arrossega(*f, {30.3, 50.3}, {});
+    t.dialogs.answerMessage(msg::Yes);
+    t.dialogs.answerMessage(msg::No);
+    f->Borrar_Click();
+    EXPECT_EQ(t.dialogs.messages(), std::vector<QString>({kSegurEsborrar,
+                                                          QStringLiteral("Està a punt d'eliminar un cos!\n") +
+                                                              kSegurEsborrar}));
+    EXPECT_EQ(compta("ImpressionsDefinicioCamps"), 4);
+    EXPECT_EQ(f->Seleccionat(), 0) << "no redraw after No";
+
+    t.dialogs.answerMessage(msg::Yes);
+    t.dialogs.answerMessage(msg::Yes);
+    f->Borrar_Click();
+    EXPECT_EQ(compta("ImpressionsDefinicioCamps"), 0);
+    EXPECT_EQ(compta("ImpressionsRelacions"), 0);
+    EXPECT_EQ(llegeix("SELECT NomCamp FROM ImpressionsFiltres"), "CodiSoci");
+}
+
+TEST_F(GraficTest, AReadOnlyUserLooksAndOpensButChangesNothing) {
+    t.context.AccessosUsuari = QStringLiteral("EEEEEEELE");
+    posaItem(1, tipus_item::Linia, 10, 20, 60, 20);
+    auto f = obreVista();
+    EXPECT_FALSE(BotoVisible(*f, "Altas"));
+    EXPECT_FALSE(BotoVisible(*f, "Borrar"));
+    EXPECT_TRUE(BotoVisible(*f, "Cancelar"));
+
+    arrossega(*f, {30.3, 20.3}, {{42.3, 24.3}});
+    EXPECT_EQ(f->Seleccionat(), 0) << "selecting is looking";
+    EXPECT_EQ(f->Elements(0).X1, 10) << "the mark does not move";
+    EXPECT_EQ(item("X1, Y1, X2, Y2", 0, 1), "10.0|20.0|60.0|20.0");
+    f->Form_KeyUp(Qt::Key_Delete);
+    f->Form_KeyUp(Qt::Key_Insert);
+    f->Altas_Click();
+    f->Borrar_Click();
+    EXPECT_TRUE(t.dialogs.calls().empty());
+    EXPECT_EQ(compta("ImpressionsDefinicioCamps"), 1);
+
+    t.dialogs.answerModal([](QWidget& w) {
+        EXPECT_FALSE(static_cast<frmModImpDetall&>(w).Afegint);
+        return 0;
+    });
+    f->picPlana_DblClick();
+    EXPECT_EQ(t.dialogs.calls().size(), 1u);
+}
+
+TEST_F(GraficTest, WhatIsDrawnAndWhatIsNot) {
+    db().execute("Insert Into ImpressionsDefinicioCamps (Clau, NumCos, NumLinia, TipusCamp, Gruix, Color, Interliniat) "
+                 "Values ('R1', 0, 1, 1, 3, 255, Null)");  // no coordinates: from the corner
+    posaItem(2, tipus_item::Caixa, 100, 50, 120, 70);
+    posaItem(3, tipus_item::Caixa, 90, 50, 95, 70);   // same Y1, smaller X1: listed first
+    posaItem(4, tipus_item::Linia, 10, 10, 60, 10, 1);  // an item of a body: not a page item
+    posaItem(5, tipus_item::Texte, 10, 10, 0, 0, 0, QStringLiteral("Títol"));
+    db().execute("Insert Into ImpressionsDefinicioCamps (Clau, NumCos, NumLinia, TipusCamp) Values ('R1', 0, 6, Null)");
+    auto f = obreVista();
+    ASSERT_EQ(f->NumElements(), 3);
+    EXPECT_EQ(f->Elements(0).X1, 0);
+    EXPECT_EQ(f->Elements(0).Y2, 0);
+    EXPECT_EQ(std::make_pair(f->Elements(1).NumLinia, f->Elements(2).NumLinia), std::make_pair(3, 2));
+    EXPECT_EQ(plana(*f, 110, 50), kNegre) << "a box is its outline";
+    EXPECT_EQ(plana(*f, 110, 60), kBlanc) << "and is not filled";
+
+    // A proportional report shows only its rulers.
+    db().execute("Update ImpressionsDefinicioGeneral Set Proporcional = True");
+    f->DibuixaPlana();
+    EXPECT_EQ(f->NumElements(), 0);
+    EXPECT_EQ(plana(*f, 110, 50), kBlanc);
+    EXPECT_EQ(reglaHor(*f, 10, 18), kNegre);
+}
+
+TEST_F(GraficTest, AReportWithoutItsDefinitionSaysSoOnceAndShowsTheRulers) {
+    auto f = obreVista(QStringLiteral("Oficina"), QStringLiteral("Cap"));
+    EXPECT_EQ(t.dialogs.messages(),
+              std::vector<QString>{"3021 Aquest informe ja no existeix: l'ha esborrat un altre usuari"});
+    EXPECT_EQ(f->NumElements(), 0);
+    EXPECT_EQ(reglaHor(*f, 10, 18), kNegre);
+    EXPECT_EQ(QSizeF(f->AmplePagina(), f->AltPagina()), QSizeF(200, 280));
+    f->cmbRedueix_Click();
+    EXPECT_EQ(t.dialogs.messages().size(), 1u) << "said once, not at every redraw";
+    EXPECT_EQ(reglaHor(*f, 10, 18), kNegre);
+}
+
+TEST_F(GraficTest, TheDefinitionWindowOpensTheViewOnItsKeyAndPrinterBox) {
+    frmModImpDefGeneral def(t.context);
+    def.Afegint = false;
+    def.Clau = QStringLiteral("R1");
+    def.Form_Load();
+    def.Form_Activate();
+    def.cmbImpresora->setCurrentText(QStringLiteral("Oficina"));
+    EXPECT_TRUE(def.cmbGrafic->isEnabled());
+    t.dialogs.answerModal([](QWidget& w) {
+        auto& vista = dynamic_cast<frmModImpGrafic&>(w);
+        EXPECT_EQ(vista.Clau, "R1");
+        EXPECT_EQ(vista.Impresora, "Oficina");
+        EXPECT_EQ(QSizeF(vista.AmplePagina(), vista.AltPagina()), QSizeF(200, 280));
+        return 0;
+    });
+    def.cmbGrafic_Click();
+    ASSERT_EQ(t.dialogs.calls().size(), 1u);
+    EXPECT_EQ(t.dialogs.calls()[0].text, "frmModImpGrafic");
+}
