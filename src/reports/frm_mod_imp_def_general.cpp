@@ -671,15 +671,7 @@ void frmModImpDefGeneral::BorrarF_Click() {
 }
 
 void frmModImpDefGeneral::ObreDetall(bool afegint, int numLinia) {
-    {
-        frmModImpDetall detall(context_, this);
-        detall.NivellCos = 0;
-        detall.Afegint = afegint;
-        detall.Clau = Clau;
-        detall.NumCos = 0;
-        detall.NumLinia = numLinia;
-        detall.Mostrar();
-    }
+    frmModImpDetall::Obre(context_, this, 0, afegint, Clau, 0, numLinia);
     Form_Activate();
 }
 

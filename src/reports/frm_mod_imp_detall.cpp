@@ -1179,16 +1179,19 @@ void frmModImpDetall::grdFiltres_DblClick() {
                dcFiltres_->valor(fila, 5).toString());
 }
 
+int frmModImpDetall::Obre(Context& context, QWidget* parent, int nivellCos, bool afegint, const QString& clau,
+                          int numCos, int numLinia) {
+    frmModImpDetall detall(context, parent);
+    detall.NivellCos = nivellCos;
+    detall.Afegint = afegint;
+    detall.Clau = clau;
+    detall.NumCos = numCos;
+    detall.NumLinia = numLinia;
+    return detall.Mostrar();
+}
+
 void frmModImpDetall::ObreDetall(bool afegint, int numCos, int numLinia) {
-    {
-        frmModImpDetall detall(context_, this);
-        detall.NivellCos = NivellCos + 1;
-        detall.Afegint = afegint;
-        detall.Clau = Clau;
-        detall.NumCos = numCos;
-        detall.NumLinia = numLinia;
-        detall.Mostrar();
-    }
+    Obre(context_, this, NivellCos + 1, afegint, Clau, numCos, numLinia);
     Form_Activate();
 }
 

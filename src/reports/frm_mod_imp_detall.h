@@ -47,6 +47,9 @@ public:
 
     // Loads the window and shows it modally through the dialog port.
     int Mostrar();
+    // A new editor on one item, shown modally over `parent` and gone when it closes.
+    static int Obre(Context& context, QWidget* parent, int nivellCos, bool afegint, const QString& clau, int numCos,
+                    int numLinia);
 
     // True when every "{name}" of a composite text names a column of the
     // item's source query ("{{" is a literal brace). Names are matched as a

@@ -316,7 +316,7 @@ TEST_F(GraficTest, DeleteAsksOnceForAnItemAndTwiceForABodyThatGoesWithAllItHolds
 
     arrossega(*f, {30.3, 20.3}, {});
     t.dialogs.answerMessage(msg::No);
-    f->Form_KeyUp(Qt::Key_Delete);
+    QTest::keyClick(f.get(), Qt::Key_Delete);  // asks when the key is released
     ASSERT_EQ(t.dialogs.calls().size(), 1u);
     EXPECT_EQ(t.dialogs.calls()[0].text, kSegurEsborrar);
     EXPECT_EQ(t.dialogs.calls()[0].style, msg::YesNo | msg::Question | msg::DefaultButton2);

@@ -286,15 +286,7 @@ void frmModImpGrafic::scrVert_Change() {
 }
 
 void frmModImpGrafic::ObreDetall(bool afegint, int numCos, int numLinia, int nivellCos) {
-    {
-        frmModImpDetall detall(context_, this);
-        detall.Afegint = afegint;
-        detall.Clau = Clau;
-        detall.NumCos = numCos;
-        detall.NumLinia = numLinia;
-        detall.NivellCos = nivellCos;
-        detall.Mostrar();
-    }
+    frmModImpDetall::Obre(context_, this, nivellCos, afegint, Clau, numCos, numLinia);
     redibuixa();
 }
 
