@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "forms/activar_botons.h"
+#include "platform/computer_name.h"
 #include "report_items_fixture.h"
 #include "reports/frm_mod_imp_def_general.h"
 #include "reports/finestres_informes.h"
@@ -124,6 +125,22 @@ TEST_F(GraficTest, OpensOnTheNamedPrintersPageWithRulersOnWholeMillimetres) {
 TEST_F(GraficTest, ThePageComesFromThePrinterTheDefaultAnA4OrOneLabel) {
     EXPECT_EQ(obreVista(QStringLiteral("oficina"))->AmplePagina(), 210)
         << "a name in another case is no printer of the list: the default's page";
+    // With the printer-kind switch on, the kind's paper for this computer, else for every computer ("*").
+    db().execute("Insert Into ImpressionsAssignacions (Ordinador, TipusImpresora, OrientacioVertical, AmplePaper, "
+                 "AltPaper) Values ('*', 'Tiquets', False, 800, 2000), ('*', 'Oficina', True, 1000, 1500), "
+                 "(?, 'Oficina', True, 1480, 2100)",
+                 {NomOrdinador()});
+    auto pagina = [this](const QString& impresora) {
+        auto f = obreVista(impresora);
+        return QSizeF(f->AmplePagina(), f->AltPagina());
+    };
+    EXPECT_EQ(pagina(QStringLiteral("Tiquets")), QSizeF(210, 297)) << "the switch is off";
+    t.context.Impressions.UsarTipusImpressora = true;
+    EXPECT_EQ(pagina(QStringLiteral("Tiquets")), QSizeF(200, 80)) << "landscape: turned";
+    EXPECT_EQ(pagina(QStringLiteral("Oficina")), QSizeF(148, 210)) << "this computer's row first";
+    EXPECT_EQ(pagina(QStringLiteral("Taquilla")), QSizeF(210, 297)) << "no row: the printer's page";
+    t.context.Impressions.UsarTipusImpressora = false;
+
     posaImpressores({}, QString());
     auto a4 = obreVista(QStringLiteral("Oficina"));
     EXPECT_EQ(QSizeF(a4->AmplePagina(), a4->AltPagina()), QSizeF(210, 297));

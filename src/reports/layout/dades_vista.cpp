@@ -31,7 +31,7 @@ std::optional<QSizeF> PaginaTipusImpressora(Connection& connexio, const QString&
 QSizeF PaginaVista(Context& context, const QString& clau, const QString& impresora) {
     QSizeF pagina(0, 0);
     if (context.Impressions.UsarTipusImpressora)
-        pagina = PaginaTipusImpressora(context.Connexio, NomOrdinador(), impresora).value_or(QSizeF());
+        pagina = PaginaTipusImpressora(context.Connexio, NomOrdinador(), impresora).value_or(QSizeF(0, 0));
     if (pagina.width() == 0) pagina = PaginaImpressora(context, impresora);
     Recordset general(context.Connexio,
                       QStringLiteral("Select Etiqueta, DeltaX, DeltaY From ImpressionsDefinicioGeneral Where Clau = ?"),
