@@ -446,3 +446,19 @@ TEST_F(GraficTest, TheDefinitionWindowOpensTheViewOnItsKeyAndPrinterBox) {
     ASSERT_EQ(t.dialogs.calls().size(), 1u);
     EXPECT_EQ(t.dialogs.calls()[0].text, "frmModImpGrafic");
 }
+
+TEST_F(GraficTest, AnItemOfABodyIsDraggedSidewaysOnly) {
+    posaItem(2, tipus_item::Cos, 10, 90, 190, 130, 0, QStringLiteral("3"));
+    posaItem(4, tipus_item::Caixa, 10, 1, 60, 2, 3);  // rows 1 to 2 of body 3
+    auto f = obreVista();
+    // The box as the body layout places and lists it.
+    f->AfegeixElement(10, 100, 60, 110, 3, 4, 1, tipus_item::Caixa, QString());
+    QTest::mousePress(f->picPlana, Qt::LeftButton, {}, punt(*f, 30.3, 105.3));
+    QTest::mouseMove(f->picPlana, punt(*f, 42.3, 109.3));
+    ASSERT_EQ(f->Seleccionat(), 0);
+    EXPECT_EQ(std::make_pair(f->Elements(0).X1, f->Elements(0).Y1), std::make_pair(22.0f, 100.0f));
+    EXPECT_EQ(reglaVert(*f, 2, 105), kMarcaRegle) << "the mark stays on its rows";
+    QTest::mouseRelease(f->picPlana, Qt::LeftButton, {}, punt(*f, 42.3, 109.3));
+    EXPECT_EQ(item("X1, Y1, X2, Y2", 3, 4), "22.0|1.0|72.0|2.0");
+    EXPECT_TRUE(t.dialogs.messages().empty());
+}
