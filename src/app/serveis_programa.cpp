@@ -23,6 +23,7 @@
 #include "shell/principal.h"
 #include "shell/versio.h"
 #include "upgrade/actualitza_base_dades.h"
+#include "upgrade/actualitzar.h"
 #include "upgrade/frm_sql.h"
 
 namespace orvalda {
@@ -78,6 +79,9 @@ Serveis ServeisDelPrograma() {
     Serveis serveis;
     // The desktop's browser; frmMain hands it only http and https addresses.
     serveis.obreAdreca = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+
+    // Program-side files from the data folder, before the database opens.
+    serveis.ActualitzaPrograma = [](Context& context) { return ActualitzaPrograma(context); };
 
     serveis.InicialitzaImpressores = [](Context& context) { InicialitzaImpressores(context); };
 
