@@ -115,6 +115,12 @@ bool Actualitzar::ActualitzaPrograma() {
     return true;
 }
 
+QString Actualitzar::present(const QString& carpeta, const QString& nom) {
+    auto it = llistats_.find(carpeta);
+    if (it == llistats_.end()) it = llistats_.insert(carpeta, fp::Fitxers(carpeta));
+    return fp::NomEntre(*it, nom);
+}
+
 void Actualitzar::CopiaFitxers(const QString& origen, const QString& desti, const QString& patro) {
     if (origen.isEmpty() || fp::MateixaCarpeta(origen, desti)) return;
     const QStringList noms = Llista(origen, patro);
@@ -134,11 +140,11 @@ void Actualitzar::CopiaFitxer(const QString& origen, const QString& desti, const
 }
 
 void Actualitzar::copia(const QString& origen, const QString& desti, const QString& nom) {
-    const QString nomOrigen = fp::NomPresent(origen, nom);
+    const QString nomOrigen = present(origen, nom);
     if (nomOrigen.isEmpty()) return;
     const bool programaPropi = nomOrigen.compare(entorn_.nomPrograma, Qt::CaseInsensitive) == 0;
     const bool signat = fp::CalSignatura(nomOrigen) || programaPropi;
-    const QString nomDesti = fp::NomPresent(desti, nom);
+    const QString nomDesti = present(desti, nom);
     const QString camiOrigen = fp::Cami(origen, nomOrigen);
 
     if (!nomDesti.isEmpty()) {
@@ -163,6 +169,7 @@ void Actualitzar::copia(const QString& origen, const QString& desti, const QStri
         qWarning("program refresh: %s is not the signed file, not installed", qPrintable(camiOrigen));
         return;
     }
+    if (nomDesti.isEmpty()) llistats_[desti] << nomOrigen;
     // A font is registered when it is new here, not when it replaces itself.
     if (nomDesti.isEmpty() && EsFont(nomOrigen) && fp::MateixaCarpeta(desti, carpetaFonts_)) {
         entorn_.registraFont(cami);
@@ -217,6 +224,8 @@ void Actualitzar::DescomprimeixArxius(const QString& carpeta) {
         }
         QFile::remove(arxiu);  // a station that removed it first has done the same
     }
+    llistats_.remove(AmbBarra(carpeta));
+    llistats_.remove(carpeta);
 }
 
 bool ActualitzaPrograma(Context& context) {

@@ -9,6 +9,7 @@
 // start goes on.
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -58,6 +59,11 @@ private:
     bool lliuraATresvin(const QString& origen, const QString& nom);
     void iniciaImpressio();
     void avisa(const Error& error);
+    // Whether the file is present, through one listing of each folder per
+    // refresh, kept up to date with what the refresh itself adds.
+    QString present(const QString& carpeta, const QString& nom);
+
+    QHash<QString, QStringList> llistats_;
 
     Context& context_;
     EntornActualitzacio entorn_;

@@ -20,10 +20,19 @@ bool CalSignatura(const QString& nom) {
            nom.compare(QStringLiteral("Model.mdb"), Qt::CaseInsensitive) == 0;
 }
 
+QStringList Fitxers(const QString& carpeta) {
+    if (carpeta.isEmpty()) return {};
+    return QDir(carpeta).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+}
+
 QString NomPresent(const QString& carpeta, const QString& nom) {
-    if (carpeta.isEmpty() || nom.isEmpty()) return QString();
+    if (carpeta.isEmpty()) return QString();
+    return NomEntre(Fitxers(carpeta), nom);
+}
+
+QString NomEntre(const QStringList& noms, const QString& nom) {
+    if (nom.isEmpty()) return QString();
     QString trobat;
-    const QStringList noms = QDir(carpeta).entryList(QDir::Files | QDir::NoDotAndDotDot);
     for (const QString& n : noms) {
         if (n == nom) return n;
         if (trobat.isEmpty() && n.compare(nom, Qt::CaseInsensitive) == 0) trobat = n;

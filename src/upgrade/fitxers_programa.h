@@ -39,6 +39,10 @@ bool CalSignatura(const QString& nom);
 // name in any case lies in the folder; empty when there is none. An exact
 // match wins over one in another case.
 QString NomPresent(const QString& carpeta, const QString& nom);
+// The same among the names of a listing already made.
+QString NomEntre(const QStringList& noms, const QString& nom);
+// The ordinary files of a folder (not hidden, not folders).
+QStringList Fitxers(const QString& carpeta);
 // Whether two paths are one folder on disk (the same device and inode).
 bool MateixaCarpeta(const QString& a, const QString& b);
 
