@@ -10,6 +10,7 @@
 #include "shell/versio.h"
 #include "upgrade/actualitza_base_dades.h"
 #include "upgrade/frm_sql.h"
+#include "refresc_fixture.h"
 #include "upgrade_fixture.h"
 
 using namespace orvalda;
@@ -65,5 +66,38 @@ TEST(StartupUpgrade, UpgradeThenScriptThenTheVersionMark) {
     EXPECT_EQ(consulta(dades, "SELECT count(*) FROM HistoricTaules WHERE NomTaula = 'DesDelScript'"), "1");
     EXPECT_EQ(QDir(t.temp.path()).entryList({"Canvis*"}, QDir::Files), QStringList{"Canvis-20261217-100000.log"});
     EXPECT_EQ(liniesLog(t.temp.file("Canvis-20261217-100000.log")).size(), 1);
+    std::setlocale(LC_MONETARY, previous.c_str());
+}
+
+// A newer signed program file received for every station: start-up hands it to
+// Tresvin at its program-file step and ends before the data file is opened.
+TEST(StartupUpgrade, ANewerReceivedProgramEndsTheStartBeforeTheDatabaseOpens) {
+    const std::string previous = std::setlocale(LC_MONETARY, nullptr);
+    ASSERT_NE(std::setlocale(LC_MONETARY, "es_ES.UTF-8"), nullptr);
+    Estacio e;
+    e.t.context.programFolder = e.programa;
+    ASSERT_TRUE(e.t.settings.setUserValue("Orvalda", "Dades", "CamiDades", e.dades + "Orvalda.mdb"));
+    const QByteArray nou = "programa nou";
+    Estacio::escriu(e.programa + "Orvalda", "programa vell", kAhir);
+    Estacio::escriu(e.programa + "Tresvin", "tresvin", kAhir);
+    Estacio::escriu(e.correu + "Orvalda", nou, kAvui);
+    e.signa(e.correu, {{"Orvalda", nou}});
+
+    ServeisEnregistrats s;
+    s.registraTotes();
+    s.serveis.ActualitzaPrograma = [&](Context& context) {
+        Actualitzar actualitzar(context, e.entorn());
+        return actualitzar.ActualitzaPrograma();
+    };
+    {
+        Principal principal(e.t.context, s.serveis, {});
+        EXPECT_FALSE(principal.Main());
+    }
+    EXPECT_FALSE(e.t.context.Connexio.isOpen());
+    EXPECT_FALSE(QFile::exists(e.dades + "Orvalda.mdb"));
+    ASSERT_EQ(e.inicis.size(), 1u);
+    EXPECT_EQ(e.inicis[0].programa, e.programa + "Tresvin");
+    EXPECT_TRUE(e.t.dialogs.calls().empty());
+    EXPECT_TRUE(s.obertes.isEmpty());
     std::setlocale(LC_MONETARY, previous.c_str());
 }
