@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 
 #include "access/frm_torns.h"
+#include "billing/frm_cobraments.h"
 #include "billing/frm_facturacio.h"
 #include "forms/frm_llistes.h"
 #include "members/frm_abonats.h"
@@ -119,6 +120,7 @@ Serveis ServeisDelPrograma() {
 
     serveis.finestres[finestres::frmAbonats] = unaFinestra<frmAbonats>(finestres::frmAbonats);
     serveis.finestres[finestres::frmTaules] = unaFinestra<frmTaules>(finestres::frmTaules);
+    serveis.finestres[finestres::frmCobraments] = unaFinestra<frmCobraments>(finestres::frmCobraments);
     serveis.finestres[finestres::frmFacturacio] = modal<frmFacturacio>();
     serveis.finestres[finestres::frmPerfils] = modal<frmPerfils>();
     serveis.finestres[finestres::frmDefUsuaris] = modal<frmDefUsuaris>();

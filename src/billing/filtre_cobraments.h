@@ -1,0 +1,79 @@
+// What the collections window lists: the receipts joined to their member,
+// billing bank and payment form, narrowed by issue date, collection state,
+// printed flag, payment form and billing bank. The filter's values are bound
+// as parameters; the grid's ordering comes only from its own columns. The
+// count and sum run over the same join and condition as the list, so the
+// label always describes the rows shown.
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+#include "data/connection.h"
+#include "data/money.h"
+#include "data/value.h"
+
+namespace orvalda {
+
+enum class EstatFiltre { Tots, Pendents, Cobrats, Impagats };  // `optEstat`(0..3)
+enum class ImpresFiltre { Tots, Si, No };                      // `optImpres`(0..2)
+
+struct FiltreCobraments {
+    QDate desde;
+    QDate finsA;
+    EstatFiltre estat = EstatFiltre::Tots;
+    ImpresFiltre impres = ImpresFiltre::Tots;
+    std::optional<int64_t> formaPagament;  // `optForma`(1) with an entry chosen
+    std::optional<QString> bancFact;       // `optQuin`(1) with an entry chosen
+};
+
+// One column of the grid: its caption, the field name it is known by (what
+// `CampOrdenacio` holds) and the expression that selects and orders it.
+struct ColumnaCobraments {
+    const char* titol;
+    const char* camp;
+    const char* expressio;
+    int ampladaTwips;
+};
+
+// The fifteen columns in their order; after them the grid's query carries
+// the receipt's billing bank code (hidden), which the remittance reads.
+const std::vector<ColumnaCobraments>& ColumnesCobraments();
+inline constexpr int kColumnaSerie = 2;
+inline constexpr int kColumnaNumFactura = 3;
+inline constexpr int kColumnaCodiSoci = 4;
+inline constexpr int kColumnaCodiBancFact = 15;
+
+// Whether the field name is one of the grid's columns (only those may order it).
+bool EsCampOrdenable(const QString& camp);
+
+struct ConsultaCobraments {
+    QString sql;
+    std::vector<Value> parametres;
+};
+
+// The condition after "Where" and its values.
+ConsultaCobraments CondicioCobraments(const FiltreCobraments& filtre);
+// The grid's query, ordered by `campOrdenacio` (a grid field; anything else
+// orders by number) and then by the receipt's key, so paging is stable.
+ConsultaCobraments ConsultaGraellaCobraments(const FiltreCobraments& filtre, const QString& campOrdenacio,
+                                             bool descendent);
+// The receipts' keys in the grid's order, for actions on the whole filter.
+ConsultaCobraments ConsultaClausCobraments(const FiltreCobraments& filtre, const QString& campOrdenacio,
+                                           bool descendent);
+
+struct SumaCobraments {
+    int64_t quants = 0;
+    std::optional<Money> suma;  // none when no receipt is in the filter
+};
+
+// The count and exact sum of the receipts the grid lists.
+SumaCobraments SumaFiltre(Connection& connexio, const FiltreCobraments& filtre);
+
+// `lblSuma`: the count "#,##0", " / ", the sum "#,##0.00 €"; "0 / " when empty.
+QString TextSuma(const SumaCobraments& suma);
+
+}  // namespace orvalda

@@ -1,0 +1,536 @@
+#include "billing/frm_cobraments.h"
+
+#include <QAction>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "billing/frm_cbanc.h"
+#include "billing/recorre_files.h"
+#include "forms/dibuix_icones.h"
+#include "forms/entry_behaviour.h"
+#include "forms/estat_edicio.h"
+#include "forms/guarda_finestra.h"
+#include "forms/imatges_barra.h"
+#include "platform/cursor_espera.h"
+
+namespace orvalda {
+namespace {
+
+const QString kSenseSeleccio = QStringLiteral("No hi ha cap rebut per seleccionar");
+const QString kMarcarAlgun = QStringLiteral("Marcar algun registre!");
+const QString kSenseBanc = QStringLiteral("Ha de sel·leccionar com a mínim un banc!!");
+
+// A toolbar picture: a coloured card with a short sign on it.
+QIcon icona(const QColor& color, const QString& signe) {
+    using namespace dibuix;
+    QIcon resultat;
+    for (int mida : {16, 24, 32}) {
+        resultat.addPixmap(pinta(
+            [&](QPainter& p) {
+                p.setPen(ploma(kTinta, 1.2));
+                p.setBrush(kPaper);
+                p.drawRoundedRect(QRectF(3, 3, 26, 26), 4, 4);
+                p.setPen(ploma(color, 2));
+                QFont lletra = p.font();
+                lletra.setBold(true);
+                lletra.setPixelSize(signe.size() > 1 ? 11 : 18);
+                p.setFont(lletra);
+                p.drawText(QRectF(3, 3, 26, 26), Qt::AlignCenter, signe);
+            },
+            mida));
+    }
+    return resultat;
+}
+
+QGroupBox* marc(const QString& nom, const QString& titol, QWidget* pare) {
+    auto* g = new QGroupBox(titol, pare);
+    g->setObjectName(nom);
+    return g;
+}
+
+QRadioButton* opcio(const QString& nom, const QString& text, QWidget* pare) {
+    auto* o = new QRadioButton(text, pare);
+    o->setObjectName(nom);
+    return o;
+}
+
+int triada(const auto& opcions) {
+    for (size_t i = 0; i < opcions.size(); ++i)
+        if (opcions[i]->isChecked()) return static_cast<int>(i);
+    return 0;
+}
+
+// The entry of a data combo whose text the combo shows, -1 when none matches.
+int entradaTriada(const QComboBox& combo) {
+    if (combo.currentText().isEmpty()) return -1;
+    return combo.findText(combo.currentText(), Qt::MatchFixedString);
+}
+
+}  // namespace
+
+GraellaRebuts::GraellaRebuts(QWidget* parent) : QTableView(parent) {
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    verticalHeader()->hide();
+}
+
+QItemSelectionModel::SelectionFlags GraellaRebuts::selectionCommand(const QModelIndex& index,
+                                                                     const QEvent* event) const {
+    const QItemSelectionModel::SelectionFlags ordre = QTableView::selectionCommand(index, event);
+    if (ordre & QItemSelectionModel::Clear) emit const_cast<GraellaRebuts*>(this)->seleccioEsborrada();
+    return ordre;
+}
+
+frmCobraments::frmCobraments(Context& context, QWidget* parent) : QWidget(parent), context_(context) {
+    setObjectName(QStringLiteral("frmCobraments"));
+    setWindowTitle(QStringLiteral("Gestió de cobraments"));
+    construeixControls();
+    Form_Load();
+}
+
+frmCobraments::~frmCobraments() {
+    // The grid goes before the model it shows.
+    grdRebuts->setModel(nullptr);
+}
+
+QAction* frmCobraments::afegeixBoto(const QString& nom, const QString& tooltip, const QIcon& imatge) {
+    QAction* accio = AnuncTB->addAction(imatge, tooltip);
+    accio->setObjectName(nom);
+    accio->setToolTip(tooltip);
+    if (QWidget* w = AnuncTB->widgetForAction(accio)) w->setObjectName(nom);
+    return accio;
+}
+
+QAction* frmCobraments::boto(const QString& nom) const { return AnuncTB->findChild<QAction*>(nom); }
+
+void frmCobraments::construeixControls() {
+    using namespace dibuix;
+    grdRebuts = new GraellaRebuts(this);
+    grdRebuts->setObjectName(QStringLiteral("grdRebuts"));
+    dcRebuts_ = new ModelConsulta(context_.Connexio, this);
+    grdRebuts->setModel(dcRebuts_);
+
+    Label22 = new QLabel(QStringLiteral("Nº Recibos / Importe total:"), this);
+    Label22->setObjectName(QStringLiteral("Label22"));
+    lblSuma = new QLabel(this);
+    lblSuma->setObjectName(QStringLiteral("lblSuma"));
+
+    frmDates = marc(QStringLiteral("frmDates"), QStringLiteral("Filtre per dates"), this);
+    const char* etiquetes[] = {"Desde:", "Fins a:"};
+    auto* dates = new QGridLayout(frmDates);
+    for (int i = 0; i < 2; ++i) {
+        lblFields[i] = new QLabel(QString::fromUtf8(etiquetes[i]), frmDates);
+        lblFields[i]->setObjectName(QStringLiteral("lblFields(%1)").arg(i));
+        mtxtFields[i] = new MaskedEdit(MaskedEdit::Format::Date, frmDates);
+        mtxtFields[i]->setObjectName(QStringLiteral("mtxtFields(%1)").arg(i));
+        mtxtFields[i]->setInputMask(QStringLiteral("99/99/9999;_"));
+        selectAllOnFocus(*mtxtFields[i]);
+        lblFields[i]->setBuddy(mtxtFields[i]);
+        dates->addWidget(lblFields[i], i, 0);
+        dates->addWidget(mtxtFields[i], i, 1);
+    }
+    cmbFiltreDates = new QPushButton(QStringLiteral("Aplicar Filtre"), frmDates);
+    cmbFiltreDates->setObjectName(QStringLiteral("cmbFiltreDates"));
+    cmbFiltreDates->setAutoDefault(false);
+    dates->addWidget(cmbFiltreDates, 0, 2, 2, 1);
+
+    frmEstat = marc(QStringLiteral("frmEstat"), QStringLiteral("Estat"), this);
+    auto* estat = new QVBoxLayout(frmEstat);
+    const char* estats[] = {"Tots", "Pendents", "Cobrats", "Impagats"};
+    for (int i = 0; i < 4; ++i) {
+        optEstat[i] = opcio(QStringLiteral("optEstat(%1)").arg(i), QString::fromUtf8(estats[i]), frmEstat);
+        estat->addWidget(optEstat[i]);
+    }
+    Frame1 = marc(QStringLiteral("Frame1"), QStringLiteral("Impres/remesat"), this);
+    auto* impres = new QVBoxLayout(Frame1);
+    const char* impresos[] = {"Tots", "Sí", "No"};
+    for (int i = 0; i < 3; ++i) {
+        optImpres[i] = opcio(QStringLiteral("optImpres(%1)").arg(i), QString::fromUtf8(impresos[i]), Frame1);
+        impres->addWidget(optImpres[i]);
+    }
+    Frame2 = marc(QStringLiteral("Frame2"), QStringLiteral("Forma Pagament:"), this);
+    auto* forma = new QVBoxLayout(Frame2);
+    optForma[0] = opcio(QStringLiteral("optForma(0)"), QStringLiteral("Totes"), Frame2);
+    optForma[1] = opcio(QStringLiteral("optForma(1)"), QStringLiteral("Una"), Frame2);
+    comboForma = new QComboBox(Frame2);
+    comboForma->setObjectName(QStringLiteral("comboForma"));
+    for (QWidget* w : {static_cast<QWidget*>(optForma[0]), static_cast<QWidget*>(optForma[1]),
+                       static_cast<QWidget*>(comboForma)})
+        forma->addWidget(w);
+    frmQuin = marc(QStringLiteral("frmQuin"), QStringLiteral("Banc"), this);
+    auto* quin = new QVBoxLayout(frmQuin);
+    optQuin[0] = opcio(QStringLiteral("optQuin(0)"), QStringLiteral("Tots"), frmQuin);
+    optQuin[1] = opcio(QStringLiteral("optQuin(1)"), QStringLiteral("Un"), frmQuin);
+    comboBancFact = new QComboBox(frmQuin);
+    comboBancFact->setObjectName(QStringLiteral("comboBancFact"));
+    for (QWidget* w : {static_cast<QWidget*>(optQuin[0]), static_cast<QWidget*>(optQuin[1]),
+                       static_cast<QWidget*>(comboBancFact)})
+        quin->addWidget(w);
+    for (QComboBox* combo : {comboForma, comboBancFact}) {
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->setMinimumWidth(160);
+    }
+
+    AnuncTB = new QToolBar(this);
+    AnuncTB->setObjectName(QStringLiteral("AnuncTB"));
+    AnuncTB->setIconSize(QSize(32, 32));
+    afegeixBoto(QStringLiteral("cmbCobrar"), QStringLiteral("Cobrar"), icona(kVerd, QStringLiteral("€")));
+    afegeixBoto(QStringLiteral("cmbImpagar"), QStringLiteral("Impagar"), icona(kVermell, QStringLiteral("€")));
+    afegeixBoto(QStringLiteral("cmbBanc"), QStringLiteral("Canviar el Banc"), icona(kBlau, QStringLiteral("B")));
+    afegeixBoto(QStringLiteral("cmbMarcar"), QStringLiteral("Marcar Tots"), icona(kTinta, QStringLiteral("✓")));
+    afegeixBoto(QStringLiteral("cmbDesmarcar"), QStringLiteral("Desmarcar Tots"), icona(kTinta, QStringLiteral("☐")));
+    afegeixBoto(QStringLiteral("Command1"), QStringLiteral("Borrar marca de primer rebut"),
+                icona(kGroc, QStringLiteral("1")));
+    afegeixBoto(QStringLiteral("cmbImprimir"), QStringLiteral("Imprimir"), icona(kTinta, QStringLiteral("⎙")));
+    afegeixBoto(QStringLiteral("cmbGravarD"), QStringLiteral("Gravar Disquet"), icona(kBlau, QStringLiteral("→")));
+    afegeixBoto(QStringLiteral("cmbLlegirD"), QStringLiteral("Llegir Disquet"), icona(kBlau, QStringLiteral("←")));
+    afegeixBoto(QStringLiteral("Salida"), QStringLiteral("Sortir"), IconaBotoRegistre(QStringLiteral("Salida")));
+
+    auto* suma = new QHBoxLayout;
+    suma->addWidget(Label22);
+    suma->addWidget(lblSuma);
+    suma->addStretch();
+    auto* filtres = new QHBoxLayout;
+    for (QGroupBox* g : {frmDates, frmEstat, Frame1, Frame2, frmQuin}) filtres->addWidget(g);
+    filtres->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(grdRebuts, 1);
+    layout->addLayout(suma);
+    layout->addLayout(filtres);
+    layout->addWidget(AnuncTB);
+    resize(1100, 640);
+    enterMovesFocus(*this);
+
+    connect(cmbFiltreDates, &QPushButton::clicked, this, &frmCobraments::RefrescaGrid);
+    for (auto* o : optEstat) connect(o, &QRadioButton::clicked, this, &frmCobraments::RefrescaGrid);
+    for (auto* o : optImpres) connect(o, &QRadioButton::clicked, this, &frmCobraments::RefrescaGrid);
+    for (auto* o : optForma) connect(o, &QRadioButton::clicked, this, &frmCobraments::optForma_Click);
+    for (auto* o : optQuin) connect(o, &QRadioButton::clicked, this, &frmCobraments::optQuin_Click);
+    for (QComboBox* combo : {comboForma, comboBancFact})
+        connect(combo, &QComboBox::activated, this, &frmCobraments::RefrescaGrid);
+    connect(grdRebuts, &QTableView::doubleClicked, this, &frmCobraments::grdRebuts_DblClick);
+    connect(grdRebuts, &GraellaRebuts::seleccioEsborrada, this, [this] {
+        if (!sincronitzant_) seleccio_.buida();
+    });
+    connect(grdRebuts->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &frmCobraments::seleccioCanviada);
+    // Rows read as the grid scrolls show whether they are selected.
+    connect(dcRebuts_, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int primera, int darrera) { reflecteixSeleccio(primera, darrera); });
+
+    const std::pair<const char*, void (frmCobraments::*)()> accions[] = {
+        {"cmbCobrar", &frmCobraments::cmbCobrar_Click},     {"cmbImpagar", &frmCobraments::cmbImpagar_Click},
+        {"cmbBanc", &frmCobraments::cmbBanc_Click},         {"cmbMarcar", &frmCobraments::cmbMarcar_Click},
+        {"cmbDesmarcar", &frmCobraments::cmbDesmarcar_Click}, {"Command1", &frmCobraments::Command1_Click},
+        {"cmbImprimir", &frmCobraments::cmbImprimir_Click}, {"cmbGravarD", &frmCobraments::cmbGravarD_Click},
+        {"cmbLlegirD", &frmCobraments::cmbLlegirD_Click},   {"Salida", &frmCobraments::Salida_Click},
+    };
+    for (const auto& [nom, slot] : accions) connect(boto(QString::fromLatin1(nom)), &QAction::triggered, this, slot);
+}
+
+bool frmCobraments::teEscriptura() const {
+    return TeEscriptura(LletraAcces(context_.AccessosUsuari, kPosicioAcces));
+}
+
+void frmCobraments::omple(QComboBox& combo, const QString& sql) {
+    combo.clear();
+    Statement files = context_.Connexio.prepare(sql);
+    RecorreFiles(files, {}, [&](const Statement& fila) {
+        combo.addItem(fila.column(1).toString(), QVariant(fila.column(0).toString()));
+        return true;
+    });
+    combo.setCurrentIndex(-1);
+}
+
+void frmCobraments::Form_Load() {
+    lblSuma->clear();
+    GuardaFinestra(context_, [this] {
+        omple(*comboForma, QStringLiteral("Select CodiFormaPagament, Descripcio From FormesPagament Order By "
+                                          "CodiFormaPagament"));
+        omple(*comboBancFact, QStringLiteral("Select CodiBancFact, Descripcio From BancsFact Order By CodiBancFact"));
+    });
+    mtxtFields[0]->setText(QStringLiteral("01/01/1980"));
+    mtxtFields[1]->setText(QStringLiteral("01/01/2029"));
+    optEstat[0]->setChecked(true);
+    optImpres[0]->setChecked(true);
+    optForma[0]->setChecked(true);
+    optQuin[0]->setChecked(true);
+    comboForma->setEnabled(false);
+    comboBancFact->setEnabled(false);
+    OrdreDescendent = true;
+    CampOrdenacio = QStringLiteral("NumFactura");
+
+    // The actions that write are there only for a user who may write here.
+    const bool escriptura = teEscriptura();
+    for (const char* nom : {"cmbCobrar", "cmbImpagar", "cmbBanc", "Command1", "cmbImprimir", "cmbGravarD", "cmbLlegirD"})
+        boto(QString::fromLatin1(nom))->setVisible(escriptura);
+    // The remittance file and the return reading are not built yet.
+    boto(QStringLiteral("cmbGravarD"))->setEnabled(false);
+    boto(QStringLiteral("cmbLlegirD"))->setEnabled(false);
+}
+
+void frmCobraments::Form_Activate() {
+    GuardaFinestra(context_, [this] { BorraMarquesUsuari(context_.Connexio, context_.UsuariActual); });
+    RefrescaGrid();
+}
+
+void frmCobraments::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    auto* subfinestra = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (!primerCop_) return;
+    primerCop_ = false;
+    // Inside the main window it opens maximised, its grid as wide as the frame.
+    if (subfinestra && !subfinestra->isMaximized()) subfinestra->showMaximized();
+    if (subfinestra && subfinestra->mdiArea()) {
+        enllacaActivacio(subfinestra);
+    } else {
+        Form_Activate();
+    }
+}
+
+void frmCobraments::enllacaActivacio(QMdiSubWindow* subfinestra) {
+    QMdiArea* area = subfinestra->mdiArea();
+    // Only another child of the main window giving way to this one is an
+    // activation; the program as a whole losing and regaining the focus
+    // (no active child in between) is not.
+    darreraActiva_ = area->activeSubWindow();
+    connect(area, &QMdiArea::subWindowActivated, this, [this, subfinestra](QMdiSubWindow* activa) {
+        if (!activa) return;
+        const bool ara = activa == subfinestra && darreraActiva_ != subfinestra;
+        darreraActiva_ = activa;
+        if (ara) Form_Activate();
+    });
+    if (darreraActiva_ == subfinestra) Form_Activate();
+}
+
+std::optional<FiltreCobraments> frmCobraments::filtreActual() const {
+    const std::optional<QDate> desde = mtxtFields[0]->data();
+    const std::optional<QDate> finsA = mtxtFields[1]->data();
+    if (!desde || !finsA) return std::nullopt;
+    FiltreCobraments filtre;
+    filtre.desde = *desde;
+    filtre.finsA = *finsA;
+    filtre.estat = static_cast<EstatFiltre>(triada(optEstat));
+    filtre.impres = static_cast<ImpresFiltre>(triada(optImpres));
+    if (optForma[1]->isChecked()) {
+        const int entrada = entradaTriada(*comboForma);
+        if (entrada >= 0) filtre.formaPagament = comboForma->itemData(entrada).toLongLong();
+    }
+    if (optQuin[1]->isChecked()) {
+        const int entrada = entradaTriada(*comboBancFact);
+        if (entrada >= 0) filtre.bancFact = comboBancFact->itemData(entrada).toString();
+    }
+    return filtre;
+}
+
+void frmCobraments::RefrescaGrid() {
+    const std::optional<FiltreCobraments> filtre = filtreActual();
+    // A date that is no date leaves the list as it was.
+    if (!filtre) return;
+    GuardaFinestra(context_, [&] {
+        const ConsultaCobraments consulta = ConsultaGraellaCobraments(*filtre, CampOrdenacio, OrdreDescendent);
+        {
+            const QSignalBlocker bloqueig(grdRebuts->selectionModel());
+            seleccio_.buida();
+            dcRebuts_->obre(consulta.sql, consulta.parametres);
+        }
+        filtreMostrat_ = filtre;
+        const auto& columnes = ColumnesCobraments();
+        for (size_t i = 0; i < columnes.size(); ++i) {
+            dcRebuts_->setTitol(static_cast<int>(i), QString::fromUtf8(columnes[i].titol));
+            grdRebuts->setColumnWidth(static_cast<int>(i), columnes[i].ampladaTwips / 15);
+        }
+        const auto data = [](const Value& v) {
+            return v.isNull() ? QString() : v.toDateTime().date().toString(QStringLiteral("dd/MM/yy"));
+        };
+        const auto siNo = [](const Value& v) { return v.toBool() ? QStringLiteral("Sí") : QStringLiteral("No"); };
+        dcRebuts_->setFormat(5, [](const Value& v) { return v.isNull() ? QString() : v.toMoney().format(); });
+        for (int c : {6, 8, 9}) dcRebuts_->setFormat(c, data);
+        for (int c : {7, 12}) dcRebuts_->setFormat(c, siNo);
+        grdRebuts->setColumnHidden(kColumnaCodiBancFact, true);
+        actualitzaSuma(*filtre);
+    });
+}
+
+void frmCobraments::actualitzaSuma(const FiltreCobraments& filtre) {
+    const SumaCobraments suma = SumaFiltre(context_.Connexio, filtre);
+    quantsMostrats_ = suma.quants;
+    lblSuma->setText(TextSuma(suma));
+}
+
+void frmCobraments::mostraCanvis() {
+    if (!filtreMostrat_) return;
+    const ConsultaCobraments consulta = ConsultaGraellaCobraments(*filtreMostrat_, CampOrdenacio, OrdreDescendent);
+    {
+        const QSignalBlocker bloqueig(grdRebuts->selectionModel());
+        dcRebuts_->obre(consulta.sql, consulta.parametres);
+    }
+    reflecteixSeleccio(0, dcRebuts_->rowCount() - 1);
+    actualitzaSuma(*filtreMostrat_);
+}
+
+ClauRebut frmCobraments::clauDeFila(int fila) const {
+    return {dcRebuts_->valor(fila, kColumnaSerie).toString(), dcRebuts_->valor(fila, kColumnaNumFactura).toString()};
+}
+
+void frmCobraments::reflecteixSeleccio(int primera, int darrera) {
+    if (primera > darrera || seleccio_.esBuida()) return;
+    QItemSelection files;
+    const int ultimaColumna = dcRebuts_->columnCount() - 1;
+    for (int fila = primera; fila <= darrera; ++fila) {
+        if (!seleccio_.conte(clauDeFila(fila))) continue;
+        files.select(dcRebuts_->index(fila, 0), dcRebuts_->index(fila, ultimaColumna));
+    }
+    sincronitzant_ = true;
+    grdRebuts->selectionModel()->select(files, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    sincronitzant_ = false;
+}
+
+void frmCobraments::seleccioCanviada(const QItemSelection& triades, const QItemSelection& deixades) {
+    if (sincronitzant_) return;
+    GuardaFinestra(context_, [&] {
+        // The user changes a whole-filter selection row by row: it becomes its keys first.
+        if (seleccio_.esTotElFiltre()) seleccio_.concreta(context_.Connexio);
+        QList<int> treure;
+        for (const QModelIndex& index : deixades.indexes())
+            if (index.column() == 0) treure << index.row();
+        for (int fila : treure) seleccio_.treu(clauDeFila(fila));
+        QList<int> posar;
+        for (const QModelIndex& index : triades.indexes())
+            if (index.column() == 0) posar << index.row();
+        std::sort(posar.begin(), posar.end());
+        for (int fila : posar) seleccio_.afegeix(clauDeFila(fila));
+    });
+}
+
+std::vector<ClauRebut> frmCobraments::clausSeleccionades() { return seleccio_.claus(context_.Connexio); }
+
+void frmCobraments::grdRebuts_DblClick(const QModelIndex& index) {
+    const auto& columnes = ColumnesCobraments();
+    const int columna = index.isValid() ? index.column() : grdRebuts->currentIndex().column();
+    if (columna < 0 || columna >= static_cast<int>(columnes.size())) return;
+    const QString camp = QString::fromUtf8(columnes[static_cast<size_t>(columna)].camp);
+    OrdreDescendent = camp == CampOrdenacio ? !OrdreDescendent : false;
+    CampOrdenacio = camp;
+    RefrescaGrid();
+}
+
+void frmCobraments::optForma_Click() {
+    comboForma->setEnabled(optForma[1]->isChecked());
+    RefrescaGrid();
+}
+
+void frmCobraments::optQuin_Click() {
+    comboBancFact->setEnabled(optQuin[1]->isChecked());
+    RefrescaGrid();
+}
+
+void frmCobraments::cmbMarcar_Click() {
+    if (!filtreMostrat_ || quantsMostrats_ == 0) {
+        context_.dialogs.messageBox(kSenseSeleccio, msg::OKOnly | msg::Critical, QString());
+        return;
+    }
+    seleccio_.seleccionaTot({*filtreMostrat_, CampOrdenacio, OrdreDescendent}, quantsMostrats_);
+    sincronitzant_ = true;
+    grdRebuts->selectAll();
+    sincronitzant_ = false;
+}
+
+void frmCobraments::cmbDesmarcar_Click() {
+    seleccio_.buida();
+    sincronitzant_ = true;
+    grdRebuts->clearSelection();
+    sincronitzant_ = false;
+}
+
+void frmCobraments::cmbCobrar_Click() {
+    if (!teEscriptura()) return;
+    CursorEspera espera;
+    GuardaFinestra(context_, [this] {
+        seleccio_.concreta(context_.Connexio);
+        CobraRebuts(context_.Connexio, seleccio_, context_.clock.now().date());
+        mostraCanvis();
+    });
+}
+
+void frmCobraments::cmbImpagar_Click() {
+    if (!teEscriptura()) return;
+    CursorEspera espera;
+    GuardaFinestra(context_, [this] {
+        seleccio_.concreta(context_.Connexio);
+        ImpagaRebuts(context_.Connexio, seleccio_, context_.clock.now().date());
+        mostraCanvis();
+    });
+}
+
+void frmCobraments::cmbBanc_Click() {
+    if (!teEscriptura()) return;
+    GuardaFinestra(context_, [this] {
+        if (seleccio_.esBuida()) {
+            context_.dialogs.messageBox(kSenseBanc, msg::OKOnly | msg::Exclamation, QStringLiteral("Error"));
+            RefrescaGrid();
+            return;
+        }
+        seleccio_.concreta(context_.Connexio);
+        {
+            frmcbanc chooser(context_, CanviBanc, this);
+            context_.dialogs.showModal(chooser);
+        }
+        if (!CanviBanc.isEmpty()) {
+            CursorEspera espera;
+            CanviaBancRebuts(context_.Connexio, seleccio_, CanviBanc);
+        }
+        RefrescaGrid();
+    });
+}
+
+void frmCobraments::Command1_Click() {
+    if (!teEscriptura()) return;
+    GuardaFinestra(context_, [this] {
+        seleccio_.concreta(context_.Connexio);
+        BorraPrimerRebut(context_.Connexio, seleccio_);
+        mostraCanvis();
+    });
+}
+
+void frmCobraments::cmbImprimir_Click() {
+    if (!teEscriptura()) return;
+    GuardaFinestra(context_, [this] {
+        if (seleccio_.esBuida()) {
+            context_.dialogs.messageBox(kMarcarAlgun, msg::OKOnly, QString());
+            return;
+        }
+        seleccio_.concreta(context_.Connexio);
+        const MarquesImpressio marques = MarcaPerImprimir(context_.Connexio, seleccio_, context_.UsuariActual);
+        const QString filtre = FiltreImpressioRebuts(context_.UsuariActual);
+        bool imprès = false;
+        if (imprimeixInforme) {
+            imprès = imprimeixInforme(context_, context_.Parametres.DocRebut, filtre, filtre);
+        } else {
+            context_.dialogs.messageBox(QStringLiteral("No hi ha motor d'impressió."), msg::OKOnly | msg::Critical,
+                                        QString());
+        }
+        // What did not print does not count as printed.
+        if (!imprès) DesfesImpres(context_.Connexio, marques.nousImpresos);
+        mostraCanvis();
+    });
+}
+
+void frmCobraments::cmbGravarD_Click() {}
+
+void frmCobraments::cmbLlegirD_Click() {}
+
+void frmCobraments::Salida_Click() {
+    // Inside the main window the frame around the window closes with it.
+    if (auto* subfinestra = qobject_cast<QMdiSubWindow*>(parentWidget())) subfinestra->close();
+    else close();
+}
+
+}  // namespace orvalda

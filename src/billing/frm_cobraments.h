@@ -1,0 +1,154 @@
+// `frmCobraments` ("Gestió de cobraments"): the office's list of receipts
+// with their member, billing bank and payment form, its filters, the count
+// and sum of what it lists, and the actions on the receipts the user selects
+// (billing/accions_cobraments.h). One instance, a child of the main window.
+//
+// The grid reads its rows a page at a time on the shared connection, so a
+// write committed by an action is what the next read shows: nothing waits to
+// see it. The selection is kept by receipt key, so it survives the re-reads
+// that show an action's changes. Without "E" at the window's position of the
+// user's rights the list and its filters work, and every action that writes
+// is hidden.
+#pragma once
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QToolBar>
+#include <QWidget>
+#include <array>
+#include <functional>
+
+#include "billing/accions_cobraments.h"
+#include "data/context.h"
+#include "forms/masked_edit.h"
+#include "forms/model_consulta.h"
+
+class QAction;
+class QMdiSubWindow;
+
+namespace orvalda {
+
+// Sends one document to the print engine: the report's key and its two
+// selections. Shows its own failure; returns whether the document printed.
+using ImprimeixDocument =
+    std::function<bool(Context&, const QString& ClauInforme, const QString& Filtre1, const QString& Filtre2)>;
+
+// The grid: several rows selectable. It tells before the user's click or key
+// clears the whole selection, so the window forgets the rows not yet read too.
+class GraellaRebuts : public QTableView {
+    Q_OBJECT
+public:
+    explicit GraellaRebuts(QWidget* parent = nullptr);
+
+signals:
+    void seleccioEsborrada();
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
+};
+
+class frmCobraments : public QWidget {
+    Q_OBJECT
+public:
+    // The access letter at this position must be "E" for any action that writes.
+    static constexpr int kPosicioAcces = 2;
+
+    explicit frmCobraments(Context& context, QWidget* parent = nullptr);
+    ~frmCobraments() override;
+
+    GraellaRebuts* grdRebuts = nullptr;
+    QLabel* Label22 = nullptr;
+    QLabel* lblSuma = nullptr;
+    QGroupBox* frmDates = nullptr;
+    std::array<QLabel*, 2> lblFields{};
+    std::array<MaskedEdit*, 2> mtxtFields{};
+    QPushButton* cmbFiltreDates = nullptr;
+    QGroupBox* frmEstat = nullptr;
+    std::array<QRadioButton*, 4> optEstat{};
+    QGroupBox* Frame1 = nullptr;
+    std::array<QRadioButton*, 3> optImpres{};
+    QGroupBox* Frame2 = nullptr;
+    std::array<QRadioButton*, 2> optForma{};
+    QComboBox* comboForma = nullptr;  // shows Descripcio, holds CodiFormaPagament
+    QGroupBox* frmQuin = nullptr;
+    std::array<QRadioButton*, 2> optQuin{};
+    QComboBox* comboBancFact = nullptr;  // shows Descripcio, holds CodiBancFact
+    QToolBar* AnuncTB = nullptr;
+
+    // The toolbar's buttons by name (`cmbCobrar`, `cmbImpagar`, `cmbBanc`,
+    // `cmbMarcar`, `cmbDesmarcar`, `Command1`, `cmbImprimir`, `cmbGravarD`,
+    // `cmbLlegirD`, `Salida`).
+    QAction* boto(const QString& nom) const;
+
+    ModelConsulta& dcRebuts() const { return *dcRebuts_; }
+    const SeleccioRebuts& seleccio() const { return seleccio_; }
+    // The selected receipts' keys in selection order (the whole filter's, read now).
+    std::vector<ClauRebut> clausSeleccionades();
+    // The filter as the boxes show it; nothing while a date box holds no real date.
+    std::optional<FiltreCobraments> filtreActual() const;
+
+    // Written by the bank chooser: the chosen bank, "" for no change.
+    QString CanviBanc;
+    QString CampOrdenacio;
+    bool OrdreDescendent = true;
+    // Set by the remittance before its writer runs: whether the selection
+    // holds first debits, recurrent ones.
+    bool HiHaPrimers = false;
+    bool HiHaRecurrents = false;
+
+    // The receipt print (the program gives the print engine's).
+    ImprimeixDocument imprimeixInforme;
+
+public slots:
+    void Form_Load();
+    // The window came to the front inside the main window: the user's print
+    // marks are cleared and the list read again.
+    void Form_Activate();
+    void RefrescaGrid();
+    void grdRebuts_DblClick(const QModelIndex& index);
+    void optForma_Click();
+    void optQuin_Click();
+    void cmbMarcar_Click();
+    void cmbDesmarcar_Click();
+    void cmbCobrar_Click();
+    void cmbImpagar_Click();
+    void cmbBanc_Click();
+    void Command1_Click();
+    void cmbImprimir_Click();
+    // The remittance file and the bank return reading: disabled until they are built.
+    void cmbGravarD_Click();
+    void cmbLlegirD_Click();
+    void Salida_Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void construeixControls();
+    QAction* afegeixBoto(const QString& nom, const QString& tooltip, const QIcon& icona);
+    void omple(QComboBox& combo, const QString& sql);
+    bool teEscriptura() const;
+    // Reads the list again with the same filter, keeping the selection, to show an action's changes.
+    void mostraCanvis();
+    void actualitzaSuma(const FiltreCobraments& filtre);
+    void reflecteixSeleccio(int primera, int darrera);
+    void seleccioCanviada(const QItemSelection& triades, const QItemSelection& deixades);
+    ClauRebut clauDeFila(int fila) const;
+    void enllacaActivacio(QMdiSubWindow* marc);
+
+    Context& context_;
+    ModelConsulta* dcRebuts_ = nullptr;
+    SeleccioRebuts seleccio_;
+    std::optional<FiltreCobraments> filtreMostrat_;
+    int64_t quantsMostrats_ = 0;
+    bool sincronitzant_ = false;  // the window itself is changing the grid's selection
+    bool primerCop_ = true;
+    QMdiSubWindow* darreraActiva_ = nullptr;
+};
+
+}  // namespace orvalda

@@ -1,0 +1,186 @@
+// The collections list's filter, count and sum, and the actions on selected
+// receipts, on a real keyed data file.
+#include <QProcess>
+#include <sqlite3.h>
+
+#include "cobraments_fixture.h"
+
+namespace orvalda::test {
+namespace {
+
+using Cobraments = CobramentsTest;
+
+QStringList numeros(Connection& db, const ConsultaCobraments& c) {
+    QStringList out;
+    Statement s = db.prepare(c.sql);
+    s.bindAll(c.parametres);
+    while (s.step()) out << QString::number(s.column(kColumnaNumFactura).toString().toInt());
+    s.reset();
+    return out;
+}
+
+TEST_F(Cobraments, EachFilterListsCountsAndSumsTheSameReceipts) {
+    struct Cas {
+        const char* nom;
+        FiltreCobraments filtre;
+        const char* llista;  // numbers, highest first
+        const char* suma;
+    };
+    const QDate desde(1980, 1, 1), finsA(2029, 1, 1);
+    const auto f = [&](EstatFiltre e, ImpresFiltre i = ImpresFiltre::Tots, std::optional<int64_t> forma = {},
+                       std::optional<QString> banc = {}) { return FiltreCobraments{desde, finsA, e, i, forma, banc}; };
+    const auto entre = [&](const QDate& de, const QDate& fins) { return FiltreCobraments{de, fins, EstatFiltre::Tots, ImpresFiltre::Tots, {}, {}}; };
+    const Cas casos[] = {
+        // The receipt of a member who is gone is neither listed nor counted.
+        {"tots", f(EstatFiltre::Tots), "4,3,2,1", "4 / 1.295,07 €"},
+        // Pending: no payment date, a return date or not.
+        {"pendents", f(EstatFiltre::Pendents), "4,1", "2 / 1.245,07 €"},
+        {"cobrats", f(EstatFiltre::Cobrats), "2", "1 / 20,00 €"},
+        {"impagats", f(EstatFiltre::Impagats), "4,3", "2 / 1.264,57 €"},
+        {"impresos", f(EstatFiltre::Tots, ImpresFiltre::Si), "4,2", "2 / 1.254,57 €"},
+        {"no impresos", f(EstatFiltre::Tots, ImpresFiltre::No), "3,1", "2 / 40,50 €"},
+        {"forma 2", f(EstatFiltre::Tots, ImpresFiltre::Tots, 2), "3", "1 / 30,00 €"},
+        {"banc B1", f(EstatFiltre::Tots, ImpresFiltre::Tots, {}, QStringLiteral("B1")), "4,1", "2 / 1.245,07 €"},
+        {"banc amb cometa", f(EstatFiltre::Tots, ImpresFiltre::Tots, {}, QStringLiteral("B1' Or '1'='1")), "", "0 / "},
+        {"febrer a març", entre(QDate(2026, 2, 1), QDate(2026, 3, 1)), "3,2", "2 / 50,00 €"},
+        {"desde després de fins", entre(QDate(2026, 6, 1), QDate(2026, 1, 1)), "", "0 / "},
+    };
+    for (const Cas& c : casos) {
+        SCOPED_TRACE(c.nom);
+        const ConsultaCobraments consulta = ConsultaGraellaCobraments(c.filtre, QStringLiteral("NumFactura"), true);
+        EXPECT_EQ(numeros(db(), consulta).join(','), QString::fromUtf8(c.llista));
+        EXPECT_EQ(TextSuma(SumaFiltre(db(), c.filtre)), QString::fromUtf8(c.suma));
+        EXPECT_TRUE(NoActiveStatement(db()));
+    }
+}
+
+TEST_F(Cobraments, OrderingTakesOnlyTheGridsColumns) {
+    const FiltreCobraments tots{QDate(1980, 1, 1), QDate(2029, 1, 1), EstatFiltre::Tots, ImpresFiltre::Tots, {}, {}};
+    const auto ordre = [&](const char* camp, bool desc) {
+        return numeros(db(), ConsultaGraellaCobraments(tots, QString::fromUtf8(camp), desc)).join(',');
+    };
+    EXPECT_EQ(ordre("Cognom1", false), "2,1,4,3");
+    EXPECT_EQ(ordre("Import", false), "1,2,3,4");
+    EXPECT_EQ(ordre("Import", true), "4,3,2,1");
+    EXPECT_EQ(ordre("BancsFact.Descripcio", false), "3,2,1,4");
+    EXPECT_EQ(ordre("CodiSoci", false), "1,4,2,3");
+    // Anything that is not a column of the grid never reaches the query.
+    EXPECT_FALSE(EsCampOrdenable(QStringLiteral("1; Drop Table Rebuts")));
+    EXPECT_EQ(ordre("(Select 1)", false), "1,2,3,4");
+    EXPECT_EQ(valor("Select Count(*) From Rebuts"), "5");
+}
+
+TEST_F(Cobraments, LabelGroupsThousands) {
+    EXPECT_EQ(TextSuma({1234567, Money::parse("-12345,6")}), "1.234.567 / -12.345,60 €");
+    EXPECT_EQ(TextSuma({0, std::nullopt}), "0 / ");
+}
+
+TEST_F(Cobraments, ActionsChangeOnlyTheReceiptsTheirRuleAllows) {
+    const QDate avui(2026, 12, 17);
+    // Paid and returned: paid today, return cleared. Paid: unchanged. Pending: paid today.
+    EXPECT_EQ(CobraRebuts(db(), seleccio({3, 2, 1}), avui), 2);
+    // Paid: returned today, payment kept. Pending: unchanged.
+    EXPECT_EQ(ImpagaRebuts(db(), seleccio({2, 4}), avui), 1);
+    // Receipts without a bank keep none.
+    EXPECT_EQ(CanviaBancRebuts(db(), seleccio({1, 3}), QStringLiteral("B2")), 1);
+    const QString hui = QStringLiteral("2026-12-17 00:00:00");
+    EXPECT_EQ(rebuts(), QStringList({"1|" + hui + "|Null|B2|0|Null", "2|2026-02-05 00:00:00|" + hui + "|B2|-1|Null",
+                                     "3|" + hui + "|Null|Null|0|Null", "4|Null|2026-04-09 00:00:00|B1|-1|Null",
+                                     "5|Null|Null|Null|0|Null"}));
+    // Two receipts of one member and one of a member without the mark.
+    EXPECT_EQ(BorraPrimerRebut(db(), seleccio({1, 4, 2})), 1);
+    EXPECT_EQ(files(QStringLiteral("Select CodiSoci, PrimerRebut From Socis Order By CodiSoci")),
+              QStringList({"00001|0", "00002|0", "00003|-1"}));
+    EXPECT_TRUE(NoActiveStatement(db()));
+    EXPECT_FALSE(db().inTransaction());
+}
+
+TEST_F(Cobraments, AFailedWriteLeavesEveryReceiptAsItWas) {
+    const QStringList abans = rebuts();
+    ASSERT_EQ(sqlite3_exec(db().handle(),
+                           "CREATE TRIGGER refusa BEFORE UPDATE ON Rebuts WHEN new.NumFactura = '0000000003' "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_THROW(CobraRebuts(db(), seleccio({1, 3}), QDate(2026, 12, 17)), Error);
+    EXPECT_THROW(MarcaPerImprimir(db(), seleccio({1, 3}), QStringLiteral("JOAN")), Error);
+    EXPECT_EQ(rebuts(), abans);
+    EXPECT_FALSE(db().inTransaction());
+}
+
+TEST_F(Cobraments, ThePrintMarksExactlyTheSelectionForTheUserAsTheEngineReadsIt) {
+    const QString usuari = QStringLiteral("O'NEIL");
+    db().execute(QStringLiteral("Update Rebuts Set Marca=? Where NumFactura In ('0000000001', '0000000002')"), {usuari});
+    // Receipt 9 was deleted by another station: it is not marked.
+    SeleccioRebuts s = seleccio({3, 4});
+    s.afegeix(clau(9));
+    const MarquesImpressio m = MarcaPerImprimir(db(), s, usuari + QStringLiteral("  "));
+    EXPECT_EQ(m.marcats, 2);
+    ASSERT_EQ(m.nousImpresos.size(), 1u);  // receipt 4 was printed already
+    EXPECT_EQ(m.nousImpresos[0], clau(3));
+    const QString filtre = FiltreImpressioRebuts(usuari);
+    EXPECT_EQ(filtre, "(((Rebuts.Marca)='O''NEIL'))");
+    const auto llegits = sortidaShell(QStringLiteral("sqlcipher"), path, contrasenya(),
+                                      QStringLiteral("Select CAST(NumFactura AS INTEGER) From Rebuts Where ") + filtre +
+                                          QStringLiteral(" Order By NumFactura"));
+    ASSERT_TRUE(llegits.has_value());
+    EXPECT_EQ(*llegits, QStringList({"3", "4"}));
+
+    DesfesImpres(db(), m.nousImpresos);
+    EXPECT_EQ(valor("Select Impres From Rebuts Where NumFactura='0000000003'"), "0");
+    EXPECT_EQ(valor("Select Impres From Rebuts Where NumFactura='0000000004'"), "-1");
+    BorraMarquesUsuari(db(), usuari);
+    EXPECT_EQ(valor("Select Count(*) From Rebuts Where Marca=''"), "4");
+}
+
+TEST_F(Cobraments, AWholeFilterSelectionReadsItsKeysInTheGridsOrder) {
+    SeleccioRebuts s;
+    s.seleccionaTot({FiltreCobraments{QDate(1980, 1, 1), QDate(2029, 1, 1), EstatFiltre::Pendents, ImpresFiltre::Tots, {}, {}},
+                     QStringLiteral("Import"), false},
+                    2);
+    EXPECT_FALSE(s.esBuida());
+    EXPECT_TRUE(s.conte(clau(3)));  // everything shown counts as selected
+    const std::vector<ClauRebut> esperades = {clau(1), clau(4)};
+    EXPECT_EQ(s.claus(db()), esperades);
+    s.concreta(db());
+    EXPECT_FALSE(s.esTotElFiltre());
+    EXPECT_FALSE(s.conte(clau(3)));
+    s.treu(clau(1));
+    s.afegeix(clau(2));
+    s.afegeix(clau(4));
+    const std::vector<ClauRebut> ara = {clau(4), clau(2)};
+    EXPECT_EQ(s.claus(db()), ara);
+}
+
+TEST_F(Cobraments, TwoStationsPrintingAtOnceEachSelectOnlyTheirOwnMarks) {
+    for (int n = 6; n <= 40; ++n) rebut(n, "00002", QDate(2026, 6, 1), "5", 1, "B1", false, {}, {});
+    QStringList deA, deB;
+    for (int n = 1; n <= 40; ++n) (n % 2 ? deA : deB) << QString::number(n);
+    const auto estacio = [&](const QString& usuari, const QStringList& numeros) {
+        auto p = std::make_unique<QProcess>();
+        p->start(QStringLiteral(COBRAMENTS_PEER), QStringList{t.context.CadenaConnexio, usuari} + numeros);
+        EXPECT_TRUE(p->waitForStarted(10000));
+        return p;
+    };
+    const auto linia = [](QProcess& p) {
+        while (!p.canReadLine())
+            if (!p.waitForReadyRead(60000)) break;
+        return QString::fromUtf8(p.readLine()).trimmed();
+    };
+    auto a = estacio(QStringLiteral("ANNA"), deA);
+    auto b = estacio(QStringLiteral("BERT'S"), deB);
+    ASSERT_EQ(linia(*a), "open");
+    ASSERT_EQ(linia(*b), "open");
+    a->write("go\n");
+    b->write("go\n");
+    EXPECT_EQ(linia(*a), "job (((Rebuts.Marca)='ANNA'))");
+    EXPECT_EQ(linia(*b), "job (((Rebuts.Marca)='BERT''S'))");
+    EXPECT_EQ(linia(*a), "rows " + deA.join(','));
+    EXPECT_EQ(linia(*b), "rows " + deB.join(','));
+    a->waitForFinished();
+    b->waitForFinished();
+    EXPECT_EQ(shell("Select count(*) From Rebuts Where Impres <> 0"), "40");
+}
+
+}  // namespace
+}  // namespace orvalda::test

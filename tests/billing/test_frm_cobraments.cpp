@@ -1,0 +1,340 @@
+// The collections window: what it shows, its filters and ordering, the
+// selection, the actions and their messages, the bank chooser, rights, and
+// the receipt print's job.
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <QToolButton>
+
+#include "billing/frm_cbanc.h"
+#include "billing/frm_cobraments.h"
+#include "cobraments_fixture.h"
+
+namespace orvalda::test {
+namespace {
+
+struct Treball {
+    QString clau, filtre1, filtre2;
+};
+
+class FrmCobraments : public CobramentsTest {
+protected:
+    void SetUp() override {
+        CobramentsTest::SetUp();
+        t.context.Parametres.DocRebut = QStringLiteral("REBUT");
+    }
+
+    std::unique_ptr<frmCobraments> obre() {
+        auto f = std::make_unique<frmCobraments>(t.context);
+        f->imprimeixInforme = [this](Context&, const QString& clau, const QString& f1, const QString& f2) {
+            treballs.push_back({clau, f1, f2});
+            return imprimeix;
+        };
+        f->Form_Activate();
+        return f;
+    }
+    // The numbers the grid lists, in order.
+    static QString llista(frmCobraments& f) {
+        QStringList out;
+        for (int fila = 0; fila < f.dcRebuts().rowCount(); ++fila)
+            out << QString::number(f.dcRebuts().valor(fila, kColumnaNumFactura).toString().toInt());
+        return out.join(',');
+    }
+    static int fila(frmCobraments& f, int numero) {
+        for (int i = 0; i < f.dcRebuts().rowCount(); ++i)
+            if (f.dcRebuts().valor(i, kColumnaNumFactura).toString().toInt() == numero) return i;
+        return -1;
+    }
+    // Adds the receipt's row to the selection, as a Ctrl+click does.
+    static void tria(frmCobraments& f, int numero) {
+        const QModelIndex index = f.dcRebuts().index(fila(f, numero), 0);
+        f.grdRebuts->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    static void prem(frmCobraments& f, const char* boto) { f.boto(QString::fromLatin1(boto))->trigger(); }
+
+    std::vector<Treball> treballs;
+    bool imprimeix = true;
+};
+
+TEST_F(FrmCobraments, OpensOnEveryReceiptHighestNumberFirstWithTheGridsFormats) {
+    auto f = obre();
+    EXPECT_EQ(f->windowTitle(), "Gestió de cobraments");
+    EXPECT_EQ(f->Label22->text(), "Nº Recibos / Importe total:");
+    EXPECT_EQ(f->lblSuma->text(), "4 / 1.295,07 €");
+    EXPECT_EQ(f->mtxtFields[0]->text(), "01/01/1980");
+    EXPECT_EQ(f->mtxtFields[1]->text(), "01/01/2029");
+    EXPECT_EQ(f->frmDates->title(), "Filtre per dates");
+    EXPECT_EQ(f->cmbFiltreDates->text(), "Aplicar Filtre");
+    EXPECT_TRUE(f->optEstat[0]->isChecked() && f->optImpres[0]->isChecked() && f->optForma[0]->isChecked() &&
+                f->optQuin[0]->isChecked());
+    EXPECT_FALSE(f->comboForma->isEnabled());
+    EXPECT_EQ(llista(*f), "4,3,2,1");
+
+    QStringList titols;
+    for (int c = 0; c < 15; ++c) titols << f->dcRebuts().headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(titols, QStringList({"Matricula", "Primer Cognom", "Serie", "Nº Factura", "CodiSoci", "Import", "Emisió",
+                                   "Imp.", "Cobrat", "Impagat", "Pagament", "Banc", "Primer", "BIC", "IBAN"}));
+    EXPECT_TRUE(f->grdRebuts->isColumnHidden(kColumnaCodiBancFact));
+    QStringList primera;
+    for (int c = 0; c < 13; ++c) primera << f->dcRebuts().text(0, c);
+    EXPECT_EQ(primera, QStringList({"1111AAA", "Puig", "A", "0000000004", "00001", "1.234,57 €", "01/04/26", "Sí", "",
+                                    "09/04/26", "Domiciliat", "Banc u", "Sí"}));
+
+    QStringList tips;
+    for (QAction* a : f->AnuncTB->actions()) tips << a->toolTip();
+    EXPECT_EQ(tips, QStringList({"Cobrar", "Impagar", "Canviar el Banc", "Marcar Tots", "Desmarcar Tots",
+                                 "Borrar marca de primer rebut", "Imprimir", "Gravar Disquet", "Llegir Disquet", "Sortir"}));
+    EXPECT_FALSE(f->boto("cmbGravarD")->isEnabled());
+    EXPECT_FALSE(f->boto("cmbLlegirD")->isEnabled());
+    EXPECT_TRUE(NoActiveStatement(db()));
+}
+
+TEST_F(FrmCobraments, FiltersApplyOnTheirClickAndBadDatesLeaveTheList) {
+    auto f = obre();
+    f->show();
+    f->optEstat[1]->click();
+    EXPECT_EQ(llista(*f), "4,1");
+    f->optImpres[2]->click();
+    EXPECT_EQ(llista(*f), "1");
+    EXPECT_EQ(f->lblSuma->text(), "1 / 10,50 €");
+    f->optEstat[0]->click();
+    f->optImpres[0]->click();
+
+    // "Una" with no entry chosen filters nothing; an entry filters by its code.
+    f->optForma[1]->click();
+    EXPECT_TRUE(f->comboForma->isEnabled());
+    EXPECT_EQ(llista(*f), "4,3,2,1");
+    f->comboForma->setCurrentIndex(f->comboForma->findText("Efectiu"));
+    f->RefrescaGrid();
+    EXPECT_EQ(llista(*f), "3");
+    f->optForma[0]->click();
+    f->optQuin[1]->click();
+    f->comboBancFact->setCurrentIndex(f->comboBancFact->findText("Banc dos"));
+    f->RefrescaGrid();
+    EXPECT_EQ(llista(*f), "2");
+    f->optQuin[0]->click();
+
+    // Changing a date refreshes nothing until "Aplicar Filtre".
+    const std::pair<const char*, const char*> dates[] = {{"31/02/2026", "01/01/2029"}, {"01/01/1980", "__/__/____"},
+                                                         {"01/06/2026", "01/01/2026"}};
+    f->mtxtFields[0]->setText(dates[0].first);
+    EXPECT_EQ(llista(*f), "4,3,2,1");
+    f->cmbFiltreDates->click();
+    EXPECT_EQ(llista(*f), "4,3,2,1");
+    f->mtxtFields[0]->setText(dates[1].first);
+    f->mtxtFields[1]->clear();
+    f->cmbFiltreDates->click();
+    EXPECT_EQ(llista(*f), "4,3,2,1");
+    EXPECT_EQ(f->lblSuma->text(), "4 / 1.295,07 €");
+    f->mtxtFields[0]->setText(dates[2].first);
+    f->mtxtFields[1]->setText(dates[2].second);
+    f->cmbFiltreDates->click();
+    EXPECT_EQ(llista(*f), "");
+    EXPECT_EQ(f->lblSuma->text(), "0 / ");
+    EXPECT_TRUE(t.dialogs.messages().empty());
+}
+
+TEST_F(FrmCobraments, DoubleClickOrdersByTheColumnThenReversesIt) {
+    auto f = obre();
+    const QModelIndex import = f->dcRebuts().index(0, 5);
+    f->grdRebuts_DblClick(import);
+    EXPECT_EQ(f->CampOrdenacio, "Import");
+    EXPECT_EQ(llista(*f), "1,2,3,4");
+    f->grdRebuts_DblClick(f->dcRebuts().index(0, 5));
+    EXPECT_EQ(llista(*f), "4,3,2,1");
+    f->grdRebuts_DblClick(f->dcRebuts().index(0, 11));
+    EXPECT_EQ(f->CampOrdenacio, "BancsFact.Descripcio");
+    EXPECT_FALSE(f->OrdreDescendent);
+    EXPECT_EQ(llista(*f), "3,2,1,4");
+}
+
+TEST_F(FrmCobraments, AReadOnlyUserFiltersButHasNoActionThatWrites) {
+    t.context.AccessosUsuari = QStringLiteral("ELEEEEEEEEE");
+    auto f = obre();
+    for (const char* nom : {"cmbCobrar", "cmbImpagar", "cmbBanc", "Command1", "cmbImprimir", "cmbGravarD", "cmbLlegirD"})
+        EXPECT_FALSE(f->boto(nom)->isVisible()) << nom;
+    for (const char* nom : {"cmbMarcar", "cmbDesmarcar", "Salida"}) EXPECT_TRUE(f->boto(nom)->isVisible()) << nom;
+    f->optEstat[3]->click();
+    EXPECT_EQ(llista(*f), "4,3");
+    const QStringList abans = rebuts();
+    prem(*f, "cmbMarcar");
+    f->cmbCobrar_Click();
+    f->cmbImprimir_Click();
+    EXPECT_EQ(rebuts(), abans);
+    EXPECT_TRUE(treballs.empty());
+}
+
+TEST_F(FrmCobraments, MarkAllSelectsTheWholeFilterAndTheActionsWriteIt) {
+    auto f = obre();
+    f->optEstat[1]->click();
+    prem(*f, "cmbMarcar");
+    EXPECT_TRUE(f->seleccio().esTotElFiltre());
+    EXPECT_EQ(f->grdRebuts->selectionModel()->selectedRows().size(), 2);
+    prem(*f, "cmbCobrar");
+    // The grid shows the paid receipts still selected, though no longer pending.
+    EXPECT_EQ(valor("Select Count(*) From Rebuts Where DataCobrament = #12/17/2026#"), "2");
+    EXPECT_EQ(f->grdRebuts->selectionModel()->selectedRows().size(), 0);
+    const std::vector<ClauRebut> pagats = {clau(4), clau(1)};
+    EXPECT_EQ(f->clausSeleccionades(), pagats);
+    prem(*f, "cmbDesmarcar");
+    EXPECT_TRUE(f->seleccio().esBuida());
+
+    f->optEstat[1]->click();
+    prem(*f, "cmbMarcar");
+    EXPECT_EQ(t.dialogs.messages(), std::vector<QString>({"No hi ha cap rebut per seleccionar"}));
+    EXPECT_EQ(msg::iconOf(t.dialogs.calls().back().style), msg::Critical);
+}
+
+TEST_F(FrmCobraments, TheSelectionIsKeptByReceiptInTheOrderChosen) {
+    auto f = obre();
+    tria(*f, 1);
+    tria(*f, 3);
+    prem(*f, "cmbImpagar");  // 3 is returned already, 1 pending: nothing changes
+    EXPECT_EQ(f->grdRebuts->selectionModel()->selectedRows().size(), 2);
+    const std::vector<ClauRebut> triades = {clau(1), clau(3)};
+    EXPECT_EQ(f->clausSeleccionades(), triades);
+    // A plain click starts again from that row alone.
+    f->grdRebuts->selectRow(fila(*f, 2));
+    const std::vector<ClauRebut> una = {clau(2)};
+    EXPECT_EQ(f->clausSeleccionades(), una);
+    prem(*f, "cmbImpagar");
+    EXPECT_EQ(valor("Select DataImpagament From Rebuts Where NumFactura='0000000002'"), "2026-12-17 00:00:00");
+    prem(*f, "Command1");
+    EXPECT_EQ(valor("Select PrimerRebut From Socis Where CodiSoci='00002'"), "0");
+}
+
+TEST_F(FrmCobraments, TheBankChooserChangesBanksOnlyOnAConfirmedChoice) {
+    auto f = obre();
+    prem(*f, "cmbBanc");
+    ASSERT_EQ(t.dialogs.calls().size(), 1u);
+    EXPECT_EQ(t.dialogs.calls()[0].text, "Ha de sel·leccionar com a mínim un banc!!");
+    EXPECT_EQ(t.dialogs.calls()[0].title, "Error");
+    EXPECT_EQ(msg::iconOf(t.dialogs.calls()[0].style), msg::Exclamation);
+    t.dialogs.clear();
+
+    tria(*f, 1);
+    tria(*f, 3);
+    // Sortir, then the close box: no change.
+    t.dialogs.answerModal([](QWidget& w) {
+        auto& c = dynamic_cast<frmcbanc&>(w);
+        EXPECT_EQ(c.windowTitle(), "Canvi de domicialiació bancària");
+        EXPECT_EQ(c.Label1->text(), "Sel·leccionar nou Banc");
+        EXPECT_EQ(c.cmdGravar->toolTip(), "Gravar");
+        EXPECT_EQ(c.cmdSortir->toolTip(), "Sortir");
+        QStringList bancs;
+        for (int i = 0; i < c.comboBanc->count(); ++i) bancs << c.comboBanc->itemText(i);
+        EXPECT_EQ(bancs, QStringList({"Banc dos", "Banc u"}));
+        c.comboBanc->setCurrentIndex(0);
+        c.cmdSortir_Click();
+        return c.result();
+    });
+    prem(*f, "cmbBanc");
+    tria(*f, 1);
+    tria(*f, 3);
+    t.dialogs.answerModal([](QWidget& w) {
+        auto& c = dynamic_cast<frmcbanc&>(w);
+        c.comboBanc->setCurrentIndex(0);
+        c.reject();
+        return c.result();
+    });
+    f->cmbBanc_Click();
+    EXPECT_EQ(valor("Select CodiBancFact From Rebuts Where NumFactura='0000000001'"), "B1");
+    EXPECT_TRUE(f->CanviBanc.isEmpty());
+
+    // Nothing chosen, then No, then Yes.
+    tria(*f, 1);
+    tria(*f, 3);
+    t.dialogs.answerMessage(msg::OK);
+    t.dialogs.answerMessage(msg::No);
+    t.dialogs.answerMessage(msg::Yes);
+    t.dialogs.answerModal([](QWidget& w) {
+        auto& c = dynamic_cast<frmcbanc&>(w);
+        c.cmdGravar_Click();
+        c.comboBanc->setCurrentIndex(0);
+        c.cmdGravar_Click();
+        EXPECT_EQ(c.result(), 0);
+        c.cmdGravar_Click();
+        return c.result();
+    });
+    f->cmbBanc_Click();
+    const std::vector<DialogCall>& calls = t.dialogs.calls();
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[calls.size() - 3].text, "Ha de sel·leccionar un banc!!");
+    EXPECT_EQ(calls[calls.size() - 3].title, "Error");
+    EXPECT_EQ(calls[calls.size() - 2].text, "Està segur de canviar el codi del banc?");
+    EXPECT_EQ(calls[calls.size() - 2].title, "Gravar Dades");
+    EXPECT_EQ(msg::buttonsOf(calls[calls.size() - 2].style), msg::YesNo);
+    EXPECT_EQ(f->CanviBanc, "B2");
+    // Receipt 3 has no bank and keeps none.
+    EXPECT_EQ(files("Select CodiBancFact From Rebuts Where NumFactura In ('0000000001', '0000000003') Order By "
+                    "NumFactura"),
+              QStringList({"B2", "Null"}));
+}
+
+TEST_F(FrmCobraments, PrintMarksTheSelectionSendsOneJobAndUndoesOnFailure) {
+    t.context.UsuariActual = QStringLiteral("D'ARC");
+    auto f = obre();
+    prem(*f, "cmbImprimir");
+    EXPECT_EQ(t.dialogs.messages(), std::vector<QString>({"Marcar algun registre!"}));
+    EXPECT_TRUE(treballs.empty());
+
+    db().execute(QStringLiteral("Update Rebuts Set Marca=? Where NumFactura='0000000002'"), {t.context.UsuariActual});
+    tria(*f, 3);
+    tria(*f, 1);
+    prem(*f, "cmbImprimir");
+    ASSERT_EQ(treballs.size(), 1u);
+    EXPECT_EQ(treballs[0].clau, "REBUT");
+    EXPECT_EQ(treballs[0].filtre1, "(((Rebuts.Marca)='D''ARC'))");
+    EXPECT_EQ(treballs[0].filtre2, treballs[0].filtre1);
+    const auto llegits = sortidaShell(QStringLiteral("sqlcipher"), path, contrasenya(),
+                                      QStringLiteral("Select CAST(NumFactura AS INTEGER) From Rebuts Where ") +
+                                          treballs[0].filtre1 + QStringLiteral(" Order By NumFactura"));
+    ASSERT_TRUE(llegits.has_value());
+    EXPECT_EQ(*llegits, QStringList({"1", "3"}));
+    EXPECT_EQ(f->dcRebuts().text(fila(*f, 3), 7), "Sí");
+
+    // A print that fails leaves unprinted what it found unprinted.
+    imprimeix = false;
+    f->cmbDesmarcar_Click();
+    tria(*f, 4);
+    db().execute(QStringLiteral("Update Rebuts Set Impres=False Where NumFactura In ('0000000001', '0000000003')"));
+    tria(*f, 1);
+    prem(*f, "cmbImprimir");
+    EXPECT_EQ(treballs.size(), 2u);
+    EXPECT_EQ(files("Select Impres From Rebuts Where NumFactura In ('0000000001', '0000000004') Order By NumFactura"),
+              QStringList({"0", "-1"}));
+
+    // Coming to the front clears this user's marks, not another's.
+    db().execute(QStringLiteral("Update Rebuts Set Marca='ALTRE' Where NumFactura='0000000002'"));
+    f->Form_Activate();
+    EXPECT_EQ(files("Select Marca From Rebuts Where Marca<>'' Order By NumFactura"), QStringList({"ALTRE"}));
+}
+
+TEST_F(FrmCobraments, OnlyAnotherChildGivingWayActivatesTheWindow) {
+    QMdiArea area;
+    auto* altra = area.addSubWindow(new QWidget);
+    auto* f = new frmCobraments(t.context);
+    QMdiSubWindow* sub = area.addSubWindow(f);
+    area.show();
+    altra->show();
+    sub->show();
+    area.setActiveSubWindow(sub);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f->lblSuma->text(), "4 / 1.295,07 €");
+
+    const auto marca = [&] {
+        db().execute(QStringLiteral("Update Rebuts Set Marca='JOAN' Where NumFactura='0000000001'"));
+    };
+    marca();
+    area.setActiveSubWindow(altra);
+    area.setActiveSubWindow(sub);
+    EXPECT_EQ(valor("Select Count(*) From Rebuts Where Marca='JOAN'"), "0");
+    marca();
+    // The program losing and regaining the focus is no activation.
+    emit area.subWindowActivated(nullptr);
+    emit area.subWindowActivated(sub);
+    EXPECT_EQ(valor("Select Count(*) From Rebuts Where Marca='JOAN'"), "1");
+}
+
+}  // namespace
+}  // namespace orvalda::test
