@@ -1,6 +1,7 @@
 #include "billing/frm_cobraments.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -47,6 +48,28 @@ QIcon icona(const QColor& color, const QString& signe) {
     return resultat;
 }
 
+// The print button's picture: a printer with its sheet.
+QIcon iconaImpressora() {
+    using namespace dibuix;
+    QIcon resultat;
+    for (int mida : {16, 24, 32}) {
+        resultat.addPixmap(pinta(
+            [](QPainter& p) {
+                p.setPen(ploma(kTinta, 1.2));
+                p.setBrush(kPaper);
+                p.drawRect(QRectF(9, 4, 14, 9));
+                p.setBrush(QColor(0xb0, 0xb8, 0xc0));
+                p.drawRoundedRect(QRectF(4, 12, 24, 11), 2, 2);
+                p.setBrush(kPaper);
+                p.drawRect(QRectF(9, 19, 14, 9));
+                p.setPen(ploma(kTinta, 1));
+                for (int i = 0; i < 2; ++i) p.drawLine(QPointF(11, 22.5 + i * 3), QPointF(21, 22.5 + i * 3));
+            },
+            mida));
+    }
+    return resultat;
+}
+
 QGroupBox* marc(const QString& nom, const QString& titol, QWidget* pare) {
     auto* g = new QGroupBox(titol, pare);
     g->setObjectName(nom);
@@ -77,7 +100,9 @@ GraellaRebuts::GraellaRebuts(QWidget* parent) : QTableView(parent) {
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
     verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
 }
 
 QItemSelectionModel::SelectionFlags GraellaRebuts::selectionCommand(const QModelIndex& index,
@@ -188,7 +213,7 @@ void frmCobraments::construeixControls() {
     afegeixBoto(QStringLiteral("cmbDesmarcar"), QStringLiteral("Desmarcar Tots"), icona(kTinta, QStringLiteral("☐")));
     afegeixBoto(QStringLiteral("Command1"), QStringLiteral("Borrar marca de primer rebut"),
                 icona(kGroc, QStringLiteral("1")));
-    afegeixBoto(QStringLiteral("cmbImprimir"), QStringLiteral("Imprimir"), icona(kTinta, QStringLiteral("⎙")));
+    afegeixBoto(QStringLiteral("cmbImprimir"), QStringLiteral("Imprimir"), iconaImpressora());
     afegeixBoto(QStringLiteral("cmbGravarD"), QStringLiteral("Gravar Disquet"), icona(kBlau, QStringLiteral("→")));
     afegeixBoto(QStringLiteral("cmbLlegirD"), QStringLiteral("Llegir Disquet"), icona(kBlau, QStringLiteral("←")));
     afegeixBoto(QStringLiteral("Salida"), QStringLiteral("Sortir"), IconaBotoRegistre(QStringLiteral("Salida")));
@@ -343,10 +368,22 @@ void frmCobraments::RefrescaGrid() {
         }
         filtreMostrat_ = filtre;
         const auto& columnes = ColumnesCobraments();
-        for (size_t i = 0; i < columnes.size(); ++i) {
+        for (size_t i = 0; i < columnes.size(); ++i)
             dcRebuts_->setTitol(static_cast<int>(i), QString::fromUtf8(columnes[i].titol));
-            grdRebuts->setColumnWidth(static_cast<int>(i), columnes[i].ampladaTwips / 15);
+        if (!ampladesFetes_) {
+            // The widths the window was drawn with, grown with this font, and
+            // never narrower than the caption; after that the user's own.
+            ampladesFetes_ = true;
+            const double escala = grdRebuts->fontMetrics().averageCharWidth() / 5.0;
+            for (size_t i = 0; i < columnes.size(); ++i) {
+                const int columna = static_cast<int>(i);
+                const int mida = static_cast<int>(columnes[i].ampladaTwips / 15 * escala);
+                const int titol = grdRebuts->fontMetrics().horizontalAdvance(QString::fromUtf8(columnes[i].titol)) + 16;
+                grdRebuts->setColumnWidth(columna, std::max(mida, titol));
+            }
         }
+        // The member's code is there for the actions, not to be read.
+        grdRebuts->setColumnHidden(kColumnaCodiSoci, true);
         const auto data = [](const Value& v) {
             return v.isNull() ? QString() : v.toDateTime().date().toString(QStringLiteral("dd/MM/yy"));
         };

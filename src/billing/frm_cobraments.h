@@ -148,6 +148,7 @@ private:
     int64_t quantsMostrats_ = 0;
     bool sincronitzant_ = false;  // the window itself is changing the grid's selection
     bool primerCop_ = true;
+    bool ampladesFetes_ = false;
     QMdiSubWindow* darreraActiva_ = nullptr;
 };
 
