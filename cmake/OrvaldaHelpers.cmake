@@ -25,18 +25,29 @@ function(orvalda_library name)
   target_link_libraries(orvalda_${name} PUBLIC ${ARG_LIBS})
 endfunction()
 
-# orvalda_test(<folder> SOURCES ... LIBS ...): one test program per folder,
-# each test case its own CTest entry so ctest -j runs them side by side.
+# orvalda_test(<folder> SOURCES ... LIBS ... [CASE_BY_CASE <suite>...]): one
+# test program per folder, each GoogleTest suite its own CTest test
+# (<folder>/<suite>) so ctest -j runs them side by side; the suites named in
+# CASE_BY_CASE, whose cases take many seconds each, a test per case instead.
+# One case alone: the program with --gtest_filter=Suite.Case.
 function(orvalda_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;CASE_BY_CASE" ${ARGN})
   add_executable(test_${name} ${ARG_SOURCES})
   target_link_libraries(test_${name} PRIVATE orvalda_testsupport ${ARG_LIBS})
   # Tests find the tree's files (peers, fixtures) and built programs through these.
   target_compile_definitions(test_${name} PRIVATE
     ORVALDA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ORVALDA_BUILD_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(test_${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+  # The suites are listed when ctest runs (the program must be built first).
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_include.cmake)
+  file(GENERATE OUTPUT ${include_file} CONTENT
+"set(ORVALDA_TEST_PROGRAM [==[$<TARGET_FILE:test_${name}>]==])
+set(ORVALDA_TEST_FOLDER ${name})
+set(ORVALDA_CASE_BY_CASE ${ARG_CASE_BY_CASE})
+set(ORVALDA_TEST_INCLUDE_FILE [==[${include_file}]==])
+set(ORVALDA_SUITES_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/test_${name}_suites.cmake]==])
+include([==[${PROJECT_SOURCE_DIR}/cmake/OrvaldaTestSuites.cmake]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # The two shared precompiled headers, each owned by a small object library.
