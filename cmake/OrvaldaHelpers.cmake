@@ -75,6 +75,30 @@ function(orvalda_collect_targets dir out)
   set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
+# Whether moc has work in <target>: a Q_OBJECT, Q_GADGET or Q_NAMESPACE in
+# one of its sources or in the header beside one (the files AUTOMOC reads).
+function(orvalda_target_needs_moc target out)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  foreach(source IN LISTS sources)
+    if(source MATCHES "^\\$<")
+      continue()
+    endif()
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} OUTPUT_VARIABLE path)
+    cmake_path(REPLACE_EXTENSION path LAST_ONLY .h OUTPUT_VARIABLE header)
+    foreach(file IN ITEMS ${path} ${header})
+      if(EXISTS ${file} AND NOT IS_DIRECTORY ${file})
+        file(STRINGS ${file} hits REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+        if(hits)
+          set(${out} TRUE PARENT_SCOPE)
+          return()
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
 # Called once, after every folder is added: each C++ target that has no
 # precompiled header of its own reuses the shared one; test programs (those
 # that link the test support) the one with GoogleTest, and the test code's
@@ -104,9 +128,14 @@ function(orvalda_share_precompiled_headers)
     if(own OR reused OR disabled)
       continue()
     endif()
-    # Most targets have no moc output: loading the header for an empty file
-    # costs more than the few Qt headers a moc file reads.
+    # Most targets have nothing for moc: its scan of every header and the
+    # compilation of an empty file would cost a few seconds each.
     get_target_property(automoc ${target} AUTOMOC)
+    if(automoc)
+      orvalda_target_needs_moc(${target} automoc)
+      set_target_properties(${target} PROPERTIES AUTOMOC ${automoc})
+    endif()
+    # The header costs more to load than the few Qt headers a moc file reads.
     if(automoc)
       get_target_property(binary_dir ${target} BINARY_DIR)
       set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
