@@ -60,7 +60,7 @@ void BuclePrincipal::Decideix(int IndexTorn, const QString& text) {
     }
 
     if (Lectura.size() == kLlargadaTiquet) {
-        if (tiquets_ && tiquets_->ValidaTiquetSortida(Lectura)) {
+        if (tiquets_ && tiquets_->ValidaTiquetSortida(Lectura, IndexTorn)) {
             envia(IndexTorn, kObre);
             envia(IndexTorn, kSeguiment);
             llista_.MostraPas(kNomTiquet, QString(), QString(), QString(), IndexTorn, QString(), true);

@@ -22,11 +22,11 @@ class LiniaConcentrador;
 class MostradorPassos;
 
 // The exit check of a paid visitor ticket (the pay desk's); true when the
-// turnstile is to open. Without one every ticket is refused.
+// turnstile `IndexTorn` is to open. Without one every ticket is refused.
 class ComprovadorTiquets {
 public:
     virtual ~ComprovadorTiquets() = default;
-    virtual bool ValidaTiquetSortida(const QString& Lectura) = 0;
+    virtual bool ValidaTiquetSortida(const QString& Lectura, int IndexTorn) = 0;
 };
 
 class BuclePrincipal : public QObject {

@@ -9,21 +9,6 @@ namespace {
 
 int64_t minutsDelDia(const QTime& hora) { return hora.isValid() ? hora.hour() * 60 + hora.minute() : 0; }
 
-// Plain decimal text with the decimal comma and no trailing zeros, as a
-// currency value turns into text under the euro settings.
-QString textSimple(Money amount) {
-    const bool negative = amount.units() < 0;
-    const int64_t magnitude = negative ? -amount.units() : amount.units();
-    QString text = QString::number(magnitude / Money::kScale);
-    int64_t fraction = magnitude % Money::kScale;
-    if (fraction != 0) {
-        QString digits = QStringLiteral("%1").arg(fraction, 4, 10, QLatin1Char('0'));
-        while (digits.endsWith(QLatin1Char('0'))) digits.chop(1);
-        text += QLatin1Char(',') + digits;
-    }
-    return negative ? QLatin1Char('-') + text : text;
-}
-
 }  // namespace
 
 Money CalculaImport(const DadesParametres& parametres, const QDate& DataIn, const QTime& HoraIn,
@@ -60,13 +45,26 @@ Money CalculaImport(const DadesParametres& parametres, const QDate& DataIn, cons
     return Arrodonir(import);
 }
 
+QString TextSimple(Money amount) {
+    const bool negative = amount.units() < 0;
+    const int64_t magnitude = negative ? -amount.units() : amount.units();
+    QString text = QString::number(magnitude / Money::kScale);
+    int64_t fraction = magnitude % Money::kScale;
+    if (fraction != 0) {
+        QString digits = QStringLiteral("%1").arg(fraction, 4, 10, QLatin1Char('0'));
+        while (digits.endsWith(QLatin1Char('0'))) digits.chop(1);
+        text += QLatin1Char(',') + digits;
+    }
+    return negative ? QLatin1Char('-') + text : text;
+}
+
 Canvi CalculaCanvi(const QString& cobratEuros, Money importEuros) {
     const QString text = cobratEuros.trimmed().isEmpty() ? QStringLiteral("0") : cobratEuros;
     Canvi resultat;
     const std::optional<Money> cobrat = Money::parse(text);
     if (!cobrat) return resultat;  // no amount: no change shown, nothing to collect
     resultat.canvi = *cobrat - importEuros;
-    resultat.text = textSimple(*resultat.canvi);
+    resultat.text = TextSimple(*resultat.canvi);
     resultat.cobrarHabilitat = resultat.canvi->units() >= 0;
     return resultat;
 }

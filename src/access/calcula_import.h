@@ -24,6 +24,10 @@ constexpr int kSenseTarifa = -1;
 Money CalculaImport(const DadesParametres& parametres, const QDate& DataIn, const QTime& HoraIn,
                     const QDate& DataOut, const QTime& HoraOut, int Tarifa);
 
+// Plain decimal text with the decimal comma and no trailing zeros ("2,5",
+// "0", "-1,35"), as a currency value turns into text under the euro settings.
+QString TextSimple(Money amount);
+
 // What the pay desk shows for a collected amount.
 struct Canvi {
     std::optional<Money> canvi;  // collected less the price; nothing when the text is no amount

@@ -1,6 +1,8 @@
 #include "access/frm_torns.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QRegularExpression>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -8,8 +10,14 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "access/calcula_import.h"
+#include "access/cobra_tiquet.h"
 #include "access/inicia_concentrador.h"
+#include "access/lector_targetes.h"
+#include "access/text_tiquet.h"
+#include "data/imprimeix_informe.h"
 #include "forms/dibuix_icones.h"
+#include "forms/entry_behaviour.h"
 #include "platform/computer_name.h"
 #include "platform/cursor_espera.h"
 #include "platform/error.h"
@@ -78,7 +86,8 @@ frmTorns::frmTorns(Context& context, QWidget* parent)
       commTarges(this),
       context_(context),
       decisio_(context, llista_),
-      bucle_(commTorns, context.Parametres, decisio_, llista_, this) {
+      bucle_(commTorns, context.Parametres, decisio_, llista_, this),
+      validacio_(context, llista_) {
     setObjectName(QStringLiteral("frmTorns"));
     setWindowTitle(QStringLiteral("Comunicacions amb els Torns"));
     timerInterrogarMabyc.setObjectName(QStringLiteral("timerInterrogarMabyc"));
@@ -133,6 +142,7 @@ frmTorns::frmTorns(Context& context, QWidget* parent)
     llista_.filaCanviada = [this](int fila) { pintaFila(fila); };
     bucle_.mostraDarrera = [this](const QString& text) { lblDarrera->setText(text); };
     bucle_.guarda = [this](const std::function<void()>& accio) { guarda(accio); };
+    bucle_.setComprovadorTiquets(&validacio_);
 
     // The pay desk.
     txtDataEntrada = new MaskedEdit(MaskedEdit::Format::Date, this);
@@ -181,8 +191,9 @@ frmTorns::frmTorns(Context& context, QWidget* parent)
     caixa->addWidget(txtCobratEuros, 2, 3);
     caixa->addWidget(new QLabel(QStringLiteral("Canvi:"), this), 3, 2);
     caixa->addWidget(lblCanviEuros, 3, 3);
+    caixa->addWidget(new QLabel(QStringLiteral("Euros"), this), 3, 4);
     caixa->addWidget(cmbCobrar1, 3, 0, 1, 2);
-    caixa->setColumnStretch(4, 1);
+    caixa->setColumnStretch(5, 1);
 
     auto* botons = new QHBoxLayout;
     botons->addWidget(cmdRefresc);
@@ -198,6 +209,23 @@ frmTorns::frmTorns(Context& context, QWidget* parent)
     layout->addLayout(caixa);
     layout->addStretch();
     layout->addLayout(botons);
+
+    for (size_t i = 0; i < cmbImport.size(); ++i)
+        connect(cmbImport[i], &QPushButton::clicked, this, [this, i] { cmbImport_Click(static_cast<int>(i)); });
+    connect(cmbManual, &QPushButton::clicked, this, &frmTorns::cmbManual_Click);
+    connect(cmbCobrar1, &QPushButton::clicked, this, [this] { cmbCobrar_Click(1); });
+    connect(txtCobratEuros, &QLineEdit::textChanged, this, &frmTorns::txtCobratEuros_Change);
+    connect(txtDataEntrada, &QLineEdit::textEdited, this, &frmTorns::txtEntrada_Change);
+    connect(txtHoraEntrada, &QLineEdit::textEdited, this, &frmTorns::txtEntrada_Change);
+    // The reader is read as its characters arrive, whatever drives the turnstiles.
+    connect(&commTarges, &SerialLine::dataReceived, this, &frmTorns::LlegeixLectorTargetes);
+    selectAllOnFocus(*txtCobratEuros);
+    selectAllOnFocus(*txtDataEntrada);
+    selectAllOnFocus(*txtHoraEntrada);
+    enterMovesFocus(*this);
+    keypadDecimalTypesComma(*this);
+    installEventFilter(this);
+    for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
 }
 
 frmTorns::~frmTorns() { TancaTot(); }
@@ -271,6 +299,8 @@ void frmTorns::Form_Load() {
         rsTiquets_ = std::make_unique<Recordset>(context_.Connexio,
                                                  QStringLiteral("Select * From Tiquets Where Tancat Is Null Order By NumTiquet"));
         NumInternLlegit.clear();
+        preu_.reset();
+        importMostrat_.reset();
 
         txtDataEntrada->setEnabled(!LectorTargesPresent);
         txtHoraEntrada->setEnabled(!LectorTargesPresent);
@@ -296,7 +326,185 @@ void frmTorns::IniciaComunicacions() {
     IniciaLectorTargetes();
 }
 
-void frmTorns::IniciaLectorTargetes() { LectorTargesPresent = false; }
+void frmTorns::IniciaLectorTargetes() {
+    TextLector.clear();
+    LectorTargesPresent = IniciaLector(context_, commTarges);
+}
+
+void frmTorns::LlegeixLectorTargetes() {
+    // A message about one record serves the window system while it waits:
+    // what arrives meanwhile is taken by the reading already under way.
+    if (llegintLector_) return;
+    llegintLector_ = true;
+    guarda([&] {
+        while (LectorTargesPresent && commTarges.isOpen() && commTarges.inBufferCount() > 0) {
+            const QString rebut = QString::fromLatin1(commTarges.input());
+            for (const QString& registre : RecullRegistres(TextLector, rebut)) tractaRegistreLector(registre);
+        }
+    });
+    llegintLector_ = false;
+}
+
+void frmTorns::tractaRegistreLector(const QString& registre) {
+    if (registre.size() == lector::kLlargadaCurta) {
+        context_.dialogs.messageBox(lector::kUnaCara, msg::OKOnly | msg::Critical, QString());
+        return;
+    }
+    const std::optional<EntradaTiquet> entrada = LlegeixEntradaTiquet(registre);
+    if (!entrada) {
+        context_.dialogs.messageBox(lector::kErrorLectura + QStringLiteral("\r\n") + registre,
+                                    msg::OKOnly | msg::Critical, QString());
+        return;
+    }
+    txtDataEntrada->setText(entrada->textData());
+    txtHoraEntrada->setText(entrada->textHora());
+    NumInternLlegit = entrada->NumIntern;
+    cmbImport_Click(0);
+}
+
+std::optional<QTime> frmTorns::horaEntrada() const {
+    static const QRegularExpression kHora(QStringLiteral("^\\d\\d:\\d\\d$"));
+    const QString text = txtHoraEntrada->text();
+    if (!kHora.match(text).hasMatch()) return std::nullopt;
+    const QTime hora(text.left(2).toInt(), text.mid(3, 2).toInt());
+    if (!hora.isValid()) return std::nullopt;
+    return hora;
+}
+
+void frmTorns::cmbImport_Click(int Index) {
+    guarda([&] {
+        if (Index < 0 || Index >= static_cast<int>(cmbImport.size())) return;
+        preu_.reset();
+        importMostrat_ = Money();
+        lblImportEuros->setText(QStringLiteral("0"));
+        txtCobratEuros->setText(QStringLiteral("0"));
+        txtCobratEuros_Change();
+        TarifaTiquet = Index + 1;
+
+        const std::optional<QDate> data = txtDataEntrada->data();
+        const std::optional<QTime> hora = horaEntrada();
+        if (!data || !hora) return;
+        const QDateTime ara = context_.clock.now();
+        DataSortidaTiquet = ara.date();
+        HoraSortidaTiquet = QTime(ara.time().hour(), ara.time().minute(), ara.time().second());
+        if (*data > DataSortidaTiquet || (*data == DataSortidaTiquet && *hora > HoraSortidaTiquet)) {
+            context_.dialogs.messageBox(kSortidaAnterior, msg::OKOnly | msg::Critical, QString());
+            return;
+        }
+        const Money import =
+            CalculaImport(context_.Parametres, *data, *hora, DataSortidaTiquet, HoraSortidaTiquet, Index);
+        preu_ = Preu{*data, *hora, import};
+        importMostrat_ = import;
+        lblImportEuros->setText(TextSimple(import));
+        txtCobratEuros_Change();
+        txtCobratEuros->setFocus();
+        txtCobratEuros->selectAll();
+    });
+}
+
+void frmTorns::cmbManual_Click() {
+    guarda([&] {
+        txtDataEntrada->setEnabled(true);
+        txtHoraEntrada->setEnabled(true);
+        NumInternLlegit.clear();
+    });
+}
+
+void frmTorns::txtEntrada_Change() {
+    guarda([&] {
+        // A price belongs to the entry it was made for; collecting needs a
+        // new one.
+        preu_.reset();
+        importMostrat_.reset();
+        lblImportEuros->clear();
+        txtCobratEuros_Change();
+    });
+}
+
+void frmTorns::txtCobratEuros_Change() {
+    guarda([&] {
+        if (!importMostrat_) {
+            lblCanviEuros->clear();
+            cmbCobrar1->setEnabled(false);
+            return;
+        }
+        const Canvi canvi = CalculaCanvi(txtCobratEuros->text(), *importMostrat_);
+        lblCanviEuros->setText(canvi.text);
+        cmbCobrar1->setEnabled(preu_.has_value() && canvi.cobrarHabilitat);
+    });
+}
+
+void frmTorns::cmbCobrar_Click(int Index) {
+    guarda([&] {
+        if (Index != 1 || !cmbCobrar1->isEnabled() || !preu_ || !rsTiquets_ || lblImportEuros->text().isEmpty())
+            return;
+        const QString textCobrat = txtCobratEuros->text().trimmed().isEmpty() ? QStringLiteral("0") : txtCobratEuros->text();
+        const std::optional<Money> cobrat = Money::parse(textCobrat);
+        const Canvi canvi = CalculaCanvi(txtCobratEuros->text(), preu_->Import);
+        if (!cobrat || cobrat->units() == 0 || canvi.text.isEmpty() || !canvi.cobrarHabilitat) return;
+
+        TiquetCobrat tiquet;
+        tiquet.DataEntrada = preu_->DataEntrada;
+        tiquet.HoraEntrada = preu_->HoraEntrada;
+        tiquet.DataSortida = DataSortidaTiquet;
+        tiquet.HoraSortida = HoraSortidaTiquet;
+        tiquet.Import = preu_->Import;
+        tiquet.NumIntern = NumInternLlegit;
+        tiquet.Tarifa = TarifaTiquet;
+        long numero = 0;
+        try {
+            numero = DesaTiquet(context_.Connexio, *rsTiquets_, tiquet);
+        } catch (const Error& error) {
+            // Nothing was stored: the entry and the price stay on the desk.
+            context_.dialogs.messageBox(kTiquetNoDesat + QStringLiteral("\r\n") + error.numberAndDescription(),
+                                        msg::OKOnly | msg::Critical, QString());
+            return;
+        }
+        ProperTiquet = numero + 1;
+        preu_.reset();
+        cmbCobrar1->setEnabled(false);
+        ImprimeixTiquet(numero);
+
+        txtHoraEntrada->clear();
+        txtDataEntrada->setText(context_.clock.today().toString(QStringLiteral("dd/MM/yyyy")));
+        if (LectorTargesPresent) {
+            txtDataEntrada->setEnabled(false);
+            txtHoraEntrada->setEnabled(false);
+        }
+        NumInternLlegit.clear();
+        cmbCobrar1->setEnabled(false);
+    });
+}
+
+void frmTorns::ImprimeixTiquet(long NumTiquet) {
+    // The engine shows its own failure; the stored ticket stays stored.
+    const QString seleccio = kSeleccioTiquet + QString::number(NumTiquet);
+    ImprimeixInforme(context_, context_.Parametres.DocTiquet, seleccio, seleccio);
+}
+
+bool frmTorns::TeclaConsola(int key, Qt::KeyboardModifiers modifiers) {
+    if ((modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) != Qt::NoModifier) return false;
+    switch (key) {
+    case Qt::Key_F1: cmbImport_Click(0); return true;
+    case Qt::Key_F2:
+    case Qt::Key_F3:
+    case Qt::Key_F4: {
+        const int index = key - Qt::Key_F1;
+        if (!cmbImport[static_cast<size_t>(index)]->isHidden()) cmbImport_Click(index);
+        return true;
+    }
+    case Qt::Key_F6: cmbCobrar_Click(1); return true;
+    default: return false;
+    }
+}
+
+bool frmTorns::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* tecla = static_cast<QKeyEvent*>(event);
+        if (TeclaConsola(tecla->key(), tecla->modifiers())) return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 void frmTorns::Form_Activate() {
     guarda([&] {

@@ -16,11 +16,14 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "access/bucle_principal.h"
 #include "access/decisio_pas.h"
 #include "access/linia_concentrador.h"
 #include "access/llista_passos.h"
+#include "access/valida_tiquet_sortida.h"
+#include "data/money.h"
 #include "data/context.h"
 #include "data/recordset.h"
 #include "forms/masked_edit.h"
@@ -35,6 +38,11 @@ class frmTorns : public QWidget {
 public:
     static inline const QString kPreguntaAturar = QStringLiteral("¿Segur que vol finalitzar les comunicacions?");
     static constexpr int kFilesPassos = LlistaPassosRotativa::kFiles;
+    static inline const QString kSortidaAnterior = QStringLiteral("Sortida anterior a l'entrada!");
+    // A collection whose ticket could not be stored; the error follows it.
+    static inline const QString kTiquetNoDesat =
+        QStringLiteral("El tiquet no s'ha desat. Torneu a provar de cobrar-lo.");
+    static inline const QString kSeleccioTiquet = QStringLiteral("Tiquets.NumTiquet=");
 
     explicit frmTorns(Context& context, QWidget* parent = nullptr);
     ~frmTorns() override;
@@ -51,6 +59,9 @@ public:
     long ProperTiquet = 1;
     QString NumInternLlegit;
     int TarifaTiquet = 1;
+    // The moment the ticket on the pay desk was priced.
+    QDate DataSortidaTiquet;
+    QTime HoraSortidaTiquet;
     bool HiHaRebutsPendents() const { return decisio_.HiHaRebutsPendents(); }
     bool lecturaEngegada() const { return lecturaEngegada_; }
 
@@ -100,12 +111,27 @@ public slots:
     void Form_Load();
     void Form_Activate();
     void cmdSortir_Click();
+
+    // The pay desk. A tariff key prices the stay up to now; collecting
+    // stores the ticket with the next free number and prints it.
+    void cmbImport_Click(int Index);
+    void cmbManual_Click();
+    void txtCobratEuros_Change();
+    void cmbCobrar_Click(int Index);
+    // A typed change of an entry box: the price no longer holds.
+    void txtEntrada_Change();
+    // Takes what the desk reader sent; a whole ticket fills the entry and is
+    // priced at the first tariff.
+    void LlegeixLectorTargetes();
+    // The console's own keys (F1 to F4, F6); true when the key was one.
+    bool TeclaConsola(int key, Qt::KeyboardModifiers modifiers);
     // The main window closed: the program ends without the question, the
     // lines and recordsets closed first.
     void Finalitza();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void IniciaComunicacions();
@@ -115,14 +141,29 @@ private:
     void AturaComunicacions();
     void TancaTot() noexcept;
     void pintaFila(int fila);
+    void tractaRegistreLector(const QString& registre);
+    void ImprimeixTiquet(long NumTiquet);
+    std::optional<QTime> horaEntrada() const;
     void guarda(const std::function<void()>& accio);
 
     Context& context_;
     LlistaPassosRotativa llista_;
     DecisioPas decisio_;
     BuclePrincipal bucle_;
+    ValidacioTiquets validacio_;
     std::unique_ptr<Recordset> rsTiquets_;
     bool lecturaEngegada_ = false;
+    bool llegintLector_ = false;
+
+    // The price on the desk: what was priced, and whether it may be
+    // collected (a successful pricing, not edited since, not collected yet).
+    struct Preu {
+        QDate DataEntrada;
+        QTime HoraEntrada;
+        Money Import;
+    };
+    std::optional<Money> importMostrat_;
+    std::optional<Preu> preu_;
     bool acabat_ = false;
 };
 

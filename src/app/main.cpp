@@ -1,6 +1,8 @@
 // Orvalda's program entry: builds the program's context and services and runs
 // start-up; the program then lives until its main window closes.
 #include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
 
 #include "app/serveis_programa.h"
 #include "data/context.h"
@@ -26,6 +28,11 @@ int main(int argc, char** argv) {
     orvalda::Context context(dialogs, clock, settings);
     context.programFolder = QCoreApplication::applicationDirPath();
     context.printers = std::make_shared<orvalda::QtPrinters>();
+    // Documents are not drawn yet: each print job is written to the user's job log.
+    const QString carpetaDades = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    QDir().mkpath(carpetaDades);
+    context.motorsImpressio =
+        std::make_shared<orvalda::TreballsEnregistrats>(dialogs, QDir(carpetaDades).filePath(QStringLiteral("Impressions.log")));
     const orvalda::Serveis serveis = orvalda::ServeisDelPrograma();
 
     QStringList arguments = QCoreApplication::arguments();

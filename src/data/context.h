@@ -11,6 +11,7 @@
 #include "data/def_impressions.h"
 #include "platform/clock.h"
 #include "platform/dialog_port.h"
+#include "platform/motor_impressio.h"
 #include "platform/printers.h"
 #include "platform/settings_store.h"
 
@@ -45,6 +46,9 @@ struct Context {
     // The installed printers; none until the program gives the system's.
     std::shared_ptr<PrinterPort> printers = std::make_shared<FixedPrinters>();
     DefImpressions Impressions;  // the report windows' shared state
+    // Where every document's print engine comes from (ImprimeixInforme); by
+    // default the jobs are recorded in memory, and the program sets its own.
+    std::shared_ptr<FabricaMotorImpressio> motorsImpressio = std::make_shared<TreballsEnregistrats>(dialogs);
 };
 
 }  // namespace orvalda

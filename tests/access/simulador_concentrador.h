@@ -4,25 +4,23 @@
 // reads, and read back every frame it received.
 #pragma once
 
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
-#include "support/pty_pair.h"
+#include "access/proces_simulador.h"
 
 namespace orvalda::test {
 
 class SimuladorConcentrador {
 public:
     SimuladorConcentrador();
-    ~SimuladorConcentrador();
 
     // The device the console opens.
-    QString dispositiu() const { return pty_.programEnd(); }
+    QString dispositiu() const { return proces_.dispositiu(); }
 
     // One command of the simulator (see hub_simulator.py); it has taken it
     // when this returns (what it writes may still be on its way).
-    void ordre(const QString& linia);
+    void ordre(const QString& linia) { proces_.ordre(linia); }
     // A read of `text` at turnstile number `torn` (1..20).
     void targeta(int torn, const QString& text, bool minuscules = false);
 
@@ -36,14 +34,8 @@ public:
     void oblida();
 
 private:
-    void llegeix();
-    void sincronitza();
-
-    PtyPair pty_;
-    QProcess process_;
     QStringList rebudes_;
-    int ecos_ = 0;
-    int ecosRebuts_ = 0;
+    ProcesSimulador proces_;
 };
 
 // A frame body as the simulator prints it: address, command, checksum.

@@ -29,7 +29,7 @@ const QString kTiquetNoPagat = QStringLiteral("000002612171030000000P009999900XY
 // The pay desk's exit check, as far as the loop sees it: which tickets it accepts.
 class TiquetsPagats : public ComprovadorTiquets {
 public:
-    bool ValidaTiquetSortida(const QString& Lectura) override {
+    bool ValidaTiquetSortida(const QString& Lectura, int) override {
         demanats << Lectura;
         return Lectura == kTiquetPagat;
     }

@@ -17,6 +17,9 @@
 //                              fresh file store their first values
 //   sole                       asks for sole use of the file (the exclusive test)
 //   compact                    rewrites the file alone (compaction)
+//   collect <n> [<every ms>]   collects n visitor tickets as a pay desk does,
+//                              each stored with the next free number; answers
+//                              with the numbers it was given
 //   quit
 //
 // Timed commands answer with their counts and the p50/p99 of one operation
@@ -32,6 +35,7 @@
 #include <memory>
 #include <string>
 
+#include "access/cobra_tiquet.h"
 #include "access/decisio_pas.h"
 #include "data/connection_string.h"
 #include "data/exclusive_use.h"
@@ -121,6 +125,7 @@ public:
             if (command == QLatin1String("param")) return param(number(1, 1), words.value(2));
             if (command == QLatin1String("sole")) return sole();
             if (command == QLatin1String("compact")) return compact();
+            if (command == QLatin1String("collect")) return collect(number(1, 1), number(2, 0));
         } catch (const Error& error) {
             return errorLine(error);
         }
@@ -138,6 +143,7 @@ private:
     QString close() {
         decisio_.reset();
         moviments_.reset();
+        tiquets_.reset();
         context_.Connexio.close();
         return QStringLiteral("ok");
     }
@@ -168,6 +174,34 @@ private:
             .arg(saved)
             .arg(n - saved)
             .arg(timings.percentiles(), firstError)
+            .trimmed();
+    }
+
+    QString collect(int n, int everyMs) {
+        if (!tiquets_)
+            tiquets_ = std::make_unique<Recordset>(
+                context_.Connexio, QStringLiteral("Select * From Tiquets Where Tancat Is Null Order By NumTiquet"));
+        TiquetCobrat tiquet;
+        tiquet.DataEntrada = QDate(2026, 12, 17);
+        tiquet.HoraEntrada = QTime(9, 0);
+        tiquet.DataSortida = QDate(2026, 12, 17);
+        tiquet.HoraSortida = QTime(10, 0);
+        tiquet.Import = Money::fromCents(250);
+        tiquet.NumIntern = name_.right(7);
+        QStringList numeros;
+        QString firstError;
+        Timings timings;
+        paced(n, everyMs, timings, [&](int) {
+            try {
+                numeros << QString::number(DesaTiquet(context_.Connexio, *tiquets_, tiquet));
+            } catch (const Error& error) {
+                if (firstError.isEmpty()) firstError = errorLine(error);
+            }
+        });
+        return QStringLiteral("ok collected %1 failed %2 %3 numbers %4 %5")
+            .arg(numeros.size())
+            .arg(n - numeros.size())
+            .arg(timings.percentiles(), numeros.join(QLatin1Char(',')), firstError)
             .trimmed();
     }
 
@@ -247,6 +281,7 @@ private:
     QString name_;
     int numero_ = 0;
     std::unique_ptr<Recordset> moviments_;
+    std::unique_ptr<Recordset> tiquets_;
     std::unique_ptr<DecisioPas> decisio_;
     std::vector<QString> targes_;
     std::vector<bool> dins_;

@@ -1,0 +1,44 @@
+// The desk ticket reader: a magnetic reader on a serial port of its own that
+// reads the visitor's entry ticket at the pay desk. Opening powers it through
+// its RTS and DTR lines and waits for its banner; afterwards it sends each
+// reading as plain characters ending in "?": 33 for a whole ticket, 9 when
+// only one side could be read.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "data/context.h"
+#include "platform/serial_line.h"
+
+namespace orvalda {
+
+namespace lector {
+inline const QString kConfiguracioPort = QStringLiteral("9600,n,8,1");
+constexpr int kBufferEntrada = 1024;
+constexpr int kBufferSortida = 512;
+constexpr int kEsperaMs = 300;  // before and after raising the lines
+inline const QString kBanner = QStringLiteral("PORTPOWER READER");
+constexpr int kLlargadaCurta = 9;
+constexpr int kLlargadaTiquet = 33;
+inline const QString kPreguntaReintent =
+    QStringLiteral("ATENCIO: Lector de targes no trobat\r¿Reintentem la inicialització?");
+inline const QString kErrorLectura = QStringLiteral("Error de lectura de tarja");
+inline const QString kUnaCara = QStringLiteral("Error de lectura de tarja\r\nSols té una cara i un sentit de lectura!");
+}  // namespace lector
+
+// Opens and powers the reader on the station's port `PortTarges` (0: no
+// reader, and nothing is said) and waits for its banner, asking whether to
+// try again when none comes. True when the reader answered; the line is then
+// left open. Shows its own messages; never throws.
+bool IniciaLector(Context& context, SerialLine& commTarges);
+
+// Appends what the reader sent to the gathered text and takes out every
+// record it completes, in order. The text is cut at each "?", and what cannot
+// belong to a record is dropped rather than kept forever: a piece other than
+// 9 or 33 characters is noise, except that the last 33 characters of a longer
+// piece are a ticket read after noise; and no more than 32 characters wait
+// for their "?".
+QStringList RecullRegistres(QString& TextLector, const QString& rebut);
+
+}  // namespace orvalda
