@@ -72,20 +72,6 @@ private:
 
 }  // namespace
 
-TreballImpressio MotorImpressio::treball() const {
-    TreballImpressio t;
-    t.Parametre2 = Parametre2;
-    t.ClauInforme = ClauInforme;
-    t.Filtre1 = Filtre1;
-    t.Filtre2 = Filtre2;
-    t.Opcio1 = Opcio1;
-    t.Opcio2 = Opcio2;
-    t.Opcio3 = Opcio3;
-    t.Opcio4 = Opcio4;
-    t.Opcio5 = Opcio5;
-    return t;
-}
-
 TreballsEnregistrats::TreballsEnregistrats(DialogPort& dialogs, QString fitxerRegistre)
     : estat_(std::make_shared<Estat>(Estat{dialogs, std::move(fitxerRegistre), {}})) {}
 

@@ -22,23 +22,7 @@ class DialogPort;
 // One job as it was asked for; everything but the connection string.
 struct TreballImpressio {
     QString Parametre2;
-    QString ClauInforme;
-    QString Filtre1;
-    QString Filtre2;
-    int Opcio1 = 0;
-    bool Opcio2 = false;
-    QString Opcio3;
-    int Opcio4 = 0;
-    int Opcio5 = 0;
-};
-
-class MotorImpressio {
-public:
-    virtual ~MotorImpressio() = default;
-
-    QString Parametre2;
-    QString CadenaConnexioBD;  // the program's database; stays in this process
-    QString ClauInforme;       // `Clau` of the report definition
+    QString ClauInforme;  // `Clau` of the report definition
     // Selections: conditions in the database's SQL on the report's rows, ""
     // for none. The engine applies them inside its own read-only query.
     QString Filtre1;
@@ -48,6 +32,14 @@ public:
     QString Opcio3;
     int Opcio4 = 0;
     int Opcio5 = 0;
+};
+
+// The engine's properties are the job's, and the connection string besides.
+class MotorImpressio : public TreballImpressio {
+public:
+    virtual ~MotorImpressio() = default;
+
+    QString CadenaConnexioBD;  // the program's database; stays in this process
 
     // Prints the document. A failure is shown once by the engine itself
     // (number and description) and gives false, as does a job the user
@@ -55,7 +47,7 @@ public:
     virtual bool Imprimir() = 0;
 
 protected:
-    TreballImpressio treball() const;
+    const TreballImpressio& treball() const { return *this; }
 };
 
 class FabricaMotorImpressio {

@@ -21,12 +21,10 @@ standard input:
     echo TEXT              prints "ECHO TEXT" once every command before it is done
 "READY" is printed first.
 """
-import os
-import select
 import sys
-import termios
-import time
-import tty
+
+sys.dont_write_bytecode = True  # no compiled copy written beside the sources
+from serial_peer import Schedule, open_raw, serve  # noqa: E402
 
 BANNER = "\r\nPORTPOWER READER  v1.07\r\n"
 
@@ -40,18 +38,8 @@ def ticket_record(moment, number):
 
 class Reader:
     def __init__(self, fd):
-        self.fd = fd
-        self.scheduled = []  # (due time, bytes), in order
-
-    def later(self, delay, data):
-        due = (self.scheduled[-1][0] if self.scheduled else time.monotonic()) + delay
-        self.scheduled.append((due, data))
-
-    def due(self):
-        now = time.monotonic()
-        while self.scheduled and self.scheduled[0][0] <= now:
-            os.write(self.fd, self.scheduled.pop(0)[1])
-        return max(0.0, self.scheduled[0][0] - now) if self.scheduled else None
+        self.schedule = Schedule(fd)
+        self.later = self.schedule.later
 
     def command(self, line):
         words = line.split(" ")
@@ -73,10 +61,7 @@ class Reader:
             self.later(0.0, bytes.fromhex(words[1]))
         elif what == "echo":
             # Printed once everything asked before it has been written.
-            while self.scheduled:
-                wait = self.due()
-                if wait:
-                    time.sleep(wait)
+            self.schedule.flush()
             print("ECHO " + " ".join(words[1:]), flush=True)
 
 
@@ -84,34 +69,9 @@ def main():
     if len(sys.argv) != 2:
         print(__doc__, file=sys.stderr)
         return 2
-    fd = os.open(sys.argv[1], os.O_RDWR | os.O_NOCTTY)
-    tty.setraw(fd)
-    attrs = termios.tcgetattr(fd)
-    attrs[3] &= ~termios.ECHO
-    termios.tcsetattr(fd, termios.TCSANOW, attrs)
-    reader = Reader(fd)
-    print("READY", flush=True)
-    stdin = sys.stdin.fileno()
-    pending = b""
-    while True:
-        ready, _, _ = select.select([fd, stdin], [], [], reader.due())
-        if fd in ready:
-            try:
-                data = os.read(fd, 4096)  # the console sends nothing a reader answers
-            except OSError:
-                data = b""
-            if not data:
-                # The console closed its end: wait for it to open again.
-                time.sleep(0.01)
-        if stdin in ready:
-            data = os.read(stdin, 4096)
-            if not data:
-                return 0
-            pending += data
-            while b"\n" in pending:
-                line, pending = pending.split(b"\n", 1)
-                reader.command(line.decode("latin-1").rstrip("\r"))
-        reader.due()
+    reader = Reader(open_raw(sys.argv[1]))
+    # The console sends nothing that a reader answers.
+    return serve(reader.schedule.fd, reader.schedule, lambda data: None, reader.command)
 
 
 if __name__ == "__main__":

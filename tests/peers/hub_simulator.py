@@ -29,11 +29,10 @@ Commands, one per line on standard input:
     echo TEXT              prints "ECHO TEXT" once every command before it is done
 """
 import os
-import select
 import sys
-import termios
-import time
-import tty
+
+sys.dont_write_bytecode = True  # no compiled copy written beside the sources
+from serial_peer import Schedule, open_raw, serve  # noqa: E402
 
 STX, ETX = b"\x02", b"\x03"
 
@@ -62,19 +61,8 @@ class Hub:
         self.mode = {}  # address -> "silent", "badsum", "stubborn"
         self.config = {}  # address -> 12 hex digits
         self.buffer = b""
-        self.scheduled = []  # (due time, bytes), in order
-
-    def later(self, delay, data):
-        """Writes after what is already waiting, `delay` seconds after it."""
-        due = (self.scheduled[-1][0] if self.scheduled else time.monotonic()) + delay
-        self.scheduled.append((due, data))
-
-    def due(self):
-        """Writes what is due; the seconds until the next write, or None."""
-        now = time.monotonic()
-        while self.scheduled and self.scheduled[0][0] <= now:
-            self.write(self.scheduled.pop(0)[1])
-        return max(0.0, self.scheduled[0][0] - now) if self.scheduled else None
+        self.schedule = Schedule(fd)
+        self.later = self.schedule.later
 
     def write(self, data):
         os.write(self.fd, data)
@@ -153,36 +141,8 @@ def main():
     if len(sys.argv) != 2:
         print(__doc__, file=sys.stderr)
         return 2
-    fd = os.open(sys.argv[1], os.O_RDWR | os.O_NOCTTY)
-    tty.setraw(fd)
-    attrs = termios.tcgetattr(fd)
-    attrs[3] &= ~termios.ECHO
-    termios.tcsetattr(fd, termios.TCSANOW, attrs)
-    hub = Hub(fd)
-    print("READY", flush=True)
-    stdin = sys.stdin.fileno()
-    pending = b""
-    while True:
-        ready, _, _ = select.select([fd, stdin], [], [], hub.due())
-        if fd in ready:
-            try:
-                data = os.read(fd, 4096)
-            except OSError:
-                data = b""
-            if data:
-                hub.received(data)
-            else:
-                # The console closed its end: wait for it to open again.
-                time.sleep(0.01)
-        if stdin in ready:
-            data = os.read(stdin, 4096)
-            if not data:
-                return 0
-            pending += data
-            while b"\n" in pending:
-                line, pending = pending.split(b"\n", 1)
-                hub.command(line.decode("latin-1"))
-        hub.due()
+    hub = Hub(open_raw(sys.argv[1]))
+    return serve(hub.fd, hub.schedule, hub.received, hub.command)
 
 
 if __name__ == "__main__":
