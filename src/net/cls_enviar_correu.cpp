@@ -36,6 +36,8 @@ const QString clsEnviarCorreu::kPlainPOP3LoginRefused =
     QStringLiteral("Login Refused: The POP3 Host offers no encrypted connection (STLS)");
 const QString clsEnviarCorreu::kConnectionClosed = QStringLiteral("The Host closed the connection");
 const QString clsEnviarCorreu::kReplyTooLong = QStringLiteral("The Host sent a reply longer than allowed");
+const QString clsEnviarCorreu::kEncryptionRequired =
+    QStringLiteral("Message Not Sent: The SMTP Host offers no encrypted connection (STARTTLS)");
 const QString clsEnviarCorreu::kSettingsApplication = QStringLiteral("Correvan");
 const QString clsEnviarCorreu::kSettingsSection = QStringLiteral("Settings");
 
@@ -57,7 +59,8 @@ clsEnviarCorreu::clsEnviarCorreu(SettingsStore& settings, const Clock& clock, Ne
       clock_(clock),
       network_(std::move(network)),
       mxLookup_(network_.mxLookup),
-      lookups_(mxLookup_, [this](const QString& text) { emit Status(text); }, network_.mimeTypesFile) {
+      lookups_(mxLookup_, [this](const QString& text) { emit Status(text); }, network_.mimeTypesFile),
+      smtpPort_(network_.smtpPort) {
     persistentSettings_ = numberOf(ReadMailSetting(QStringLiteral("PersistentSettings"), QStringLiteral("0")), 0) != 0;
     if (persistentSettings_) {
         from_ = ReadMailSetting(QStringLiteral("From"), {});

@@ -13,6 +13,8 @@
 // STARTTLS (POP3: STLS) gets TLS with its certificate checked before the
 // login, and a login over a plain connection is refused unless the server is
 // on this computer's loopback or the user allowed it ("AllowPlainLogin").
+// An owner that sends what must not cross in clear (`RequireEncryption`) gets
+// no message sent at all, loopback included, from a server without STARTTLS.
 // The password is held in memory only.
 #pragma once
 
@@ -39,6 +41,7 @@ class SettingsStore;
 
 // Where the mail sender's peers are: the system's by default, tests' own.
 struct MailNetwork {
+    quint16 smtpPort = 25;  // where `SMTPPort` starts
     quint16 pop3Port = 110;
     // Trusted beside the system's certificate store.
     QList<QSslCertificate> extraCaCertificates;
@@ -70,6 +73,7 @@ public:
     static const QString kPlainPOP3LoginRefused;
     static const QString kConnectionClosed;
     static const QString kReplyTooLong;
+    static const QString kEncryptionRequired;
 
     // The persistent settings' place in the per-user store.
     static const QString kSettingsApplication;  // "Correvan"
@@ -130,6 +134,10 @@ public:
     void setRecipient(const QString& value);
     QString RecipientDisplayName() const { return joined(toNames_); }
     void setRecipientDisplayName(const QString& value);
+    // Not one of the system's properties: the message goes only over an
+    // encrypted connection (STARTTLS), whether or not there is a login.
+    bool RequireEncryption() const { return requireEncryption_; }
+    void setRequireEncryption(bool value) { requireEncryption_ = value; }
     QString ReplyToAddress() const { return replyTo_; }
     void setReplyToAddress(const QString& value);
     QString POP3Host() const { return pop3Host_; }
@@ -250,6 +258,7 @@ private:
     QString pop3Host_;
     bool useAuthentication_ = false;
     bool usePopAuthentication_ = false;
+    bool requireEncryption_ = false;
     QString userName_;
     QString password_;
     bool asHTML_ = false;

@@ -184,7 +184,12 @@ bool clsEnviarCorreu::openConnectionSteps() {
 
     emit Status(QStringLiteral("Initializing Communications..."));
     if (!greet()) return false;
-    if (useAuthentication_ && startTlsOffered_ && !encrypted_ && !startTls()) return false;
+    if ((useAuthentication_ || requireEncryption_) && startTlsOffered_ && !encrypted_ && !startTls()) return false;
+    if (requireEncryption_ && !encrypted_) {
+        ReportFailure(kEncryptionRequired);
+        RaiseFailures();
+        return false;
+    }
 
     if (useAuthentication_) {
         if (WaitForResponse(loginOffered_, kLoginWaitSeconds, false)) {
@@ -219,7 +224,9 @@ bool clsEnviarCorreu::greet() {
     replyReceived_ = false;
     const qsizetype at = from_.indexOf(QLatin1Char('@'));
     const QString domain = at >= 0 ? from_.mid(at + 1) : from_;
-    sendText((useAuthentication_ ? QStringLiteral("EHLO ") : QStringLiteral("HELO ")) + domain + kCrLf);
+    // Only the extended greeting hears of STARTTLS and the login.
+    const bool extended = useAuthentication_ || requireEncryption_;
+    sendText((extended ? QStringLiteral("EHLO ") : QStringLiteral("HELO ")) + domain + kCrLf);
     return WaitForResponse(replyReceived_, connectTimeout_, true);
 }
 

@@ -141,6 +141,12 @@ Certificate makeCertificate(const QTemporaryDir& dir) {
     return made;
 }
 
+QJsonObject readMime(const QByteArray& message) {
+    return QJsonDocument::fromJson(
+               programOutput(SYSTEM_PYTHON3, {ORVALDA_SOURCE_DIR "/tests/peers/mime_reader.py"}, message))
+        .object();
+}
+
 quint16 freeTcpPort(const QString& address) {
     QTcpServer probe;
     if (!probe.listen(QHostAddress(address), 0)) return 0;

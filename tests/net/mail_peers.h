@@ -68,6 +68,9 @@ struct Certificate {
 // A self-signed certificate for localhost and 127.0.0.1 in `dir`.
 Certificate makeCertificate(const QTemporaryDir& dir);
 
+// A message as Python's email package reads it (tests/peers/mime_reader.py).
+QJsonObject readMime(const QByteArray& message);
+
 // A TCP port on `address` that was free a moment ago.
 quint16 freeTcpPort(const QString& address = QStringLiteral("127.0.0.1"));
 

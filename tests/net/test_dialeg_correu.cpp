@@ -40,12 +40,6 @@ QString writeFile(const TempFolder& folder, const QString& name, const QByteArra
     return f.fileName();
 }
 
-QJsonObject readMime(const QByteArray& data) {
-    return QJsonDocument::fromJson(
-               programOutput(SYSTEM_PYTHON3, {ORVALDA_SOURCE_DIR "/tests/peers/mime_reader.py"}, data))
-        .object();
-}
-
 // True when every CR is followed by LF and every LF follows a CR.
 bool onlyCrLf(const QByteArray& data) {
     for (qsizetype i = 0; i < data.size(); ++i) {
@@ -315,6 +309,50 @@ TEST_F(MailDialogueTest, RunTimeErrorsEndTheTransactionWithTheirDescription) {
     sender->Send();
     EXPECT_EQ(events.failures, QStringList{"Invalid or Missing POP3 Host Name\r\n"});
     EXPECT_TRUE(peer.messages(0).isEmpty());
+}
+
+TEST_F(MailDialogueTest, RequiredEncryptionSendsOnlyAfterStartTls) {
+    QTemporaryDir certificates;
+    const Certificate certificate = makeCertificate(certificates);
+    const QString tls = certificate.certificate + "," + certificate.key;
+    struct Case {
+        const char* name;
+        QStringList peer;
+        bool login;
+        bool sent;
+    } cases[] = {
+        {"TLS, no login", {"--tls", tls}, false, true},
+        {"TLS and login", {"--auth", "caixa:secret", "--tls", tls}, true, true},
+        // Loopback or not: without STARTTLS nothing is sent, not even the envelope.
+        {"no TLS, no login", {}, false, false},
+        {"no TLS, login offered", {"--auth", "caixa:secret"}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        events = {};
+        SmtpPeer peer(c.peer);
+        ASSERT_TRUE(peer.started());
+        auto sender = senderFor(peer.port(), trusting(certificate));
+        sender->setRequireEncryption(true);
+        if (c.login) {
+            sender->setUseAuthentication(true);
+            sender->setUserName("caixa");
+            sender->setPassword("secret");
+        }
+        sender->Send();
+        EXPECT_EQ(events.succeeded(), c.sent) << events.log.join("\n").toStdString();
+        const QList<QJsonObject> messages = peer.messages(c.sent ? 1 : 0);
+        if (c.sent) {
+            ASSERT_EQ(messages.size(), 1);
+            EXPECT_TRUE(messages[0]["tls"].toBool());
+            EXPECT_TRUE(messages[0]["extended"].toBool());
+        } else {
+            EXPECT_EQ(events.failures, QStringList{clsEnviarCorreu::kEncryptionRequired + "\r\n"});
+            EXPECT_FALSE(events.statuses().contains("Sending Login Authentication..."));
+            EXPECT_FALSE(events.statuses().contains("Sending Sender Information..."));
+            EXPECT_TRUE(messages.isEmpty());
+        }
+    }
 }
 
 TEST_F(MailDialogueTest, ServersWithoutLoginGetTheMessageWithoutIt) {
