@@ -23,6 +23,7 @@
 
 #include <chrono>
 
+#include "aiosmtpd_peer.h"
 #include "net/cls_enviar_correu.h"
 #include "platform/clock.h"
 #include "platform/settings_store.h"
@@ -52,28 +53,6 @@ bool writeRandomFile(const QString& path, qint64 size) {
     return true;
 }
 
-class Peer {
-public:
-    explicit Peer(const QString& out) {
-        process_.start(SYSTEM_PYTHON3, {ORVALDA_SOURCE_DIR "/tests/peers/smtp_peer.py", "--out", out});
-        while (port_ == 0 && process_.waitForReadyRead(10000)) {
-            while (process_.canReadLine()) {
-                const QByteArray line = process_.readLine().trimmed();
-                if (line.startsWith("PORT ")) port_ = static_cast<quint16>(line.mid(5).toUInt());
-            }
-        }
-    }
-    ~Peer() {
-        process_.closeWriteChannel();
-        process_.terminate();
-        process_.waitForFinished(5000);
-    }
-    quint16 port() const { return port_; }
-
-private:
-    QProcess process_;
-    quint16 port_ = 0;
-};
 
 // smtplib's time to send the file's bytes as a message, in seconds.
 double smtplibSeconds(quint16 port, const QString& message) {
@@ -99,7 +78,7 @@ void Send_50MBAttachment_ToAiosmtpd(benchmark::State& state) {
         return;
     }
     QDir().mkpath(dir.filePath("out"));
-    Peer peer(dir.filePath("out"));
+    AiosmtpdPeer peer(dir.filePath("out"));
     if (peer.port() == 0) {
         state.SkipWithError("aiosmtpd did not start");
         return;

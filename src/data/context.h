@@ -42,6 +42,7 @@ struct Context {
     QString ContrasenyaBD;    // copy of the password taken at start-up
     QString RutaBackup;       // folder of backup archives
     QString URLNovetats;      // address of the news page
+    bool CorreuEnviat = false;  // whether the mail window's last send went through
 
     // The installed printers; none until the program gives the system's.
     std::shared_ptr<PrinterPort> printers = std::make_shared<FixedPrinters>();

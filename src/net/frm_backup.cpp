@@ -1,17 +1,22 @@
 #include "net/frm_backup.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 #include "archive/archive_result.h"
 #include "archive/archive_window.h"
 #include "archive/crypto_api_and_compression.h"
 #include "data/connection_string.h"
 #include "data/exclusive_use.h"
+#include "data/registre.h"
+#include "forms/guarda_finestra.h"
 #include "net/copia_seguretat.h"
 #include "platform/cursor_espera.h"
 #include "platform/file_facts.h"
@@ -102,6 +107,7 @@ void frmBackup::buildControls() {
     connect(SSTab1, &QTabWidget::currentChanged, this, &frmBackup::SSTab1_Click);
     connect(Gravar, &QPushButton::clicked, this, &frmBackup::Gravar_Click);
     connect(Recuperar, &QPushButton::clicked, this, &frmBackup::Recuperar_Click);
+    connect(EnviarMail, &QPushButton::clicked, this, &frmBackup::EnviarMail_Click);
     connect(Sortir, &QPushButton::clicked, this, &frmBackup::Sortir_Click);
 }
 
@@ -280,6 +286,72 @@ void frmBackup::Recuperar_Click() {
     }
     avisa(kCopiaRecuperada, msg::Information);
     accept();
+}
+
+void frmBackup::EnviarMail_Click() {
+    bool confirmat = false;
+    GuardaFinestra(context_, [this, &confirmat] {
+        if (!sole_.held()) return;
+        if (context_.dialogs.messageBox(kSegurEnviar, msg::YesNo | msg::Critical | msg::DefaultButton2,
+                                        kTitolAtencio) != msg::Yes)
+            return;
+        confirmat = true;
+        enviaCopia();
+    });
+    // Sent or not, a confirmed send ends the window's showing.
+    if (confirmat) accept();
+}
+
+void frmBackup::enviaCopia() {
+    // A folder of this user's alone: the archive holds the members' data.
+    QTemporaryDir carpeta(QDir::tempPath() + QStringLiteral("/Orvalda-copia-XXXXXX"));
+    if (!carpeta.isValid())
+        throw Error(error_numbers::kUnspecified,
+                    QStringLiteral("No s'ha pogut crear la carpeta temporal de la còpia: ") + carpeta.errorString());
+    const QString arxiu = carpeta.filePath(context_.programTitle + QStringLiteral("Backup.vkz"));
+    {
+        CursorEspera espera;
+        resultat_ = FesCopiaSeguretat(*arxiu_, context_.CamiBaseDades,
+                                      ConnectionString::parse(context_.CadenaConnexio).password, arxiu,
+                                      qRound(Nivell->currentText().toDouble()));
+    }
+    if (resultat_ != archive_result::Ok) {
+        mostraFallada(QStringLiteral("comprimir"), resultat_);
+        return;
+    }
+    enviaArxiu(arxiu);
+}
+
+void frmBackup::enviaArxiu(const QString& arxiu) {
+    // The archive is whole: the file is shared again, so that the mail window
+    // reads its settings through the shared connection.
+    sole_.release();
+    const bool obrir = !context_.Connexio.isOpen();
+    if (obrir) context_.Connexio.open(context_.CadenaConnexio);
+    const auto tancar = qScopeGuard([this, obrir] {
+        if (obrir) context_.Connexio.close();
+    });
+
+    frmEnviarCorreu correu(context_, entornCorreu, this);
+    correu.NomTo = QStringLiteral("Quimbra");
+    correu.AdreTo = AdrecaSuport(context_);
+    correu.NomCC.clear();
+    correu.AdreCc.clear();
+    correu.AdreBcc.clear();
+    correu.Tema = context_.programTitle + QStringLiteral(" - Còpia de seguretat");
+    correu.Missatge = QStringLiteral("Còpia de seguretat");
+    correu.Annex = arxiu;
+    correu.Comprimir = false;
+    context_.CorreuEnviat = false;
+    context_.dialogs.showModal(correu);
+    if (context_.CorreuEnviat) avisa(kCopiaEnviada, msg::Information);
+}
+
+QString frmBackup::AdrecaSuport(Context& context) {
+    return LlegirRegistre(context.settings, true, context.programTitle, QStringLiteral("Registre"),
+                          kValorAdrecaSuport, QStringLiteral(ORVALDA_SUPPORT_MAIL))
+        .toString()
+        .trimmed();
 }
 
 void frmBackup::Sortir_Click() { reject(); }

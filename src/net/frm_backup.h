@@ -5,6 +5,10 @@
 // window holds the data file alone, so no station opens it during a restore;
 // when it cannot, only "Sortir" and the file choices work. The work itself is
 // copia_seguretat.h's; the window chooses the paths and says how it went.
+//
+// A caller that leaves the send button shown (none of the program's does) may
+// mail a fresh backup to the support address through the mail window: the
+// archive is made in a private temporary folder and removed once sent.
 #pragma once
 
 #include <QDialog>
@@ -13,6 +17,7 @@
 
 #include "data/context.h"
 #include "data/lock_file.h"
+#include "net/frm_enviar_correu.h"
 
 class QComboBox;
 class QLabel;
@@ -43,6 +48,15 @@ public:
                        "base de dades del programa. La base de dades no s'ha modificat.");
     static inline const QString kMalmesa =
         QStringLiteral("La còpia de seguretat està malmesa. La base de dades no s'ha modificat.");
+    static inline const QString kSegurEnviar =
+        QStringLiteral("Està segur de voler enviar una còpia de seguretat a Quimbra?");
+    static inline const QString kTitolAtencio = QStringLiteral("ATENCIÓ");
+    static inline const QString kCopiaEnviada = QStringLiteral("Còpia de seguretat enviada a Quimbra amb èxit");
+
+    // Where the support address is kept: a machine-wide value of the program's
+    // section "Registre", whose default the installation's build sets.
+    static inline const QString kValorAdrecaSuport = QStringLiteral("CorreuSuport");
+    static QString AdrecaSuport(Context& context);
 
     // `AmagarButoMail`: hides the send-by-mail button at load.
     explicit frmBackup(Context& context, bool AmagarButoMail = false, QWidget* parent = nullptr);
@@ -62,6 +76,9 @@ public:
     QPushButton* EnviarMail = nullptr;
     QPushButton* Sortir = nullptr;
 
+    // The mail window's servers and connection state (tests set their own).
+    frmEnviarCorreu::Entorn entornCorreu;
+
     // The result of the last archive operation; 0 is success.
     int resultat() const { return resultat_; }
     // Whether the window holds the data file alone.
@@ -72,6 +89,7 @@ public slots:
     void cmdSeleccio_Click(int index);
     void Gravar_Click();
     void Recuperar_Click();
+    void EnviarMail_Click();
     void Sortir_Click();
 
 protected:
@@ -84,6 +102,8 @@ private:
     QString carpetaInicial() const;
     void mostraFallada(const QString& accio, int result);
     void buidaRestauracio();
+    void enviaCopia();
+    void enviaArxiu(const QString& arxiu);
     int avisa(const QString& text, int icona);
 
     Context& context_;

@@ -3,12 +3,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QPushButton>
 #include <clocale>
 #include <optional>
 
 #include "data/parametres_store.h"
 #include "data/registre.h"
 #include "data/versio_dades.h"
+#include "net/frm_backup.h"
 #include "platform/euro_locale.h"
 #include "platform/password_storage.h"
 #include "shell/principal.h"
@@ -210,6 +212,24 @@ TEST_F(StartupTest, AnyOtherOpenErrorIsShownWithItsNumber) {
     EXPECT_EQ(t.dialogs.calls()[0].text, "11 database disk image is malformed");
     EXPECT_EQ(t.dialogs.calls()[0].icon(), msg::NoIcon);
     EXPECT_TRUE(s.obertes.isEmpty()) << "the station settings are only for a refused file";
+}
+
+TEST_F(StartupTest, TheBackupStartShowsTheBackupWindowWithoutItsSendButton) {
+    dataFile();
+    // The window as the program opens it (src/app registers MostraFrmBackup).
+    s.serveis.finestres[finestres::frmBackup] = [](Context& context, frmMain* main) { MostraFrmBackup(context, main); };
+    bool amagat = false;
+    t.dialogs.answerModal([&](QWidget& w) {
+        auto& backup = dynamic_cast<frmBackup&>(w);
+        amagat = backup.AmagarButoMail && backup.EnviarMail->isHidden();
+        backup.Sortir_Click();
+        return backup.result();
+    });
+    t.dialogs.answerModal(entra("ADMIN", ""));
+    ASSERT_TRUE(arrenca({"/cs"}));
+    EXPECT_TRUE(amagat);
+    ASSERT_EQ(t.dialogs.calls().size(), 2u);
+    EXPECT_EQ(t.dialogs.calls()[0].text, "frmBackup");
 }
 
 TEST_F(StartupTest, SwitchesRunBeforeTheDatabaseOpens) {
