@@ -112,7 +112,7 @@ TEST_F(AssistenciaRemotaTest, AnythingButASignedRunnableProgramIsNeitherKeptNorS
     // no web page, a document that does not come.
     const int abans = peer.rawRequests().size();
     EXPECT_TRUE(connecta(0, msg::No).empty());
-    EXPECT_EQ(connecta(1, msg::Yes, false), std::vector<QString>{SenseConnexio});
+    EXPECT_EQ(connecta(1, msg::Yes, false), std::vector<QString>{missatges_assistencia::SenseConnexio});
     EXPECT_EQ(peer.rawRequests().size(), abans);
     for (const char* document : {"/xml/senseurl.xml", "/xml/local.xml"}) {
         EscriureRegistre(t.settings, true, "Orvalda", "Registre", "URLAssistencia", peer.base() + document);
