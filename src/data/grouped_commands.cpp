@@ -49,58 +49,76 @@ bool commandsControlTransactions(const std::vector<QString>& commands) {
     return false;
 }
 
+void CommandTurns::beginGroup(Connection& connection) {
+    connection.begin();
+    group_.start();
+}
+
 qsizetype runGroupedCommands(Connection& connection, const std::vector<QString>& commands,
-                             const CommandObserver& observer) {
+                             const CommandObserver& observer, CommandTurns* turns) {
     if (commandsControlTransactions(commands) || connection.inTransaction())
         return runOneByOne(connection, commands, observer);
+    CommandTurns byDefault;
+    CommandTurns& turn = turns ? *turns : byDefault;
     sqlite3* db = connection.handle();
     qsizetype failures = 0;
+    // Refused commands are told once their group is over: a window shows
+    // them and waits for the user, and the file must be free meanwhile.
+    std::vector<std::pair<QString, Error>> untold;
     const auto fail = [&](const QString& command, const Error& error) {
         ++failures;
-        if (observer.failed) observer.failed(command, error);
+        untold.emplace_back(command, error);
+    };
+    const auto tell = [&] {
+        if (connection.inTransaction()) return;
+        for (const auto& [command, error] : untold)
+            if (observer.failed) observer.failed(command, error);
+        untold.clear();
+    };
+    // A command run on its own, committing by itself.
+    const auto alone = [&](size_t j) {
+        turn.beforeCommand();
+        try {
+            connection.execute(commands[j]);
+        } catch (const Error& error) {
+            fail(commands[j], error);
+        }
+        turn.released();
     };
     std::vector<size_t> uncommitted;  // commands applied since the last commit
     // When the engine drops a group by itself (a failed commit, a full disk),
     // the commands it held are run again one by one, each committing alone.
     const auto recover = [&] {
         if (connection.inTransaction()) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        for (const size_t j : uncommitted) {
-            try {
-                connection.execute(commands[j]);
-            } catch (const Error& error) {
-                fail(commands[j], error);
-            }
-        }
+        turn.released();
+        for (const size_t j : uncommitted) alone(j);
         uncommitted.clear();
     };
-    const auto commit = [&] {
-        if (!connection.inTransaction()) return;
-        try {
-            connection.commit();
-            uncommitted.clear();
-        } catch (const Error&) {
-            recover();
+    const auto endGroup = [&] {
+        if (connection.inTransaction()) {
+            try {
+                connection.commit();
+                uncommitted.clear();
+                turn.released();
+            } catch (const Error&) {
+                recover();
+            }
         }
+        tell();
     };
 
-    QElapsedTimer group;
     const auto total = static_cast<qsizetype>(commands.size());
     for (qsizetype i = 0; i < total; ++i) {
         if (observer.progress) observer.progress(i, total);
         const QString& command = commands[static_cast<size_t>(i)];
         try {
-            if (!connection.inTransaction()) {
-                connection.begin();
-                group.start();
-            }
+            if (!connection.inTransaction()) turn.beginGroup(connection);
             engine(db, "SAVEPOINT ordre");
         } catch (const Error&) {
             // No group could start: this command runs on its own.
-            try {
-                connection.execute(command);
-            } catch (const Error& error) {
-                fail(command, error);
-            }
+            if (connection.inTransaction()) recover();
+            alone(static_cast<size_t>(i));
+            tell();
             continue;
         }
         try {
@@ -116,9 +134,9 @@ qsizetype runGroupedCommands(Connection& connection, const std::vector<QString>&
                 fail(command, error);
             }
         }
-        if (group.elapsed() >= kCommandGroupMs) commit();
+        if (!connection.inTransaction() || turn.due()) endGroup();
     }
-    commit();
+    endGroup();
     if (observer.progress) observer.progress(total, total);
     return failures;
 }

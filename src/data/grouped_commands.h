@@ -9,6 +9,7 @@
 // upgrade script both run through here.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -31,13 +32,33 @@ struct CommandObserver {
 // inside one (BEGIN, COMMIT, SAVEPOINT, VACUUM, ATTACH, PRAGMA...).
 bool commandsControlTransactions(const std::vector<QString>& commands);
 
-// Runs the commands in order; returns how many failed. Commands that steer
-// transactions, or a connection already inside one, run one by one as
-// written, each committing on its own.
-qsizetype runGroupedCommands(Connection& connection, const std::vector<QString>& commands,
-                             const CommandObserver& observer);
-
 // How long a group of commands may stay uncommitted.
 constexpr int kCommandGroupMs = 250;
+
+// How a run takes the write lock: a group begins, is due to end, and the lock
+// is let go. By default a group begins by waiting for the lock and ends after
+// kCommandGroupMs; a program running beside other stations gives way to them
+// between groups (the script tool's WriteTurns).
+class CommandTurns {
+public:
+    virtual ~CommandTurns() = default;
+    // Begins a transaction holding the write lock; throws Error.
+    virtual void beginGroup(Connection& connection);
+    virtual bool due() const { return group_.elapsed() >= kCommandGroupMs; }
+    // Before a command that runs on its own, committing by itself.
+    virtual void beforeCommand() {}
+    // The write lock was let go (a commit or a rollback).
+    virtual void released() {}
+
+private:
+    QElapsedTimer group_;
+};
+
+// Runs the commands in order; returns how many failed. Commands that steer
+// transactions, or a connection already inside one, run one by one as
+// written, each committing on its own. A refused command is told once its
+// group is committed or rolled back, never while the run holds the file.
+qsizetype runGroupedCommands(Connection& connection, const std::vector<QString>& commands,
+                             const CommandObserver& observer, CommandTurns* turns = nullptr);
 
 }  // namespace orvalda

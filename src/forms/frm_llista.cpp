@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "data/context.h"
+#include "data/user_query_guard.h"
+#include "forms/aturada_consulta.h"
 #include "forms/centrar_form.h"
 #include "forms/consulta_llista.h"
 #include "forms/model_consulta.h"
@@ -30,7 +32,12 @@ frmLlista::frmLlista(Context& context, QWidget* parent) : QDialog(parent), conte
     grdLlista->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdLlista->horizontalHeader()->setSectionsClickable(true);
     model_ = new ModelConsulta(connexio_, this);
+    // The list's query is the user's own: the user can stop it, and it is bounded.
+    aturada_ = new AturadaConsulta(this);
+    model_->setConsultaUsuari(aturada_);
     grdLlista->setModel(model_);
+    // A page that fails as the grid scrolls is told once the grid's own work is done.
+    connect(model_, &ModelConsulta::lecturaFallida, this, &frmLlista::MostraError, Qt::QueuedConnection);
 
     cmdOrdenar = new QPushButton(this);
     cmdOrdenar->setObjectName(QStringLiteral("cmdOrdenar"));
@@ -185,9 +192,11 @@ bool frmLlista::OrdenaLlista() {
     ordenant_ = true;
     try {
         model_->obre(consultaBase_ + QStringLiteral(" Order By ") + ordre);
-    } catch (const Error&) {
+    } catch (const Error& error) {
         ordenant_ = false;
-        context_.dialogs.messageBox(kErrorSQL, msg::Critical, QString());
+        // A stopped query is no fault of its SQL: the stop is told as it is.
+        if (UserQueryGuard::isStop(error)) MostraError(error.number(), error.description());
+        else context_.dialogs.messageBox(kErrorSQL, msg::Critical, QString());
         return false;
     }
     for (int i = 0; i < NumColumnes(); ++i) {
@@ -260,6 +269,10 @@ void frmLlista::grdLlista_RowColChange() {
     if (actual.row() < 0 || actual.column() < 0) return;
     if (model_->text(actual.row(), 0).isEmpty()) return;
     FiltraLlista();
+}
+
+void frmLlista::MostraError(long number, const QString& description) {
+    context_.dialogs.messageBox(Error(number, description).numberAndDescription(), msg::Critical, QString());
 }
 
 void frmLlista::grdLlista_DblClick() { accept(); }

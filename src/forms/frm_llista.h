@@ -21,6 +21,7 @@
 namespace orvalda {
 
 struct Context;
+class AturadaConsulta;
 class ModelConsulta;
 
 class frmLlista : public QDialog {
@@ -55,6 +56,8 @@ public:
     int SeguentColumnaOrdre() const { return seguentOrdre_; }
     qint64 AmpladaTotal() const { return ampladaTotal_; }  // twips
     QString Titol(int columna) const;
+    // How the user stops the list's query while it runs.
+    AturadaConsulta& aturada() const { return *aturada_; }
 
 public slots:
     void Form_Load();
@@ -65,6 +68,7 @@ public slots:
     void grdLlista_DblClick();
     void grdLlista_HeadClick(int columna);
     void grdLlista_RowColChange();
+    void MostraError(long number, const QString& description);
 
 protected:
     void done(int result) override;
@@ -87,6 +91,7 @@ private:
     Context& context_;
     Connection connexio_;  // the list's own connection, as a data control has
     ModelConsulta* model_ = nullptr;
+    AturadaConsulta* aturada_ = nullptr;
     std::vector<Columna> columnes_;
     std::array<int, 3> posicioClau_{-1, -1, -1};
     int columnaOrdre_ = 0;

@@ -4,6 +4,7 @@
 #include <QTableView>
 
 #include "data/connection.h"
+#include "data/user_query_guard.h"
 
 namespace orvalda {
 
@@ -22,17 +23,38 @@ ModelConsulta::ModelConsulta(Connection& connexio, QObject* parent)
 
 ModelConsulta::~ModelConsulta() = default;
 
+template <typename Read>
+void ModelConsulta::llegeix(Read&& read) {
+    struct Acaba {
+        bool& llegint;
+        ~Acaba() { llegint = false; }
+    } acaba{llegint_};
+    llegint_ = true;
+    if (!usuari_) {
+        read(nullptr);
+        return;
+    }
+    UserQueryGuard guard(&connexio_, watch_);
+    guard.run([&] { read(&guard); });
+}
+
 void ModelConsulta::obre(const QString& sql, const std::vector<Value>& parametres) {
+    if (llegint_) throw Error(error_numbers::kUnspecified, QStringLiteral("La consulta anterior encara s'està llegint."));
     // Everything is made aside first, so a failing query leaves the grid as it was.
-    Statement consulta = connexio_.prepareQuery(sql);
-    std::vector<CampConsulta> camps = CampsConsulta(consulta);
-    // Paging is added to the engine's own text of the query, already checked.
-    QString text = consulta.sql().trimmed();
-    while (text.endsWith(QLatin1Char(';'))) text = text.chopped(1).trimmed();
-    auto pagina = std::make_unique<Statement>(
-        connexio_.prepareQuery(text + QStringLiteral("\nLIMIT ? OFFSET ?"), Connection::QueryText::Engine));
+    std::vector<CampConsulta> camps;
+    std::unique_ptr<Statement> pagina;
+    std::vector<std::vector<Value>> rows;
     bool final = false;
-    std::vector<std::vector<Value>> rows = llegeixPagina(*pagina, parametres, 0, final);
+    llegeix([&](UserQueryGuard* guard) {
+        Statement consulta = connexio_.prepareQuery(sql);
+        camps = CampsConsulta(consulta);
+        // Paging is added to the engine's own text of the query, already checked.
+        QString text = consulta.sql().trimmed();
+        while (text.endsWith(QLatin1Char(';'))) text = text.chopped(1).trimmed();
+        pagina = std::make_unique<Statement>(
+            connexio_.prepareQuery(text + QStringLiteral("\nLIMIT ? OFFSET ?"), Connection::QueryText::Engine));
+        rows = llegeixPagina(*pagina, parametres, 0, final, guard);
+    });
 
     beginResetModel();
     sql_ = sql;
@@ -47,7 +69,7 @@ void ModelConsulta::obre(const QString& sql, const std::vector<Value>& parametre
 }
 
 std::vector<std::vector<Value>> ModelConsulta::llegeixPagina(Statement& pagina, const std::vector<Value>& parametres,
-                                                            qsizetype offset, bool& final) const {
+                                                            qsizetype offset, bool& final, UserQueryGuard* guard) const {
     std::vector<std::vector<Value>> rows;
     pagina.reset();
     // The query's own placeholders first, then the page's limit and offset.
@@ -60,8 +82,13 @@ std::vector<std::vector<Value>> ModelConsulta::llegeixPagina(Statement& pagina, 
         while (pagina.step()) {
             std::vector<Value> row;
             row.reserve(static_cast<size_t>(columns));
-            for (int i = 0; i < columns; ++i) row.push_back(pagina.column(i));
+            std::int64_t bytes = 0;
+            for (int i = 0; i < columns; ++i) {
+                row.push_back(pagina.column(i));
+                if (guard) bytes += UserQueryGuard::bytesOf(row.back());
+            }
             rows.push_back(std::move(row));
+            if (guard) guard->keep(bytes);
         }
     } catch (...) {
         pagina.reset();
@@ -81,18 +108,25 @@ int ModelConsulta::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(camps_.size());
 }
 
-bool ModelConsulta::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && !atEnd_; }
+bool ModelConsulta::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && !atEnd_ && !llegint_;
+}
 
 void ModelConsulta::fetchMore(const QModelIndex& parent) {
-    if (parent.isValid() || atEnd_ || !pagina_) return;
+    // A page asked for while one is read (the grid repainting meanwhile) waits.
+    if (parent.isValid() || atEnd_ || !pagina_ || llegint_) return;
     bool final = false;
     std::vector<std::vector<Value>> rows;
     try {
-        rows = llegeixPagina(*pagina_, parametres_, static_cast<qsizetype>(rows_.size()), final);
+        llegeix([&](UserQueryGuard* guard) {
+            rows = llegeixPagina(*pagina_, parametres_, static_cast<qsizetype>(rows_.size()), final, guard);
+        });
     } catch (const Error& error) {
-        // The grid cannot be told of it: stop reading and keep the reason.
+        // Stop reading and keep the reason; the window is told after the
+        // grid's own work is done.
         lastError_ = error.description();
         atEnd_ = true;
+        emit lecturaFallida(error.number(), error.description());
         return;
     }
     atEnd_ = final;

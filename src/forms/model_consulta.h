@@ -3,6 +3,9 @@
 // page at a time as the grid scrolls to them, so a list over millions of rows
 // opens at once. Between pages no statement is left running, so the model
 // never holds the data file against other stations' writes.
+//
+// A model that shows a query a user wrote is given a stop watch: each read
+// then runs under a guard the user can stop and that bounds its memory.
 #pragma once
 
 #include <QStringList>
@@ -20,6 +23,9 @@ class QWidget;
 namespace orvalda {
 
 class Connection;
+class Error;
+class QueryStopWatch;
+class UserQueryGuard;
 
 // A grid over such a model as the list and report windows show it: whole
 // rows selected one at a time, no row numbers, nothing edited in place (rows
@@ -38,6 +44,12 @@ public:
     // of its "?" placeholders are bound in order. On failure throws the
     // engine's Error and keeps showing what it showed before.
     void obre(const QString& sql, const std::vector<Value>& parametres = {});
+    // The query is a user's: reads run guarded, asking `watch` (may be null:
+    // the bounds alone) whether to stop.
+    void setConsultaUsuari(QueryStopWatch* watch) {
+        usuari_ = true;
+        watch_ = watch;
+    }
     // Runs the same query again from its first page.
     void requery() { obre(sql_, parametres_); }
     const QString& sql() const { return sql_; }
@@ -54,14 +66,24 @@ public:
     bool totLlegit() const { return atEnd_; }
     // The failure of the last page read as the grid scrolled, if any.
     const QString& darrerError() const { return lastError_; }
+    // A page is being read (the guard may let the window's events run meanwhile).
+    bool llegint() const { return llegint_; }
 
 protected:
     QString nomColumna(int column) const override { return camps_[static_cast<size_t>(column)].nom; }
     int tipusAdo(int column) const override { return camps_[static_cast<size_t>(column)].tipus.adoType; }
 
+signals:
+    // A further page could not be read as the grid scrolled (a stop
+    // included): the rows shown stay and no more are read.
+    void lecturaFallida(long number, const QString& description);
+
 private:
+    template <typename Read>
+    void llegeix(Read&& read);
+
     std::vector<std::vector<Value>> llegeixPagina(Statement& pagina, const std::vector<Value>& parametres,
-                                                  qsizetype offset, bool& final) const;
+                                                  qsizetype offset, bool& final, UserQueryGuard* guard) const;
 
     Connection& connexio_;
     QString sql_;
@@ -71,6 +93,9 @@ private:
     std::vector<std::vector<Value>> rows_;
     bool atEnd_ = true;
     QString lastError_;
+    bool usuari_ = false;
+    QueryStopWatch* watch_ = nullptr;
+    bool llegint_ = false;
 };
 
 }  // namespace orvalda

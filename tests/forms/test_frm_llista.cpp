@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
+#include "forms/aturada_consulta.h"
 #include "forms/finestra_registre.h"
 #include "forms/frm_llista.h"
 #include "forms/model_consulta.h"
@@ -228,6 +232,71 @@ TEST_F(FrmLlistaTest, RefusesListsItCannotBuildAndNeverRunsAWritingQuery) {
     }
     EXPECT_EQ(socisAlFitxer(), 4);
     EXPECT_EQ(t.context.Connexio.scalar("SELECT count(*) FROM Socis WHERE Nom = 'X'").toLong(), 0);
+}
+
+// A list whose query would never end: the user stops it with Escape, or with
+// the Cancel button that shows after about a second; a list that would make a
+// value of 400 MB is stopped by itself. Each stop is told as a stop, the list
+// closes, and the caller's records and the file are as they were.
+TEST_F(FrmLlistaTest, ARunawayListIsStoppedAndToldSo) {
+    // Counting the rows of eighteen copies of the members, joined: no end in sight.
+    QString copies = "Socis s0";
+    for (int i = 1; i < 18; ++i) copies += QStringLiteral(", Socis s%1").arg(i);
+    defineix("SenseFi", "Select * From Socis Where CodiSoci <> (Select Count(*) From " + copies + ")",
+             {{"[CodiSoci]", "CodiSoci"}, {"[Nom]", "Nom"}});
+    defineix("Enorme", "Select * From Socis", {{"[CodiSoci]", "CodiSoci"}, {"zeroblob(400000000) As Gran", "Nom"}});
+
+    enum class Com { Escape, BotoCancel, Sol };
+    const struct {
+        QString llista;
+        Com com;
+        QString missatge;
+    } cases[] = {
+        {"SenseFi", Com::Escape, "9 Consulta detenida por el usuario."},
+        {"SenseFi", Com::BotoCancel, "9 Consulta detenida por el usuario."},
+        {"Enorme", Com::Sol, "18 Consulta detenida: un valor pasa de 32 MB."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.missatge.toStdString());
+        situa(30);
+        t.dialogs.clear();
+        auto frm = prepara(c.llista);
+        AturadaConsulta& aturada = frm->aturada();
+        QElapsedTimer rellotge;
+        rellotge.start();
+        qint64 botoAls = -1;
+        QTimer usuari;
+        usuari.setInterval(50);
+        QObject::connect(&usuari, &QTimer::timeout, [&] {
+            if (!aturada.enMarxa()) return;
+            if (c.com == Com::Escape && rellotge.elapsed() > 200) QTest::keyClick(frm.get(), Qt::Key_Escape);
+            // Anything else the user does meanwhile waits: the list is not closed under the query.
+            if (c.com == Com::BotoCancel) QTest::keyClick(frm->grdLlista, Qt::Key_Down);
+            if (c.com == Com::BotoCancel && aturada.finestraAturar() && aturada.finestraAturar()->isVisible() &&
+                botoAls < 0) {
+                botoAls = rellotge.elapsed();
+                QTest::mouseClick(aturada.cmdCancelar(), Qt::LeftButton);
+            }
+        });
+        usuari.start();
+        frm->Mostrar();
+        usuari.stop();
+        ASSERT_EQ(t.dialogs.calls().size(), 1u) << "the stop and no window";
+        EXPECT_EQ(t.dialogs.calls()[0].text, c.missatge);
+        EXPECT_EQ(t.dialogs.calls()[0].icon(), msg::Critical);
+        if (c.com == Com::BotoCancel) {
+            EXPECT_GE(botoAls, AturadaConsulta::kMsFinsAlBoto);
+            EXPECT_EQ(aturada.cmdCancelar()->text(), "Cancel·lar");
+            EXPECT_FALSE(aturada.finestraAturar()->isVisible());
+        }
+        EXPECT_FALSE(aturada.enMarxa());
+        EXPECT_FALSE(socis->filtered());
+        EXPECT_EQ(actual(), 30);
+    }
+    EXPECT_EQ(socisAlFitxer(), 4);
+    // The list's query went with its stop: the next list opens at once.
+    auto abonats = construeix("Abonats");
+    EXPECT_EQ(abonats->datLlistaRS().rowCount(), 4);
 }
 
 TEST_F(FrmLlistaTest, TakesTheStoredQueryFromItsFromOnAndFiltersByEveryKey) {

@@ -11,8 +11,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <sqlite3.h>
 
+#include "forms/aturada_consulta.h"
 #include "sqlscript/file_source.h"
 #include "sqlscript/frm_main.h"
 #include "sqlscript/frm_odbc.h"
@@ -303,22 +307,6 @@ TEST(frmMain, SingleCommands) {
     EXPECT_EQ(count(path, "SELECT count(*) FROM Socis WHERE Nom = 'x;y' OR Nom = 'multi\nline'"), 2);
 }
 
-TEST(frmMain, FailedQueryKeepsTheGrid) {
-    TestContext t;
-    const QString path = t.makeDatabase({"CREATE TABLE Socis (Codi Long)", "INSERT INTO Socis VALUES (1)"});
-    frmMain window(t.dialogs);
-    openFile(t, window, path);
-    execute(window, "SELECT * FROM Socis");
-    QueryModel* shown = window.dcDadesRS();
-    t.dialogs.clear();
-    execute(window, "SELECT * FROM Ningu");
-    ASSERT_EQ(t.dialogs.calls().size(), 1u);
-    EXPECT_EQ(t.dialogs.calls()[0].text, "Instrucció SQL incorrecte");
-    EXPECT_EQ(t.dialogs.calls()[0].icon(), msg::Critical);
-    EXPECT_EQ(window.dcDadesRS(), shown);
-    EXPECT_EQ(window.grdDades->model(), shown);
-}
-
 TEST(frmMain, CommandsDoNotWaitOnTheGridsOwnRead) {
     // A grid over many rows still has its query open; dropping that table
     // must not be refused as locked, nor another station's write kept waiting.
@@ -453,4 +441,54 @@ TEST(frmMain, SwitchingSourcesKeepsTheRowsShownButReadsNoMore) {
     EXPECT_FALSE(shown->canFetchMore(QModelIndex()));
     EXPECT_EQ(shown->rowCount(), QueryModel::kBatchRows);
     EXPECT_EQ(tablesListed(window), std::vector<QString>{"Tiquets"});
+}
+
+// A query the engine refuses is told as bad SQL; one with no end stops at the
+// user's Escape; one that would make a value of 400 MB stops by itself, each
+// told as a stop. The grid keeps what it showed, and the window and the file
+// go on as before.
+TEST(frmMain, FailedOrStoppedQueryKeepsTheGrid) {
+    TestContext t;
+    const QString path = t.makeDatabase({"CREATE TABLE Socis (Codi Long)", "INSERT INTO Socis VALUES (1), (2), (3)"});
+    frmMain window(t.dialogs);
+    openFile(t, window, path);
+    execute(window, "SELECT * FROM Socis");
+    QueryModel* shown = window.dcDadesRS();
+    ASSERT_EQ(shown->rowCount(), 3);
+
+    QString copies = "Socis s0";
+    for (int i = 1; i < 20; ++i) copies += QStringLiteral(", Socis s%1").arg(i);
+    const struct {
+        QString sql;
+        bool escape;
+        QString message;
+    } cases[] = {
+        {"SELECT * FROM Ningu", false, "Instrucció SQL incorrecte"},
+        {"SELECT count(*) FROM " + copies, true, "9 Consulta detenida por el usuario."},
+        {"SELECT Codi, zeroblob(400000000) FROM Socis", false, "18 Consulta detenida: un valor pasa de 32 MB."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql.toStdString());
+        t.dialogs.clear();
+        QTimer user;
+        user.setInterval(100);
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            if (window.aturada().enMarxa() && c.escape) QTest::keyClick(window.grdDades, Qt::Key_Escape);
+        });
+        user.start();
+        execute(window, c.sql);
+        user.stop();
+        ASSERT_EQ(t.dialogs.calls().size(), 1u);
+        EXPECT_EQ(t.dialogs.calls()[0].text, c.message);
+        EXPECT_EQ(t.dialogs.calls()[0].icon(), msg::Critical);
+        EXPECT_EQ(window.dcDadesRS(), shown);
+        EXPECT_EQ(window.grdDades->model(), shown);
+        EXPECT_FALSE(window.aturada().enMarxa());
+        EXPECT_EQ(sqlite3_next_stmt(window.source()->engineConnection()->handle(), nullptr), nullptr);
+    }
+    t.dialogs.clear();
+    execute(window, "INSERT INTO Socis VALUES (4)");
+    EXPECT_EQ(t.dialogs.messages(), std::vector<QString>{"Comanda executada correctament"});
+    execute(window, "SELECT * FROM Socis");
+    EXPECT_EQ(window.dcDadesRS()->rowCount(), 4);
 }

@@ -104,13 +104,20 @@ std::unique_ptr<QueryCursor> FileSource::query(const QString& sql) {
 }
 
 int FileSource::runCommands(const std::vector<QString>& commands, const ScriptObserver& observer) {
+    struct EndRun {
+        WriteTurns& turns;
+        ~EndRun() { turns.endRun(); }
+    } endRun{turns_};
+    // A script steering its own transactions runs as written, a transaction
+    // it leaves open undone and reported.
+    if (controlsTransactions(commands) || connection_.inTransaction()) return SqlSource::runCommands(commands, observer);
     CommandObserver grouped;
     if (observer.progress)
         grouped.progress = [&](qsizetype done, qsizetype total) {
             observer.progress(static_cast<int>(done), static_cast<int>(total));
         };
     grouped.failed = observer.failed;
-    return static_cast<int>(runGroupedCommands(connection_, commands, grouped));
+    return static_cast<int>(runGroupedCommands(connection_, commands, grouped, &turns_));
 }
 
 }  // namespace orvalda::ferrundo

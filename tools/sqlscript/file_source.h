@@ -3,13 +3,18 @@
 // opened with its password through the key call, never spliced into SQL.
 //
 // A script's commands run through the data layer's grouped runner
-// (data/grouped_commands.h): each inside a savepoint, committed a quarter
-// second's worth at a time.
+// (data/grouped_commands.h): each inside a savepoint, a fifth of a second's
+// worth committed at a time, a refused one told only once its group is over.
+// Between groups the file is left to the other stations (see WriteTurns), so
+// the turnstile's passages wait at most about a group. A script that steers
+// its own transactions runs command by command as written; one it leaves open
+// is rolled back at the end.
 #pragma once
 
 #include "data/connection.h"
 #include "data/grouped_commands.h"
 #include "sqlscript/sql_source.h"
+#include "sqlscript/write_turns.h"
 
 namespace orvalda::ferrundo {
 
@@ -31,15 +36,20 @@ public:
     void execute(const QString& sql) override;
     std::unique_ptr<QueryCursor> query(const QString& sql) override;
     int runCommands(const std::vector<QString>& commands, const ScriptObserver& observer) override;
-
-    // How long a group of a script's commands may stay uncommitted.
-    static constexpr int kGroupMs = kCommandGroupMs;
+    Connection* engineConnection() override { return &connection_; }
+    bool inTransaction() const override { return connection_.inTransaction(); }
+    void rollback() override { connection_.rollback(); }
 
     Connection& connection() { return connection_; }
+
+protected:
+    void beforeCommandAlone() override { turns_.beforeCommand(); }
+    void afterCommandAlone() override { turns_.released(); }
 
 private:
     QString path_;
     Connection connection_;
+    WriteTurns turns_{connection_};
 };
 
 }  // namespace orvalda::ferrundo

@@ -17,6 +17,8 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include "data/user_query_guard.h"
+#include "forms/aturada_consulta.h"
 #include "platform/dialog_port.h"
 #include "platform/error.h"
 #include "sqlscript/file_source.h"
@@ -33,6 +35,11 @@ namespace {
 const QString kCannotOpen = QStringLiteral("No es pot obrir la base de dades.");
 const QString kBadSql = QStringLiteral("Instrucció SQL incorrecte");
 constexpr int kMaxColumnWidth = 400;
+
+// A transaction that a script or a command opened and did not close.
+QString leftOpen(const QString& opener) {
+    return QStringLiteral("La transacció oberta per (%1) no s'ha tancat: s'ha desfet.").arg(opener);
+}
 
 // The window's sizes were given in twips (1/1440 inch).
 int twips(const QWidget& widget, int value) { return value * widget.logicalDpiX() / 1440; }
@@ -119,6 +126,7 @@ frmMain::frmMain(DialogPort& dialogs, QWidget* parent) : QWidget(parent), dialog
     setMinimumSize(twips(*this, 8500), twips(*this, 5500));
     setWindowState(Qt::WindowMaximized);
     scriptFolder_ = QDir::homePath();
+    aturada_ = new AturadaConsulta(this);
 }
 
 frmMain::~frmMain() {
@@ -127,6 +135,9 @@ frmMain::~frmMain() {
 }
 
 int frmMain::message(const QString& text, int style) {
+    // Nothing waits for the user while a transaction holds the file: the other
+    // stations would wait with it.
+    Q_ASSERT(!source_ || !source_->inTransaction());
     // A message during a run shows the normal pointer.
     const bool busy = running_;
     if (busy) QApplication::restoreOverrideCursor();
@@ -244,15 +255,17 @@ void frmMain::showQuery(const QString& sql) {
     if (dcDadesRS_) dcDadesRS_->releaseCursor();
     QueryModel* model = nullptr;
     try {
-        model = new QueryModel(*source_, sql, this);
-    } catch (const Error&) {
+        model = new QueryModel(*source_, sql, aturada_, this);
+    } catch (const Error& error) {
         // The grid keeps what it showed.
-        message(kBadSql, msg::OKOnly | msg::Critical);
+        queryFailed(error);
         return;
     }
-    connect(model, &QueryModel::fetchFailed, this, [this](long, const QString&) {
-        message(kBadSql, msg::OKOnly | msg::Critical);
-    });
+    // Told once the grid's own work is done, not from inside it.
+    connect(
+        model, &QueryModel::fetchFailed, this,
+        [this](long number, const QString& description) { queryFailed(Error(number, description)); },
+        Qt::QueuedConnection);
     QueryModel* old = dcDadesRS_;
     dcDadesRS_ = model;
     grdDades->setModel(model);
@@ -265,6 +278,12 @@ void frmMain::showQuery(const QString& sql) {
         old->detach();
         old->deleteLater();
     }
+}
+
+void frmMain::queryFailed(const Error& error) {
+    // A stopped query is no fault of its SQL: the stop is told as it is.
+    if (UserQueryGuard::isStop(error)) message(error.numberAndDescription(), msg::OKOnly | msg::Critical);
+    else message(kBadSql, msg::OKOnly | msg::Critical);
 }
 
 void frmMain::setRunning(bool running) {
@@ -291,6 +310,7 @@ void frmMain::runScript(const SplitScript& script) {
     observer.failed = [this](const QString& command, const Error&) {
         message(kBadSql + QStringLiteral(" (") + command + QLatin1Char(')'), msg::OKOnly | msg::Critical);
     };
+    observer.leftOpen = [this](const QString& opener) { message(leftOpen(opener), msg::OKOnly | msg::Critical); };
     const int failures = source_->runCommands(script.commands, observer);
     setRunning(false);
     message(failures > 0 ? QStringLiteral("Procés finalitzat amb errors") : QStringLiteral("Comandes executades correctament"),
@@ -302,6 +322,17 @@ void frmMain::runCommand(const QString& sql) {
         source_->execute(sql);
     } catch (const Error&) {
         message(kBadSql, msg::OKOnly | msg::Critical);
+        return;
+    }
+    // A command that opens a transaction alone would keep the file from every
+    // other station while the window stays open: it is undone and said so.
+    if (source_->inTransaction()) {
+        try {
+            source_->rollback();
+        } catch (const Error&) {
+            // Told below all the same; the engine undoes it when the file closes.
+        }
+        message(leftOpen(sql), msg::OKOnly | msg::Critical);
         return;
     }
     message(QStringLiteral("Comanda executada correctament"), msg::OKOnly | msg::Information);

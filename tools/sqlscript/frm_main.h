@@ -19,6 +19,7 @@ class QTableView;
 class QToolButton;
 
 namespace orvalda {
+class AturadaConsulta;
 class DialogPort;
 class Error;
 }  // namespace orvalda
@@ -58,6 +59,8 @@ public:
     SqlSource* source() const { return source_.get(); }
     // The rows the grid shows (the original's data control), null before a query.
     QueryModel* dcDadesRS() const { return dcDadesRS_; }
+    // How the user stops a query of the grid while it runs.
+    AturadaConsulta& aturada() const { return *aturada_; }
 
 public slots:
     void cmbNomMDB_Click();
@@ -77,11 +80,13 @@ private:
     void runScript(const SplitScript& script);
     void runCommand(const QString& sql);
     int message(const QString& text, int style);
+    void queryFailed(const Error& error);
     void setRunning(bool running);
 
     DialogPort& dialogs_;
     std::unique_ptr<SqlSource> source_;
     QueryModel* dcDadesRS_ = nullptr;
+    AturadaConsulta* aturada_ = nullptr;
     QString scriptFolder_;
     bool running_ = false;
 };

@@ -2,44 +2,71 @@
 
 #include <QDateTime>
 
+#include "data/user_query_guard.h"
 #include "data/value.h"
 #include "platform/error.h"
 
 namespace orvalda::ferrundo {
 
-QueryModel::QueryModel(SqlSource& source, const QString& sql, QObject* parent)
-    : QAbstractTableModel(parent), source_(&source), sql_(sql) {
+namespace {
+
+// About what a cell takes where it is kept.
+std::int64_t bytesOf(const std::vector<QVariant>& row) {
+    std::int64_t bytes = 0;
+    for (const QVariant& cell : row) {
+        bytes += static_cast<std::int64_t>(sizeof(QVariant));
+        if (cell.typeId() == QMetaType::QString) bytes += 2 * cell.toString().size();
+        else if (cell.typeId() == QMetaType::QByteArray) bytes += cell.toByteArray().size();
+    }
+    return bytes;
+}
+
+}  // namespace
+
+QueryModel::QueryModel(SqlSource& source, const QString& sql, QueryStopWatch* watch, QObject* parent)
+    : QAbstractTableModel(parent), source_(&source), watch_(watch), sql_(sql) {
     idle_.setSingleShot(true);
     idle_.setInterval(kIdleReleaseMs);
     connect(&idle_, &QTimer::timeout, this, &QueryModel::releaseCursor);
-    cursor_ = source.query(sql);
-    columns_ = cursor_->columns();
     readBatch();
 }
 
 QueryModel::~QueryModel() = default;
 
 void QueryModel::readBatch() {
-    if (!cursor_) {
-        cursor_ = source_->query(sql_);
-        for (size_t i = 0; i < rows_.size(); ++i) {
-            if (!cursor_->skip()) {
+    // The guard lets the window's timers run: the idle release must not take
+    // the query from under the read.
+    idle_.stop();
+    struct Done {
+        bool& reading;
+        ~Done() { reading = false; }
+    } done{reading_};
+    reading_ = true;
+    std::vector<std::vector<QVariant>> batch;
+    UserQueryGuard guard(source_->engineConnection(), watch_);
+    guard.run([&] {
+        if (!cursor_) {
+            cursor_ = source_->query(sql_);
+            if (columns_.empty()) columns_ = cursor_->columns();
+            for (size_t i = 0; i < rows_.size(); ++i) {
+                if (!cursor_->skip()) {
+                    atEnd_ = true;
+                    break;
+                }
+            }
+        }
+        std::vector<QVariant> row;
+        while (!atEnd_ && batch.size() < static_cast<size_t>(kBatchRows)) {
+            if (!cursor_->next(row)) {
                 atEnd_ = true;
                 break;
             }
+            row.resize(columns_.size());
+            guard.keep(bytesOf(row));
+            batch.push_back(std::move(row));
+            row = {};
         }
-    }
-    std::vector<std::vector<QVariant>> batch;
-    std::vector<QVariant> row;
-    while (!atEnd_ && batch.size() < static_cast<size_t>(kBatchRows)) {
-        if (!cursor_->next(row)) {
-            atEnd_ = true;
-            break;
-        }
-        row.resize(columns_.size());
-        batch.push_back(std::move(row));
-        row = {};
-    }
+    });
     if (!batch.empty()) {
         const int first = static_cast<int>(rows_.size());
         beginInsertRows(QModelIndex(), first, first + static_cast<int>(batch.size()) - 1);
@@ -106,10 +133,11 @@ Qt::ItemFlags QueryModel::flags(const QModelIndex& index) const {
 }
 
 bool QueryModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && !atEnd_ && source_ != nullptr;
+    return !parent.isValid() && !atEnd_ && !reading_ && source_ != nullptr;
 }
 
 void QueryModel::fetchMore(const QModelIndex& parent) {
+    // A batch asked for while one is read (the grid repainting meanwhile) waits.
     if (!canFetchMore(parent)) return;
     try {
         readBatch();

@@ -8,6 +8,9 @@
 // idle for a moment, or at its end; when more rows are wanted later the query
 // is run again and the rows already shown are passed over. A change made
 // meanwhile by someone else may then show in the rows that follow.
+//
+// The query is the user's own: each batch is read under the engine's guard,
+// which the user can stop through the watch and which bounds its memory.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -16,6 +19,10 @@
 #include <vector>
 
 #include "sqlscript/sql_source.h"
+
+namespace orvalda {
+class QueryStopWatch;
+}
 
 namespace orvalda::ferrundo {
 
@@ -26,9 +33,9 @@ public:
     static constexpr int kIdleReleaseMs = 2000;
 
     // Opens the query and reads its first batch. Throws Error when the source
-    // refuses the query. The source must outlive the model, or the model be
-    // detached first.
-    QueryModel(SqlSource& source, const QString& sql, QObject* parent = nullptr);
+    // refuses the query or the read is stopped. The source must outlive the
+    // model, or the model be detached first. `watch` may be null.
+    QueryModel(SqlSource& source, const QString& sql, QueryStopWatch* watch = nullptr, QObject* parent = nullptr);
     ~QueryModel() override;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -43,6 +50,8 @@ public:
     void releaseCursor();
     bool cursorOpen() const { return cursor_ != nullptr; }
     bool atEnd() const { return atEnd_; }
+    // A batch is being read (the guard lets the window's events run meanwhile).
+    bool reading() const { return reading_; }
     // The source is going away: keep what is shown, read no more.
     void detach();
 
@@ -57,11 +66,13 @@ private:
     void readBatch();
 
     SqlSource* source_;
+    QueryStopWatch* watch_;
     QString sql_;
     std::unique_ptr<QueryCursor> cursor_;
     std::vector<GridColumn> columns_;
     std::vector<std::vector<QVariant>> rows_;
     bool atEnd_ = false;
+    bool reading_ = false;
     QTimer idle_;
 };
 

@@ -12,6 +12,10 @@
 
 #include "platform/error.h"
 
+namespace orvalda {
+class Connection;
+}
+
 namespace orvalda::ferrundo {
 
 struct GridColumn {
@@ -31,12 +35,18 @@ public:
     virtual bool skip() = 0;
 };
 
-// What a script run tells the window as it goes.
+// What a script run tells the window as it goes. Neither failure is told
+// while the run holds a transaction open: the window may show it and wait for
+// the user, and the other stations must not wait with it.
 struct ScriptObserver {
     // Before each command: how many have run and how many there are.
     std::function<void(int done, int total)> progress;
-    // For each command the source refused.
+    // For each command the source refused, once its work is committed or
+    // rolled back.
     std::function<void(const QString& command, const Error& error)> failed;
+    // The script ended with a transaction still open: it was rolled back.
+    // `opener` is the command that opened it.
+    std::function<void(const QString& opener)> leftOpen;
 };
 
 class SqlSource {
@@ -52,15 +62,31 @@ public:
     virtual void execute(const QString& sql) = 0;
     // Opens a query. Throws Error when the source refuses it.
     virtual std::unique_ptr<QueryCursor> query(const QString& sql) = 0;
+    // The data layer's connection under the source, null for a source
+    // outside it: a user's query on it runs with the engine's guard.
+    virtual Connection* engineConnection() { return nullptr; }
+
+    // Whether a transaction is open (a command began one), and its undoing.
+    // A source that cannot tell says no.
+    virtual bool inTransaction() const { return false; }
+    virtual void rollback() {}
 
     // Runs a script's commands in order. A refused command does not stop the
     // run: it is reported and the next one runs, as the script tool always
-    // did. Returns how many failed. Here each command commits on its own.
+    // did. Returns how many failed, a transaction left open by the script
+    // counting as one. Here each command commits on its own, unless the
+    // script's own commands open a transaction.
     virtual int runCommands(const std::vector<QString>& commands, const ScriptObserver& observer);
 
     // A script that steers its own transactions (or does what cannot run
     // inside one) is run command by command exactly as written.
     static bool controlsTransactions(const std::vector<QString>& commands);
+
+protected:
+    // Before each command that runs outside a transaction, and after it: a
+    // source shared with other stations gives way to them here.
+    virtual void beforeCommandAlone() {}
+    virtual void afterCommandAlone() {}
 };
 
 // The two system tables that the table list leaves out, as the original did.

@@ -1,0 +1,76 @@
+#include "sqlscript/write_turns.h"
+
+#include <QThread>
+#include <sqlite3.h>
+
+#include "data/connection.h"
+
+namespace orvalda::ferrundo {
+namespace {
+
+// The connection's own busy timeout, put back after each try without waiting.
+int busyTimeoutOf(sqlite3* db) {
+    sqlite3_stmt* stmt = nullptr;
+    int ms = Connection::kBusyTimeoutMs;
+    if (sqlite3_prepare_v2(db, "PRAGMA busy_timeout", -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        ms = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    return ms;
+}
+
+}  // namespace
+
+void WriteTurns::pause(int ms) { QThread::msleep(static_cast<unsigned long>(ms)); }
+
+void WriteTurns::startStretch() {
+    if (pauseOwed_) {
+        pause(kPauseMs);
+        pauseOwed_ = false;
+    }
+    if (!holding_) {
+        holding_ = true;
+        stretch_.start();
+    }
+}
+
+void WriteTurns::released() {
+    // The pause is owed, not taken: after the script's last command there is
+    // no one to give way to.
+    if (due()) {
+        holding_ = false;
+        pauseOwed_ = true;
+    }
+}
+
+void WriteTurns::beforeCommand() { startStretch(); }
+
+void WriteTurns::beginGroup(Connection&) {
+    if (pauseOwed_) {
+        pause(kPauseMs);
+        pauseOwed_ = false;
+    }
+    // Tried without waiting: a busy file means another station is writing,
+    // and others may be queued behind it asleep, so the script gives way for
+    // a whole pause again.
+    sqlite3* db = connection_.handle();
+    const int busyTimeout = busyTimeoutOf(db);
+    QElapsedTimer givingWay;
+    givingWay.start();
+    while (givingWay.elapsed() < kGiveWayMs) {
+        sqlite3_busy_timeout(db, 0);
+        const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_busy_timeout(db, busyTimeout);
+        if (rc == SQLITE_OK) {
+            startStretch();
+            return;
+        }
+        if ((rc & 0xFF) != SQLITE_BUSY) break;
+        pause(kPauseMs);
+    }
+    // Long enough given way (or another failure): wait for the lock as every
+    // station does; its error, if any, goes to the caller.
+    connection_.begin(true);
+    startStretch();
+}
+
+}  // namespace orvalda::ferrundo
