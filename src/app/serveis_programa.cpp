@@ -25,6 +25,7 @@
 #include "shell/versio.h"
 #include "upgrade/actualitza_base_dades.h"
 #include "upgrade/actualitzar.h"
+#include "upgrade/frm_buida.h"
 #include "upgrade/frm_sql.h"
 
 namespace orvalda {
@@ -86,11 +87,12 @@ Serveis ServeisDelPrograma() {
 
     serveis.InicialitzaImpressores = [](Context& context) { InicialitzaImpressores(context); };
 
-    // The database upgrade. The structure alignment (phase 2) is not part of
-    // this program yet: with a model database present no upgrade runs.
+    // The database upgrade, with the structure alignment as its phase 2.
     serveis.ActualitzaBaseDades = [](Context& context) {
+        AlineacioBuida alineacio(VersioPrograma());
         OpcionsActualitzacio opcions;
         opcions.versioPrograma = VersioPrograma();
+        opcions.alineacio = &alineacio;
         return ActualitzaBaseDades(context, opcions);
     };
     serveis.ExecutaScript = [](Context& context, const QString& nomSQL) {

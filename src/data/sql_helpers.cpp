@@ -33,40 +33,45 @@ QString AdaptaDelimitadors(const QString& text, int tipusBaseDades) {
     return s;
 }
 
-QString NomTipusCamp(Context& context, int tipus, const Value& tamany, const QString& nomCamp, int mode,
-                     int tipusBaseDades) {
-    Q_UNUSED(tipusBaseDades);  // only the Access forms exist
-    const int64_t size = tamany.isNull() ? 0 : tamany.toLong();
-    QString type;
+std::optional<QString> TipusCampAccess(int tipus, int64_t tamany, int mode) {
     switch (tipus) {
-    case 11: type = QStringLiteral("Logical"); break;
-    case 17: type = QStringLiteral("Byte"); break;
-    case 2: type = QStringLiteral("SmallInt"); break;
-    case 3: type = QStringLiteral("Long"); break;
-    case 4: type = QStringLiteral("Single"); break;
+    case 11: return QStringLiteral("Logical");
+    case 17: return QStringLiteral("Byte");
+    case 2: return QStringLiteral("SmallInt");
+    case 3: return QStringLiteral("Long");
+    case 4: return QStringLiteral("Single");
     case 5:
-    case 131: type = QStringLiteral("Double"); break;
-    case 6: type = QStringLiteral("Currency"); break;
+    case 131: return QStringLiteral("Double");
+    case 6: return QStringLiteral("Currency");
     case 7:
-        if (mode == 0 || mode == 2) type = QStringLiteral("DateTime");
+        if (mode == 0 || mode == 2) return QStringLiteral("DateTime");
         break;
     case 135:
-        if (mode == 1) type = QStringLiteral("DateTime");
+        if (mode == 1) return QStringLiteral("DateTime");
         break;
-    case 128: type = QStringLiteral("image"); break;
+    case 128: return QStringLiteral("image");
     case 129:
     case 130:
         // A text beyond 255 characters has no Text form: it is a memo.
-        type = size >= 1 && size <= 255 ? QStringLiteral("Text (%1)").arg(size) : QStringLiteral("Memo");
-        break;
+        return tamany >= 1 && tamany <= 255 ? QStringLiteral("Text (%1)").arg(tamany) : QStringLiteral("Memo");
     default: break;
     }
-    if (type.isEmpty()) {
-        context.dialogs.messageBox(QStringLiteral("Tipus de camp no previst: %1(%2)").arg(nomCamp).arg(tipus),
-                                   msg::OKOnly | msg::Critical, QString());
+    return std::nullopt;
+}
+
+QString MissatgeTipusNoPrevist(const QString& nomCamp, int tipus) {
+    return QStringLiteral("Tipus de camp no previst: %1(%2)").arg(nomCamp).arg(tipus);
+}
+
+QString NomTipusCamp(Context& context, int tipus, const Value& tamany, const QString& nomCamp, int mode,
+                     int tipusBaseDades) {
+    Q_UNUSED(tipusBaseDades);  // only the Access forms exist
+    const std::optional<QString> type = TipusCampAccess(tipus, tamany.isNull() ? 0 : tamany.toLong(), mode);
+    if (!type) {
+        context.dialogs.messageBox(MissatgeTipusNoPrevist(nomCamp, tipus), msg::OKOnly | msg::Critical, QString());
         return {};
     }
-    return NomCampSQL(nomCamp) + QLatin1Char(' ') + type;
+    return NomCampSQL(nomCamp) + QLatin1Char(' ') + *type;
 }
 
 void SQLCrearTaula(Context& context, int tipusOrigen, Connection& origen, int tipusDesti, Connection& desti,

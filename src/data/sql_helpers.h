@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <optional>
 
 #include "data/value.h"
 
@@ -39,6 +40,12 @@ QString SQLIIf(const QString& condicio, const QString& siCert, const QString& si
 
 // The text unchanged in the Access dialect (2: brackets become backquotes).
 QString AdaptaDelimitadors(const QString& text, int tipusBaseDades = TipusBaseDadesAccess);
+
+// The Access type text of an ADO type code and size, as NomTipusCamp writes
+// it; nothing for a code without one.
+std::optional<QString> TipusCampAccess(int tipus, int64_t tamany, int mode = 0);
+// "Tipus de camp no previst: name(code)".
+QString MissatgeTipusNoPrevist(const QString& nomCamp, int tipus);
 
 // "[name] type" for an ADO type code and size; "" after the critical message
 // "Tipus de camp no previst: name(code)" for a code without a type. Text of

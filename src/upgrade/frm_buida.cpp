@@ -1,0 +1,212 @@
+#include "upgrade/frm_buida.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <sqlite3.h>
+
+#include "data/connection_string.h"
+#include "data/engine_error.h"
+#include "forms/guarda_finestra.h"
+#include "platform/cursor_espera.h"
+#include "upgrade/log_actualitzacio.h"
+
+namespace orvalda {
+namespace {
+
+QProgressBar* barra(QWidget* pare, const char* nom) {
+    auto* b = new QProgressBar(pare);
+    b->setObjectName(QString::fromLatin1(nom));
+    b->setTextVisible(false);
+    b->setMinimum(0);
+    b->setMaximum(1);
+    b->setValue(0);
+    return b;
+}
+
+QLabel* etiqueta(QWidget* pare, const char* nom, const QString& text = QString()) {
+    auto* l = new QLabel(text, pare);
+    l->setObjectName(QString::fromLatin1(nom));
+    return l;
+}
+
+QString comptador(qint64 numero, qint64 total) { return QStringLiteral("%1/%2").arg(numero).arg(total); }
+
+// A bar's range in whole numbers; an empty range still draws as empty.
+void posaBarra(QProgressBar* b, qint64 valor, qint64 maxim) {
+    b->setMaximum(static_cast<int>(std::clamp<qint64>(maxim, 1, INT_MAX)));
+    b->setValue(static_cast<int>(std::clamp<qint64>(valor, 0, b->maximum())));
+}
+
+}  // namespace
+
+frmBuida::frmBuida(Context& context, QString model, QString versioPrograma, LogActualitzacio& log, QWidget* parent)
+    : FinestraFase(parent), context_(context), model_(std::move(model)), versioPrograma_(std::move(versioPrograma)),
+      log_(log) {
+    setObjectName(QStringLiteral("frmBuida"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setSizeGripEnabled(true);
+
+    Label7 = etiqueta(this, "Label7", QStringLiteral("Pas"));
+    lblNumPas = etiqueta(this, "lblNumPas");
+    pbPas = barra(this, "pbPas");
+    Label1 = etiqueta(this, "Label1", QStringLiteral("Taula"));
+    lblNumTaula = etiqueta(this, "lblNumTaula");
+    lblNomTaula = etiqueta(this, "lblNomTaula");
+    pbTaula = barra(this, "pbTaula");
+    Label2 = etiqueta(this, "Label2", QStringLiteral("Camp"));
+    lblNumCamp = etiqueta(this, "lblNumCamp");
+    lblNomCamp = etiqueta(this, "lblNomCamp");
+    pbCamp = barra(this, "pbCamp");
+    Label4 = etiqueta(this, "Label4", QStringLiteral("Dades"));
+    pbDades = barra(this, "pbDades");
+    Label5 = etiqueta(this, "Label5", QStringLiteral("Canvis a realitzar"));
+    txtCanvis = new QPlainTextEdit(this);
+    txtCanvis->setObjectName(QStringLiteral("txtCanvis"));
+    txtCanvis->setReadOnly(true);
+    txtCanvis->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Salida = new QPushButton(QStringLiteral("Sortir"), this);
+    Salida->setObjectName(QStringLiteral("Salida"));
+    Salida->setAutoDefault(false);
+    connect(Salida, &QPushButton::clicked, this, [this] { GuardaFinestra(context_, [this] { Salida_Click(); }); });
+
+    auto* graella = new QGridLayout;
+    const auto fila = [&](int r, QLabel* etiqueta, QLabel* numero, QLabel* nom, QProgressBar* b) {
+        graella->addWidget(etiqueta, r, 0);
+        if (numero) graella->addWidget(numero, r, 1);
+        if (nom) graella->addWidget(nom, r, 2);
+        graella->addWidget(b, r + 1, 0, 1, 3);
+    };
+    fila(0, Label7, lblNumPas, nullptr, pbPas);
+    fila(2, Label1, lblNumTaula, lblNomTaula, pbTaula);
+    fila(4, Label2, lblNumCamp, lblNomCamp, pbCamp);
+    fila(6, Label4, nullptr, nullptr, pbDades);
+    graella->setColumnStretch(2, 1);
+    graella->setColumnMinimumWidth(1, 70);
+
+    auto* peu = new QHBoxLayout;
+    peu->addStretch(1);
+    peu->addWidget(Salida);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(graella);
+    layout->addWidget(Label5);
+    layout->addWidget(txtCanvis, 1);
+    layout->addLayout(peu);
+    resize(520, 440);
+
+    // Load: nothing to leave until the work is over.
+    Salida->setEnabled(false);
+    setWindowTitle(QStringLiteral("Actualització a ") + versioPrograma_ + QStringLiteral(" Fase 2"));
+}
+
+void frmBuida::Treballa() { ComparaEstructura(); }
+
+void frmBuida::ComparaEstructura() {
+    CursorEspera espera;
+    calRevisioManual_ = false;
+    txtCanvis->clear();
+    lblNomTaula->clear();
+    lblNumCamp->clear();
+    lblNomCamp->clear();
+    pbCamp->setValue(0);
+    pbDades->setValue(0);
+
+    Connection model;
+    // Not a database, or unreadable: the error reaches the driver, which
+    // rolls back and shows it.
+    model.open(FormaCadenaConnexio(model_, QString()));
+    const int rc = sqlite3_exec(model.handle(), "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) throw engineError(model.handle(), rc);
+
+    AlineacioEstructura alineacio(context_, model, log_, *this);
+    alineacio.ComparaEstructura();
+    calRevisioManual_ = alineacio.CalRevisioManual();
+    model.close();
+
+    espera.restaura();
+    if (!calRevisioManual_) txtCanvis->setPlainText(QStringLiteral("CAP"));
+    Salida->setEnabled(true);
+}
+
+void frmBuida::repinta() { QApplication::processEvents(); }
+
+void frmBuida::pas(int numero) {
+    pbPas->setMaximum(6);
+    pbPas->setValue(std::min(numero - 1, 6));
+    lblNumPas->setText(comptador(std::min(numero, 7), 7));
+    repinta();
+}
+
+void frmBuida::taula(const QString& nom, int numero, int total) {
+    lblNomTaula->setText(nom);
+    posaBarra(pbTaula, numero, total);
+    lblNumTaula->setText(numero > 0 ? comptador(numero, total) : QString());
+    repinta();
+}
+
+void frmBuida::camp(const QString& nom, int numero, int total) {
+    lblNomCamp->setText(nom);
+    posaBarra(pbCamp, numero, total);
+    lblNumCamp->setText(numero > 0 ? comptador(numero, total) : QString());
+    repinta();
+}
+
+void frmBuida::dades(qint64 numero, qint64 total) {
+    posaBarra(pbDades, numero, total);
+    // Repainted a few times a second while rows are copied, not per row.
+    static QElapsedTimer rellotge;
+    if (!rellotge.isValid()) rellotge.start();
+    if (numero != 0 && numero != total && darrerRepintat_ >= 0 && rellotge.elapsed() - darrerRepintat_ < 40) return;
+    darrerRepintat_ = rellotge.elapsed();
+    repinta();
+}
+
+void frmBuida::nota(const QString& text) {
+    txtCanvis->setPlainText(txtCanvis->toPlainText() + text);
+    txtCanvis->verticalScrollBar()->setValue(txtCanvis->verticalScrollBar()->maximum());
+    repinta();
+}
+
+void frmBuida::Salida_Click() {
+    if (treballant() || !activada()) return;
+    sortida_ = true;
+    // With manual changes pending the driver closes the log and ends the program.
+    done(calRevisioManual_ ? QDialog::Rejected : QDialog::Accepted);
+}
+
+void frmBuida::reject() {
+    // The title bar's close: nothing while the work runs, `Salida` afterwards.
+    if (treballant()) return;
+    Salida_Click();
+}
+
+AlineacioBuida::AlineacioBuida(QString versioPrograma) : versioPrograma_(std::move(versioPrograma)) {}
+
+AlineacioBuida::~AlineacioBuida() = default;
+
+void AlineacioBuida::Alinea(Context& context, const QString& model, LogActualitzacio& log) {
+    finestra_ = std::make_unique<frmBuida>(context, model, versioPrograma_, log);
+    finestra_->UtilitzarJet = QString();
+    try {
+        finestra_->show();
+        finestra_->Form_Activate();
+    } catch (...) {
+        finestra_.reset();
+        throw;
+    }
+}
+
+bool AlineacioBuida::Finalitza(Context& context, LogActualitzacio&) {
+    if (!finestra_) return true;
+    // Shown again as a modal window; the work has run and does not run again.
+    finestra_->hide();
+    context.dialogs.showModal(*finestra_);
+    const bool continua = !finestra_->CalRevisioManual();
+    finestra_.reset();
+    return continua;
+}
+
+}  // namespace orvalda

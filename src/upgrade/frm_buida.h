@@ -1,0 +1,84 @@
+// `frmBuida`: the window of phase 2 of the upgrade, the structure alignment
+// (upgrade/alineacio_estructura.h). It shows the step, the table, the column
+// and the copied rows, and lists in `txtCanvis` the changes the user has to
+// make by hand. The work runs when it is first shown; the title bar's close
+// does nothing until the work is over and then acts as `Salida`.
+//
+// `AlineacioBuida` is the driver's phase-2 hook: it runs the window's work
+// inside the driver's transaction and afterwards waits for `Salida`; with
+// manual changes pending the program then ends.
+#pragma once
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <memory>
+
+#include "data/context.h"
+#include "upgrade/alineacio_estructura.h"
+#include "upgrade/fase_alineacio.h"
+#include "upgrade/finestra_fase.h"
+
+namespace orvalda {
+
+class frmBuida : public FinestraFase, private VistaAlineacio {
+    Q_OBJECT
+public:
+    // `model`: the model database; `versioPrograma`: "major.minor".
+    frmBuida(Context& context, QString model, QString versioPrograma, LogActualitzacio& log,
+             QWidget* parent = nullptr);
+
+    // Kept for the callers: one engine reads every model.
+    QString UtilitzarJet;
+
+    QLabel *Label1, *Label2, *Label4, *Label5, *Label7;
+    QLabel *lblNumPas, *lblNumTaula, *lblNomTaula, *lblNumCamp, *lblNomCamp;
+    QProgressBar *pbPas, *pbTaula, *pbCamp, *pbDades;
+    QPlainTextEdit* txtCanvis;
+    QPushButton* Salida;
+
+    bool CalRevisioManual() const { return calRevisioManual_; }
+    // The user left through `Salida` with nothing to change by hand.
+    bool continua() const { return sortida_ && !calRevisioManual_; }
+
+    void Salida_Click();
+
+protected:
+    void Treballa() override;
+    void reject() override;
+
+private:
+    void ComparaEstructura();
+    void repinta();
+    void pas(int numero) override;
+    void taula(const QString& nom, int numero, int total) override;
+    void camp(const QString& nom, int numero, int total) override;
+    void dades(qint64 numero, qint64 total) override;
+    void nota(const QString& text) override;
+
+    Context& context_;
+    QString model_;
+    QString versioPrograma_;
+    LogActualitzacio& log_;
+    bool calRevisioManual_ = false;
+    bool sortida_ = false;
+    qint64 darrerRepintat_ = -1;
+};
+
+class AlineacioBuida : public FaseAlineacio {
+public:
+    explicit AlineacioBuida(QString versioPrograma);
+    ~AlineacioBuida() override;
+
+    void Alinea(Context& context, const QString& model, LogActualitzacio& log) override;
+    bool Finalitza(Context& context, LogActualitzacio& log) override;
+
+    frmBuida* finestra() const { return finestra_.get(); }
+
+private:
+    QString versioPrograma_;
+    std::unique_ptr<frmBuida> finestra_;
+};
+
+}  // namespace orvalda
