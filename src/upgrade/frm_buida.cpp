@@ -107,6 +107,7 @@ void frmBuida::Treballa() { ComparaEstructura(); }
 void frmBuida::ComparaEstructura() {
     CursorEspera espera;
     calRevisioManual_ = false;
+    canvis_.clear();
     txtCanvis->clear();
     lblNomTaula->clear();
     lblNumCamp->clear();
@@ -127,7 +128,10 @@ void frmBuida::ComparaEstructura() {
     model.close();
 
     espera.restaura();
-    if (!calRevisioManual_) txtCanvis->setPlainText(QStringLiteral("CAP"));
+    if (!calRevisioManual_) {
+        canvis_ = QStringLiteral("CAP");
+        txtCanvis->setPlainText(canvis_);
+    }
     Salida->setEnabled(true);
 }
 
@@ -165,7 +169,8 @@ void frmBuida::dades(qint64 numero, qint64 total) {
 }
 
 void frmBuida::nota(const QString& text) {
-    txtCanvis->setPlainText(txtCanvis->toPlainText() + text);
+    canvis_ += text;
+    txtCanvis->setPlainText(canvis_);
     txtCanvis->verticalScrollBar()->setValue(txtCanvis->verticalScrollBar()->maximum());
     repinta();
 }

@@ -39,6 +39,8 @@ public:
     QPushButton* Salida;
 
     bool CalRevisioManual() const { return calRevisioManual_; }
+    // The text of `txtCanvis` as written, its lines ended by CR LF.
+    const QString& textCanvis() const { return canvis_; }
     // The user left through `Salida` with nothing to change by hand.
     bool continua() const { return sortida_ && !calRevisioManual_; }
 
@@ -61,6 +63,7 @@ private:
     QString model_;
     QString versioPrograma_;
     LogActualitzacio& log_;
+    QString canvis_;
     bool calRevisioManual_ = false;
     bool sortida_ = false;
     qint64 darrerRepintat_ = -1;

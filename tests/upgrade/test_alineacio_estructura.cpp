@@ -51,7 +51,7 @@ protected:
         EXPECT_EQ(finestra.windowTitle(), "Actualització a 1.0 Fase 2");
         EXPECT_EQ(finestra.lblNumPas->text(), "7/7");
         EXPECT_EQ(finestra.pbPas->value(), 6);
-        notes = finestra.txtCanvis->toPlainText();
+        notes = finestra.textCanvis();
         t.dialogs.answerModal([](QWidget& w) {
             auto& f = dynamic_cast<frmBuida&>(w);
             EXPECT_TRUE(f.Salida->isEnabled());
@@ -83,4 +83,86 @@ TEST_F(Alineacio, AMatchingFileKeepsItsTablesAndGetsItsKeysBack) {
     EXPECT_TRUE(continua);
     EXPECT_EQ(rootpage("Socis"), socis) << "no table is rebuilt";
     EXPECT_EQ(sql("select group_concat(name, ',') from pragma_index_list('Socis')"), indexs);
+}
+
+TEST_F(Alineacio, MissingTablesAndColumnsComeFromTheModelAndExtraTablesKeepTheirKeys) {
+    executa({"Drop Table FormesPagament",
+             "Alter Table Socis Drop Column Matricula",         // missing
+             "Alter Table Socis Alter Column Nom Text (30)",    // shorter
+             "Drop Index Tarja On Socis",
+             "Alter Table Socis Drop Column Tarja",             // re-cased
+             "Alter Table Socis Add Column tarja Text (20)",
+             "Alter Table Configuracio Alter Column Valor Text (255) Not Null",  // re-nulled
+             "Create Table Extra (Id Long Not Null Constraint PK_Extra Primary Key, Nom Text (20))",
+             "Create Index IxNom On Extra (Nom)",
+             "Insert Into Socis (CodiSoci, Nom, tarja) Values ('00001', 'Anna', 'T1')"});
+    const QStringList model = {"Insert Into FormesPagament (CodiFormaPagament, Descripcio, RebutDomiciliat) "
+                               "Values (1, 'Efectiu', False)",
+                               "Insert Into FormesPagament (CodiFormaPagament, Descripcio, RebutDomiciliat) "
+                               "Values (2, 'Rebut', True)"};
+    EXPECT_EQ(alinea(model), linies({}));
+    EXPECT_EQ(notes, "CAP");
+    EXPECT_TRUE(continua);
+
+    EXPECT_EQ(sql("select group_concat(CodiFormaPagament || ':' || Descripcio, ',') from FormesPagament"),
+              "1:Efectiu,2:Rebut");
+    EXPECT_EQ(sql("select group_concat(name || ' ' || pk, ',') from pragma_table_info('FormesPagament') where pk"),
+              "CodiFormaPagament 1");
+    EXPECT_EQ(sql("select type || ' ' || \"notnull\" from pragma_table_info('Socis') where name = 'Matricula'"),
+              "Text (10) 0");
+    EXPECT_EQ(sql("select type from pragma_table_info('Socis') where name = 'Nom'"), "Text (50)");
+    EXPECT_EQ(sql("select group_concat(name, ',') from pragma_table_info('Socis') where lower(name) = 'tarja'"), "tarja")
+        << "matched in any case, not added twice";
+    EXPECT_EQ(sql("select \"notnull\" from pragma_table_info('Configuracio') where name = 'Valor'"), "0");
+    EXPECT_EQ(sql("select Nom || ' ' || tarja from Socis"), "Anna T1");
+    EXPECT_EQ(sql("select group_concat(name, ',') from pragma_table_info('Extra') where pk"), "Id");
+    EXPECT_EQ(sql("select count(*) from pragma_index_list('Extra') where origin = 'c'"), "1") << "its index stays";
+    EXPECT_EQ(sql("select count(*) from pragma_index_list('Socis') where origin = 'c'"), "3");
+    EXPECT_EQ(sql("pragma integrity_check"), "ok");
+}
+
+TEST_F(Alineacio, RefusedCommandsAreLoggedAsTheyWereWrittenAndTheWorkGoesOn) {
+    executa({"Alter Table Perfils Drop Constraint PrimaryKey",
+             "Insert Into Perfils (CodiPerfil) Values ('CAIXA')",
+             "Insert Into Perfils (CodiPerfil) Values ('CAIXA')",
+             "Insert Into TipusSoci (TipusSoci) Values ('Normal')",
+             "Insert Into Socis (CodiSoci, TipusSoci) Values ('00001', 'Orfe')",
+             "Insert Into Socis (CodiSoci, TipusSoci) Values ('00002', 'Normal')"});
+    const QStringList model = {
+        "Alter Table Socis Add Constraint SocisTipus Foreign Key (TipusSoci) References TipusSoci (TipusSoci)",
+        "Alter Table Rebuts Add Constraint RebutsSoci Foreign Key (CodiSoci) References Socis (CodiSoci) "
+        "On Delete Cascade"};
+    const QStringList log = alinea(model);
+    ASSERT_EQ(log.size(), 10) << log.join("\n").toStdString();
+    EXPECT_EQ(log.mid(0, 4), kPassos.mid(0, 4));
+    EXPECT_TRUE(log[4].startsWith(":         Error: -2147467259 ")) << log[4].toStdString();
+    EXPECT_TRUE(log[4].endsWith(" Comanda: Alter Table [Perfils]Add Constraint [PrimaryKey] Primary Key ([CodiPerfil])"))
+        << log[4].toStdString();
+    EXPECT_EQ(log[5], kPassos[4]);
+    EXPECT_EQ(log[6], kPassos[5]);
+    EXPECT_TRUE(log[7].endsWith(" Comanda: Alter Table [Socis] Add Constraint [SocisTipus] Foreign Key ([TipusSoci]) "
+                                "References [TipusSoci] ([TipusSoci]) On Update NO ACTION On Delete NO ACTION"))
+        << log[7].toStdString();
+    EXPECT_EQ(log.mid(8), QStringList({kPassos[6], ": Final fase 2"}));
+    EXPECT_EQ(notes, "CAP") << "a refused key is for the log, not for the user";
+
+    EXPECT_EQ(sql("select count(*) from pragma_foreign_key_list('Socis')"), "0");
+    EXPECT_EQ(sql("select \"table\" || ' ' || on_delete from pragma_foreign_key_list('Rebuts')"), "Socis CASCADE");
+    EXPECT_EQ(sql("select count(*) from Perfils where CodiPerfil = 'CAIXA'"), "2") << "no row is lost";
+    EXPECT_EQ(sql("select count(*) from pragma_foreign_key_check"), "0");
+}
+
+TEST_F(Alineacio, AColumnThatCannotChangeIsANoteAndSalidaEndsTheProgram) {
+    executa({"Insert Into Socis (CodiSoci, Matricula) Values ('00001', '1234-ABC')"});
+    const QStringList log = alinea({"Alter Table Socis Alter Column Matricula Long",
+                                    "Alter Table Socis Add Column Comentari Memo"});
+    ASSERT_EQ(log.size(), 9) << log.join("\n").toStdString();
+    EXPECT_TRUE(log[3].startsWith(":         Error: -2147467259 ")) << log[3].toStdString();
+    EXPECT_TRUE(log[3].endsWith(" Comanda: Alter Table [Socis] Alter Column [Matricula] Long NULL "))
+        << log[3].toStdString();
+    EXPECT_EQ(notes, "CAMP\r\n[Matricula] Text (10)\r\na\r\n[Matricula] Long\r\nen la taula Socis\r\n\r\n");
+    EXPECT_FALSE(continua) << "the driver closes the log and ends the program";
+    EXPECT_EQ(sql("select type from pragma_table_info('Socis') where name = 'Comentari'"), "LongText")
+        << "the rest of the table is still aligned";
+    EXPECT_EQ(sql("select Matricula from Socis"), "1234-ABC");
 }
