@@ -41,7 +41,8 @@ protected:
     void posaItem(int numLinia, int tipus, double x1, double y1, double x2, double y2, int numCos = 0,
                   const QString& nomCamp = QString()) {
         db().execute("Insert Into ImpressionsDefinicioCamps (Clau, NumCos, NumLinia, TipusCamp, NomCamp, X1, Y1, X2, "
-                     "Y2, Gruix, Color) Values ('R1', ?, ?, ?, ?, ?, ?, ?, ?, 1, 0)",
+                     "Y2, Gruix, Color, NomFont, MidaFont, Alineacio) Values ('R1', ?, ?, ?, ?, ?, ?, ?, ?, 1, 0, "
+                     "'Arial', 10, 0)",
                      {numCos, numLinia, tipus, nomCamp.isNull() ? Value() : Value(nomCamp), x1, y1, x2, y2});
     }
 
@@ -400,10 +401,11 @@ TEST_F(GraficTest, WhatIsDrawnAndWhatIsNot) {
     posaItem(5, tipus_item::Texte, 10, 10, 0, 0, 0, QStringLiteral("Títol"));
     db().execute("Insert Into ImpressionsDefinicioCamps (Clau, NumCos, NumLinia, TipusCamp) Values ('R1', 0, 6, Null)");
     auto f = obreVista();
-    ASSERT_EQ(f->NumElements(), 3);
+    ASSERT_EQ(f->NumElements(), 4);
     EXPECT_EQ(f->Elements(0).X1, 0);
     EXPECT_EQ(f->Elements(0).Y2, 0);
-    EXPECT_EQ(std::make_pair(f->Elements(1).NumLinia, f->Elements(2).NumLinia), std::make_pair(3, 2));
+    EXPECT_EQ(f->Elements(1).Descripcio, QStringLiteral("Texte: Títol"));
+    EXPECT_EQ(std::make_pair(f->Elements(2).NumLinia, f->Elements(3).NumLinia), std::make_pair(3, 2));
     EXPECT_EQ(plana(*f, 110, 50), kNegre) << "a box is its outline";
     EXPECT_EQ(plana(*f, 110, 60), kBlanc) << "and is not filled";
 
@@ -461,4 +463,61 @@ TEST_F(GraficTest, AnItemOfABodyIsDraggedSidewaysOnly) {
     QTest::mouseRelease(f->picPlana, Qt::LeftButton, {}, punt(*f, 42.3, 109.3));
     EXPECT_EQ(item("X1, Y1, X2, Y2", 3, 4), "22.0|1.0|72.0|2.0");
     EXPECT_TRUE(t.dialogs.messages().empty());
+}
+
+TEST_F(GraficTest, PageTextsShowTheirSamplesAnchoredByAlignmentAndAnOpenCompositePushesItemsDown) {
+    // Nom is a text column of the source query; 5 "X" by its maximum length.
+    auto camp = [this](int numLinia, int tipus, double x1, double y1, int alineacio, const char* font) {
+        db().execute("Insert Into ImpressionsDefinicioCamps (Clau, NumCos, NumLinia, TipusCamp, NomCamp, X1, Y1, X2, "
+                     "Y2, Color, NomFont, MidaFont, Alineacio, LongitudMaxima) "
+                     "Values ('R1', 0, ?, ?, 'Nom', ?, ?, 0, 0, 0, ?, 10, ?, 5)",
+                     {numLinia, tipus, x1, y1, QString::fromLatin1(font), alineacio});
+    };
+    camp(1, tipus_item::Camp, 50, 5, 0, "Arial");
+    camp(2, tipus_item::Camp, 100, 6, 1, "Arial");
+    camp(3, tipus_item::Camp, 100, 7, 2, "Arial");
+    camp(4, tipus_item::CampCB39, 50, 8, 0, "DejaVu Sans Mono");  // barcodes show in Arial
+    camp(5, tipus_item::Camp, 50, 9, 0, "DejaVu Sans Mono");
+    db().execute("Insert Into ImpressionsDefinicioCamps (Clau, NumCos, NumLinia, TipusCamp, InstruccioSQL, X1, Y1, X2, "
+                 "Y2, Color, NomFont, MidaFont, Alineacio, Interliniat) "
+                 "Values ('R1', 0, 6, 14, 'Primera línia' || char(13, 10) || 'Segona', 20, 20, 120, 0, 0, 'Arial', 10, "
+                 "0, 5)");
+    posaItem(7, tipus_item::Caixa, 20, 40, 60, 50);
+    auto f = obreVista();
+    ASSERT_EQ(f->NumElements(), 7) << (t.dialogs.messages().empty() ? "" : t.dialogs.messages()[0].toStdString());
+    const ElementPlana esquerra = f->Elements(0), dreta = f->Elements(1), centre = f->Elements(2);
+    EXPECT_EQ(esquerra.Descripcio, QStringLiteral("Camp: Nom"));
+    EXPECT_EQ(esquerra.X1, 50);
+    const float ample = esquerra.X2 - esquerra.X1;
+    EXPECT_GT(ample, 5);
+    EXPECT_NEAR(dreta.X2, 100, 1e-4) << "a right-aligned text ends at X1";
+    EXPECT_NEAR(dreta.X1, 100 - ample, 1e-4);
+    EXPECT_NEAR((centre.X1 + centre.X2) / 2, 100, 1e-4) << "a centred one is centred on it";
+    EXPECT_NEAR(f->Elements(3).X2 - f->Elements(3).X1, ample, 1e-4) << "the barcode field measures as Arial";
+    EXPECT_GT(std::abs(f->Elements(4).X2 - f->Elements(4).X1 - ample), 1) << "a plain field keeps its own font";
+    EXPECT_EQ(plana(*f, 50, 5), kNegre) << "framed";
+    EXPECT_EQ(punt(*f, 50, 5).x(), 213) << "50 mm at zoom 32 on a 96 dpi screen";
+
+    const ElementPlana compost = f->Elements(5);
+    EXPECT_EQ(compost.Descripcio, QStringLiteral("Texte compost"));
+    EXPECT_EQ(std::vector<float>({compost.X1, compost.Y1, compost.X2}), std::vector<float>({20, 20, 120}));
+    const float alt = compost.Y2 - compost.Y1;
+    EXPECT_GT(alt, 5) << "two lines, the second 5 mm below the first";
+    EXPECT_NEAR(f->Elements(6).Y1, 40 + alt, 1e-4) << "the box below moved down by the text's height";
+    EXPECT_TRUE(t.dialogs.messages().empty());
+}
+
+TEST_F(GraficTest, AFixedTextWithoutItsTextStopsTheRedrawOnceAndKeepsWhatWasDrawn) {
+    posaItem(1, tipus_item::Caixa, 20, 10, 60, 15);
+    posaItem(2, tipus_item::Texte, 20, 20, 0, 0);  // no text: Null
+    posaItem(3, tipus_item::Caixa, 20, 40, 60, 50);
+    auto f = obreVista();
+    EXPECT_EQ(t.dialogs.messages(), std::vector<QString>{"94 Uso no válido de Null"});
+    EXPECT_EQ(f->NumElements(), 1);
+    EXPECT_EQ(plana(*f, 40, 10), kNegre);
+    f->cmbRedueix_Click();
+    EXPECT_EQ(t.dialogs.messages().size(), 1u) << "said once, not at every redraw";
+    db().execute("Update ImpressionsDefinicioCamps Set NomCamp = 'Títol' Where NumLinia = 2");
+    f->cmbAmplia_Click();
+    EXPECT_EQ(f->NumElements(), 3);
 }

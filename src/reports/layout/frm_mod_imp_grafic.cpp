@@ -124,9 +124,14 @@ void frmModImpGrafic::redibuixa() {
         try {
             DibuixaPlana();
             senseDefinicio_ = false;
+            errorRedibuix_.clear();
         } catch (const InformeDesaparegut&) {
             if (senseDefinicio_) return;
             senseDefinicio_ = true;
+            throw;
+        } catch (const Error& e) {
+            if (e.numberAndDescription() == errorRedibuix_) return;
+            errorRedibuix_ = e.numberAndDescription();
             throw;
         }
     });
@@ -226,7 +231,7 @@ void frmModImpGrafic::DibuixaPlana() {
         DibuixaReglaVertical(picReglaVert->Superficie(), AltPagina());
     }
     elements_.Buida();
-    Redibuix r{context_.Connexio, Clau, picPlana->Superficie(), elements_, ampliacio_, {}, 0};
+    Redibuix r{context_.Connexio, Clau, picPlana->Superficie(), elements_, ampliacio_, {}, 0, context_.clock.now()};
     {
         SessioDibuix sessio(picPlana->Superficie(), picPlana->Imatge());
         DibuixaItemsPagina(r);

@@ -134,6 +134,9 @@ private:
     // The report's definition was found gone and the user told so: every
     // later redraw (a resize, a zoom) shows the rulers without saying it again.
     bool senseDefinicio_ = false;
+    // The failure that stopped the last redraw: shown once, not at every
+    // redraw that meets it again (a resize, a zoom), until a redraw succeeds.
+    QString errorRedibuix_;
 };
 
 }  // namespace orvalda

@@ -10,6 +10,7 @@
 #include "reports/layout/dibuix_items.h"
 #include "reports/layout/element_plana.h"
 #include "reports/layout/superficie_mm.h"
+#include "reports/layout/texte_exemple.h"
 #include "reports/model_items.h"
 
 namespace orvalda {
@@ -53,6 +54,33 @@ ItemPagina LlegeixItemPagina(const Recordset& item, float desplacament) {
     return it;
 }
 
+QString NomCampOBuit(const Recordset& fila) {
+    const Value nom = fila.value(QStringLiteral("NomCamp"));
+    return nom.isNull() ? QString() : nom.toString();
+}
+
+FormatTexte FormatTexteFila(const Recordset& fila) {
+    auto v = [&fila](const char* columna) { return fila.value(QString::fromLatin1(columna)); };
+    return FormatTexteDe(v("TipusCamp"), v("NomFont"), v("MidaFont"), v("Negreta"), v("Italica"), v("Color"),
+                         v("Alineacio"), v("Interliniat"));
+}
+
+// A text of the page: its sample in its font, framed in black. An open-ended
+// composite text pushes the items below it down by its height.
+void DibuixaTextePagina(Redibuix& r, const Recordset& fila, const ItemPagina& it) {
+    const QString text = TexteExemple(ItemExempleDe(fila), r.columnesOrigen, r.ara);
+    const FormatTexte format = FormatTexteFila(fila);
+    PosaFontTexte(r.plana, format, r.ampliacio);
+    const QRectF caixa = DibuixaTexteItem(r.plana, format, text, it.x1, it.x1, it.x2, it.y1, it.y2);
+    const bool compost = it.tipus == tipus_item::TexteCompost;
+    if (compost && it.y2 == 0) r.desplacament += static_cast<float>(caixa.bottom() - caixa.top());
+    r.plana.DrawWidth = 1;
+    r.plana.Rectangle(caixa.topLeft(), caixa.bottomRight(), Qt::black);
+    r.elements.AfegeixElement(static_cast<float>(caixa.left()), static_cast<float>(caixa.top()),
+                              static_cast<float>(caixa.right()), static_cast<float>(caixa.bottom()), 0, it.numLinia,
+                              0, it.tipus, compost ? QString() : NomCampOBuit(fila));
+}
+
 void DibuixaItemPagina(Redibuix& r, const Recordset& fila, const ItemPagina& it) {
     switch (it.tipus) {
     case tipus_item::Linia:
@@ -63,6 +91,20 @@ void DibuixaItemPagina(Redibuix& r, const Recordset& fila, const ItemPagina& it)
         r.elements.AfegeixElement(it.x1, it.y1, it.x2, it.y2, 0, it.numLinia, 0, it.tipus, QString());
         break;
     }
+    case tipus_item::Texte:
+    case tipus_item::Camp:
+    case tipus_item::DataImpressio:
+    case tipus_item::HoraImpressio:
+    case tipus_item::NumeroPagina:
+    case tipus_item::TexteSuma:
+    case tipus_item::ValorSuma:
+    case tipus_item::NumeroRegistre:
+    case tipus_item::TexteCompost:
+    case tipus_item::Filtre:
+    case tipus_item::CampCB39:
+    case tipus_item::CampCB128C:
+        DibuixaTextePagina(r, fila, it);
+        break;
     default:
         // Kinds without a drawing of their own are neither drawn nor listed.
         break;

@@ -4,6 +4,7 @@
 // Every call reads the definition afresh; nothing is cached.
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <vector>
 
@@ -38,6 +39,8 @@ struct Redibuix {
     std::vector<FieldInfo> columnesOrigen;
     // How far items that are not `Absolut` are pushed down by what grew above them.
     float desplacament = 0;
+    // The moment the print date and time items show.
+    QDateTime ara = QDateTime::currentDateTime();
 };
 
 // Draws the report's page items on the plane (already cleared) and lists
