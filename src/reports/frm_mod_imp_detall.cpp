@@ -1209,15 +1209,7 @@ void frmModImpDetall::ObreRelacio(bool afegint, int numCos2, int numLinia) {
 }
 
 void frmModImpDetall::ObreFiltre(bool afegint, int numCos, const QString& nomCamp, const QString& descripcio) {
-    {
-        frmModImpDetallFiltre filtre(context_, this);
-        filtre.Afegint = afegint;
-        filtre.Clau = Clau;
-        filtre.NumCos = numCos;
-        filtre.NomCamp = nomCamp;
-        filtre.Descripcio = descripcio;
-        filtre.Mostrar();
-    }
+    frmModImpDetallFiltre::Obre(context_, this, afegint, Clau, numCos, nomCamp, descripcio);
     Form_Activate();
 }
 

@@ -278,4 +278,15 @@ void frmModImpDetallFiltre::grava() {
 
 void frmModImpDetallFiltre::Cancelar_Click() { reject(); }
 
+int frmModImpDetallFiltre::Obre(Context& context, QWidget* parent, bool afegint, const QString& clau, int numCos,
+                                const QString& nomCamp, const QString& descripcio) {
+    frmModImpDetallFiltre filtre(context, parent);
+    filtre.Afegint = afegint;
+    filtre.Clau = clau;
+    filtre.NumCos = numCos;
+    filtre.NomCamp = nomCamp;
+    filtre.Descripcio = descripcio;
+    return filtre.Mostrar();
+}
+
 }  // namespace orvalda

@@ -35,6 +35,9 @@ public:
 
     // Loads the window and shows it modally through the dialog port.
     int Mostrar();
+    // A new editor on one filter, shown modally over `parent` and gone when it closes.
+    static int Obre(Context& context, QWidget* parent, bool afegint, const QString& clau, int numCos,
+                    const QString& nomCamp, const QString& descripcio);
 
     // The checks of a save, each showing its message; every check runs, so
     // one save may show two messages. True when the filter may be stored.
