@@ -4,11 +4,13 @@
 // mouse and read back with the sqlite3 tool, add, delete and the editor, a
 // read-only user, and failures shown as number and description.
 #include <QApplication>
+#include <QPainter>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "forms/activar_botons.h"
 #include "platform/computer_name.h"
-#include "report_items_fixture.h"
+#include "grafic_fixture.h"
 #include "reports/frm_mod_imp_def_general.h"
 #include "reports/finestres_informes.h"
 #include "reports/frm_mod_imp_detall.h"
@@ -17,73 +19,7 @@
 
 using namespace orvalda;
 
-namespace {
-
-const QRgb kBlanc = qRgb(255, 255, 255), kNegre = qRgb(0, 0, 0);
-// The marks in exclusive-or over white, and the plane's over black ink.
-const QRgb kMarcaRegle = qRgb(0, 254, 255), kMarcaPlanaSobreNegre = qRgb(0, 255, 255);
-
-class GraficTest : public test::ReportItemsTest {
-protected:
-    void SetUp() override {
-        ReportItemsTest::SetUp();
-        posaImpressores({{QStringLiteral("Oficina"), QSizeF(200, 280)}, {QStringLiteral("Taquilla"), QSizeF(210, 297)}},
-                        QStringLiteral("Taquilla"));
-    }
-
-    void posaImpressores(const std::vector<std::pair<QString, QSizeF>>& llista, const QString& perDefecte) {
-        std::vector<FixedPrinters::Printer> impressores;
-        for (const auto& [nom, pagina] : llista) impressores.push_back(FixedPrinters::Printer{nom, pagina});
-        t.context.printers = std::make_shared<FixedPrinters>(impressores, perDefecte);
-        InicialitzaImpressores(t.context);
-    }
-
-    void posaItem(int numLinia, int tipus, double x1, double y1, double x2, double y2, int numCos = 0,
-                  const QString& nomCamp = QString()) {
-        db().execute("Insert Into ImpressionsDefinicioCamps (Clau, NumCos, NumLinia, TipusCamp, NomCamp, X1, Y1, X2, "
-                     "Y2, Gruix, Color, NomFont, MidaFont, Alineacio) Values ('R1', ?, ?, ?, ?, ?, ?, ?, ?, 1, 0, "
-                     "'Arial', 10, 0)",
-                     {numCos, numLinia, tipus, nomCamp.isNull() ? Value() : Value(nomCamp), x1, y1, x2, y2});
-    }
-
-    std::unique_ptr<frmModImpGrafic> obreVista(const QString& impresora = QStringLiteral("Oficina"),
-                                               const QString& clau = QStringLiteral("R1")) {
-        auto f = std::make_unique<frmModImpGrafic>(t.context);
-        f->Clau = clau;
-        f->Impresora = impresora;
-        f->Form_Load();
-        f->show();
-        QApplication::processEvents();
-        return f;
-    }
-
-    // A point of the page in the plane's pixels, and the plane's pixel there.
-    static QPoint punt(frmModImpGrafic& f, double x, double y) { return f.picPlana->Superficie().Pixel(QPointF(x, y)); }
-    // The colour of a picture box at a point of its scale.
-    static QRgb sonda(QuadreImatge* quadre, double x, double y) {
-        const QPoint p = quadre->Superficie().Pixel(QPointF(x, y));
-        if (!quadre->Imatge().rect().contains(p)) {
-            ADD_FAILURE() << "(" << x << ", " << y << ") is outside " << quadre->objectName().toStdString();
-            return 0;
-        }
-        return (quadre->Imatge().pixel(p) & 0xFFFFFF) | 0xFF000000;
-    }
-    static QRgb plana(frmModImpGrafic& f, double x, double y) { return sonda(f.picPlana, x, y); }
-    static QRgb reglaHor(frmModImpGrafic& f, double x, double y) { return sonda(f.picReglaHor, x, y); }
-    static QRgb reglaVert(frmModImpGrafic& f, double x, double y) { return sonda(f.picReglaVert, x, y); }
-    // A press, moves with the button held, and a release, at page millimetres.
-    static void arrossega(frmModImpGrafic& f, QPointF des, const std::vector<QPointF>& cami) {
-        QTest::mousePress(f.picPlana, Qt::LeftButton, {}, punt(f, des.x(), des.y()));
-        QPoint darrer = punt(f, des.x(), des.y());
-        for (const QPointF& p : cami) {
-            darrer = punt(f, p.x(), p.y());
-            QTest::mouseMove(f.picPlana, darrer);
-        }
-        QTest::mouseRelease(f.picPlana, Qt::LeftButton, {}, darrer);
-    }
-};
-
-}  // namespace
+using namespace orvalda::test;
 
 TEST_F(GraficTest, OpensOnTheNamedPrintersPageWithRulersOnWholeMillimetres) {
     auto f = obreVista(QStringLiteral("Oficina"));
@@ -322,8 +258,9 @@ TEST_F(GraficTest, DeleteAsksOnceForAnItemAndTwiceForABodyThatGoesWithAllItHolds
     posaItem(1, tipus_item::Linia, 10, 20, 60, 20);
     posaItem(2, tipus_item::Cos, 10, 40, 190, 60, 0, QStringLiteral("1"));
     posaItem(1, tipus_item::Camp, 10, 0, 0, 0, 1, QStringLiteral("Nom"));
-    posaItem(2, tipus_item::Cos, 10, 0, 190, 0, 1, QStringLiteral("2"));  // nested in body 1
+    posaItem(2, tipus_item::Cos, 10, 0, 190, 10, 1, QStringLiteral("2"));  // nested in body 1, 10 below its top
     posaItem(1, tipus_item::Camp, 10, 0, 0, 0, 2, QStringLiteral("Cognom1"));
+    db().execute("Update ImpressionsDefinicioCamps Set Interliniat = 4 Where TipusCamp = 7");
     db().execute("Insert Into ImpressionsRelacions (Clau, NumCos1, NumCos2, NumLinia) Values "
                  "('R1', 0, 1, 1), ('R1', 1, 2, 1)");
     db().execute("Insert Into ImpressionsFiltres (Clau, NumCos, NomCamp) Values ('R1', 1, 'Nom'), ('R1', 2, 'Cognom1'), "
@@ -342,12 +279,13 @@ TEST_F(GraficTest, DeleteAsksOnceForAnItemAndTwiceForABodyThatGoesWithAllItHolds
     t.dialogs.answerMessage(msg::Yes);
     f->Borrar_Click();
     EXPECT_EQ(compta("ImpressionsDefinicioCamps"), 4);
-    EXPECT_EQ(f->NumElements(), 0);
+    ASSERT_EQ(f->NumElements(), 4) << "the bodies and their fields, redrawn";
+    EXPECT_EQ(f->Elements(0).Descripcio, "Cos: 1");
 
-    // The body, as the redraw lists it.
+    // Body 1, pressed in its band where nothing of it is drawn.
     t.dialogs.clear();
-    f->AfegeixElement(10, 40, 190, 60, 0, 2, 0, tipus_item::Cos, QStringLiteral("1"));
-    arrossega(*f, {30.3, 50.3}, {});
+    arrossega(*f, {150.3, 47.3}, {});
+    ASSERT_EQ(f->Seleccionat(), 0);
     t.dialogs.answerMessage(msg::Yes);
     t.dialogs.answerMessage(msg::No);
     f->Borrar_Click();
@@ -452,15 +390,17 @@ TEST_F(GraficTest, TheDefinitionWindowOpensTheViewOnItsKeyAndPrinterBox) {
 TEST_F(GraficTest, AnItemOfABodyIsDraggedSidewaysOnly) {
     posaItem(2, tipus_item::Cos, 10, 90, 190, 130, 0, QStringLiteral("3"));
     posaItem(4, tipus_item::Caixa, 10, 1, 60, 2, 3);  // rows 1 to 2 of body 3
+    db().execute("Update ImpressionsDefinicioCamps Set Interliniat = 5 Where TipusCamp = 7");
     auto f = obreVista();
-    // The box as the body layout places and lists it.
-    f->AfegeixElement(10, 100, 60, 110, 3, 4, 1, tipus_item::Caixa, QString());
-    QTest::mousePress(f->picPlana, Qt::LeftButton, {}, punt(*f, 30.3, 105.3));
-    QTest::mouseMove(f->picPlana, punt(*f, 42.3, 109.3));
-    ASSERT_EQ(f->Seleccionat(), 0);
-    EXPECT_EQ(std::make_pair(f->Elements(0).X1, f->Elements(0).Y1), std::make_pair(22.0f, 100.0f));
-    EXPECT_EQ(reglaVert(*f, 2, 105), kMarcaRegle) << "the mark stays on its rows";
-    QTest::mouseRelease(f->picPlana, Qt::LeftButton, {}, punt(*f, 42.3, 109.3));
+    // Rows of 5 from a millimetre below the body's top.
+    ASSERT_EQ(f->NumElements(), 2);
+    EXPECT_EQ(std::make_pair(f->Elements(1).Y1, f->Elements(1).Y2), std::make_pair(96.0f, 101.0f));
+    QTest::mousePress(f->picPlana, Qt::LeftButton, {}, punt(*f, 30.3, 98.3));
+    QTest::mouseMove(f->picPlana, punt(*f, 42.3, 100.3));
+    ASSERT_EQ(f->Seleccionat(), 1);
+    EXPECT_EQ(std::make_pair(f->Elements(1).X1, f->Elements(1).Y1), std::make_pair(22.0f, 96.0f));
+    EXPECT_EQ(reglaVert(*f, 2, 98), kMarcaRegle) << "the mark stays on its rows";
+    QTest::mouseRelease(f->picPlana, Qt::LeftButton, {}, punt(*f, 42.3, 100.3));
     EXPECT_EQ(item("X1, Y1, X2, Y2", 3, 4), "22.0|1.0|72.0|2.0");
     EXPECT_TRUE(t.dialogs.messages().empty());
 }
@@ -520,4 +460,46 @@ TEST_F(GraficTest, AFixedTextWithoutItsTextStopsTheRedrawOnceAndKeepsWhatWasDraw
     db().execute("Update ImpressionsDefinicioCamps Set NomCamp = 'Títol' Where NumLinia = 2");
     f->cmbAmplia_Click();
     EXPECT_EQ(f->NumElements(), 3);
+}
+
+TEST_F(GraficTest, PicturesAndTheirPlaceholderKeepTheirSizeWhenItemsAboveGrow) {
+    QTemporaryDir dir;
+    // 40 by 20 millimetres at 254 dpi: red on the left half, blue on the right.
+    QImage png(400, 200, QImage::Format_RGB32);
+    png.setDotsPerMeterX(10000);
+    png.setDotsPerMeterY(10000);
+    png.fill(Qt::blue);
+    QPainter(&png).fillRect(0, 0, 200, 200, Qt::red);
+    ASSERT_TRUE(png.save(dir.filePath("logo.png")));
+    // An open composite text at the top pushes what follows down by its height.
+    db().execute("Insert Into ImpressionsDefinicioCamps (Clau, NumCos, NumLinia, TipusCamp, InstruccioSQL, X1, Y1, X2, "
+                 "Y2, Color, NomFont, MidaFont, Alineacio, Interliniat) "
+                 "Values ('R1', 0, 1, 14, 'Capçalera', 20, 5, 120, 0, 0, 'Arial', 10, 0, 5)");
+    posaItem(2, tipus_item::Imatge, 20, 30, 40, 20, 0, dir.filePath("logo.png"));  // X2, Y2: width, height
+    posaItem(3, tipus_item::Imatge, 100, 30, 30, 20, 0, dir.filePath("cap.png"));
+    posaItem(4, tipus_item::ImatgeEnCamp, 20, 60, 30, 20, 0, QStringLiteral("Foto"));
+    auto f = obreVista();
+    ASSERT_EQ(f->NumElements(), 4) << (t.dialogs.messages().empty() ? "" : t.dialogs.messages()[0].toStdString());
+    const float alt = f->Elements(0).Y2 - f->Elements(0).Y1;
+    ASSERT_GT(alt, 1);
+    const float y = 30 + alt;
+    const ElementPlana imatge = f->Elements(1), perduda = f->Elements(2), enCamp = f->Elements(3);
+    EXPECT_EQ(std::vector<float>({imatge.X1, imatge.Y1, imatge.X2, imatge.Y2}), std::vector<float>({20, y, 60, y + 20}));
+    EXPECT_EQ(imatge.Descripcio, "Imatge: " + dir.filePath("logo.png"));
+    // Stretched over its box ("Omplir"), inside a black frame.
+    EXPECT_EQ(plana(*f, 30, y + 10), qRgb(255, 0, 0));
+    EXPECT_EQ(plana(*f, 50, y + 10), qRgb(0, 0, 255));
+    EXPECT_EQ(plana(*f, 40, y), kNegre);
+    // A file that is not there: its frame, empty, and its element.
+    EXPECT_EQ(std::vector<float>({perduda.X1, perduda.Y1, perduda.X2, perduda.Y2}),
+              std::vector<float>({100, y, 130, y + 20}));
+    EXPECT_EQ(plana(*f, 115, y), kNegre);
+    EXPECT_EQ(plana(*f, 105, y + 5), kBlanc);
+    // A picture of a column: its box crossed from corner to corner.
+    EXPECT_EQ(std::vector<float>({enCamp.X1, enCamp.Y1, enCamp.X2, enCamp.Y2}),
+              std::vector<float>({20, 60 + alt, 50, 80 + alt}));
+    EXPECT_EQ(enCamp.Descripcio, "Imatge en camp: Foto");
+    EXPECT_EQ(plana(*f, 35, 70 + alt), kNegre) << "where the two diagonals cross";
+    EXPECT_EQ(plana(*f, 35, 62 + alt), kBlanc);
+    EXPECT_TRUE(t.dialogs.messages().empty());
 }

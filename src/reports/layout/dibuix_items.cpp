@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QFontDatabase>
+#include <QImageReader>
 
 #include "data/sql_helpers.h"
 #include "platform/error.h"
@@ -29,6 +30,55 @@ void DibuixaLiniaOCaixa(SuperficieMm& superficie, int tipusCamp, const QPointF& 
     else superficie.Rectangle(a, b, ploma.color);
     superficie.DrawWidth = 1;
     superficie.DrawStyle = Qt::SolidLine;
+}
+
+QImage CarregaImatgeItem(const QString& cami) {
+    if (cami.trimmed().isEmpty()) return {};
+    QImageReader lector(cami);
+    lector.setAutoTransform(false);
+    return lector.read();
+}
+
+QSizeF MidaNaturalMm(const QImage& imatge) {
+    constexpr double kPuntsPerMetrePantalla = 96 / 0.0254;
+    const double dpmX = imatge.dotsPerMeterX() > 0 ? imatge.dotsPerMeterX() : kPuntsPerMetrePantalla;
+    const double dpmY = imatge.dotsPerMeterY() > 0 ? imatge.dotsPerMeterY() : kPuntsPerMetrePantalla;
+    return {imatge.width() * 1000.0 / dpmX, imatge.height() * 1000.0 / dpmY};
+}
+
+MidesImatge MidesImatgeMode(const QSizeF& natural, const QSizeF& caixa, int mode, double ampliacio) {
+    const double x2 = caixa.width(), y2 = caixa.height();
+    const double nw = natural.width(), nh = natural.height();
+    if (mode == mode_imatge::Ajustar) {
+        if (x2 <= 0 || y2 <= 0 || nw <= 0 || nh <= 0) return {QSizeF(0, 0), natural};
+        if (nw / x2 > nh / y2) return {QSizeF(x2, x2 * nh / nw), natural};
+        return {QSizeF(y2 * nw / nh, y2), natural};
+    }
+    if (mode == mode_imatge::Retallar && ampliacio > 0)
+        return {caixa, QSizeF(x2 * kAmpliacioReal / ampliacio, y2 * kAmpliacioReal / ampliacio)};
+    return {caixa, natural};
+}
+
+void DibuixaImatgeItem(SuperficieMm& superficie, const QImage& imatge, const QRectF& caixa, int mode,
+                       double ampliacio) {
+    if (imatge.isNull() || ampliacio <= 0) return;
+    const QSizeF mm = MidaNaturalMm(imatge);
+    const QSizeF natural(mm.width() * kAmpliacioReal / ampliacio, mm.height() * kAmpliacioReal / ampliacio);
+    const MidesImatge mides = MidesImatgeMode(natural, caixa.size(), mode, ampliacio);
+    double w = mides.pintada.width(), h = mides.pintada.height();
+    double sw = mides.origen.width(), sh = mides.origen.height();
+    if (w <= 0 || h <= 0 || sw <= 0 || sh <= 0 || natural.isEmpty()) return;
+    // A part beyond the picture's edge is cut there, and its share of the box with it.
+    if (sw > natural.width()) {
+        w *= natural.width() / sw;
+        sw = natural.width();
+    }
+    if (sh > natural.height()) {
+        h *= natural.height() / sh;
+        sh = natural.height();
+    }
+    const QRectF origen(0, 0, sw / natural.width() * imatge.width(), sh / natural.height() * imatge.height());
+    superficie.PintaImatge(imatge, QRectF(caixa.topLeft(), QSizeF(w, h)), origen);
 }
 
 namespace {
@@ -70,12 +120,16 @@ void PosaFontTexte(SuperficieMm& superficie, const FormatTexte& format, double a
     superficie.ForeColor = format.color;
 }
 
+double IniciTexte(const FormatTexte& format, double ample, double x1) {
+    if (format.alineacio == alineacio::Dreta) return x1 - ample;
+    if (format.alineacio == alineacio::Centrar) return x1 - ample / 2;
+    return x1;
+}
+
 QRectF DibuixaTexteItem(SuperficieMm& superficie, const FormatTexte& format, const QString& text, double x1,
                         double esquerra, double x2, double top, double baix) {
     const double ample = superficie.AmpleText(text);
-    double inici = x1;
-    if (format.alineacio == alineacio::Dreta) inici = x1 - ample;
-    else if (format.alineacio == alineacio::Centrar) inici = x1 - ample / 2;
+    const double inici = IniciTexte(format, ample, x1);
     superficie.Posicio = QPointF(inici, top);
     if (format.tipusCamp == tipus_item::TexteCompost) {
         LiniesSuperficie linies(superficie);

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QPointF>
 #include <QRectF>
+#include <QSizeF>
 
 #include "data/value.h"
 
@@ -30,6 +32,38 @@ void DibuixaLiniaOCaixa(SuperficieMm& superficie, int tipusCamp, const QPointF& 
                         const PlomaItem& ploma);
 
 
+// Pictures (kind 3 from a file; the print engine's pictures of a column).
+// A zoom of 28 is full size: a picture's own size on the plane is its size
+// in millimetres × 28 ÷ the zoom (28, not 28.35, as the layouts were made).
+constexpr double kAmpliacioReal = 28;
+
+// Reads a picture file; a null image for a file that is missing or in a
+// format with no reader here (WMF and EMF among them).
+QImage CarregaImatgeItem(const QString& cami);
+// A picture's own size in millimetres: its pixels at its resolution, at
+// 96 dpi when the file gives none.
+QSizeF MidaNaturalMm(const QImage& imatge);
+
+// How a picture fills its box (`Interliniat`: 0 "Omplir" stretches it over
+// the box, 1 "Ajustar" fits it whole against the top-left corner keeping its
+// proportions, 2 "Retallar" takes its top-left part at the size it would
+// show and cuts it at the box; any other mode stretches). `natural` is the
+// picture's own size on the plane, `caixa` the stored width and height. Both
+// results are plane units: `pintada` the size painted from the box's corner,
+// `origen` the part of the picture (from its top-left corner) painted there.
+struct MidesImatge {
+    QSizeF pintada;
+    QSizeF origen;
+};
+MidesImatge MidesImatgeMode(const QSizeF& natural, const QSizeF& caixa, int mode, double ampliacio);
+
+// Paints a picture into the box whose top-left corner and stored size are
+// `caixa` by its mode; nothing for a null picture or an empty box. A part
+// asked beyond the picture's edge is cut there (what would lie past it stays
+// blank). The frame is the caller's: the layout view draws one, paper not.
+void DibuixaImatgeItem(SuperficieMm& superficie, const QImage& imatge, const QRectF& caixa, int mode,
+                       double ampliacio);
+
 // How a text item looks: its font, size, ink and alignment.
 struct FormatTexte {
     int tipusCamp = 0;
@@ -49,6 +83,10 @@ FormatTexte FormatTexteDe(const Value& tipusCamp, const Value& nomFont, const Va
 // that is not installed show in "Arial"; the size is scaled by `ampliacio`
 // over 28 (28 is full size).
 void PosaFontTexte(SuperficieMm& superficie, const FormatTexte& format, double ampliacio);
+
+// Where a single-line text of this width starts when anchored on `x1`: at
+// `x1` for left and justified, ending there for right, centred on it for centre.
+double IniciTexte(const FormatTexte& format, double ample, double x1);
 
 // Draws an item's text with its font already set and returns the rectangle
 // it occupies. A single-line text is anchored on `x1` by its alignment (a

@@ -232,6 +232,7 @@ void frmModImpGrafic::DibuixaPlana() {
     }
     elements_.Buida();
     Redibuix r{context_.Connexio, Clau, picPlana->Superficie(), elements_, ampliacio_, {}, 0, context_.clock.now()};
+    r.amplePagina = AmplePagina();
     {
         SessioDibuix sessio(picPlana->Superficie(), picPlana->Imatge());
         DibuixaItemsPagina(r);

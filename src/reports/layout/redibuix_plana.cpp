@@ -2,16 +2,17 @@
 
 #include <cmath>
 
+#include "data/columnes_consulta.h"
 #include "data/connection.h"
 #include "data/sql_helpers.h"
 #include "platform/error.h"
-#include "reports/finestres_informes.h"
 #include "reports/layout/dades_vista.h"
-#include "reports/layout/dibuix_items.h"
+#include "reports/layout/cossos_plana.h"
+#include "reports/layout/items_plana.h"
 #include "reports/layout/element_plana.h"
 #include "reports/layout/superficie_mm.h"
-#include "reports/layout/texte_exemple.h"
 #include "reports/model_items.h"
+#include "reports/rutines_impressions.h"
 
 namespace orvalda {
 namespace {
@@ -24,23 +25,15 @@ struct PassadaRegle {
 constexpr PassadaRegle kPassades[] = {{1, 10}, {5, 15}, {10, 20}};
 constexpr double kBaseRegle = 5;
 
-float Coordenada(const Recordset& item, const char* columna) {
-    const Value v = item.value(QString::fromLatin1(columna));
-    return v.isNull() ? 0.0f : static_cast<float>(v.toDouble());
-}
-
 // A page item: the stored coordinates moved down by what grew above it.
 struct ItemPagina {
     int tipus;
-    int numLinia;
     float x1, y1, x2, y2;
 };
 
 ItemPagina LlegeixItemPagina(const Recordset& item, float desplacament) {
     ItemPagina it{};
-    const Value tipus = item.value(QStringLiteral("TipusCamp"));
-    it.tipus = tipus.isNull() ? 0 : static_cast<int>(tipus.toLong());
-    it.numLinia = static_cast<int>(item.value(QStringLiteral("NumLinia")).toLong());
+    it.tipus = TipusDe(item);
     it.y1 = Coordenada(item, "Y1");
     it.y2 = Coordenada(item, "Y2");
     it.x1 = Coordenada(item, "X1");
@@ -54,64 +47,38 @@ ItemPagina LlegeixItemPagina(const Recordset& item, float desplacament) {
     return it;
 }
 
-QString NomCampOBuit(const Recordset& fila) {
-    const Value nom = fila.value(QStringLiteral("NomCamp"));
-    return nom.isNull() ? QString() : nom.toString();
-}
-
-FormatTexte FormatTexteFila(const Recordset& fila) {
-    auto v = [&fila](const char* columna) { return fila.value(QString::fromLatin1(columna)); };
-    return FormatTexteDe(v("TipusCamp"), v("NomFont"), v("MidaFont"), v("Negreta"), v("Italica"), v("Color"),
-                         v("Alineacio"), v("Interliniat"));
-}
-
-// A text of the page: its sample in its font, framed in black. An open-ended
-// composite text pushes the items below it down by its height.
-void DibuixaTextePagina(Redibuix& r, const Recordset& fila, const ItemPagina& it) {
-    const QString text = TexteExemple(ItemExempleDe(fila), r.columnesOrigen, r.ara);
-    const FormatTexte format = FormatTexteFila(fila);
-    PosaFontTexte(r.plana, format, r.ampliacio);
-    const QRectF caixa = DibuixaTexteItem(r.plana, format, text, it.x1, it.x1, it.x2, it.y1, it.y2);
-    const bool compost = it.tipus == tipus_item::TexteCompost;
-    if (compost && it.y2 == 0) r.desplacament += static_cast<float>(caixa.bottom() - caixa.top());
-    r.plana.DrawWidth = 1;
-    r.plana.Rectangle(caixa.topLeft(), caixa.bottomRight(), Qt::black);
-    r.elements.AfegeixElement(static_cast<float>(caixa.left()), static_cast<float>(caixa.top()),
-                              static_cast<float>(caixa.right()), static_cast<float>(caixa.bottom()), 0, it.numLinia,
-                              0, it.tipus, compost ? QString() : NomCampOBuit(fila));
-}
-
 void DibuixaItemPagina(Redibuix& r, const Recordset& fila, const ItemPagina& it) {
     switch (it.tipus) {
     case tipus_item::Linia:
-    case tipus_item::Caixa: {
-        const PlomaItem ploma = PlomaDeItem(fila.value(QStringLiteral("Gruix")), fila.value(QStringLiteral("Interliniat")),
-                                            fila.value(QStringLiteral("Color")));
-        DibuixaLiniaOCaixa(r.plana, it.tipus, QPointF(it.x1, it.y1), QPointF(it.x2, it.y2), ploma);
-        r.elements.AfegeixElement(it.x1, it.y1, it.x2, it.y2, 0, it.numLinia, 0, it.tipus, QString());
+    case tipus_item::Caixa:
+        DibuixaLiniaOCaixaNivell(r, fila, 0, QPointF(it.x1, it.y1), QPointF(it.x2, it.y2));
         break;
-    }
-    case tipus_item::Texte:
-    case tipus_item::Camp:
-    case tipus_item::DataImpressio:
-    case tipus_item::HoraImpressio:
-    case tipus_item::NumeroPagina:
-    case tipus_item::TexteSuma:
-    case tipus_item::ValorSuma:
-    case tipus_item::NumeroRegistre:
-    case tipus_item::TexteCompost:
-    case tipus_item::Filtre:
-    case tipus_item::CampCB39:
-    case tipus_item::CampCB128C:
-        DibuixaTextePagina(r, fila, it);
+    case tipus_item::Imatge:
+        DibuixaImatgePagina(r, fila, QRectF(it.x1, it.y1, it.x2, it.y2));
+        break;
+    case tipus_item::ImatgeEnCamp:
+        DibuixaImatgeEnCampPagina(r, fila, QRectF(it.x1, it.y1, it.x2, it.y2));
+        break;
+    case tipus_item::Cos:
+        // Whatever the body holds pushes the items after it down.
+        r.desplacament += DibuixaCosPagina(r, fila, it.y1, it.y2) - it.y1;
         break;
     default:
-        // Kinds without a drawing of their own are neither drawn nor listed.
+        if (!EsTexteDelNivell(it.tipus, 0)) break;  // neither drawn nor listed
+        const QRectF caixa = DibuixaTexteNivell(r, fila, r.columnesOrigen, 0, it.x1, it.x2, it.y1, it.y2);
+        // An open-ended composite text pushes the items below it down by its height.
+        if (it.tipus == tipus_item::TexteCompost && it.y2 == 0)
+            r.desplacament += static_cast<float>(caixa.bottom() - caixa.top());
         break;
     }
 }
 
 }  // namespace
+
+std::vector<FieldInfo> ColumnesMostres(Connection& connexio, const Value& consulta) {
+    if (consulta.isNull() || consulta.toString().trimmed().isEmpty()) return {};
+    return ColumnesConsulta(connexio, SQLPrimerRegistre(consulta.toString()));
+}
 
 int MmSencersRegle(double mm) { return static_cast<int>(std::nearbyint(mm)); }
 
@@ -143,7 +110,7 @@ bool DibuixaItemsPagina(Redibuix& r) {
     if (consulta.isNull()) {
         for (int i = 0; i < definicio.fieldCount(); ++i) r.columnesOrigen.push_back(definicio.field(i));
     } else {
-        r.columnesOrigen = ColumnesNivell(r.connexio, consulta.toString());
+        r.columnesOrigen = ColumnesMostres(r.connexio, consulta);
     }
 
     Recordset items(r.connexio,

@@ -1,6 +1,7 @@
 // The redraw of the layout view (`DibuixaPlana`), apart from the window: the
-// millimetre rulers, and the report's page items drawn on the plane from the
-// stored definition, each registered in the element list in drawing order.
+// millimetre rulers, and the report's page items (bodies with what they
+// hold included) drawn on the plane from the stored definition, each
+// registered in the element list in drawing order.
 // Every call reads the definition afresh; nothing is cached.
 #pragma once
 
@@ -27,6 +28,12 @@ int MmSencersRegle(double mm);
 void DibuixaReglaHoritzontal(SuperficieMm& regla, double ample);
 void DibuixaReglaVertical(SuperficieMm& regla, double alt);
 
+// The columns a level's sample values come from: its query's, learnt by
+// preparing its one-row form, never by running it. A level without a query
+// yet has none (its fields show "ERROR"); a query that no longer prepares
+// throws its Error, which stops the redraw.
+std::vector<FieldInfo> ColumnesMostres(Connection& connexio, const Value& consulta);
+
 // What one redraw works with and builds.
 struct Redibuix {
     Connection& connexio;
@@ -41,6 +48,8 @@ struct Redibuix {
     float desplacament = 0;
     // The moment the print date and time items show.
     QDateTime ara = QDateTime::currentDateTime();
+    // The page's width in millimetres: a body's band spans it less one.
+    float amplePagina = 0;
 };
 
 // Draws the report's page items on the plane (already cleared) and lists

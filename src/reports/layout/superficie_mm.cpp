@@ -118,7 +118,8 @@ double SuperficieMm::AltText(const QString& text) const {
 
 void SuperficieMm::PintaImatge(const QImage& imatge, const QRectF& desti, const QRectF& origen) {
     const Pintor p(*this);
-    const QRect r(Pixel(desti.topLeft()), Pixel(desti.bottomRight()));
+    // Whole pixels from corner to corner, as the outline around it is drawn.
+    const QRectF r(QPointF(Pixel(desti.topLeft())), QPointF(Pixel(desti.bottomRight())));
     p->drawImage(r, imatge, origen);
 }
 
