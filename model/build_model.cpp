@@ -1,7 +1,9 @@
 // Builds a model database (Buida.mdb, Model.mdb) from its SQL text at build
 // time: a new plain data file, each file's statements run through the Jet
 // dialect bridge in one transaction, the program's version recorded, the
-// file checked and compacted, then renamed into place.
+// file checked and compacted, then renamed into place. A Decimal column is
+// refused: the upgrade's column definitions cannot write one back (it reads
+// as a Double), so every upgrade would alter it again.
 //
 //   orvalda_model --output Buida.mdb [--version 1.0] data.sql forms.sql ...
 #include <QCoreApplication>
@@ -14,14 +16,34 @@
 #include "data/connection_string.h"
 #include "data/jet_tokenizer.h"
 #include "data/lock_file.h"
+#include "data/schema_rowsets.h"
 
 using namespace orvalda;
 
 namespace {
 
+constexpr int kAdDecimal = 131;
+
 int fail(const QString& message) {
     std::fprintf(stderr, "%s\n", qPrintable(message));
     return 1;
+}
+
+// The model's Decimal columns as "Table.Column", in the columns rowset's order.
+QStringList decimalColumns(Connection& db) {
+    const SchemaRowset columns = schemaRowset(db, adSchemaColumns);
+    int table = -1, column = -1, type = -1;
+    for (size_t i = 0; i < columns.fields.size(); ++i) {
+        const QString& name = columns.fields[i].name;
+        if (name == QLatin1String("TABLE_NAME")) table = static_cast<int>(i);
+        else if (name == QLatin1String("COLUMN_NAME")) column = static_cast<int>(i);
+        else if (name == QLatin1String("DATA_TYPE")) type = static_cast<int>(i);
+    }
+    QStringList found;
+    for (const std::vector<Value>& row : columns.rows)
+        if (row[static_cast<size_t>(type)].toLong() == kAdDecimal)
+            found << row[static_cast<size_t>(table)].toString() + QLatin1Char('.') + row[static_cast<size_t>(column)].toString();
+    return found;
 }
 
 QString readText(const QString& path) {
@@ -65,6 +87,12 @@ int main(int argc, char** argv) {
             }
             transaction.commit();
         }
+        const QStringList decimals = decimalColumns(db);
+        if (!decimals.isEmpty())
+            throw Error(error_numbers::kUnspecified,
+                        QStringLiteral("Decimal columns are not allowed in a model database (%1): the upgrade would "
+                                       "alter them at every start; use Currency or Double")
+                            .arg(decimals.join(QStringLiteral(", "))));
         // The file made from the model is the current version's: no upgrade
         // runs on a data file created from it.
         if (!version.isEmpty() && db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'Configuracio'")).toLong() > 0)

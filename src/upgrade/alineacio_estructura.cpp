@@ -143,6 +143,10 @@ void AlineacioEstructura::ComparaEstructura() {
 
     DeferredTableChanges held(context_.Connexio);
     held_ = &held;
+    // Steps 1 and 2 run once. A drop refused here stays refused: the key is
+    // one a relation of a table only the working file has rests on, and
+    // nothing between the two steps changes that, so a second run would
+    // only log the same refusals again.
     pas1();
     pas2();
     pas3();

@@ -3,7 +3,9 @@
 // runs it (inside BEGIN EXCLUSIVE, committed afterwards), then read back with
 // the sqlite3 shell and through the log's exact lines.
 #include <QPlainTextEdit>
+#include <QTimer>
 
+#include "upgrade/actualitza_base_dades.h"
 #include "upgrade/frm_buida.h"
 #include "upgrade/log_actualitzacio.h"
 #include "upgrade_fixture.h"
@@ -165,4 +167,140 @@ TEST_F(Alineacio, AColumnThatCannotChangeIsANoteAndSalidaEndsTheProgram) {
     EXPECT_EQ(sql("select type from pragma_table_info('Socis') where name = 'Comentari'"), "LongText")
         << "the rest of the table is still aligned";
     EXPECT_EQ(sql("select Matricula from Socis"), "1234-ABC");
+}
+
+TEST_F(Alineacio, AViewCarryingAModelTablesNameIsNotAltered) {
+    executa({"Drop Table FormesPagament"});
+    const QString vista = "CREATE VIEW FormesPagament AS SELECT NumeroCarnet AS CodiFormaPagament, Nom AS Descripcio "
+                          "FROM Socis";
+    EXPECT_EQ(sql(vista + "; select count(*) from sqlite_master where name = 'FormesPagament'"), "1");
+    const QString creacio = "Create Table [FormesPagament] ([CodiFormaPagament] Long NOT NULL ,"
+                            "[Descripcio] Text (50) NULL ,[RebutDomiciliat] Logical NULL )";
+    EXPECT_EQ(alinea(), linies({{}, {}, {":         Error: 1 table [FormesPagament] already exists Comanda: " + creacio},
+                               {":         Error: -2147467259 No existe la tabla 'FormesPagament'. Comanda: Alter Table "
+                                "[FormesPagament]Add Constraint [PrimaryKey] Primary Key ([CodiFormaPagament])"}}));
+    EXPECT_EQ(notes, "TAULA\r\n[FormesPagament]\r\namb els camps\r\n[CodiFormaPagament] Long NOT NULL \r\n"
+                     "[Descripcio] Text (50) NULL \r\n[RebutDomiciliat] Logical NULL \r\n\r\n");
+    EXPECT_FALSE(continua) << "the user has to make room for the table";
+    EXPECT_EQ(sql("select type || ': ' || sql from sqlite_master where name = 'FormesPagament'"), "view: " + vista);
+    EXPECT_EQ(sql("pragma integrity_check"), "ok");
+}
+
+TEST_F(Alineacio, StepsOneAndTwoRunOnceAndAKeyAnotherTableRestsOnStays) {
+    // A table only this file has keeps its relation, so the key it rests on
+    // cannot go; a second run of the drops would only be refused again.
+    executa({"Create Table Extra (Id Long Not Null Primary Key, CodiSoci Text (5), "
+             "Constraint ExtraSoci Foreign Key (CodiSoci) References Socis (CodiSoci))",
+             "Insert Into Socis (CodiSoci, Nom) Values ('00001', 'Anna')",
+             "Insert Into Extra (Id, CodiSoci) Values (1, '00001')"});
+    const QStringList log = alinea();
+    ASSERT_EQ(log.size(), 10) << log.join("\n").toStdString();
+    EXPECT_EQ(log.mid(0, 2), kPassos.mid(0, 2));
+    EXPECT_TRUE(log[2].startsWith(":         Error: -2147467259 ")) << log[2].toStdString();
+    EXPECT_TRUE(log[2].endsWith(" Comanda: Alter Table [Socis] Drop Constraint [PrimaryKey] PrimaryKey"))
+        << log[2].toStdString();
+    EXPECT_EQ(log.mid(3, 2), kPassos.mid(2, 2));
+    EXPECT_TRUE(log[5].endsWith(" Comanda: Alter Table [Socis]Add Constraint [PrimaryKey] Primary Key ([CodiSoci])"))
+        << log[5].toStdString();
+    EXPECT_EQ(log.mid(6), QStringList({kPassos[4], kPassos[5], kPassos[6], ": Final fase 2"}));
+    EXPECT_EQ(notes, "CAP");
+    EXPECT_EQ(sql("select \"table\" || '.' || \"to\" from pragma_foreign_key_list('Extra')"), "Socis.CodiSoci");
+    EXPECT_EQ(sql("select group_concat(name, ',') from pragma_table_info('Socis') where pk"), "CodiSoci");
+    EXPECT_EQ(sql("select count(*) from pragma_foreign_key_check"), "0");
+}
+
+TEST_F(Alineacio, TheWindowShowsItsRowsAndCannotBeLeftWhileItWorks) {
+    for (const bool ambNota : {false, true}) {
+        const QString model = ambNota ? test::posaModel(t, {"Alter Table Socis Alter Column Nom Long"}, "Buida2.mdb")
+                                      : test::posaModel(t);
+        if (ambNota) executa({"Insert Into Socis (CodiSoci, Nom) Values ('00009', 'Anna')"});
+        AlineacioBuida fase("2.3");
+        LogActualitzacio log(t.context.clock);
+        log.Obre(logPath);
+        t.context.Connexio.execute("BEGIN EXCLUSIVE");
+        // Queued before the work starts, so it arrives while the window
+        // repaints between two steps.
+        bool salidaDurantFeina = true, obertaDurantFeina = false;
+        QString pasDurantFeina;
+        QTimer::singleShot(0, [&] {
+            frmBuida& f = *fase.finestra();
+            salidaDurantFeina = f.Salida->isEnabled();
+            pasDurantFeina = f.lblNumPas->text();
+            f.close();
+            f.Salida->click();
+            obertaDurantFeina = f.isVisible();
+        });
+        fase.Alinea(t.context, model, log);
+        t.context.Connexio.commit();
+        log.Tanca();
+        frmBuida& f = *fase.finestra();
+        EXPECT_FALSE(salidaDurantFeina);
+        EXPECT_TRUE(obertaDurantFeina) << "neither the title bar nor Salida leaves it while it works";
+        EXPECT_FALSE(pasDurantFeina.isEmpty());
+
+        EXPECT_EQ(f.windowTitle(), "Actualització a 2.3 Fase 2");
+        EXPECT_EQ(f.Label7->text(), "Pas");
+        EXPECT_EQ(f.Label1->text(), "Taula");
+        EXPECT_EQ(f.Label2->text(), "Camp");
+        EXPECT_EQ(f.Label4->text(), "Dades");
+        EXPECT_EQ(f.Label5->text(), "Canvis a realitzar");
+        EXPECT_EQ(f.lblNumPas->text(), "7/7");
+        EXPECT_EQ(f.pbPas->maximum(), 6);
+        EXPECT_EQ(f.pbPas->value(), 6);
+        EXPECT_EQ(f.pbTaula->value(), f.pbTaula->maximum());
+        EXPECT_EQ(f.lblNumTaula->text(), QString("%1/%1").arg(f.pbTaula->maximum()));
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_TRUE(f.Salida->isEnabled());
+        EXPECT_TRUE(f.isSizeGripEnabled());
+        if (ambNota) {
+            EXPECT_EQ(f.txtCanvis->toPlainText(), "CAMP\n[Nom] Text (50)\na\n[Nom] Long\nen la taula Socis\n\n");
+            EXPECT_TRUE(f.CalRevisioManual());
+        } else {
+            EXPECT_EQ(f.txtCanvis->toPlainText(), "CAP");
+            EXPECT_FALSE(f.CalRevisioManual());
+        }
+        // Afterwards the title bar's close acts as Salida.
+        t.dialogs.answerModal([&](QWidget& w) {
+            w.show();
+            w.close();
+            EXPECT_EQ(dynamic_cast<frmBuida&>(w).continua(), !ambNota);
+            return 0;
+        });
+        EXPECT_EQ(fase.Finalitza(t.context, log), !ambNota);
+        executa({"Delete From Socis"});
+    }
+}
+
+TEST_F(Alineacio, AModelThatIsNotADatabaseRollsBackAndKeepsTheVersion) {
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QString message;
+    } cases[] = {
+        {"not a database", QByteArray(2048, 'x'),
+         "-2147217843 No es una contraseña válida o '" + t.temp.file("Buida.mdb") + "' no es una base de datos."},
+        {"a copy cut short", test::bytesDe(test::builtModelPath()).left(1024), "11 database disk image is malformed"},
+    };
+    for (const Case& c : cases) {
+        t.dialogs.clear();
+        {
+            QFile model(t.temp.file("Buida.mdb"));
+            ASSERT_TRUE(model.open(QIODevice::WriteOnly));
+            model.write(c.bytes);
+        }
+        AlineacioBuida fase("1.0");
+        OpcionsActualitzacio opcions;
+        opcions.versioPrograma = "1.0";
+        opcions.alineacio = &fase;
+        t.dialogs.answerMessage(msg::Yes);
+        EXPECT_EQ(ActualitzaBaseDades(t.context, opcions), ResultatActualitzacio::Acabar) << c.what;
+        ASSERT_EQ(t.dialogs.calls().size(), 2u) << c.what << ": the question and the error, no window waits";
+        EXPECT_EQ(t.dialogs.calls()[1].icon(), msg::Critical);
+        EXPECT_EQ(t.dialogs.messages().back(), c.message) << c.what;
+        EXPECT_EQ(fase.finestra(), nullptr);
+        EXPECT_FALSE(t.context.Connexio.inTransaction());
+        EXPECT_EQ(test::liniesLog(logPath), QStringList({": Inici actualitzacio", ": Inici fase 1", ": Final fase 1"}))
+            << c.what;
+        EXPECT_EQ(sql("select Valor from Configuracio where Parametre = 'VersioOrvalda'"), "0.9");
+    }
 }
