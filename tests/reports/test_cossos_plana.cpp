@@ -4,6 +4,7 @@
 // body's own query, and what a body does not draw. Composite texts with a
 // stored bottom give rows of exact heights whatever the fonts measure.
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include "data/columnes_consulta.h"
 #include "grafic_fixture.h"
@@ -183,4 +184,52 @@ TEST_F(CossosPlanaTest, ABodyQueryThatNoLongerPreparesStopsTheRedrawOnceKeepingW
     f->cmbAmplia_Click();
     EXPECT_EQ(t.dialogs.messages().size(), 2u);
     EXPECT_EQ(f->NumElements(), 0);
+}
+
+TEST_F(CossosPlanaTest, ASampleReportWithEveryKindOfItemDrawsEachWhereItsMillimetresSay) {
+    QTemporaryDir dir;
+    QImage logo(300, 120, QImage::Format_RGB32);
+    logo.fill(QColor(0, 90, 160));
+    QPainter(&logo).fillRect(20, 20, 120, 80, QColor(250, 200, 0));
+    ASSERT_TRUE(logo.save(dir.filePath("logo.png")));
+    auto text = [this](int numCos, int numLinia, int tipus, const char* nom, double x1, double y1, int alineacio) {
+        db().execute("Insert Into ImpressionsDefinicioCamps (Clau, NumCos, NumLinia, TipusCamp, NomCamp, X1, Y1, X2, "
+                     "Y2, Color, NomFont, MidaFont, Negreta, Alineacio, LongitudMaxima) "
+                     "Values ('R1', ?, ?, ?, ?, ?, ?, 0, 0, 0, 'DejaVu Serif', 10, ?, ?, 8)",
+                     {numCos, numLinia, tipus, QString::fromUtf8(nom), x1, y1, numLinia == 1, alineacio});
+    };
+    posaItem(1, tipus_item::Imatge, 10, 8, 30, 12, 0, dir.filePath("logo.png"));
+    text(0, 2, tipus_item::Texte, "Rebut de quota", 105, 10, alineacio::Centrar);
+    text(0, 3, tipus_item::Camp, "Nom", 50, 30, alineacio::Esquerra);
+    text(0, 4, tipus_item::Camp, "CodiSoci", 190, 30, alineacio::Dreta);
+    text(0, 5, tipus_item::CampCB39, "CodiSoci", 50, 38, alineacio::Esquerra);
+    text(0, 6, tipus_item::CampCB128C, "CodiSoci", 120, 38, alineacio::Esquerra);
+    db().execute("Insert Into ImpressionsDefinicioCamps (Clau, NumCos, NumLinia, TipusCamp, InstruccioSQL, X1, Y1, X2, "
+                 "Y2, Color, NomFont, MidaFont, Alineacio, Interliniat) Values ('R1', 0, 7, 14, "
+                 "'Aquest rebut es carrega al compte del soci el dia de la remesa. Per a qualsevol dubte adreceu-vos "
+                 "a l''oficina de l''aparcament.', 20, 46, 190, 0, 0, 'DejaVu Serif', 9, 3, 5)");
+    posaCos(8, 0, QStringLiteral("1"), 70, 0, 5);
+    text(1, 1, tipus_item::Camp, "Serie", 20, 0, alineacio::Esquerra);
+    text(1, 2, tipus_item::Camp, "Import", 190, 0, alineacio::Dreta);
+    posaItem(3, tipus_item::Linia, 20, 1, 190, 1, 1);
+    posaCos(4, 1, QStringLiteral("2"), 2, 2, 5, QStringLiteral("Select CodiSoci, Nom From Socis"));
+    text(2, 1, tipus_item::Camp, "Nom", 30, 0, alineacio::Esquerra);
+    text(2, 2, tipus_item::Camp, "Nom", 30, 1, alineacio::Esquerra);
+    posaItem(9, tipus_item::Caixa, 10, 100, 200, 120);
+    auto f = obreVista();
+    ASSERT_EQ(f->NumElements(), 15) << missatges();
+    EXPECT_EQ(punt(*f, 50, 30).x(), 213) << "50 mm at zoom 32 on a 96 dpi screen";
+    EXPECT_EQ(f->Elements(2).X1, 50);
+    EXPECT_EQ(f->Elements(2).Descripcio, "Camp: Nom");
+    // The barcode fields show their sample as text in Arial, not in the item's font.
+    SuperficieMm& plana = f->picPlana->Superficie();
+    FormatTexte arial;
+    arial.tipusCamp = tipus_item::Camp;
+    arial.nomFont = QStringLiteral("Arial");
+    PosaFontTexte(plana, arial, f->Ampliacio());
+    for (int i : {4, 5}) EXPECT_NEAR(f->Elements(i).X2 - f->Elements(i).X1, plana.AmpleText("XXXXXXXX"), 1e-4) << i;
+    EXPECT_TRUE(f->Elements(4).Descripcio.startsWith("Camp CB39"));
+    // Shown to a user, the view can be looked at: a screenshot where asked for.
+    const QString captura = qEnvironmentVariable("ORVALDA_CAPTURA_VISTA");
+    if (!captura.isEmpty()) EXPECT_TRUE(f->grab().save(captura));
 }

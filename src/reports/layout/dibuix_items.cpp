@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include <QFontDatabase>
+#include <QHash>
+#include <QMutex>
 #include <QImageReader>
 
 #include "data/sql_helpers.h"
@@ -90,6 +92,19 @@ double NombreObligat(const Value& v) {
 
 const QString kFontSubstituta = QStringLiteral("Arial");
 
+// Whether a font family is installed. Asking the font database costs far more
+// than drawing the text (it resolves aliases through fontconfig each time), so
+// each name is asked once a run; fonts are installed at start-up, before any
+// report is drawn.
+bool FamiliaInstallada(const QString& nom) {
+    static QMutex mutex;
+    static QHash<QString, bool> installades;
+    const QMutexLocker lock(&mutex);
+    auto it = installades.constFind(nom);
+    if (it == installades.constEnd()) it = installades.insert(nom, QFontDatabase::hasFamily(nom));
+    return it.value();
+}
+
 }  // namespace
 
 FormatTexte FormatTexteDe(const Value& tipusCamp, const Value& nomFont, const Value& midaFont, const Value& negreta,
@@ -110,7 +125,7 @@ FormatTexte FormatTexteDe(const Value& tipusCamp, const Value& nomFont, const Va
 void PosaFontTexte(SuperficieMm& superficie, const FormatTexte& format, double ampliacio) {
     const bool codiBarres = format.tipusCamp == tipus_item::CampCB39 || format.tipusCamp == tipus_item::CampCB128C;
     QString nom = codiBarres || format.nomFont.isNull() ? kFontSubstituta : format.nomFont.toString().trimmed();
-    if (nom.isEmpty() || !QFontDatabase::hasFamily(nom)) nom = kFontSubstituta;
+    if (nom.isEmpty() || !FamiliaInstallada(nom)) nom = kFontSubstituta;
     QFont font(nom);
     const double punts = static_cast<float>(format.midaFont * ampliacio / 28);
     if (punts > 0) font.setPointSizeF(punts);
