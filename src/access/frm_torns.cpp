@@ -87,6 +87,7 @@ frmTorns::frmTorns(Context& context, QWidget* parent)
       context_(context),
       decisio_(context, llista_),
       bucle_(commTorns, context.Parametres, decisio_, llista_, this),
+      mabyc_(context, timerInterrogarMabyc, TornActiu, decisio_, this),
       validacio_(context, llista_) {
     setObjectName(QStringLiteral("frmTorns"));
     setWindowTitle(QStringLiteral("Comunicacions amb els Torns"));
@@ -143,6 +144,9 @@ frmTorns::frmTorns(Context& context, QWidget* parent)
     bucle_.mostraDarrera = [this](const QString& text) { lblDarrera->setText(text); };
     bucle_.guarda = [this](const std::function<void()>& accio) { guarda(accio); };
     bucle_.setComprovadorTiquets(&validacio_);
+    mabyc_.guarda = [this](const std::function<void()>& accio) { guarda(accio); };
+    mabyc_.aturar = [this] { return Aturar; };
+    mabyc_.descarrega = [this] { AturaComunicacions(); };
 
     // The pay desk.
     txtDataEntrada = new MaskedEdit(MaskedEdit::Format::Date, this);
@@ -321,8 +325,8 @@ void frmTorns::Form_Load() {
 void frmTorns::IniciaComunicacions() {
     const QString& tipus = context_.Parametres.TipusTorns;
     if (tipus == kQuimbra) IniciaConcentrador(context_, commTorns, TornActiu);
-    // The polled protocol ("Mabyc") and the desk reader come with their own
-    // windows' work; with any other kind nothing is initialised.
+    else if (tipus == kMabyc) mabyc_.IniciaTornsMabyc();
+    // With any other kind no turnstile is initialised.
     IniciaLectorTargetes();
 }
 
@@ -518,6 +522,7 @@ void frmTorns::EngegaLectura() {
     if (acabat_) return;
     lecturaEngegada_ = true;
     if (context_.Parametres.TipusTorns == kQuimbra && Comunicacions) bucle_.Engega();
+    if (context_.Parametres.TipusTorns == kMabyc && Comunicacions) mabyc_.EngegaInterrogacio();
 }
 
 void frmTorns::cmdSortir_Click() { close(); }
@@ -544,6 +549,7 @@ void frmTorns::closeEvent(QCloseEvent* event) {
 void frmTorns::AturaComunicacions() {
     if (acabat_) return;
     bucle_.Atura();
+    mabyc_.Atura();
     acabat_ = true;
     TancaTot();
     close();
@@ -552,12 +558,14 @@ void frmTorns::AturaComunicacions() {
 
 void frmTorns::Finalitza() {
     bucle_.Atura();
+    mabyc_.Atura();
     acabat_ = true;
     TancaTot();
 }
 
 void frmTorns::TancaTot() noexcept {
     timerInterrogarMabyc.stop();
+    mabyc_.Atura();
     commTarges.close();
     commTorns.Tanca();
     // Recordsets hold their rows in memory: closing them releases nothing on

@@ -22,6 +22,7 @@
 #include "access/decisio_pas.h"
 #include "access/linia_concentrador.h"
 #include "access/llista_passos.h"
+#include "access/torns_mabyc.h"
 #include "access/valida_tiquet_sortida.h"
 #include "data/money.h"
 #include "data/context.h"
@@ -72,6 +73,8 @@ public:
     DecisioPas& decisio() { return decisio_; }
     LlistaPassosRotativa& llista() { return llista_; }
     BuclePrincipal& bucle() { return bucle_; }
+    // The turnstiles of hub kind "Mabyc", on a line of their own.
+    TornsMabyc& mabyc() { return mabyc_; }
     Recordset* rsTiquets() { return rsTiquets_.get(); }
 
     // The rolling list of passages.
@@ -150,6 +153,7 @@ private:
     LlistaPassosRotativa llista_;
     DecisioPas decisio_;
     BuclePrincipal bucle_;
+    TornsMabyc mabyc_;
     ValidacioTiquets validacio_;
     std::unique_ptr<Recordset> rsTiquets_;
     bool lecturaEngegada_ = false;

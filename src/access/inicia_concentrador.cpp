@@ -7,14 +7,9 @@
 namespace orvalda {
 namespace {
 
-const QString kSonda = QStringLiteral("0000");
-const QString kRespostaSonda = QStringLiteral("8000");
-constexpr int kConcentrador = -1;
-
-void mostraErrorPort(DialogPort& dialogs, const Error& error) {
-    dialogs.messageBox(QStringLiteral("Torns: %1: %2").arg(error.number()).arg(error.description()),
-                       msg::OKOnly | msg::Critical, QString());
-}
+const QString& kSonda = LiniaConcentrador::kSonda;
+const QString& kRespostaSonda = LiniaConcentrador::kRespostaSonda;
+constexpr int kConcentrador = LiniaConcentrador::kIndexConcentrador;
 
 // One turnstile: probe, then configuration, each repeated while the user
 // asks to. Whether it is served.
@@ -37,6 +32,11 @@ QString ConfiguracioTorn(bool proximitat, bool targes) {
            (targes ? QStringLiteral("81") : QStringLiteral("00")) + QStringLiteral("0A006300");
 }
 
+void MostraErrorPortTorns(DialogPort& dialogs, const Error& error) {
+    dialogs.messageBox(QStringLiteral("Torns: %1: %2").arg(error.number()).arg(error.description()),
+                       msg::OKOnly | msg::Critical, QString());
+}
+
 bool PreguntaReintent(DialogPort& dialogs, int IndexTorn) {
     const QString text = QStringLiteral("ATENCIÓ: Error de comunicaciones amb el torn ") + QString::number(IndexTorn + 1) +
                          QStringLiteral("\r¿Reintentem la inicializació?");
@@ -50,7 +50,7 @@ void IniciaConcentrador(Context& context, LiniaConcentrador& linia, std::array<b
     try {
         linia.ObrePort(serialDevicePath(context.settings, p.PortComunicacions));
     } catch (const Error& error) {
-        mostraErrorPort(dialogs, error);
+        MostraErrorPortTorns(dialogs, error);
         return;
     }
 
@@ -69,7 +69,7 @@ void IniciaConcentrador(Context& context, LiniaConcentrador& linia, std::array<b
     } catch (const Error& error) {
         // The line failed while writing: nothing further can be served.
         TornActiu.fill(false);
-        mostraErrorPort(dialogs, error);
+        MostraErrorPortTorns(dialogs, error);
     }
 }
 

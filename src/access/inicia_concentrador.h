@@ -12,11 +12,16 @@
 
 namespace orvalda {
 
+class Error;
 class LiniaConcentrador;
 
 // The six configuration bytes of a turnstile with the readers it has, as 12
 // hexadecimal digits: proximity "C0", magnetic "81", then "0A0063 00".
 QString ConfiguracioTorn(bool proximitat, bool targes);
+
+// "Torns: " number ": " description, the turnstile line that cannot be
+// opened or written; shared by both hub kinds.
+void MostraErrorPortTorns(DialogPort& dialogs, const Error& error);
 
 // "ATENCIÓ: Error de comunicaciones amb el torn <n>" / "¿Reintentem la
 // inicializació?"; whether the user answered Yes.

@@ -39,6 +39,10 @@ public:
     // After a configuration write, and how many writes a turnstile gets.
     static constexpr int kEsperaConfiguracioMs = 1000;
     static constexpr int kEscripturesConfiguracio = 3;
+    // The probe of the hub and of a turnstile, and its reply.
+    static inline const QString kSonda = QStringLiteral("0000");
+    static inline const QString kRespostaSonda = QStringLiteral("8000");
+    static constexpr int kIndexConcentrador = -1;
 
     explicit LiniaConcentrador(QObject* parent = nullptr);
     ~LiniaConcentrador() override;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 
+#include "access/frm_offline.h"
 #include "access/frm_torns.h"
 #include "billing/frm_cobraments.h"
 #include "billing/frm_facturacio.h"
@@ -130,6 +131,8 @@ Serveis ServeisDelPrograma() {
     serveis.finestres[finestres::frmOpcions] = modal<frmOpcions>();
     serveis.finestres[finestres::frmContrassenyAccess] = modal<frmContrassenyAccess>();
     serveis.finestres[finestres::frmTorns] = obreConsola;
+    // "/t": start-up shows it instead of the main window and the program ends when it closes.
+    serveis.finestres[finestres::frmOffline] = modal<frmOffline>();
     serveis.finestres[finestres::frmBackup] = [](Context& context, frmMain* main) { MostraFrmBackup(context, main); };
     serveis.finestres[finestres::frmLlistes] = [](Context& context, frmMain* main) {
         frmLlistes finestra(context, main);

@@ -4,10 +4,13 @@
 
 namespace orvalda::test {
 
-ProcesSimulador::ProcesSimulador(const QString& script, std::function<void(const QString&)> linia)
+ProcesSimulador::ProcesSimulador(const QString& script, std::function<void(const QString&)> linia,
+                                 const QStringList& arguments)
     : nom_(script), linia_(std::move(linia)) {
     process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    process_.start(QStringLiteral(SYSTEM_PYTHON3), {QStringLiteral(ORVALDA_SOURCE_DIR "/tests/peers/") + script, pty_.peerEnd()});
+    process_.start(QStringLiteral(SYSTEM_PYTHON3),
+                   QStringList{QStringLiteral(ORVALDA_SOURCE_DIR "/tests/peers/") + script} + arguments +
+                       QStringList{pty_.peerEnd()});
     bool preparat = false;
     esperaFins([&] {
         if (process_.canReadLine()) preparat = process_.readLine().trimmed() == "READY";

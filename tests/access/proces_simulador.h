@@ -7,6 +7,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "support/pty_pair.h"
@@ -15,8 +16,10 @@ namespace orvalda::test {
 
 class ProcesSimulador {
 public:
-    // `script`: the simulator's file name in tests/peers.
-    ProcesSimulador(const QString& script, std::function<void(const QString&)> linia = {});
+    // `script`: the simulator's file name in tests/peers; `arguments` go
+    // before the device.
+    ProcesSimulador(const QString& script, std::function<void(const QString&)> linia = {},
+                    const QStringList& arguments = {});
     ~ProcesSimulador();
     ProcesSimulador(const ProcesSimulador&) = delete;
     ProcesSimulador& operator=(const ProcesSimulador&) = delete;

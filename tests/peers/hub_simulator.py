@@ -5,14 +5,29 @@ nothing but os and termios: STX, two-digit address, command text, checksum
 (sum of the address and command characters modulo 256, two upper-case hex
 digits), ETX.
 
-    hub_simulator.py DEVICE
+    hub_simulator.py [--mabyc] DEVICE
 
 It answers the hub probe "0000" from address 00 with "8000", and for each
 turnstile 01..20 the probe with "8000", the configuration read "4300" with
 "B206" and its six bytes, a configuration write "4206"+bytes by taking them
 (no reply), "1000" with "9000" and "1106"+data with "9106"+data. Every frame
 received is printed on standard output as "RX <frame text without STX/ETX>",
-in the order received; "READY" comes first.
+in the order received; "READY" comes first. Every chunk of bytes received is
+also printed, as it came, as "IN <hex>".
+
+With --mabyc it is instead a line of polled turnstiles 1..20 that share the
+device: a poll is ENQ and the number ("1".."20"), a command US, number, STX,
+text, ETX and a check character (the XOR of the text). A turnstile answers a
+poll with ACK, or with the read queued for it (STX, text, ETX, and then it
+expects the console's ACK), and acknowledges every command with ACK. It prints
+"RX ENQ N", "RX CMD N TEXT OK" (or "BADCHECK"), "RX ACK" and "RX NOISE <hex>"
+in the order received. Its commands:
+    silent N               turnstile N answers nothing
+    deaf N                 turnstile N answers polls but acknowledges no command
+    normal N               turnstile N answers as above again
+    read N TEXT            the next poll of N is answered with a read of TEXT
+    answer N HEX           the next poll of N is answered with these bytes
+    echo TEXT              as above
 
 Commands, one per line on standard input:
     silent ADDR            ADDR (00..20) never answers
@@ -96,6 +111,7 @@ class Hub:
             self.answer(addr, "9106" + command[4:])
 
     def received(self, data):
+        print("IN " + data.hex(), flush=True)
         self.buffer += data
         while True:
             start = self.buffer.find(STX)
@@ -137,12 +153,102 @@ class Hub:
             print("ECHO " + " ".join(words[1:]), flush=True)
 
 
+US, ENQ, ACK = b"\x1f", b"\x05", b"\x06"
+
+
+class Mabyc:
+    """Turnstiles 1..20 polled on one line."""
+
+    def __init__(self, fd):
+        self.fd = fd
+        self.mode = {}  # number -> "silent", "deaf"
+        self.answers = {}  # number -> [bytes] for the next polls
+        self.buffer = b""
+        self.schedule = Schedule(fd)
+
+    def write(self, data):
+        os.write(self.fd, data)
+
+    def poll(self, number):
+        print("RX ENQ " + number, flush=True)
+        if self.mode.get(number) == "silent":
+            return
+        queued = self.answers.get(number)
+        self.write(queued.pop(0) if queued else ACK)
+
+    def order(self, number, text, check):
+        xor = 0
+        for c in text:
+            xor ^= c
+        ok = check == xor
+        print("RX CMD %s %s %s" % (number, text.decode("latin-1"), "OK" if ok else "BADCHECK"), flush=True)
+        if self.mode.get(number) not in ("silent", "deaf"):
+            self.write(ACK)
+
+    @staticmethod
+    def digits(data, start):
+        end = start
+        while end < len(data) and data[end:end + 1].isdigit():
+            end += 1
+        return end
+
+    def received(self, data):
+        print("IN " + data.hex(), flush=True)
+        self.buffer += data
+        while self.buffer:
+            first = self.buffer[:1]
+            if first == ACK:
+                print("RX ACK", flush=True)
+                self.buffer = self.buffer[1:]
+            elif first == ENQ:
+                # The console writes a poll in one piece: its number ends at
+                # the next character that is no digit, or with what came.
+                end = self.digits(self.buffer, 1)
+                self.poll(self.buffer[1:end].decode("latin-1"))
+                self.buffer = self.buffer[end:]
+            elif first == US:
+                end = self.digits(self.buffer, 1)
+                etx = self.buffer.find(ETX, end)
+                if etx < 0 or len(self.buffer) < etx + 2:
+                    return  # the rest is still on its way
+                number = self.buffer[1:end].decode("latin-1")
+                if self.buffer[end:end + 1] != STX:
+                    print("RX NOISE " + self.buffer[:etx + 2].hex(), flush=True)
+                else:
+                    self.order(number, self.buffer[end + 1:etx], self.buffer[etx + 1])
+                self.buffer = self.buffer[etx + 2:]
+            else:
+                print("RX NOISE " + first.hex(), flush=True)
+                self.buffer = self.buffer[1:]
+
+    def command(self, line):
+        words = line.split()
+        if not words:
+            return
+        what = words[0]
+        if what in ("silent", "deaf"):
+            self.mode[words[1]] = what
+        elif what == "normal":
+            self.mode.pop(words[1], None)
+        elif what == "read":
+            text = words[2].encode("latin-1") if len(words) > 2 else b""
+            self.answers.setdefault(words[1], []).append(STX + text + ETX)
+        elif what == "answer":
+            self.answers.setdefault(words[1], []).append(bytes.fromhex(words[2]))
+        elif what == "echo":
+            print("ECHO " + " ".join(words[1:]), flush=True)
+
+
 def main():
-    if len(sys.argv) != 2:
+    args = sys.argv[1:]
+    mabyc = args[:1] == ["--mabyc"]
+    if mabyc:
+        args = args[1:]
+    if len(args) != 1:
         print(__doc__, file=sys.stderr)
         return 2
-    hub = Hub(open_raw(sys.argv[1]))
-    return serve(hub.fd, hub.schedule, hub.received, hub.command)
+    peer = (Mabyc if mabyc else Hub)(open_raw(args[0]))
+    return serve(peer.fd, peer.schedule, peer.received, peer.command)
 
 
 if __name__ == "__main__":
