@@ -33,6 +33,7 @@
 #include "access/linia_concentrador.h"
 #include "access/trama_concentrador.h"
 #include "dades_banc.h"
+#include "temps_banc.h"
 #include "platform/computer_name.h"
 #include "platform/serial_ports.h"
 
@@ -82,13 +83,6 @@ QByteArray lectura(int IndexTorn, const QString& text) {
 }
 
 QString numeroSoci(int soci) { return QStringLiteral("X12345%1").arg(soci, 5, 10, QLatin1Char('0')); }
-
-double cpuSegons() {
-    rusage us{};
-    ::getrusage(RUSAGE_SELF, &us);
-    return static_cast<double>(us.ru_utime.tv_sec + us.ru_stime.tv_sec) +
-           static_cast<double>(us.ru_utime.tv_usec + us.ru_stime.tv_usec) / 1e6;
-}
 
 // A console's context on the data file, with turnstile 1 an entry and
 // turnstile 2 an exit, both with magnetic readers.
@@ -191,26 +185,13 @@ void BM_TarjaAObertura(benchmark::State& state) {
     state.counters["registre_rows"] = static_cast<double>(registres);
 }
 
-int segonsDemanats() {
-    bool ok = false;
-    const int n = qEnvironmentVariable("ORVALDA_BENCH_SEGONS").toInt(&ok);
-    return ok && n > 0 ? n : 600;
-}
-
-// Serves the event loop for `ms` without using the processor itself.
-void serveix(int ms) {
-    QEventLoop bucle;
-    QTimer::singleShot(ms, &bucle, &QEventLoop::quit);
-    bucle.exec();
-}
-
 void BM_VintTorns(benchmark::State& state) {
     const qint64 registres = registresDemanats();
     LecturaEnMarxa marxa(fitxerDades(registres), avuiDe(registres));
     Consola& c = marxa.consola;
     Hub& hub = marxa.hub;
 
-    const int segons = segonsDemanats();
+    const int segons = segonsDemanats(600);
     for (auto _ : state) {
         // Idle first: the console with nothing to read.
         double cpu = cpuSegons();

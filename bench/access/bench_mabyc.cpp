@@ -24,7 +24,6 @@
 #include <QThread>
 #include <QTimer>
 #include <chrono>
-#include <sys/resource.h>
 
 #include "access/frm_offline.h"
 #include "access/frm_torns.h"
@@ -34,27 +33,16 @@
 #include "platform/serial_ports.h"
 #include "platform/settings_store.h"
 #include "support/silent_dialogs.h"
+#include "temps_banc.h"
 
 using namespace orvalda;
+using namespace orvalda::banc;
 
 namespace {
 
 using Rellotge = std::chrono::steady_clock;
 
-double cpuSegons() {
-    rusage us{};
-    ::getrusage(RUSAGE_SELF, &us);
-    return static_cast<double>(us.ru_utime.tv_sec + us.ru_stime.tv_sec) +
-           static_cast<double>(us.ru_utime.tv_usec + us.ru_stime.tv_usec) / 1e6;
-}
-
-void serveix(int ms) {
-    QEventLoop bucle;
-    QTimer::singleShot(ms, &bucle, &QEventLoop::quit);
-    bucle.exec();
-}
-
-bool esperaFins(const std::function<bool()>& fet, int ms) {
+bool serveixFins(const std::function<bool()>& fet, int ms) {
     QElapsedTimer rellotge;
     rellotge.start();
     while (!fet()) {
@@ -74,7 +62,7 @@ public:
         if (socat.isEmpty()) throw std::runtime_error("socat is not installed");
         socat_.start(socat, {QStringLiteral("PTY,raw,echo=0,link=") + dispositiu(),
                              QStringLiteral("PTY,raw,echo=0,link=") + peer()});
-        if (!esperaFins([&] { return QFileInfo::exists(dispositiu()) && QFileInfo::exists(peer()); }, 5000))
+        if (!serveixFins([&] { return QFileInfo::exists(dispositiu()) && QFileInfo::exists(peer()); }, 5000))
             throw std::runtime_error("socat made no pseudo-terminals");
         QStringList arguments = {QStringLiteral(ORVALDA_SOURCE_DIR "/tests/peers/hub_simulator.py")};
         if (mabyc) arguments << QStringLiteral("--mabyc");
@@ -161,12 +149,6 @@ void BM_ProgramacioOffline(benchmark::State& state) {
     state.counters["per_card_ms"] = 1000.0 * total / n / 100.0;
 }
 
-int segonsDemanats() {
-    bool ok = false;
-    const int n = qEnvironmentVariable("ORVALDA_BENCH_SEGONS").toInt(&ok);
-    return ok && n > 0 ? n : 60;
-}
-
 // The turnstile computer with hub kind "Mabyc" and `torns` turnstiles in use.
 void consolaMabyc(Estacio& e, const Simulador& sim, int torns) {
     DadesParametres& p = e.context.Parametres;
@@ -190,7 +172,7 @@ void BM_MabycSenseTorns(benchmark::State& state) {
     consola.Form_Load();
     consola.show();
     consola.Form_Activate();
-    const int segons = segonsDemanats();
+    const int segons = segonsDemanats(60);
     for (auto _ : state) {
         const double cpu = cpuSegons();
         QElapsedTimer rellotge;
@@ -220,11 +202,11 @@ void BM_PasVintTorns(benchmark::State& state) {
     consola.show();
     consola.Form_Activate();
     // The first pass begins as soon as the console runs; time whole passes.
-    esperaFins([&] { return passos >= 1; }, 10000);
+    serveixFins([&] { return passos >= 1; }, 10000);
     for (auto _ : state) {
         const int abans = passos;
         const auto inici = Rellotge::now();
-        esperaFins([&] { return passos > abans; }, 60000);
+        serveixFins([&] { return passos > abans; }, 60000);
         state.SetIterationTime(std::chrono::duration<double>(Rellotge::now() - inici).count());
     }
     consola.Finalitza();
