@@ -199,6 +199,19 @@ TEST(frmOffline, EachFailureOfTheHubOrTurnstileIsSaidAndEndsTheProgramming) {
         EXPECT_EQ(e.sim.rebudes().size(), c.trames) << c.ordre;
     }
 
+    {
+        // A card the turnstile does not take: the cards before it stay stored.
+        EscenariOffline e;
+        e.soci(1, "0777");
+        e.soci(2, "1099511627775");
+        e.soci(3, "42");
+        e.sim.ordre("limit 01 2");
+        e.finestra().Aceptar->click();
+        EXPECT_EQ(e.t.dialogs.messages(), std::vector<QString>{"No puc escriure la tarja 2 (000000002A) en el torn."});
+        EXPECT_EQ(e.t.dialogs.calls()[0].style, msg::OKOnly | msg::Critical);
+        EXPECT_EQ(e.sim.rebudes().size(), 3 + 2 + 1 + 3);
+    }
+
     EscenariOffline e;
     setSerialDevicePath(e.t.settings, 2, e.t.temp.file("no-such-device"));
     e.finestra().Aceptar->click();

@@ -33,6 +33,7 @@ Commands, one per line on standard input:
     silent ADDR            ADDR (00..20) never answers
     badsum ADDR            ADDR answers with a wrong checksum
     stubborn ADDR          ADDR never takes a configuration
+    limit ADDR N           ADDR stores N cards ("1106") and answers no more
     normal ADDR            ADDR answers as above again
     config ADDR HEX12      ADDR's configuration is now HEX12
     card ADDR TEXT [lower] sends a read of TEXT from ADDR in one write; with
@@ -75,6 +76,7 @@ class Hub:
         self.fd = fd
         self.mode = {}  # address -> "silent", "badsum", "stubborn"
         self.config = {}  # address -> 12 hex digits
+        self.room = {}  # address -> cards it still stores
         self.buffer = b""
         self.schedule = Schedule(fd)
         self.later = self.schedule.later
@@ -108,6 +110,10 @@ class Hub:
         elif command == "1000":
             self.answer(addr, "9000")
         elif command.startswith("1106"):
+            if addr in self.room:
+                if self.room[addr] == 0:
+                    return
+                self.room[addr] -= 1
             self.answer(addr, "9106" + command[4:])
 
     def received(self, data):
@@ -135,6 +141,9 @@ class Hub:
             self.mode[words[1]] = what
         elif what == "normal":
             self.mode.pop(words[1], None)
+            self.room.pop(words[1], None)
+        elif what == "limit":
+            self.room[words[1]] = int(words[2])
         elif what == "config":
             self.config[words[1]] = words[2]
         elif what == "card":
