@@ -2,10 +2,14 @@
 
 namespace orvalda::test {
 
-SimuladorConcentrador::SimuladorConcentrador()
-    : proces_(QStringLiteral("hub_simulator.py"), [this](const QString& linia) {
-          if (linia.startsWith(QLatin1String("RX "))) rebudes_ << linia.mid(3);
-      }) {}
+SimuladorConcentrador::SimuladorConcentrador(Tipus tipus)
+    : proces_(
+          QStringLiteral("hub_simulator.py"),
+          [this](const QString& linia) {
+              if (linia.startsWith(QLatin1String("RX "))) rebudes_ << linia.mid(3);
+              else if (linia.startsWith(QLatin1String("IN "))) bytes_ += QByteArray::fromHex(linia.mid(3).toLatin1());
+          },
+          tipus == Tipus::Mabyc ? QStringList{QStringLiteral("--mabyc")} : QStringList{}) {}
 
 void SimuladorConcentrador::targeta(int torn, const QString& text, bool minuscules) {
     ordre(QStringLiteral("card %1 %2%3")
@@ -17,6 +21,11 @@ QStringList SimuladorConcentrador::rebudes() {
     proces_.sincronitza();
     proces_.llegeix();
     return rebudes_;
+}
+
+QByteArray SimuladorConcentrador::bytes() {
+    rebudes();
+    return bytes_;
 }
 
 bool SimuladorConcentrador::esperaRebudes(int n, int ms) {
@@ -31,6 +40,7 @@ bool SimuladorConcentrador::esperaRebudes(int n, int ms) {
 void SimuladorConcentrador::oblida() {
     rebudes();
     rebudes_.clear();
+    bytes_.clear();
 }
 
 QString cosTrama(int IndexTorn, const QString& TextOrdre) {

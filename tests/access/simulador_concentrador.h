@@ -1,9 +1,12 @@
 // The hub simulator of tests/peers/hub_simulator.py on one end of a socat
 // pseudo-terminal pair; the console under test opens the other end
 // (`dispositiu`). Tests script its answers, make it send card and ticket
-// reads, and read back every frame it received.
+// reads, and read back every frame and every byte it received. As the polled
+// turnstiles of hub kind "Mabyc" it reports exchanges ("ENQ 1",
+// "CMD 4 P1 OK", "ACK") in place of frames.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -13,7 +16,8 @@ namespace orvalda::test {
 
 class SimuladorConcentrador {
 public:
-    SimuladorConcentrador();
+    enum class Tipus { Quimbra, Mabyc };
+    explicit SimuladorConcentrador(Tipus tipus = Tipus::Quimbra);
 
     // The device the console opens.
     QString dispositiu() const { return proces_.dispositiu(); }
@@ -27,6 +31,8 @@ public:
     // Every frame received so far, without STX and ETX ("0000002004"...),
     // after everything asked of it before is done.
     QStringList rebudes();
+    // Every byte received so far, as it came.
+    QByteArray bytes();
     // Serves the event loop until the simulator has received `n` frames in
     // all (true) or `ms` pass (false).
     bool esperaRebudes(int n, int ms = 5000);
@@ -35,6 +41,7 @@ public:
 
 private:
     QStringList rebudes_;
+    QByteArray bytes_;
     ProcesSimulador proces_;
 };
 

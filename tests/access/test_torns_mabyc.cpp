@@ -7,12 +7,12 @@
 #include "access/dades_buida.h"
 #include "access/frm_torns.h"
 #include "access/ordre_mabyc.h"
-#include "access/simulador_mabyc.h"
+#include "access/simulador_concentrador.h"
 #include "platform/computer_name.h"
 #include "platform/serial_ports.h"
 
 using namespace orvalda;
-using orvalda::test::SimuladorMabyc;
+using orvalda::test::SimuladorConcentrador;
 using orvalda::test::TestContext;
 
 namespace {
@@ -81,7 +81,7 @@ struct EscenariMabyc {
 
     long passos() { return t.context.Connexio.scalar("SELECT count(*) FROM RegistreEntrades").toLong(); }
 
-    SimuladorMabyc sim;
+    SimuladorConcentrador sim{SimuladorConcentrador::Tipus::Mabyc};
     TestContext t;
     QString cami;
     frmTorns consola{t.context};
