@@ -159,7 +159,8 @@ void frmOffline::programa() {
     if (commTorns.Pregunta(LiniaConcentrador::kIndexConcentrador, LiniaConcentrador::kSonda,
                            LiniaConcentrador::kRespostaSonda).isEmpty()) return falla(kConcentrador);
     const int IndexTorn = *numero - 1;
-    if (commTorns.Pregunta(IndexTorn, LiniaConcentrador::kSonda, LiniaConcentrador::kRespostaSonda).isEmpty()) return falla(kTorn);
+    if (commTorns.Pregunta(IndexTorn, LiniaConcentrador::kSonda, LiniaConcentrador::kRespostaSonda).isEmpty())
+        return falla(kTorn);
     const QString configuracio = ConfiguracioOffline(chkFields[0]->isChecked(), chkFields[1]->isChecked());
     // A turnstile that never takes the configuration is given up after a few
     // writes, not written again without end.

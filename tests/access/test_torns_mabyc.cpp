@@ -104,13 +104,16 @@ TEST(frmTornsMabyc, InitialisesPollsAndLetsAnAllowedMemberThrough) {
     EXPECT_EQ(rebudes.mid(0, 5), QStringList({"CMD 1 A OK", "CMD 4 A OK", "ENQ 1", "ENQ 4", "ENQ 1"}));
     EXPECT_TRUE(e.sim.bytes().startsWith(mabyc::FormaOrdreMabyc("A", 0) + mabyc::FormaOrdreMabyc("A", 3) +
                                          mabyc::FormaInterrogacio(0) + mabyc::FormaInterrogacio(3)));
-    for (const QString& r : rebudes) EXPECT_TRUE(r == "CMD 1 A OK" || r == "CMD 4 A OK" || r == "ENQ 1" || r == "ENQ 4") << r.toStdString();
+    const QStringList esperades = {"CMD 1 A OK", "CMD 4 A OK", "ENQ 1", "ENQ 4"};
+    for (const QString& r : rebudes) EXPECT_TRUE(esperades.contains(r)) << r.toStdString();
 
     // A read at turnstile 4: acknowledged at once, decided, "P1" twice.
     e.sim.oblida();
     e.sim.ordre("read 4 XXXX1234500001");
     EXPECT_EQ(e.esperaTram("ACK", 4), QStringList({"ACK", "CMD 4 P1 OK", "CMD 4 P1 OK", "ENQ 1"}));
-    EXPECT_TRUE(e.sim.bytes().contains("\x05" "4" "\x06" "\x1f" "4" "\x02" "P1" "\x03" "a" "\x1f" "4" "\x02" "P1" "\x03" "a"));
+    // The poll, the read's acknowledgement at once, then "P1" to turnstile 4 twice.
+    const QByteArray p1("\x1f" "4" "\x02" "P1" "\x03" "a");
+    EXPECT_TRUE(e.sim.bytes().contains("\x05" "4" "\x06" + p1 + p1));
     EXPECT_EQ(e.passos(), 1);
     EXPECT_EQ(e.t.context.Connexio.scalar("SELECT CodiSoci FROM RegistreEntrades WHERE Correcte").toString(), "00001");
     EXPECT_EQ(f.files[0].lblNom->text(), "Anna Puig ");
