@@ -9,6 +9,7 @@
 #include "access/frm_offline.h"
 #include "access/targes_offline.h"
 #include "access/simulador_concentrador.h"
+#include "data/connection.h"
 #include "platform/serial_ports.h"
 
 using namespace orvalda;
@@ -151,10 +152,12 @@ TEST(frmOffline, AtMostAHundredCardsAreStoredAndTheRestIsSaidBeforeTheSuccess) {
     for (const int socis : {0, 100, 101}) {
         EscenariOffline e;
         QStringList registres;
+        Transaction alta(e.t.context.Connexio);
         for (int s = 0; s < socis; ++s) {
             e.soci(s + 1, QString::number(1000 + s));
             if (s < 100) registres << RegistreTarja(s, static_cast<std::uint64_t>(1000 + s));
         }
+        alta.commit();
         e.finestra().Aceptar->click();
         std::vector<QString> esperats;
         if (socis > 100) esperats.push_back(frmOffline::kMesDe100);
