@@ -122,6 +122,8 @@ Create Table [Tiquets] (
 Create Index [DataSortida] On [Tiquets] ([DataSortida], [HoraSortida]);
 Create Index [NumIntern] On [Tiquets] ([NumIntern]);
 Create Index [Tancat] On [Tiquets] ([Tancat]);
+-- The numbering of the ticket series continues from the highest number.
+Create Index [Numero] On [Tiquets] ([Numero]);
 
 -- Member types and their daily access window.
 Create Table [TipusSoci] (

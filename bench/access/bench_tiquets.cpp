@@ -14,86 +14,23 @@
 
 #include "access/cobra_tiquet.h"
 #include "access/valida_tiquet_sortida.h"
-#include "dades_banc.h"
+#include "dades_tiquets.h"
 
 using namespace orvalda;
 using namespace orvalda::banc;
 
 namespace {
 
-constexpr int kTiquets = 7000000;
-constexpr int kOberts = 3000;
-constexpr int kPerUsar = 100000;
-constexpr int kPerDia = 3000;
-const QDate kDia0(2020, 1, 1);
-
 using Rellotge = std::chrono::steady_clock;
 double ms(Rellotge::time_point a, Rellotge::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
-// Ticket x entered on day x / 3000 at a time of its own, with number "%07d".
-QDate diaDe(int x) { return kDia0.addDays(x / kPerDia); }
-QTime horaDe(int x) { return QTime(7 + (x / 60) % 14, x % 60); }
-
-QString fitxerTiquets() {
-    QDir().mkpath(carpetaDades());
-    const QString path = QDir(carpetaDades()).filePath(QStringLiteral("tiquets_v1_%1.mdb").arg(kTiquets));
-    if (QFileInfo::exists(path)) {
-        Connection c;
-        c.open(FormaCadenaConnexio(path, kContrasenya));
-        if (c.scalar(QStringLiteral("PRAGMA user_version")).toLong() == 1) return path;
-        c.close();
-        QFile::remove(path);
-    }
-    std::fprintf(stderr, "Making %s with %d tickets (once)...\n", qPrintable(path), kTiquets);
-    Connection::createFile(path, kContrasenya);
-    Connection c;
-    c.open(FormaCadenaConnexio(path, kContrasenya));
-    c.execute(QStringLiteral("PRAGMA cache_size = -400000"));
-    c.execute(QStringLiteral("PRAGMA synchronous = OFF"));
-    Transaction tx(c);
-    // The table as the model database defines it; its indexes after the rows.
-    c.execute(QStringLiteral(
-        "Create Table [Tiquets] ([NumTiquet] Long Not Null Primary Key, [DataEntrada] DateTime, [HoraEntrada] DateTime, "
-        "[DataSortida] DateTime, [HoraSortida] DateTime, [Import] Currency, [NumIntern] Text (7), [Tarifa] Byte, "
-        "[ValidacioSortida] SmallInt Default 0, [Tancat] Text (20), [Serie] Text (1), [Numero] Long)"));
-    c.execute(QStringLiteral(
-        "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < {total}) "
-        "INSERT INTO Tiquets (NumTiquet, DataEntrada, HoraEntrada, DataSortida, HoraSortida, Import, NumIntern, Tarifa, "
-        "ValidacioSortida, Tancat) "
-        "SELECT x, date('2020-01-01', '+' || (x / {perdia}) || ' days') || ' 00:00:00', "
-        "printf('1899-12-30 %02d:%02d:00', 7 + (x / 60) % 14, x % 60), "
-        "date('2020-01-01', '+' || (x / {perdia}) || ' days') || ' 00:00:00', '1899-12-30 22:00:00', 2.5, "
-        "printf('%07d', x), 1, CASE WHEN x > {usats} THEN 0 ELSE 1 END, "
-        "CASE WHEN x > {tancats} THEN NULL ELSE 'CAIXER' END FROM n")
-                  .replace(QStringLiteral("{total}"), QString::number(kTiquets))
-                  .replace(QStringLiteral("{perdia}"), QString::number(kPerDia))
-                  .replace(QStringLiteral("{usats}"), QString::number(kTiquets - kPerUsar))
-                  .replace(QStringLiteral("{tancats}"), QString::number(kTiquets - kOberts)));
-    c.execute(QStringLiteral("Create Index [DataSortida] On [Tiquets] ([DataSortida], [HoraSortida])"));
-    c.execute(QStringLiteral("Create Index [NumIntern] On [Tiquets] ([NumIntern])"));
-    c.execute(QStringLiteral("Create Index [Tancat] On [Tiquets] ([Tancat])"));
-    tx.commit();
-    c.execute(QStringLiteral("PRAGMA synchronous = FULL"));
-    c.execute(QStringLiteral("PRAGMA user_version = 1"));
-    std::fprintf(stderr, "done.\n");
-    return path;
-}
-
-struct Caixa {
-    Caixa()
-        : settings(QDir::temp().filePath(QStringLiteral("orvalda-bench-user")),
-                   QDir::temp().filePath(QStringLiteral("orvalda-bench-machine"))),
-          context(dialegs, rellotge, settings) {
-        context.Connexio.open(FormaCadenaConnexio(fitxerTiquets(), kContrasenya));
+struct Caixa : EstacioTiquets {
+    Caixa() {
         // What earlier runs used or added is put back first.
         context.Connexio.execute(QStringLiteral("DELETE FROM Tiquets WHERE NumTiquet > ?"), {kTiquets});
         context.Connexio.execute(QStringLiteral("UPDATE Tiquets SET ValidacioSortida = 0 WHERE NumTiquet > ?"),
                                  {kTiquets - kPerUsar});
     }
-    SenseDialegs dialegs;
-    SettableClock rellotge{QDateTime(QDate(2026, 12, 17), QTime(12, 0))};
-    SettingsStore settings;
-    Context context;
 };
 
 void BM_ValidaTiquetSortida(benchmark::State& state) {

@@ -169,6 +169,9 @@ frmTorns::frmTorns(Context& context, QWidget* parent)
     cmbTancar = boto(this, QStringLiteral("cmbTancar"), QStringLiteral("Tancament (F8)"));
     cmdSortir = boto(this, QStringLiteral("cmdSortir"), QStringLiteral("Finalitzar el programa"));
     connect(cmdSortir, &QPushButton::clicked, this, &frmTorns::cmdSortir_Click);
+    connect(cmdRefresc, &QPushButton::clicked, this, &frmTorns::cmdRefresc_Click);
+    connect(cmbCanviaEstat, &QPushButton::clicked, this, &frmTorns::cmbCanviaEstat_Click);
+    connect(cmbTancar, &QPushButton::clicked, this, &frmTorns::cmbTancar_Click);
 
     auto* darrera = new QHBoxLayout;
     darrera->addWidget(Label7);
@@ -498,6 +501,8 @@ bool frmTorns::TeclaConsola(int key, Qt::KeyboardModifiers modifiers) {
         return true;
     }
     case Qt::Key_F6: cmbCobrar_Click(1); return true;
+    case Qt::Key_F8: cmbTancar_Click(); return true;
+    case Qt::Key_F9: cmbCanviaEstat_Click(); return true;
     default: return false;
     }
 }

@@ -44,12 +44,23 @@ public:
     static inline const QString kTiquetNoDesat =
         QStringLiteral("El tiquet no s'ha desat. Torneu a provar de cobrar-lo.");
     static inline const QString kSeleccioTiquet = QStringLiteral("Tiquets.NumTiquet=");
+    static inline const QString kPreguntaTancament = QStringLiteral("Segur que vols fer un tancament?");
+    // "Ara l'abonat " + code + one of the two endings.
+    static inline const QString kAraAbonat = QStringLiteral("Ara l'abonat ");
+    static inline const QString kSiEsDins = QStringLiteral(" SI és dins");
+    static inline const QString kNoEsDins = QStringLiteral(" NO és dins");
+    // The member of the newest passage is no longer among the members read.
+    static inline const QString kSociNoTrobat = QStringLiteral("L'abonat %1 ja no és a la taula de socis.");
 
     explicit frmTorns(Context& context, QWidget* parent = nullptr);
     ~frmTorns() override;
 
     // Ends the whole program; called once the communications have stopped.
     std::function<void()> acabaPrograma;
+    // The shift closing's calls upward: the login window, shown modally, and
+    // the main window's `PosarAccessos` for the user it leaves current.
+    std::function<void()> mostraLogin;
+    std::function<void()> posarAccessos;
 
     // State of the console.
     bool Aturar = false;
@@ -115,6 +126,14 @@ public slots:
     void Form_Activate();
     void cmdSortir_Click();
 
+    // The shift closing (F8): the closing document, the open tickets closed
+    // in the cashier's name, the next cashier's login and rights.
+    void cmbTancar_Click();
+    // The inside-flag correction (F9) after a direction refusal.
+    void cmbCanviaEstat_Click();
+    // Members and receipts read again; the desk reader started again.
+    void cmdRefresc_Click();
+
     // The pay desk. A tariff key prices the stay up to now; collecting
     // stores the ticket with the next free number and prints it.
     void cmbImport_Click(int Index);
@@ -126,7 +145,7 @@ public slots:
     // Takes what the desk reader sent; a whole ticket fills the entry and is
     // priced at the first tariff.
     void LlegeixLectorTargetes();
-    // The console's own keys (F1 to F4, F6); true when the key was one.
+    // The console's own keys (F1 to F4, F6, F8, F9); true when the key was one.
     bool TeclaConsola(int key, Qt::KeyboardModifiers modifiers);
     // The main window closed: the program ends without the question, the
     // lines and recordsets closed first.

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 
+#include "access/frm_assignacio_tiquets.h"
 #include "access/frm_offline.h"
 #include "access/frm_torns.h"
 #include "billing/frm_cobraments.h"
@@ -18,6 +19,7 @@
 #include "reports/rutines_impressions.h"
 #include "shell/frm_contrassenya_access.h"
 #include "shell/frm_def_usuaris.h"
+#include "shell/frm_login.h"
 #include "shell/frm_main.h"
 #include "shell/frm_opcions.h"
 #include "shell/frm_parametres_v2.h"
@@ -65,6 +67,12 @@ void obreConsola(Context& context, frmMain* main) {
     if (main && main->portaAlDavant(finestres::frmTorns)) return;
     auto* torns = new frmTorns(context);
     torns->acabaPrograma = [] { QCoreApplication::quit(); };
+    // The shift closing's login and the new user's rights on the menus.
+    torns->mostraLogin = [&context, main] {
+        frmLogin login(context, main);
+        context.dialogs.showModal(login);
+    };
+    if (main) torns->posarAccessos = [main] { main->PosarAccessos(); };
     if (main) QObject::connect(main, &frmMain::programaAcabat, torns, &frmTorns::Finalitza);
     torns->Form_Load();
     if (main) {
@@ -124,6 +132,8 @@ Serveis ServeisDelPrograma() {
     serveis.finestres[finestres::frmAbonats] = unaFinestra<frmAbonats>(finestres::frmAbonats);
     serveis.finestres[finestres::frmTaules] = unaFinestra<frmTaules>(finestres::frmTaules);
     serveis.finestres[finestres::frmCobraments] = unaFinestra<frmCobraments>(finestres::frmCobraments);
+    serveis.finestres[finestres::frmAssignacioTiquets] =
+        unaFinestra<frmAssignacioTiquets>(finestres::frmAssignacioTiquets);
     serveis.finestres[finestres::frmFacturacio] = modal<frmFacturacio>();
     serveis.finestres[finestres::frmPerfils] = modal<frmPerfils>();
     serveis.finestres[finestres::frmDefUsuaris] = modal<frmDefUsuaris>();

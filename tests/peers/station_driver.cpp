@@ -20,6 +20,12 @@
 //   collect <n> [<every ms>]   collects n visitor tickets as a pay desk does,
 //                              each stored with the next free number; answers
 //                              with the numbers it was given
+//   tickets                    reads the open tickets, as a console does as it loads
+//   shift <user>               closes the open tickets read (read now when none
+//                              were) in one transaction, as the shift closing does;
+//                              answers how many it closed and how many it found
+//                              closed elsewhere
+//   renumber <yyyy-mm-dd>      numbers that exit day's tickets in series "A"
 //   quit
 //
 // Timed commands answer with their counts and the p50/p99 of one operation
@@ -37,6 +43,8 @@
 
 #include "access/cobra_tiquet.h"
 #include "access/decisio_pas.h"
+#include "access/serie_tiquets.h"
+#include "access/tancament_torn.h"
 #include "data/connection_string.h"
 #include "data/exclusive_use.h"
 #include "data/parametres_store.h"
@@ -126,6 +134,9 @@ public:
             if (command == QLatin1String("sole")) return sole();
             if (command == QLatin1String("compact")) return compact();
             if (command == QLatin1String("collect")) return collect(number(1, 1), number(2, 0));
+            if (command == QLatin1String("tickets")) return tickets();
+            if (command == QLatin1String("shift")) return shift(words.value(1));
+            if (command == QLatin1String("renumber")) return renumber(words.value(1));
         } catch (const Error& error) {
             return errorLine(error);
         }
@@ -203,6 +214,30 @@ private:
             .arg(n - numeros.size())
             .arg(timings.percentiles(), numeros.join(QLatin1Char(',')), firstError)
             .trimmed();
+    }
+
+    QString tickets() {
+        tiquets_ = std::make_unique<Recordset>(
+            context_.Connexio, QStringLiteral("Select * From Tiquets Where Tancat Is Null Order By NumTiquet"));
+        return QStringLiteral("ok open %1").arg(tiquets_->recordCount());
+    }
+
+    QString shift(const QString& user) {
+        if (!tiquets_) tickets();
+        QElapsedTimer clock;
+        clock.start();
+        const ResultatTancament resultat = TancaTiquets(context_.Connexio, *tiquets_, user);
+        return QStringLiteral("ok closed %1 already %2 ms %3")
+            .arg(resultat.tancats)
+            .arg(resultat.jaTancats)
+            .arg(clock.elapsed());
+    }
+
+    QString renumber(const QString& day) {
+        const QDate dia = QDate::fromString(day, Qt::ISODate);
+        if (!dia.isValid()) return QStringLiteral("error 0 no day %1").arg(day);
+        const ResultatRenumeracio resultat = RenumeraDia(context_.Connexio, dia);
+        return QStringLiteral("ok tickets %1 first %2 last %3").arg(resultat.tiquets).arg(resultat.primer).arg(resultat.darrer);
     }
 
     QString load() {
