@@ -184,6 +184,14 @@ TEST_F(CossosPlanaTest, ABodyQueryThatNoLongerPreparesStopsTheRedrawOnceKeepingW
     f->cmbAmplia_Click();
     EXPECT_EQ(t.dialogs.messages().size(), 2u);
     EXPECT_EQ(f->NumElements(), 0);
+
+    // A line needs its body's row spacing: without one the redraw stops at the line.
+    db().execute("Update ImpressionsDefinicioGeneral Set InstruccioSQL = Null");
+    db().execute("Update ImpressionsDefinicioCamps Set Interliniat = Null Where NumLinia = 2");
+    posaItem(2, tipus_item::Linia, 10, 1, 60, 1, 1);
+    f->cmbRedueix_Click();
+    EXPECT_EQ(t.dialogs.messages().back(), "94 Uso no válido de Null");
+    EXPECT_EQ(f->NumElements(), 3) << "the box, the band and the text before the line";
 }
 
 TEST_F(CossosPlanaTest, ASampleReportWithEveryKindOfItemDrawsEachWhereItsMillimetresSay) {
