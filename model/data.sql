@@ -85,6 +85,8 @@ Create Table [Rebuts] (
 );
 Create Index [CodiSoci] On [Rebuts] ([CodiSoci], [Data]);
 Create Index [Data] On [Rebuts] ([Data]);
+-- The collections list reads the receipts in number order, a page at a time.
+Create Index [NumFactura] On [Rebuts] ([NumFactura], [Serie]);
 
 -- One row per passage decision at a turnstile.
 Create Table [RegistreEntrades] (

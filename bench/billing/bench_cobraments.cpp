@@ -3,8 +3,10 @@
 // screen with its count and sum, "Marcar Tots" (and reading the whole
 // filter's keys, which the first action on it does), "Cobrar" on 100,000
 // selected receipts, and ordering by surname as a ratio to ordering by
-// number. Prints each figure and whether it stays within its bound. Making
-// the file takes a minute and about 200 MB of disk in the temporary folder.
+// number. Prints first the engine's plan of each query as the bridge sends
+// it, then each figure (elapsed and processor time) and whether it stays
+// within its bound. Making the file takes a minute and about 200 MB of disk
+// in the temporary folder.
 //
 //   bench_cobraments [receipts members]
 #include <QCoreApplication>
@@ -12,6 +14,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
+#include <sqlite3.h>
 
 #include "billing/accions_cobraments.h"
 #include "billing/rebut.h"
@@ -58,7 +62,42 @@ void omple(Connection& db, int rebuts, int socis) {
     test::ExecutaMotor(db, "PRAGMA synchronous = FULL");
 }
 
-double segons(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
+// The engine's plan of a statement as the bridge sends it, one line a step.
+void mostraPla(Connection& db, const char* nom, const QString& sql, bool dialecte = true) {
+    const QString motor = dialecte ? db.translate(sql).statements.front() : sql;
+    std::printf("plan of %s:\n  %s\n", nom, motor.toUtf8().constData());
+    sqlite3_stmt* pla = nullptr;
+    const QByteArray text = (QStringLiteral("EXPLAIN QUERY PLAN ") + motor).toUtf8();
+    if (sqlite3_prepare_v2(db.handle(), text.constData(), -1, &pla, nullptr) != SQLITE_OK) {
+        std::printf("  (%s)\n", sqlite3_errmsg(db.handle()));
+        return;
+    }
+    while (sqlite3_step(pla) == SQLITE_ROW)
+        std::printf("  | %s\n", reinterpret_cast<const char*>(sqlite3_column_text(pla, 3)));
+    sqlite3_finalize(pla);
+}
+
+// Elapsed time and the process's processor time: on a busy machine the
+// second shows what the work itself costs.
+class Rellotge {
+public:
+    Rellotge() { restart(); }
+    void restart() {
+        paret_.start();
+        cpu_ = processador();
+    }
+    double segons() const { return static_cast<double>(paret_.nsecsElapsed()) / 1e9; }
+    double cpu() const { return processador() - cpu_; }
+
+private:
+    static double processador() {
+        timespec ara{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ara);
+        return static_cast<double>(ara.tv_sec) + static_cast<double>(ara.tv_nsec) / 1e9;
+    }
+    QElapsedTimer paret_;
+    double cpu_ = 0;
+};
 
 FiltreCobraments totElPeriode() {
     FiltreCobraments f;
@@ -68,15 +107,16 @@ FiltreCobraments totElPeriode() {
 }
 
 // The grid's first page and the label, as "Aplicar Filtre" reads them.
-double primeraPantalla(Connection& db, const QString& camp, bool descendent, QString& etiqueta) {
+double primeraPantalla(Connection& db, const QString& camp, bool descendent, QString& etiqueta, double& cpu) {
     const FiltreCobraments filtre = totElPeriode();
-    QElapsedTimer t;
-    t.start();
+    Rellotge t;
     ModelConsulta model(db);
-    const ConsultaCobraments c = ConsultaGraellaCobraments(filtre, camp, descendent);
+    const CamiRebuts cami = TriaCami(db, filtre);
+    const ConsultaCobraments c = ConsultaGraellaCobraments(filtre, camp, descendent, cami);
     model.obre(c.sql, c.parametres);
-    etiqueta = TextSuma(SumaFiltre(db, filtre));
-    return segons(t);
+    etiqueta = TextSuma(SumaFiltre(db, filtre, cami));
+    cpu = t.cpu();
+    return t.segons();
 }
 
 }  // namespace
@@ -97,39 +137,61 @@ int main(int argc, char** argv) {
     db.close();
     db.open(FormaCadenaConnexio(path, QString()));
 
+    const FiltreCobraments filtre = totElPeriode();
+    const CamiRebuts cami = TriaCami(db, filtre);
+    std::printf("the whole period is read %s\n", cami == CamiRebuts::PerOrdre ? "in the grid's order" : "by date");
+    mostraPla(db, "the first screen", ConsultaGraellaCobraments(filtre, QStringLiteral("NumFactura"), true, cami).sql);
+    mostraPla(db, "the first screen by Cognom1",
+              ConsultaGraellaCobraments(filtre, QStringLiteral("Cognom1"), false, cami).sql);
+    mostraPla(db, "the whole filter's keys",
+              ConsultaClausCobraments(filtre, QStringLiteral("NumFactura"), true, cami).sql);
+    mostraPla(db, "the count and sum", ConsultaSumaCobraments(filtre, cami).sql, false);
+    FiltreCobraments unMes = filtre;
+    unMes.desde = QDate(2022, 3, 1);
+    unMes.finsA = QDate(2022, 3, 31);
+    mostraPla(db, "one month's first screen",
+              ConsultaGraellaCobraments(unMes, QStringLiteral("NumFactura"), true, TriaCami(db, unMes)).sql);
+    mostraPla(db, "a batch of Cobrar's keys",
+              QStringLiteral("Update Rebuts Set DataCobrament=?, DataImpagament=Null Where Rebuts.Serie=? And "
+                             "Rebuts.NumFactura In (?,?,?) And (DataCobrament Is Null Or DataImpagament Is Not Null)"));
+    std::fflush(stdout);
+
     bool dins = true;
     QString etiqueta;
-    const double perNumero = primeraPantalla(db, QStringLiteral("NumFactura"), true, etiqueta);
-    std::printf("first screen with its label (by number, highest first): %.3f s [%s]  %s\n", perNumero,
-                etiqueta.toUtf8().constData(), perNumero <= kLimitPantallaS ? "within 0.5 s" : "OVER 0.5 s");
+    double cpu = 0;
+    const double perNumero = primeraPantalla(db, QStringLiteral("NumFactura"), true, etiqueta, cpu);
+    std::printf("first screen with its label (by number, highest first): %.3f s (cpu %.3f s) [%s]  %s\n", perNumero,
+                cpu, etiqueta.toUtf8().constData(), perNumero <= kLimitPantallaS ? "within 0.5 s" : "OVER 0.5 s");
     std::fflush(stdout);
     dins &= perNumero <= kLimitPantallaS;
-    const double perCognom = primeraPantalla(db, QStringLiteral("Cognom1"), false, etiqueta);
-    std::printf("first screen by Cognom1: %.3f s; ratio to by number %.2f\n", perCognom, perCognom / perNumero);
+    const double perCognom = primeraPantalla(db, QStringLiteral("Cognom1"), false, etiqueta, cpu);
+    std::printf("first screen by Cognom1: %.3f s (cpu %.3f s); ratio to by number %.2f\n", perCognom, cpu,
+                perCognom / perNumero);
     std::fflush(stdout);
 
     // "Marcar Tots" keeps the filter; the first action reads its keys.
-    QElapsedTimer t;
-    t.start();
+    Rellotge t;
     SeleccioRebuts tots;
-    const SumaCobraments suma = SumaFiltre(db, totElPeriode());
+    const SumaCobraments suma = SumaFiltre(db, totElPeriode());  // the window has it from its label
     tots.seleccionaTot({totElPeriode(), QStringLiteral("NumFactura"), true}, suma.quants);
-    const double marcar = segons(t);
-    std::printf("Marcar Tots (%lld receipts): %.3f s  %s\n", static_cast<long long>(suma.quants), marcar,
-                marcar <= kLimitPantallaS ? "within 0.5 s" : "OVER 0.5 s");
+    const double marcar = t.segons();
+    std::printf("Marcar Tots (%lld receipts): %.3f s (cpu %.3f s)  %s\n", static_cast<long long>(suma.quants), marcar,
+                t.cpu(), marcar <= kLimitPantallaS ? "within 0.5 s" : "OVER 0.5 s");
     dins &= marcar <= kLimitPantallaS;
     t.restart();
     tots.concreta(db);
-    std::printf("reading the whole filter's keys for an action: %.3f s\n", segons(t));
+    std::printf("reading the whole filter's keys for an action: %.3f s (cpu %.3f s)\n", t.segons(), t.cpu());
     std::fflush(stdout);
 
     SeleccioRebuts cent;
+    t.restart();
     for (int n = 1; n <= kCobrats; ++n) cent.afegeix({QStringLiteral("A"), NumFacturaText(n * (rebuts / kCobrats))});
+    std::printf("selecting %d receipts one by one: %.3f s\n", kCobrats, t.segons());
     t.restart();
     const int canviats = CobraRebuts(db, cent, QDate(2026, 12, 17));
-    const double cobrar = segons(t);
-    std::printf("Cobrar on %d selected receipts (%d changed): %.3f s  %s\n", kCobrats, canviats, cobrar,
-                cobrar <= kLimitCobrarS ? "within 5 s" : "OVER 5 s");
+    const double cobrar = t.segons();
+    std::printf("Cobrar on %d selected receipts (%d changed): %.3f s (cpu %.3f s)  %s\n", kCobrats, canviats, cobrar,
+                t.cpu(), cobrar <= kLimitCobrarS ? "within 5 s" : "OVER 5 s");
     dins &= cobrar <= kLimitCobrarS;
     return dins ? 0 : 3;
 }

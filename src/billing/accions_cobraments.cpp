@@ -2,7 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <QHash>
+#include <QStringList>
 #include <algorithm>
+#include <map>
 
 #include "billing/recorre_files.h"
 #include "forms/text_helpers.h"
@@ -10,41 +13,115 @@
 namespace orvalda {
 namespace {
 
-// Runs one write per selected receipt in one write-locked transaction and
-// counts the rows it changed.
-int PerCadaRebut(Connection& connexio, const SeleccioRebuts& seleccio, const QString& sql,
-                 const std::vector<Value>& abans) {
+// Keys are written a batch at a time: one statement over one series and up
+// to this many of its numbers, bound as an "In" list (the engine binds at
+// most 999 values to a statement).
+constexpr size_t kClausPerLot = 500;
+
+// The keys grouped by series (the series in the order they first appear, the
+// numbers in the keys' order) and cut into batches.
+struct LotClaus {
+    QString Serie;
+    std::vector<QString> numeros;
+};
+
+std::vector<LotClaus> Lots(const std::vector<ClauRebut>& claus) {
+    std::vector<LotClaus> series;
+    QHash<QString, size_t> posicio;
+    for (const ClauRebut& clau : claus) {
+        auto trobada = posicio.constFind(clau.Serie);
+        if (trobada == posicio.constEnd()) {
+            trobada = posicio.insert(clau.Serie, series.size());
+            series.push_back({clau.Serie, {}});
+        }
+        series[*trobada].numeros.push_back(clau.NumFactura);
+    }
+    std::vector<LotClaus> lots;
+    for (LotClaus& serie : series) {
+        for (size_t i = 0; i < serie.numeros.size(); i += kClausPerLot) {
+            const auto primer = serie.numeros.begin() + static_cast<std::ptrdiff_t>(i);
+            const auto darrer = serie.numeros.begin() +
+                                static_cast<std::ptrdiff_t>(std::min(i + kClausPerLot, serie.numeros.size()));
+            lots.push_back({serie.Serie, std::vector<QString>(primer, darrer)});
+        }
+    }
+    return lots;
+}
+
+// One statement whose text holds "%1" where the batch's key condition goes:
+// prepared once for a full batch and once for the last, shorter one.
+class SentenciaPerLots {
+public:
+    SentenciaPerLots(Connection& connexio, QString sql) : connexio_(connexio), sql_(std::move(sql)) {}
+
+    // Runs it over the batch, the values `abans` bound first; calls `fila`
+    // for each row it gives. Returns the rows it changed.
+    int executa(const LotClaus& lot, const std::vector<Value>& abans,
+                const std::function<bool(const Statement&)>& fila = {}) {
+        std::vector<Value> valors = abans;
+        valors.emplace_back(lot.Serie);
+        for (const QString& numero : lot.numeros) valors.emplace_back(numero);
+        RecorreFiles(sentencia(lot.numeros.size()), valors, fila);
+        return sqlite3_changes(connexio_.handle());
+    }
+
+private:
+    Statement& sentencia(size_t quants) {
+        auto trobada = preparades_.find(quants);
+        if (trobada != preparades_.end()) return trobada->second;
+        QStringList llocs;
+        for (size_t i = 0; i < quants; ++i) llocs << QStringLiteral("?");
+        const QString condicio = QStringLiteral("Rebuts.Serie=? And Rebuts.NumFactura In (") +
+                                 llocs.join(QLatin1Char(',')) + QLatin1Char(')');
+        return preparades_.emplace(quants, connexio_.prepare(sql_.arg(condicio))).first->second;
+    }
+
+    Connection& connexio_;
+    QString sql_;
+    std::map<size_t, Statement> preparades_;
+};
+
+// Runs one write over every selected receipt, a batch of keys at a time, in
+// one write-locked transaction, and counts the rows it changed.
+int PerLotsDeRebuts(Connection& connexio, const SeleccioRebuts& seleccio, const QString& sql,
+                    const std::vector<Value>& abans) {
     Transaction transaccio(connexio, true);
     const std::vector<ClauRebut> claus = seleccio.claus(connexio);
-    Statement escriptura = connexio.prepare(sql);
+    SentenciaPerLots escriptura(connexio, sql);
     int canviats = 0;
-    for (const ClauRebut& clau : claus) {
-        std::vector<Value> valors = abans;
-        valors.emplace_back(clau.Serie);
-        valors.emplace_back(clau.NumFactura);
-        RecorreFiles(escriptura, valors);
-        canviats += sqlite3_changes(connexio.handle());
-    }
+    for (const LotClaus& lot : Lots(claus)) canviats += escriptura.executa(lot, abans);
     transaccio.commit();
     return canviats;
+}
+
+// The key as the engine compares it (text without regard to case).
+ClauRebut ClauComparada(const QString& serie, const QString& numero) {
+    return {serie.toCaseFolded(), numero.toCaseFolded()};
 }
 
 }  // namespace
 
 void SeleccioRebuts::afegeix(const ClauRebut& clau) {
-    if (std::find(claus_.begin(), claus_.end(), clau) == claus_.end()) claus_.push_back(clau);
+    if (conjunt_.contains(clau)) return;
+    conjunt_.insert(clau);
+    claus_.push_back(clau);
 }
 
-void SeleccioRebuts::treu(const ClauRebut& clau) { claus_.erase(std::remove(claus_.begin(), claus_.end(), clau), claus_.end()); }
+void SeleccioRebuts::treu(const ClauRebut& clau) {
+    if (!conjunt_.remove(clau)) return;
+    claus_.erase(std::remove(claus_.begin(), claus_.end(), clau), claus_.end());
+}
 
 void SeleccioRebuts::buida() {
     claus_.clear();
+    conjunt_.clear();
     tot_.reset();
     quantsTot_ = 0;
 }
 
 void SeleccioRebuts::seleccionaTot(TotElFiltre tot, int64_t quants) {
     claus_.clear();
+    conjunt_.clear();
     tot_ = std::move(tot);
     quantsTot_ = quants;
 }
@@ -55,18 +132,21 @@ void SeleccioRebuts::concreta(Connection& connexio) {
     tot_.reset();
     quantsTot_ = 0;
     claus_ = std::move(claus);
+    conjunt_ = QSet<ClauRebut>(claus_.begin(), claus_.end());
 }
 
 bool SeleccioRebuts::conte(const ClauRebut& clau) const {
     if (tot_) return true;
-    return std::find(claus_.begin(), claus_.end(), clau) != claus_.end();
+    return conjunt_.contains(clau);
 }
 
 std::vector<ClauRebut> SeleccioRebuts::claus(Connection& connexio) const {
     if (!tot_) return claus_;
-    const ConsultaCobraments c = ConsultaClausCobraments(tot_->filtre, tot_->campOrdenacio, tot_->descendent);
+    const ConsultaCobraments c = ConsultaClausCobraments(tot_->filtre, tot_->campOrdenacio, tot_->descendent,
+                                                         TriaCami(connexio, tot_->filtre));
     Statement consulta = connexio.prepare(c.sql);
     std::vector<ClauRebut> claus;
+    claus.reserve(static_cast<size_t>(quantsTot_));
     RecorreFiles(consulta, c.parametres, [&](const Statement& fila) {
         claus.push_back({fila.column(0).toString(), fila.column(1).toString()});
         return true;
@@ -75,30 +155,30 @@ std::vector<ClauRebut> SeleccioRebuts::claus(Connection& connexio) const {
 }
 
 int CobraRebuts(Connection& connexio, const SeleccioRebuts& seleccio, const QDate& avui) {
-    return PerCadaRebut(connexio, seleccio,
-                        QStringLiteral("Update Rebuts Set DataCobrament=?, DataImpagament=Null Where Serie=? And "
-                                       "NumFactura=? And (DataCobrament Is Null Or DataImpagament Is Not Null)"),
+    return PerLotsDeRebuts(connexio, seleccio,
+                           QStringLiteral("Update Rebuts Set DataCobrament=?, DataImpagament=Null Where %1 And "
+                                       "(DataCobrament Is Null Or DataImpagament Is Not Null)"),
                         {Value(avui)});
 }
 
 int ImpagaRebuts(Connection& connexio, const SeleccioRebuts& seleccio, const QDate& avui) {
-    return PerCadaRebut(connexio, seleccio,
-                        QStringLiteral("Update Rebuts Set DataImpagament=? Where Serie=? And NumFactura=? And "
+    return PerLotsDeRebuts(connexio, seleccio,
+                           QStringLiteral("Update Rebuts Set DataImpagament=? Where %1 And "
                                        "DataImpagament Is Null And DataCobrament Is Not Null"),
                         {Value(avui)});
 }
 
 int CanviaBancRebuts(Connection& connexio, const SeleccioRebuts& seleccio, const QString& banc) {
-    return PerCadaRebut(connexio, seleccio,
-                        QStringLiteral("Update Rebuts Set CodiBancFact=? Where Serie=? And NumFactura=? And "
+    return PerLotsDeRebuts(connexio, seleccio,
+                           QStringLiteral("Update Rebuts Set CodiBancFact=? Where %1 And "
                                        "CodiBancFact Is Not Null And Trim(CodiBancFact)<>''"),
                         {Value(banc)});
 }
 
 int BorraPrimerRebut(Connection& connexio, const SeleccioRebuts& seleccio) {
-    return PerCadaRebut(connexio, seleccio,
-                        QStringLiteral("Update Socis Set PrimerRebut=0 Where PrimerRebut<>0 And CodiSoci=(Select "
-                                       "CodiSoci From Rebuts Where Serie=? And NumFactura=?)"),
+    return PerLotsDeRebuts(connexio, seleccio,
+                           QStringLiteral("Update Socis Set PrimerRebut=0 Where PrimerRebut<>0 And CodiSoci In (Select "
+                                       "Rebuts.CodiSoci From Rebuts Where %1)"),
                         {});
 }
 
@@ -117,20 +197,21 @@ MarquesImpressio MarcaPerImprimir(Connection& connexio, const SeleccioRebuts& se
     // Earlier marks would print again with this selection.
     BorraMarquesUsuari(connexio, marca);
     const std::vector<ClauRebut> claus = seleccio.claus(connexio);
-    Statement impres = connexio.prepare(QStringLiteral("Select Impres From Rebuts Where Serie=? And NumFactura=?"));
-    Statement marcat = connexio.prepare(
-        QStringLiteral("Update Rebuts Set Marca=?, Impres=? Where Serie=? And NumFactura=?"));
-    for (const ClauRebut& clau : claus) {
-        std::optional<bool> jaImpres;
-        RecorreFiles(impres, {clau.Serie, clau.NumFactura}, [&](const Statement& fila) {
-            jaImpres = fila.column(0).toBool();
-            return false;
+    SentenciaPerLots impres(connexio, QStringLiteral("Select Rebuts.Serie, Rebuts.NumFactura, Rebuts.Impres From "
+                                                     "Rebuts Where %1"));
+    SentenciaPerLots marcat(connexio, QStringLiteral("Update Rebuts Set Marca=?, Impres=? Where %1"));
+    // The receipts not printed before, as the engine compares keys.
+    QSet<ClauRebut> nous;
+    for (const LotClaus& lot : Lots(claus)) {
+        // Receipts deleted by another station meanwhile are not there.
+        impres.executa(lot, {}, [&](const Statement& fila) {
+            if (!fila.column(2).toBool()) nous.insert(ClauComparada(fila.column(0).toString(), fila.column(1).toString()));
+            return true;
         });
-        if (!jaImpres) continue;  // deleted by another station meanwhile
-        RecorreFiles(marcat, {marca, true, clau.Serie, clau.NumFactura});
-        ++resultat.marcats;
-        if (!*jaImpres) resultat.nousImpresos.push_back(clau);
+        resultat.marcats += marcat.executa(lot, {marca, true});
     }
+    for (const ClauRebut& clau : claus)
+        if (nous.contains(ClauComparada(clau.Serie, clau.NumFactura))) resultat.nousImpresos.push_back(clau);
     transaccio.commit();
     return resultat;
 }
@@ -138,8 +219,8 @@ MarquesImpressio MarcaPerImprimir(Connection& connexio, const SeleccioRebuts& se
 void DesfesImpres(Connection& connexio, const std::vector<ClauRebut>& claus) {
     if (claus.empty()) return;
     Transaction transaccio(connexio, true);
-    Statement escriptura = connexio.prepare(QStringLiteral("Update Rebuts Set Impres=? Where Serie=? And NumFactura=?"));
-    for (const ClauRebut& clau : claus) RecorreFiles(escriptura, {false, clau.Serie, clau.NumFactura});
+    SentenciaPerLots escriptura(connexio, QStringLiteral("Update Rebuts Set Impres=? Where %1"));
+    for (const LotClaus& lot : Lots(claus)) escriptura.executa(lot, {false});
     transaccio.commit();
 }
 

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <QDate>
+#include <QHashFunctions>
+#include <QSet>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -21,6 +23,8 @@ struct ClauRebut {
     QString NumFactura;
     friend bool operator==(const ClauRebut&, const ClauRebut&) = default;
 };
+
+inline size_t qHash(const ClauRebut& clau, size_t seed = 0) { return qHashMulti(seed, clau.Serie, clau.NumFactura); }
 
 // The grid's selection, kept by receipt key in the order the user chose the
 // rows, or the whole of a filter ("Marcar Tots"), whose keys are read only
@@ -48,6 +52,8 @@ public:
 
 private:
     std::vector<ClauRebut> claus_;
+    // The same keys, so a selection of many thousand rows is looked up at once.
+    QSet<ClauRebut> conjunt_;
     std::optional<TotElFiltre> tot_;
     int64_t quantsTot_ = 0;
 };

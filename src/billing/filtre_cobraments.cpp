@@ -1,14 +1,23 @@
 #include "billing/filtre_cobraments.h"
 
-#include <cmath>
+#include <algorithm>
 
 namespace orvalda {
 namespace {
 
-const QString kJoin = QStringLiteral(
-    " From ((Socis INNER JOIN Rebuts ON Socis.CodiSoci = Rebuts.CodiSoci) LEFT JOIN BancsFact ON "
-    "Rebuts.CodiBancFact = BancsFact.CodiBancFact) LEFT JOIN FormesPagament ON Rebuts.FormaPagament = "
-    "FormesPagament.CodiFormaPagament");
+// The tables the list reads. The left joins add no rows (their keys are
+// unique): what needs no column of theirs reads the inner join alone.
+// `socisPrimer` makes the engine walk the members first (a cross join keeps
+// the order written), in the order of the index the grid is ordered by, so
+// it sorts only each member's receipts and stops at the first page.
+QString taules(bool auxiliars, bool socisPrimer) {
+    const QString unio = QStringLiteral("Socis %1 JOIN Rebuts ON Socis.CodiSoci = Rebuts.CodiSoci")
+                             .arg(socisPrimer ? QStringLiteral("CROSS") : QStringLiteral("INNER"));
+    if (!auxiliars) return QStringLiteral(" From ") + unio;
+    return QStringLiteral(" From ((") + unio +
+           QStringLiteral(") LEFT JOIN BancsFact ON Rebuts.CodiBancFact = BancsFact.CodiBancFact) LEFT JOIN "
+                          "FormesPagament ON Rebuts.FormaPagament = FormesPagament.CodiFormaPagament");
+}
 
 const ColumnaCobraments* columnaDe(const QString& camp) {
     for (const ColumnaCobraments& c : ColumnesCobraments())
@@ -16,13 +25,24 @@ const ColumnaCobraments* columnaDe(const QString& camp) {
     return nullptr;
 }
 
-QString ordre(const QString& campOrdenacio, bool descendent) {
+QString expressioOrdre(const QString& campOrdenacio) {
     const ColumnaCobraments* columna = columnaDe(campOrdenacio);
-    const QString sentit = descendent ? QStringLiteral(" Desc") : QString();
-    const QString expressio = QLatin1String(columna ? columna->expressio : "Rebuts.NumFactura");
-    // The key after the chosen column: rows that tie keep one order between pages.
-    return QStringLiteral(" Order By %1%2, Rebuts.NumFactura%2, Rebuts.Serie%2").arg(expressio, sentit);
+    return QLatin1String(columna ? columna->expressio : "Rebuts.NumFactura");
 }
+
+QString ordre(const QString& campOrdenacio, bool descendent) {
+    const QString sentit = descendent ? QStringLiteral(" Desc") : QString();
+    const QString expressio = expressioOrdre(campOrdenacio);
+    // The key after the chosen column: rows that tie keep one order between
+    // pages. A key column is not named twice, so the engine sees that the
+    // key's index gives the order.
+    QStringList termes{expressio + sentit};
+    for (const QString& clau : {QStringLiteral("Rebuts.NumFactura"), QStringLiteral("Rebuts.Serie")})
+        if (clau != expressio) termes << clau + sentit;
+    return QStringLiteral(" Order By ") + termes.join(QStringLiteral(", "));
+}
+
+QDate diaDe(const Value& valor) { return valor.isNull() ? QDate() : valor.toDateTime().date(); }
 
 // "1.234.567"
 QString agrupa(int64_t n) {
@@ -56,9 +76,24 @@ const std::vector<ColumnaCobraments>& ColumnesCobraments() {
 
 bool EsCampOrdenable(const QString& camp) { return columnaDe(camp) != nullptr; }
 
-ConsultaCobraments CondicioCobraments(const FiltreCobraments& filtre) {
+CamiRebuts TriaCami(Connection& connexio, const FiltreCobraments& filtre) {
+    // Each end is one step down the issue-date index.
+    const QDate primera = diaDe(connexio.scalar(QStringLiteral("Select Min(Data) From Rebuts")));
+    const QDate darrera = diaDe(connexio.scalar(QStringLiteral("Select Max(Data) From Rebuts")));
+    if (!primera.isValid() || !darrera.isValid()) return CamiRebuts::PerData;
+    const QDate desde = std::max(filtre.desde, primera);
+    const QDate finsA = std::min(filtre.finsA, darrera);
+    if (finsA < desde) return CamiRebuts::PerData;  // the index finds nothing at once
+    // Receipts are issued all along the period: the share of days is the share of rows.
+    return (desde.daysTo(finsA) + 1) * 2 >= primera.daysTo(darrera) + 1 ? CamiRebuts::PerOrdre
+                                                                         : CamiRebuts::PerData;
+}
+
+ConsultaCobraments CondicioCobraments(const FiltreCobraments& filtre, CamiRebuts cami) {
     ConsultaCobraments c;
-    c.sql = QStringLiteral(" Rebuts.Data>=? And Rebuts.Data<=?");
+    // A sign in front of the column keeps the engine off its index.
+    c.sql = cami == CamiRebuts::PerOrdre ? QStringLiteral(" +Rebuts.Data>=? And +Rebuts.Data<=?")
+                                         : QStringLiteral(" Rebuts.Data>=? And Rebuts.Data<=?");
     c.parametres = {Value(filtre.desde), Value(filtre.finsA)};
     switch (filtre.estat) {
     case EstatFiltre::Tots: break;
@@ -82,41 +117,83 @@ ConsultaCobraments CondicioCobraments(const FiltreCobraments& filtre) {
     return c;
 }
 
+namespace {
+
+// Ordered by issue date, the date's index gives both the rows and their order.
+CamiRebuts camiPerOrdre(CamiRebuts cami, const QString& campOrdenacio) {
+    return expressioOrdre(campOrdenacio) == QLatin1String("Rebuts.Data") ? CamiRebuts::PerData : cami;
+}
+
+// The members' columns that an index of theirs orders.
+bool socisPrimer(CamiRebuts cami, const QString& campOrdenacio) {
+    const QString expressio = expressioOrdre(campOrdenacio);
+    return cami == CamiRebuts::PerOrdre &&
+           (expressio == QLatin1String("Socis.Cognom1") || expressio == QLatin1String("Socis.CodiSoci"));
+}
+
+}  // namespace
+
 ConsultaCobraments ConsultaGraellaCobraments(const FiltreCobraments& filtre, const QString& campOrdenacio,
-                                             bool descendent) {
+                                             bool descendent, CamiRebuts cami) {
     QStringList camps;
     for (const ColumnaCobraments& c : ColumnesCobraments()) camps << QLatin1String(c.expressio);
     camps << QStringLiteral("Rebuts.CodiBancFact");
-    ConsultaCobraments c = CondicioCobraments(filtre);
-    c.sql = QStringLiteral("Select ") + camps.join(QStringLiteral(", ")) + kJoin + QStringLiteral(" Where") + c.sql +
+    ConsultaCobraments c = CondicioCobraments(filtre, camiPerOrdre(cami, campOrdenacio));
+    c.sql = QStringLiteral("Select ") + camps.join(QStringLiteral(", ")) +
+            taules(true, socisPrimer(cami, campOrdenacio)) + QStringLiteral(" Where") + c.sql +
             ordre(campOrdenacio, descendent);
     return c;
 }
 
 ConsultaCobraments ConsultaClausCobraments(const FiltreCobraments& filtre, const QString& campOrdenacio,
-                                           bool descendent) {
-    ConsultaCobraments c = CondicioCobraments(filtre);
-    c.sql = QStringLiteral("Select Rebuts.Serie, Rebuts.NumFactura") + kJoin + QStringLiteral(" Where") + c.sql +
+                                           bool descendent, CamiRebuts cami) {
+    ConsultaCobraments c = CondicioCobraments(filtre, camiPerOrdre(cami, campOrdenacio));
+    const QString expressio = expressioOrdre(campOrdenacio);
+    const bool nomesSocisIRebuts =
+        expressio.startsWith(QLatin1String("Socis.")) || expressio.startsWith(QLatin1String("Rebuts."));
+    c.sql = QStringLiteral("Select Rebuts.Serie, Rebuts.NumFactura") +
+            taules(!nomesSocisIRebuts, socisPrimer(cami, campOrdenacio)) + QStringLiteral(" Where") + c.sql +
             ordre(campOrdenacio, descendent);
     return c;
 }
 
+ConsultaCobraments ConsultaSumaCobraments(const FiltreCobraments& filtre, CamiRebuts cami) {
+    // The count and sum over the list's inner join, found without looking a
+    // member up for each receipt: the receipts that have a member code, less
+    // those whose code is no member's (found once per code, in the index of
+    // the receipts by member). The left joins add no rows (their keys are
+    // unique). Amounts are summed as whole ten-thousandths, which the engine
+    // adds exactly, with its own functions: the dialect's would be called
+    // once a row.
+    const ConsultaCobraments condicio = CondicioCobraments(filtre, cami);
+    const QString suma = QStringLiteral("sum(CAST(round(Rebuts.Import*10000) AS INTEGER))");
+    const QString codisSenseSoci = QStringLiteral(
+        "SELECT r.CodiSoci FROM (SELECT DISTINCT CodiSoci FROM Rebuts WHERE CodiSoci IS NOT NULL) AS r "
+        "WHERE NOT EXISTS (SELECT 1 FROM Socis WHERE Socis.CodiSoci = r.CodiSoci)");
+    ConsultaCobraments c;
+    c.sql = QStringLiteral("SELECT sum(u), sum(n) FROM (SELECT %1 AS u, count(*) AS n FROM Rebuts WHERE "
+                           "Rebuts.CodiSoci IS NOT NULL AND%2 UNION ALL SELECT -%1, -count(*) FROM Rebuts WHERE "
+                           "Rebuts.CodiSoci IN (%3) AND%2)")
+                .arg(suma, condicio.sql, codisSenseSoci);
+    c.parametres = condicio.parametres;
+    c.parametres.insert(c.parametres.end(), condicio.parametres.begin(), condicio.parametres.end());
+    return c;
+}
+
 SumaCobraments SumaFiltre(Connection& connexio, const FiltreCobraments& filtre) {
-    // The two left joins add no rows (their keys are unique), so the count
-    // and sum read the inner join alone. Amounts are summed as whole
-    // ten-thousandths, which the engine adds exactly.
-    const ConsultaCobraments c = CondicioCobraments(filtre);
-    Statement s = connexio.prepare(
-        QStringLiteral("Select Sum(Round(Rebuts.Import*10000)) As Suma, Count(*) As Quants From Socis INNER JOIN "
-                       "Rebuts ON Socis.CodiSoci = Rebuts.CodiSoci Where") +
-        c.sql);
+    return SumaFiltre(connexio, filtre, TriaCami(connexio, filtre));
+}
+
+SumaCobraments SumaFiltre(Connection& connexio, const FiltreCobraments& filtre, CamiRebuts cami) {
+    const ConsultaCobraments c = ConsultaSumaCobraments(filtre, cami);
+    Statement s = connexio.prepareQuery(c.sql, Connection::QueryText::Engine);
     s.bindAll(c.parametres);
     SumaCobraments suma;
     try {
         if (s.step()) {
             const Value total = s.column(0);
             suma.quants = s.column(1).toLong();
-            if (!total.isNull() && suma.quants > 0) suma.suma = Money::fromUnits(std::llround(total.toDouble()));
+            if (!total.isNull() && suma.quants > 0) suma.suma = Money::fromUnits(total.toLong());
         }
     } catch (...) {
         s.reset();

@@ -55,23 +55,37 @@ struct ConsultaCobraments {
     std::vector<Value> parametres;
 };
 
-// The condition after "Where" and its values.
-ConsultaCobraments CondicioCobraments(const FiltreCobraments& filtre);
+// How the engine reaches the filter's receipts. Through the issue-date index
+// when the period is short; when it covers most of the receipts' dates that
+// index narrows nothing, and reading the receipts in the grid's order (which
+// stops at the first page) or straight through the table is far quicker than
+// gathering nearly all of them by date to sort them.
+enum class CamiRebuts { PerData, PerOrdre };
+CamiRebuts TriaCami(Connection& connexio, const FiltreCobraments& filtre);
+
+// The condition after "Where" and its values. It is written in the words
+// the system's dialect and the engine's SQL share, so the count and sum run
+// it as the engine's own.
+ConsultaCobraments CondicioCobraments(const FiltreCobraments& filtre, CamiRebuts cami = CamiRebuts::PerData);
 // The grid's query, ordered by `campOrdenacio` (a grid field; anything else
 // orders by number) and then by the receipt's key, so paging is stable.
 ConsultaCobraments ConsultaGraellaCobraments(const FiltreCobraments& filtre, const QString& campOrdenacio,
-                                             bool descendent);
+                                             bool descendent, CamiRebuts cami = CamiRebuts::PerData);
 // The receipts' keys in the grid's order, for actions on the whole filter.
 ConsultaCobraments ConsultaClausCobraments(const FiltreCobraments& filtre, const QString& campOrdenacio,
-                                           bool descendent);
+                                           bool descendent, CamiRebuts cami = CamiRebuts::PerData);
 
 struct SumaCobraments {
     int64_t quants = 0;
     std::optional<Money> suma;  // none when no receipt is in the filter
 };
 
+// The query of the count and sum, in the engine's own SQL: one row, the sum
+// in whole ten-thousandths and the count.
+ConsultaCobraments ConsultaSumaCobraments(const FiltreCobraments& filtre, CamiRebuts cami = CamiRebuts::PerData);
 // The count and exact sum of the receipts the grid lists.
 SumaCobraments SumaFiltre(Connection& connexio, const FiltreCobraments& filtre);
+SumaCobraments SumaFiltre(Connection& connexio, const FiltreCobraments& filtre, CamiRebuts cami);
 
 // `lblSuma`: the count "#,##0", " / ", the sum "#,##0.00 €"; "0 / " when empty.
 QString TextSuma(const SumaCobraments& suma);

@@ -360,7 +360,8 @@ void frmCobraments::RefrescaGrid() {
     // A date that is no date leaves the list as it was.
     if (!filtre) return;
     GuardaFinestra(context_, [&] {
-        const ConsultaCobraments consulta = ConsultaGraellaCobraments(*filtre, CampOrdenacio, OrdreDescendent);
+        const CamiRebuts cami = TriaCami(context_.Connexio, *filtre);
+        const ConsultaCobraments consulta = ConsultaGraellaCobraments(*filtre, CampOrdenacio, OrdreDescendent, cami);
         {
             const QSignalBlocker bloqueig(grdRebuts->selectionModel());
             seleccio_.buida();
@@ -392,25 +393,27 @@ void frmCobraments::RefrescaGrid() {
         for (int c : {6, 8, 9}) dcRebuts_->setFormat(c, data);
         for (int c : {7, 12}) dcRebuts_->setFormat(c, siNo);
         grdRebuts->setColumnHidden(kColumnaCodiBancFact, true);
-        actualitzaSuma(*filtre);
+        actualitzaSuma(*filtre, cami);
     });
 }
 
-void frmCobraments::actualitzaSuma(const FiltreCobraments& filtre) {
-    const SumaCobraments suma = SumaFiltre(context_.Connexio, filtre);
+void frmCobraments::actualitzaSuma(const FiltreCobraments& filtre, CamiRebuts cami) {
+    const SumaCobraments suma = SumaFiltre(context_.Connexio, filtre, cami);
     quantsMostrats_ = suma.quants;
     lblSuma->setText(TextSuma(suma));
 }
 
 void frmCobraments::mostraCanvis() {
     if (!filtreMostrat_) return;
-    const ConsultaCobraments consulta = ConsultaGraellaCobraments(*filtreMostrat_, CampOrdenacio, OrdreDescendent);
+    const CamiRebuts cami = TriaCami(context_.Connexio, *filtreMostrat_);
+    const ConsultaCobraments consulta =
+        ConsultaGraellaCobraments(*filtreMostrat_, CampOrdenacio, OrdreDescendent, cami);
     {
         const QSignalBlocker bloqueig(grdRebuts->selectionModel());
         dcRebuts_->obre(consulta.sql, consulta.parametres);
     }
     reflecteixSeleccio(0, dcRebuts_->rowCount() - 1);
-    actualitzaSuma(*filtreMostrat_);
+    actualitzaSuma(*filtreMostrat_, cami);
 }
 
 ClauRebut frmCobraments::clauDeFila(int fila) const {

@@ -135,7 +135,7 @@ private:
     bool teEscriptura() const;
     // Reads the list again with the same filter, keeping the selection, to show an action's changes.
     void mostraCanvis();
-    void actualitzaSuma(const FiltreCobraments& filtre);
+    void actualitzaSuma(const FiltreCobraments& filtre, CamiRebuts cami);
     void reflecteixSeleccio(int primera, int darrera);
     void seleccioCanviada(const QItemSelection& triades, const QItemSelection& deixades);
     ClauRebut clauDeFila(int fila) const;

@@ -7,6 +7,16 @@
 #include "billing/rebut.h"
 #include "billing_fixture.h"
 
+#include <ostream>
+
+namespace orvalda {
+
+// Readable failures.
+inline void PrintTo(const ClauRebut& clau, std::ostream* os) { *os << (clau.Serie + u'|' + clau.NumFactura).toStdString(); }
+inline void PrintTo(CamiRebuts cami, std::ostream* os) { *os << (cami == CamiRebuts::PerData ? "PerData" : "PerOrdre"); }
+
+}  // namespace orvalda
+
 namespace orvalda::test {
 
 class CobramentsTest : public BillingTest {

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include "cobraments_fixture.h"
+#include "support/motor_sql.h"
 
 namespace orvalda::test {
 namespace {
@@ -45,28 +46,80 @@ TEST_F(Cobraments, EachFilterListsCountsAndSumsTheSameReceipts) {
         {"febrer a març", entre(QDate(2026, 2, 1), QDate(2026, 3, 1)), "3,2", "2 / 50,00 €"},
         {"desde després de fins", entre(QDate(2026, 6, 1), QDate(2026, 1, 1)), "", "0 / "},
     };
-    for (const Cas& c : casos) {
-        SCOPED_TRACE(c.nom);
-        const ConsultaCobraments consulta = ConsultaGraellaCobraments(c.filtre, QStringLiteral("NumFactura"), true);
-        EXPECT_EQ(numeros(db(), consulta).join(','), QString::fromUtf8(c.llista));
-        EXPECT_EQ(TextSuma(SumaFiltre(db(), c.filtre)), QString::fromUtf8(c.suma));
-        EXPECT_TRUE(NoActiveStatement(db()));
+    // Through the issue-date index or reading in the grid's order, the same rows.
+    for (const CamiRebuts cami : {CamiRebuts::PerData, CamiRebuts::PerOrdre}) {
+        for (const Cas& c : casos) {
+            SCOPED_TRACE(std::string(c.nom) + (cami == CamiRebuts::PerData ? " per data" : " per ordre"));
+            for (const char* camp : {"NumFactura", "Cognom1"}) {
+                const ConsultaCobraments consulta =
+                    ConsultaGraellaCobraments(c.filtre, QString::fromLatin1(camp), true, cami);
+                QStringList llista = numeros(db(), consulta);
+                if (QLatin1String(camp) != QLatin1String("NumFactura"))
+                    std::sort(llista.begin(), llista.end(), [](const QString& a, const QString& b) { return a > b; });
+                EXPECT_EQ(llista.join(','), QString::fromUtf8(c.llista)) << camp;
+            }
+            EXPECT_EQ(TextSuma(SumaFiltre(db(), c.filtre, cami)), QString::fromUtf8(c.suma));
+            EXPECT_EQ(TextSuma(SumaFiltre(db(), c.filtre)), QString::fromUtf8(c.suma));
+            EXPECT_TRUE(NoActiveStatement(db()));
+        }
     }
+    // A receipt without a member code is no member's either.
+    db().execute(QStringLiteral("Insert Into Rebuts (Serie, NumFactura, Data, Import) Values ('A', '0000000006', ?, 7)"),
+                 {Value(QDate(2026, 1, 15))});
+    for (const CamiRebuts cami : {CamiRebuts::PerData, CamiRebuts::PerOrdre})
+        EXPECT_EQ(TextSuma(SumaFiltre(db(), casos[0].filtre, cami)), QString::fromUtf8(casos[0].suma));
+}
+
+TEST_F(Cobraments, APeriodCoveringMostReceiptsIsReadInTheGridsOrder) {
+    // The receipts run from 1 January to 1 May 2026.
+    struct Cas {
+        QDate desde, finsA;
+        CamiRebuts cami;
+    } casos[] = {
+        {QDate(1980, 1, 1), QDate(2029, 1, 1), CamiRebuts::PerOrdre},
+        {QDate(2026, 1, 1), QDate(2026, 4, 1), CamiRebuts::PerOrdre},
+        {QDate(2026, 2, 1), QDate(2026, 3, 1), CamiRebuts::PerData},
+        {QDate(2027, 1, 1), QDate(2027, 12, 31), CamiRebuts::PerData},  // none of them
+        {QDate(2026, 6, 1), QDate(2026, 1, 1), CamiRebuts::PerData},
+    };
+    for (const Cas& c : casos) {
+        const FiltreCobraments filtre{c.desde, c.finsA, EstatFiltre::Tots, ImpresFiltre::Tots, {}, {}};
+        EXPECT_EQ(TriaCami(db(), filtre), c.cami) << c.desde.toString(Qt::ISODate).toStdString();
+    }
+    db().execute(QStringLiteral("Delete From Rebuts"));
+    EXPECT_EQ(TriaCami(db(), FiltreCobraments{QDate(1980, 1, 1), QDate(2029, 1, 1), EstatFiltre::Tots,
+                                              ImpresFiltre::Tots, {}, {}}),
+              CamiRebuts::PerData);
 }
 
 TEST_F(Cobraments, OrderingTakesOnlyTheGridsColumns) {
     const FiltreCobraments tots{QDate(1980, 1, 1), QDate(2029, 1, 1), EstatFiltre::Tots, ImpresFiltre::Tots, {}, {}};
-    const auto ordre = [&](const char* camp, bool desc) {
-        return numeros(db(), ConsultaGraellaCobraments(tots, QString::fromUtf8(camp), desc)).join(',');
-    };
-    EXPECT_EQ(ordre("Cognom1", false), "2,1,4,3");
-    EXPECT_EQ(ordre("Import", false), "1,2,3,4");
-    EXPECT_EQ(ordre("Import", true), "4,3,2,1");
-    EXPECT_EQ(ordre("BancsFact.Descripcio", false), "3,2,1,4");
-    EXPECT_EQ(ordre("CodiSoci", false), "1,4,2,3");
-    // Anything that is not a column of the grid never reaches the query.
+    for (const CamiRebuts cami : {CamiRebuts::PerData, CamiRebuts::PerOrdre}) {
+        SCOPED_TRACE(cami == CamiRebuts::PerData ? "per data" : "per ordre");
+        const auto ordre = [&](const char* camp, bool desc) {
+            return numeros(db(), ConsultaGraellaCobraments(tots, QString::fromUtf8(camp), desc, cami)).join(',');
+        };
+        EXPECT_EQ(ordre("Cognom1", false), "2,1,4,3");
+        EXPECT_EQ(ordre("Cognom1", true), "3,4,1,2");
+        EXPECT_EQ(ordre("Import", false), "1,2,3,4");
+        EXPECT_EQ(ordre("Import", true), "4,3,2,1");
+        EXPECT_EQ(ordre("BancsFact.Descripcio", false), "3,2,1,4");
+        EXPECT_EQ(ordre("CodiSoci", false), "1,4,2,3");
+        EXPECT_EQ(ordre("Data", true), "4,3,2,1");
+        // Anything that is not a column of the grid never reaches the query.
+        EXPECT_EQ(ordre("(Select 1)", false), "1,2,3,4");
+        // The whole filter's keys come in the same order.
+        for (const char* camp : {"Cognom1", "BancsFact.Descripcio", "NumFactura"}) {
+            QStringList claus;
+            const ConsultaCobraments c = ConsultaClausCobraments(tots, QString::fromUtf8(camp), false, cami);
+            Statement s = db().prepare(c.sql);
+            s.bindAll(c.parametres);
+            while (s.step()) claus << QString::number(s.column(1).toString().toInt());
+            s.reset();
+            EXPECT_EQ(claus.join(','), ordre(camp, false)) << camp;
+        }
+    }
     EXPECT_FALSE(EsCampOrdenable(QStringLiteral("1; Drop Table Rebuts")));
-    EXPECT_EQ(ordre("(Select 1)", false), "1,2,3,4");
     EXPECT_EQ(valor("Select Count(*) From Rebuts"), "5");
 }
 
@@ -91,6 +144,49 @@ TEST_F(Cobraments, ActionsChangeOnlyTheReceiptsTheirRuleAllows) {
     EXPECT_EQ(BorraPrimerRebut(db(), seleccio({1, 4, 2})), 1);
     EXPECT_EQ(files(QStringLiteral("Select CodiSoci, PrimerRebut From Socis Order By CodiSoci")),
               QStringList({"00001|0", "00002|0", "00003|-1"}));
+    EXPECT_TRUE(NoActiveStatement(db()));
+    EXPECT_FALSE(db().inTransaction());
+}
+
+TEST_F(Cobraments, ActionsOnManyReceiptsOfTwoSeriesWriteEachOneOnce) {
+    // 1,200 pending receipts in series A and B; the selection takes every
+    // third of them, the series interleaved, so batches fill, end part-way
+    // and change series.
+    test::ExecutaMotor(db(), QStringLiteral(
+                                 "WITH RECURSIVE s(n) AS (SELECT 100 UNION ALL SELECT n + 1 FROM s WHERE n < 699) "
+                                 "INSERT INTO Rebuts (CodiSoci, Serie, NumFactura, Data, Import, Impres) "
+                                 "SELECT '00002', serie, substr('000000000' || n, -10), '2026-06-01 00:00:00', 1, "
+                                 "n % 2 = 0 FROM s, (SELECT 'A' AS serie UNION ALL SELECT 'B')"));
+    SeleccioRebuts s;
+    std::vector<ClauRebut> triades;
+    for (int n = 699; n >= 100; n -= 3)
+        for (const char* serie : {"B", "A"}) {
+            const ClauRebut c{QString::fromLatin1(serie), NumFacturaText(n)};
+            s.afegeix(c);
+            triades.push_back(c);
+        }
+    ASSERT_EQ(triades.size(), 400u);
+    // The selection lower-cased finds the same receipts, as the engine compares keys.
+    SeleccioRebuts minuscules;
+    for (const ClauRebut& c : triades) minuscules.afegeix({c.Serie.toLower(), c.NumFactura});
+
+    EXPECT_EQ(CobraRebuts(db(), minuscules, QDate(2026, 12, 17)), 400);
+    QStringList pagats;
+    for (const ClauRebut& c : triades) pagats << c.Serie + QLatin1Char('|') + c.NumFactura;
+    EXPECT_EQ(files(QStringLiteral("Select Serie, NumFactura From Rebuts Where DataCobrament Is Not Null And "
+                                   "NumFactura >= '0000000100' Order By NumFactura Desc, Serie Desc")),
+              pagats);
+
+    const MarquesImpressio m = MarcaPerImprimir(db(), s, QStringLiteral("JOAN"));
+    EXPECT_EQ(m.marcats, 400);
+    // The ones not printed before, in the order the user chose them.
+    std::vector<ClauRebut> noImpresos;
+    for (const ClauRebut& c : triades)
+        if (c.NumFactura.toInt() % 2 != 0) noImpresos.push_back(c);
+    EXPECT_EQ(m.nousImpresos, noImpresos);
+    EXPECT_EQ(valor("Select Count(*) From Rebuts Where Marca='JOAN' And Impres<>0"), "400");
+    DesfesImpres(db(), m.nousImpresos);
+    EXPECT_EQ(valor("Select Count(*) From Rebuts Where Marca='JOAN' And Impres=0"), "200");
     EXPECT_TRUE(NoActiveStatement(db()));
     EXPECT_FALSE(db().inTransaction());
 }

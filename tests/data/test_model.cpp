@@ -96,6 +96,7 @@ TEST(ModelDatabase, KeysAndTheIndexesOfTheHotQueries) {
                                                   rs.value("COLUMN_NAME").toString());
     for (const char* index : {"Socis.PrimaryKey.CodiSoci", "Socis.Tarja.Tarja", "Rebuts.PrimaryKey.Serie",
                               "Rebuts.PrimaryKey.NumFactura", "Rebuts.Data.Data", "Rebuts.CodiSoci.CodiSoci",
+                              "Rebuts.NumFactura.NumFactura", "Rebuts.NumFactura.Serie",
                               "RegistreEntrades.CodiSoci.CodiSoci", "RegistreEntrades.CodiSoci.DataRegistre",
                               "RegistreEntrades.Facturacio.CodiSoci", "RegistreEntrades.Facturacio.FacturatOBorrat",
                               "Tiquets.PrimaryKey.NumTiquet", "Tiquets.DataSortida.DataSortida",
@@ -115,6 +116,10 @@ TEST(ModelDatabase, KeysAndTheIndexesOfTheHotQueries) {
                     .contains("RegistreEntrades.CodiSoci"));
     EXPECT_TRUE(plan("Select * From Tiquets Where DataSortida = CDate('17/12/2026')").contains("Tiquets.DataSortida"));
     EXPECT_TRUE(plan("Select * From Tiquets Where NumIntern = '0001234'").contains("Tiquets.NumIntern"));
+    // The collections list reads receipts in number order without sorting them.
+    const QString numeros = plan("Select * From Rebuts Order By NumFactura Desc, Serie Desc");
+    EXPECT_TRUE(numeros.contains("Rebuts.NumFactura")) << numeros.toStdString();
+    EXPECT_FALSE(numeros.contains("TEMP B-TREE")) << numeros.toStdString();
 }
 
 TEST(ModelDatabase, TheFileItselfKeepsMemoTextAndRefusesOverlongText) {

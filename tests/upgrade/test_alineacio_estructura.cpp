@@ -123,6 +123,15 @@ TEST_F(Alineacio, MissingTablesAndColumnsComeFromTheModelAndExtraTablesKeepTheir
     EXPECT_EQ(sql("pragma integrity_check"), "ok");
 }
 
+TEST_F(Alineacio, AFileFromBeforeAnIndexOfTheModelGetsIt) {
+    // A file made before the receipts' number index was added to the model.
+    executa({"Drop Index NumFactura On Rebuts"});
+    ASSERT_EQ(sql("select count(*) from pragma_index_list('Rebuts') where name = 'Rebuts.NumFactura'"), "0");
+    EXPECT_EQ(alinea(), linies({}));
+    EXPECT_TRUE(continua);
+    EXPECT_EQ(sql("select group_concat(name, ',') from pragma_index_info('Rebuts.NumFactura')"), "NumFactura,Serie");
+}
+
 TEST_F(Alineacio, RefusedCommandsAreLoggedAsTheyWereWrittenAndTheWorkGoesOn) {
     executa({"Alter Table Perfils Drop Constraint PrimaryKey",
              "Insert Into Perfils (CodiPerfil) Values ('CAIXA')",
