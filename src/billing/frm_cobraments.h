@@ -24,6 +24,7 @@
 
 #include "billing/accions_cobraments.h"
 #include "data/context.h"
+#include "data/imprimeix_informe.h"
 #include "forms/masked_edit.h"
 #include "forms/model_consulta.h"
 
@@ -101,8 +102,9 @@ public:
     bool HiHaPrimers = false;
     bool HiHaRecurrents = false;
 
-    // The receipt print (the program gives the print engine's).
-    ImprimeixDocument imprimeixInforme;
+    // The receipt print: the program's print engine, made by the context's
+    // factory as every other document's.
+    ImprimeixDocument imprimeixInforme = ImprimeixInforme;
 
 public slots:
     void Form_Load();

@@ -1,6 +1,7 @@
 // The collections window: what it shows, its filters and ordering, the
 // selection, the actions and their messages, the bank chooser, rights, and
 // the receipt print's job.
+#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
@@ -308,6 +309,28 @@ TEST_F(FrmCobraments, PrintMarksTheSelectionSendsOneJobAndUndoesOnFailure) {
     db().execute(QStringLiteral("Update Rebuts Set Marca='ALTRE' Where NumFactura='0000000002'"));
     f->Form_Activate();
     EXPECT_EQ(files("Select Marca From Rebuts Where Marca<>'' Order By NumFactura"), QStringList({"ALTRE"}));
+}
+
+TEST_F(FrmCobraments, AWindowOpenedAsTheProgramOpensItPrintsThroughTheProgramsEngine) {
+    // The program's engine factory, writing each job to the user's job log.
+    const QString registre = t.temp.file("Impressions.log");
+    auto motors = std::make_shared<TreballsEnregistrats>(t.dialogs, registre);
+    t.context.motorsImpressio = motors;
+    t.context.UsuariActual = QStringLiteral("JOAN");
+    frmCobraments f(t.context);
+    f.Form_Activate();
+    tria(f, 2);
+    prem(f, "cmbImprimir");
+    EXPECT_TRUE(t.dialogs.messages().empty());
+    ASSERT_EQ(motors->treballs().size(), 1u);
+    const TreballImpressio& treball = motors->treballs()[0];
+    EXPECT_EQ(treball.ClauInforme, "REBUT");
+    EXPECT_EQ(treball.Filtre1, "(((Rebuts.Marca)='JOAN'))");
+    EXPECT_EQ(treball.Filtre2, treball.Filtre1);
+    QFile log(registre);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll().count('\n'), 1);
+    EXPECT_EQ(valor("Select Marca From Rebuts Where NumFactura='0000000002'"), "JOAN");
 }
 
 TEST_F(FrmCobraments, OnlyAnotherChildGivingWayActivatesTheWindow) {
