@@ -151,6 +151,7 @@ int main(int argc, char** argv) {
     unMes.finsA = QDate(2022, 3, 31);
     mostraPla(db, "one month's first screen",
               ConsultaGraellaCobraments(unMes, QStringLiteral("NumFactura"), true, TriaCami(db, unMes)).sql);
+    mostraPla(db, "one month's count and sum", ConsultaSumaCobraments(unMes, TriaCami(db, unMes)).sql, false);
     mostraPla(db, "a batch of Cobrar's keys",
               QStringLiteral("Update Rebuts Set DataCobrament=?, DataImpagament=Null Where Rebuts.Serie=? And "
                              "Rebuts.NumFactura In (?,?,?) And (DataCobrament Is Null Or DataImpagament Is Not Null)"));

@@ -158,24 +158,29 @@ ConsultaCobraments ConsultaClausCobraments(const FiltreCobraments& filtre, const
 }
 
 ConsultaCobraments ConsultaSumaCobraments(const FiltreCobraments& filtre, CamiRebuts cami) {
-    // The count and sum over the list's inner join, found without looking a
-    // member up for each receipt: the receipts that have a member code, less
-    // those whose code is no member's (found once per code, in the index of
-    // the receipts by member). The left joins add no rows (their keys are
+    // Over the list's inner join (the left joins add no rows: their keys are
     // unique). Amounts are summed as whole ten-thousandths, which the engine
     // adds exactly, with its own functions: the dialect's would be called
     // once a row.
     const ConsultaCobraments condicio = CondicioCobraments(filtre, cami);
     const QString suma = QStringLiteral("sum(CAST(round(Rebuts.Import*10000) AS INTEGER))");
+    ConsultaCobraments c;
+    c.parametres = condicio.parametres;
+    if (cami == CamiRebuts::PerData) {
+        c.sql = QStringLiteral("SELECT %1, count(*)").arg(suma) + taules(false, false) + QStringLiteral(" WHERE") +
+                condicio.sql;
+        return c;
+    }
+    // Most of the receipts: rather than look a member up for each, take the
+    // receipts that have a member code, less those whose code is no member's
+    // (found once per code, in the index of the receipts by member).
     const QString codisSenseSoci = QStringLiteral(
         "SELECT r.CodiSoci FROM (SELECT DISTINCT CodiSoci FROM Rebuts WHERE CodiSoci IS NOT NULL) AS r "
         "WHERE NOT EXISTS (SELECT 1 FROM Socis WHERE Socis.CodiSoci = r.CodiSoci)");
-    ConsultaCobraments c;
     c.sql = QStringLiteral("SELECT sum(u), sum(n) FROM (SELECT %1 AS u, count(*) AS n FROM Rebuts WHERE "
                            "Rebuts.CodiSoci IS NOT NULL AND%2 UNION ALL SELECT -%1, -count(*) FROM Rebuts WHERE "
                            "Rebuts.CodiSoci IN (%3) AND%2)")
                 .arg(suma, condicio.sql, codisSenseSoci);
-    c.parametres = condicio.parametres;
     c.parametres.insert(c.parametres.end(), condicio.parametres.begin(), condicio.parametres.end());
     return c;
 }
