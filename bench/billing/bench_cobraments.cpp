@@ -194,5 +194,10 @@ int main(int argc, char** argv) {
     std::printf("Cobrar on %d selected receipts (%d changed): %.3f s (cpu %.3f s)  %s\n", kCobrats, canviats, cobrar,
                 t.cpu(), cobrar <= kLimitCobrarS ? "within 5 s" : "OVER 5 s");
     dins &= cobrar <= kLimitCobrarS;
+
+    // "Cobrar" after "Marcar Tots": every receipt of the list, its keys read above.
+    t.restart();
+    const int totsCobrats = CobraRebuts(db, tots, QDate(2026, 12, 18));
+    std::printf("Cobrar on the whole list (%d changed): %.3f s (cpu %.3f s)\n", totsCobrats, t.segons(), t.cpu());
     return dins ? 0 : 3;
 }

@@ -102,13 +102,14 @@ ClauRebut ClauComparada(const QString& serie, const QString& numero) {
 }  // namespace
 
 void SeleccioRebuts::afegeix(const ClauRebut& clau) {
-    if (conjunt_.contains(clau)) return;
+    if (conjunt().contains(clau)) return;
     conjunt_.insert(clau);
     claus_.push_back(clau);
 }
 
 void SeleccioRebuts::treu(const ClauRebut& clau) {
-    if (!conjunt_.remove(clau)) return;
+    if (!conjunt().contains(clau)) return;
+    conjunt_.remove(clau);
     claus_.erase(std::remove(claus_.begin(), claus_.end(), clau), claus_.end());
 }
 
@@ -132,12 +133,21 @@ void SeleccioRebuts::concreta(Connection& connexio) {
     tot_.reset();
     quantsTot_ = 0;
     claus_ = std::move(claus);
-    conjunt_ = QSet<ClauRebut>(claus_.begin(), claus_.end());
+    conjunt_.clear();
+    conjuntFet_ = false;
 }
 
 bool SeleccioRebuts::conte(const ClauRebut& clau) const {
     if (tot_) return true;
-    return conjunt_.contains(clau);
+    return conjunt().contains(clau);
+}
+
+const QSet<ClauRebut>& SeleccioRebuts::conjunt() const {
+    if (!conjuntFet_) {
+        conjunt_ = QSet<ClauRebut>(claus_.begin(), claus_.end());
+        conjuntFet_ = true;
+    }
+    return conjunt_;
 }
 
 std::vector<ClauRebut> SeleccioRebuts::claus(Connection& connexio) const {

@@ -51,9 +51,13 @@ public:
     std::vector<ClauRebut> claus(Connection& connexio) const;
 
 private:
+    // The keys as a set, made when first looked up (an action on the whole
+    // filter only walks them), so many thousand rows are looked up at once.
+    const QSet<ClauRebut>& conjunt() const;
+
     std::vector<ClauRebut> claus_;
-    // The same keys, so a selection of many thousand rows is looked up at once.
-    QSet<ClauRebut> conjunt_;
+    mutable QSet<ClauRebut> conjunt_;
+    mutable bool conjuntFet_ = true;
     std::optional<TotElFiltre> tot_;
     int64_t quantsTot_ = 0;
 };
