@@ -250,16 +250,18 @@ void PhaseTwoOnAMatchingFileOf2000000Passages(benchmark::State& state) {
     QTemporaryDir dir;
     const QString treball = fitxerGran();
     const QString model = modelDe(dir, "Buida.mdb", {});
+    // Both figures averaged over the iterations of the same run.
     double segons = 0, instantanies = 0;
     for (auto _ : state) {
         const auto [s, rebuilt] = fase2(treball, model);
-        segons = s;
-        instantanies = nomesInstantanies(treball, model);
-        state.SetIterationTime(segons);
+        segons += s;
+        instantanies += nomesInstantanies(treball, model);
+        state.SetIterationTime(s);
         state.counters["rebuilt_tables"] = rebuilt;
         if (rebuilt != 0) state.SkipWithError("a table was rebuilt");
     }
-    comparacio(state, "phase2_s", segons, "snapshots_s", instantanies);
+    const double n = static_cast<double>(state.iterations());
+    comparacio(state, "phase2_s", segons / n, "snapshots_s", instantanies / n);
 }
 BENCHMARK(PhaseTwoOnAMatchingFileOf2000000Passages)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -1,7 +1,6 @@
 #include "upgrade/frm_buida.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QScrollBar>
@@ -109,6 +108,7 @@ void frmBuida::ComparaEstructura() {
     calRevisioManual_ = false;
     canvis_.clear();
     txtCanvis->clear();
+    taula_ = camp_ = dades_ = FilaProgres{};
     lblNomTaula->clear();
     lblNumCamp->clear();
     lblNomCamp->clear();
@@ -135,44 +135,51 @@ void frmBuida::ComparaEstructura() {
     Salida->setEnabled(true);
 }
 
-void frmBuida::repinta() { QApplication::processEvents(); }
+// A progress bar repaints itself at once when its value moves, so with a
+// table and a column shown at a time the drawing would cost several times
+// the alignment itself. The table, column and data rows are kept and shown
+// a few times a second; a new step and a note show at once.
+void frmBuida::repinta(bool araMateix) {
+    if (!rellotge_.isValid()) rellotge_.start();
+    if (!araMateix && darrerRepintat_ >= 0 && rellotge_.elapsed() - darrerRepintat_ < kMilisegonsEntreRepintats) return;
+    darrerRepintat_ = rellotge_.elapsed();
+    lblNomTaula->setText(taula_.nom);
+    posaBarra(pbTaula, taula_.numero, taula_.total);
+    lblNumTaula->setText(taula_.numero > 0 ? comptador(taula_.numero, taula_.total) : QString());
+    lblNomCamp->setText(camp_.nom);
+    posaBarra(pbCamp, camp_.numero, camp_.total);
+    lblNumCamp->setText(camp_.numero > 0 ? comptador(camp_.numero, camp_.total) : QString());
+    posaBarra(pbDades, dades_.numero, dades_.total);
+    QApplication::processEvents();
+}
 
 void frmBuida::pas(int numero) {
     pbPas->setMaximum(6);
     pbPas->setValue(std::min(numero - 1, 6));
     lblNumPas->setText(comptador(std::min(numero, 7), 7));
-    repinta();
+    repinta(true);
 }
 
 void frmBuida::taula(const QString& nom, int numero, int total) {
-    lblNomTaula->setText(nom);
-    posaBarra(pbTaula, numero, total);
-    lblNumTaula->setText(numero > 0 ? comptador(numero, total) : QString());
+    taula_ = {nom, numero, total};
     repinta();
 }
 
 void frmBuida::camp(const QString& nom, int numero, int total) {
-    lblNomCamp->setText(nom);
-    posaBarra(pbCamp, numero, total);
-    lblNumCamp->setText(numero > 0 ? comptador(numero, total) : QString());
+    camp_ = {nom, numero, total};
     repinta();
 }
 
 void frmBuida::dades(qint64 numero, qint64 total) {
-    posaBarra(pbDades, numero, total);
-    // Repainted a few times a second while rows are copied, not per row.
-    static QElapsedTimer rellotge;
-    if (!rellotge.isValid()) rellotge.start();
-    if (numero != 0 && numero != total && darrerRepintat_ >= 0 && rellotge.elapsed() - darrerRepintat_ < 40) return;
-    darrerRepintat_ = rellotge.elapsed();
-    repinta();
+    dades_ = {QString(), numero, total};
+    repinta(numero != 0 && numero == total);
 }
 
 void frmBuida::nota(const QString& text) {
     canvis_ += text;
     txtCanvis->setPlainText(canvis_);
     txtCanvis->verticalScrollBar()->setValue(txtCanvis->verticalScrollBar()->maximum());
-    repinta();
+    repinta(true);
 }
 
 void frmBuida::Salida_Click() {

@@ -9,6 +9,7 @@
 // manual changes pending the program then ends.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -52,7 +53,7 @@ protected:
 
 private:
     void ComparaEstructura();
-    void repinta();
+    void repinta(bool araMateix = false);
     void pas(int numero) override;
     void taula(const QString& nom, int numero, int total) override;
     void camp(const QString& nom, int numero, int total) override;
@@ -66,6 +67,15 @@ private:
     QString canvis_;
     bool calRevisioManual_ = false;
     bool sortida_ = false;
+    // What the table, column and data rows show at the next repaint.
+    struct FilaProgres {
+        QString nom;
+        qint64 numero = 0;
+        qint64 total = 0;
+    };
+    FilaProgres taula_, camp_, dades_;
+    static constexpr qint64 kMilisegonsEntreRepintats = 40;
+    QElapsedTimer rellotge_;
     qint64 darrerRepintat_ = -1;
 };
 
