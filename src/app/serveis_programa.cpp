@@ -16,6 +16,7 @@
 #include "net/frm_backup.h"
 #include "net/frm_novetats.h"
 #include "net/revisio_web.h"
+#include "reports/frm_impresions.h"
 #include "reports/rutines_impressions.h"
 #include "shell/frm_contrassenya_access.h"
 #include "shell/frm_def_usuaris.h"
@@ -144,6 +145,10 @@ Serveis ServeisDelPrograma() {
     // "/t": start-up shows it instead of the main window and the program ends when it closes.
     serveis.finestres[finestres::frmOffline] = modal<frmOffline>();
     serveis.finestres[finestres::frmBackup] = [](Context& context, frmMain* main) { MostraFrmBackup(context, main); };
+    serveis.finestres[finestres::frmImpresions] = [](Context& context, frmMain* main) {
+        frmImpresions finestra(context, main);
+        finestra.Mostrar();
+    };
     serveis.finestres[finestres::frmLlistes] = [](Context& context, frmMain* main) {
         frmLlistes finestra(context, main);
         finestra.Mostrar();

@@ -46,6 +46,40 @@ void full(QPainter& p) {
     p.drawRect(QRectF(7, 4, 18, 24));
 }
 
+// A database drum with an arrow going in (import) or coming out (export).
+void traspas(QPainter& p, bool entrant) {
+    p.setPen(ploma(kTinta, 1.5));
+    p.setBrush(QColor(0xd6, 0xe8, 0xf7));
+    p.drawRect(QRectF(4, 10, 14, 16));
+    p.drawEllipse(QRectF(4, 6, 14, 7));
+    p.setPen(ploma(entrant ? kVerd : kBlau, 3));
+    p.drawLine(QPointF(19, 18), QPointF(29, 18));
+    if (entrant) {
+        p.drawLine(QPointF(19, 18), QPointF(23, 14));
+        p.drawLine(QPointF(19, 18), QPointF(23, 22));
+    } else {
+        p.drawLine(QPointF(29, 18), QPointF(25, 14));
+        p.drawLine(QPointF(29, 18), QPointF(25, 22));
+    }
+}
+
+// Three list rows, ticked or empty.
+void marques(QPainter& p, bool marcades) {
+    for (int i = 0; i < 3; ++i) {
+        const qreal y = 6 + i * 8;
+        p.setPen(ploma(kTinta, 1.2));
+        p.setBrush(kPaper);
+        p.drawRect(QRectF(5, y, 6, 6));
+        if (marcades) {
+            p.setPen(ploma(kVerd, 2));
+            p.drawLine(QPointF(6, y + 3), QPointF(8, y + 5));
+            p.drawLine(QPointF(8, y + 5), QPointF(11, y));
+        }
+        p.setPen(ploma(kBlau, 2));
+        p.drawLine(QPointF(14, y + 3), QPointF(27, y + 3));
+    }
+}
+
 const std::map<QString, Dibuix>& dibuixos() {
     static const std::map<QString, Dibuix> taula = {
         {QStringLiteral("Primero"), [](QPainter& p) { barra(p, 8); triangle(p, 12, false); }},
@@ -122,6 +156,21 @@ const std::map<QString, Dibuix>& dibuixos() {
              p.drawLine(QPointF(10, 21), QPointF(22, 21));
              p.drawLine(QPointF(10, 24), QPointF(19, 24));
          }},
+        {QStringLiteral("Duplicar"),
+         [](QPainter& p) {
+             // Two sheets, the front one with a plus: a copy of a definition.
+             p.setPen(ploma(kTinta, 1.5));
+             p.setBrush(kPaper);
+             p.drawRect(QRectF(4, 3, 16, 21));
+             p.drawRect(QRectF(11, 8, 16, 21));
+             p.setPen(ploma(kVerd, 3));
+             p.drawLine(QPointF(19, 13), QPointF(19, 24));
+             p.drawLine(QPointF(13.5, 18.5), QPointF(24.5, 18.5));
+         }},
+        {QStringLiteral("Importar"), [](QPainter& p) { traspas(p, true); }},
+        {QStringLiteral("Exportar"), [](QPainter& p) { traspas(p, false); }},
+        {QStringLiteral("Marcar"), [](QPainter& p) { marques(p, true); }},
+        {QStringLiteral("Desmarcar"), [](QPainter& p) { marques(p, false); }},
         {QStringLiteral("Ampliar"), [](QPainter& p) { lupa(p, true); }},
         {QStringLiteral("Reduir"), [](QPainter& p) { lupa(p, false); }},
         {QStringLiteral("Aceptar"),

@@ -12,8 +12,10 @@ namespace orvalda {
 
 // The picture of a standard button by its name ("Primero", "Previo",
 // "Siguiente", "Ultimo", "Llista", "Cercar", "Salida", "Borrar", "Altas",
-// "Modificaciones", "Aceptar", "Cancelar" for the list windows, and "Grafic",
-// "Ampliar" and "Reduir" for the report layout view). An
+// "Modificaciones", "Aceptar", "Cancelar" for the list windows, "Grafic",
+// "Ampliar" and "Reduir" for the report layout view, and "Duplicar",
+// "Importar", "Exportar", "Marcar" and "Desmarcar" for the report catalogue
+// and its transfer window). An
 // unknown name gives a null picture.
 QPixmap ImatgeBotoRegistre(const QString& nom, int mida = 32);
 QIcon IconaBotoRegistre(const QString& nom);

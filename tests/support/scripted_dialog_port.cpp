@@ -35,8 +35,8 @@ int ScriptedDialogPort::messageBox(const QString& text, int style, const QString
     return answer;
 }
 
-QString ScriptedDialogPort::inputBox(const QString& prompt, const QString& title, const QString&) {
-    calls_.push_back({DialogCall::Input, prompt, title, 0, {}, {}});
+QString ScriptedDialogPort::inputBox(const QString& prompt, const QString& title, const QString& initial) {
+    calls_.push_back({DialogCall::Input, prompt, title, 0, initial, {}});
     if (whileShown_) whileShown_();
     if (inputAnswers_.empty()) {
         ADD_FAILURE() << "unplanned input box: " << prompt.toStdString();

@@ -20,7 +20,7 @@ struct DialogCall {
     QString text;   // message or prompt; the window's object name for Modal
     QString title;  // as passed (empty means the program's title)
     int style = 0;  // buttons | icon | default, for Message
-    QString folder;  // file dialogs: the folder or file name offered
+    QString folder;  // file dialogs: the folder or file name offered; input boxes: the suggested answer
     QString filter;  // file dialogs: the filter as passed
     int buttons() const { return msg::buttonsOf(style); }
     int icon() const { return msg::iconOf(style); }
