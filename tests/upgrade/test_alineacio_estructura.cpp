@@ -313,3 +313,18 @@ TEST_F(Alineacio, AModelThatIsNotADatabaseRollsBackAndKeepsTheVersion) {
         EXPECT_EQ(sql("select Valor from Configuracio where Parametre = 'VersioOrvalda'"), "0.9");
     }
 }
+
+TEST_F(Alineacio, ATableNameWithAnApostropheIsAlignedLikeAnyOther) {
+    // Only the working file's index is missing; its rows stay.
+    executa({"Create Table [Llista d'espera] (Id Long Not Null Primary Key, Nom Text (20), Matricula Text (10))",
+             "Insert Into [Llista d'espera] (Id, Nom) Values (1, 'Anna')"});
+    const QStringList model = {
+        "Create Table [Llista d'espera] (Id Long Not Null Primary Key, Nom Text (30), Matricula Text (10))",
+        "Create Index [Nom d'espera] On [Llista d'espera] (Nom)"};
+    EXPECT_EQ(alinea(model), linies({}));
+    EXPECT_EQ(notes, "CAP");
+    EXPECT_EQ(sql("select type from pragma_table_info('Llista d''espera') where name = 'Nom'"), "Text (30)");
+    EXPECT_EQ(sql("select group_concat(name, ',') from pragma_table_info('Llista d''espera') where pk"), "Id");
+    EXPECT_EQ(sql("select count(*) from pragma_index_list('Llista d''espera') where origin = 'c'"), "1");
+    EXPECT_EQ(sql("select Id || ' ' || Nom from [Llista d'espera]"), "1 Anna");
+}
