@@ -159,6 +159,8 @@ void frmAssignacioTiquets::mostra(const QDate& dia) {
         lectura.commit();
     }
     FormataImport();
+    // Every column in sight at once: each as wide as its caption or the rows read.
+    grdTiquets->resizeColumnsToContents();
     if (dcTiquetsRS_->rowCount() > 0) grdTiquets->setCurrentIndex(dcTiquetsRS_->index(0, 0));
 }
 
