@@ -7,8 +7,9 @@
 // same run, as the baseline, the same rows saved one by one through the
 // recordset, each save its own commit. Figures in milliseconds and their ratio.
 // BM_SerieDia: "Veure" (the rows and the four totals) and "Renumerar" (the
-// day numbered, then shown) on an exit day of 5,000 tickets added to the same
-// table for the run. Figures in milliseconds.
+// day numbered after the file's last day, itself numbered, then shown) on an
+// exit day of 5,000 tickets added to the same table for the run. Figures in
+// milliseconds.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -41,6 +42,8 @@ struct Oficina : EstacioTiquets {
     // The file as it was made: what a run added removed, its closings undone.
     void posaEnOrdre() {
         context.Connexio.execute(QStringLiteral("DELETE FROM Tiquets WHERE NumTiquet > ?"), {kTiquets});
+        context.Connexio.execute(QStringLiteral("UPDATE Tiquets SET Serie = NULL, Numero = NULL WHERE NumTiquet > ?"),
+                                 {kTiquets - kPerDia});
         reobre();
     }
     void reobre() {
@@ -91,6 +94,9 @@ void BM_SerieDia(benchmark::State& state) {
                    "printf('%07d', x), 1, 1, 'CAIXER' FROM n")
                    .replace(QStringLiteral("{dia}"), QString::number(kTiquetsDia))
                    .replace(QStringLiteral("{base}"), QString::number(kTiquets)));
+    // The file's last day already numbered, as the days before a working day are.
+    db.execute(QStringLiteral("UPDATE Tiquets SET Serie = 'A', Numero = NumTiquet WHERE NumTiquet > ?"),
+               {kTiquets - kPerDia});
     frmAssignacioTiquets finestra(o.context);
     finestra.mtxtFields0->setText(kDiaSerie.toString(QStringLiteral("dd/MM/yyyy")));
     std::vector<double> veure, renumerar;

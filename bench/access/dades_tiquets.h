@@ -20,11 +20,11 @@ inline QTime horaDe(int x) { return QTime(7 + (x / 60) % 14, x % 60); }
 
 inline QString fitxerTiquets() {
     QDir().mkpath(carpetaDades());
-    const QString path = QDir(carpetaDades()).filePath(QStringLiteral("tiquets_v1_%1.mdb").arg(kTiquets));
+    const QString path = QDir(carpetaDades()).filePath(QStringLiteral("tiquets_v2_%1.mdb").arg(kTiquets));
     if (QFileInfo::exists(path)) {
         Connection c;
         c.open(FormaCadenaConnexio(path, kContrasenya));
-        if (c.scalar(QStringLiteral("PRAGMA user_version")).toLong() == 1) return path;
+        if (c.scalar(QStringLiteral("PRAGMA user_version")).toLong() == 2) return path;
         c.close();
         QFile::remove(path);
     }
@@ -56,9 +56,10 @@ inline QString fitxerTiquets() {
     c.execute(QStringLiteral("Create Index [DataSortida] On [Tiquets] ([DataSortida], [HoraSortida])"));
     c.execute(QStringLiteral("Create Index [NumIntern] On [Tiquets] ([NumIntern])"));
     c.execute(QStringLiteral("Create Index [Tancat] On [Tiquets] ([Tancat])"));
+    c.execute(QStringLiteral("Create Index [Numero] On [Tiquets] ([Numero])"));
     tx.commit();
     c.execute(QStringLiteral("PRAGMA synchronous = FULL"));
-    c.execute(QStringLiteral("PRAGMA user_version = 1"));
+    c.execute(QStringLiteral("PRAGMA user_version = 2"));
     std::fprintf(stderr, "done.\n");
     return path;
 }
