@@ -250,3 +250,32 @@ TEST(AssignacioTiquets, StationsNumberingAndCollectingAtOnceNeverGiveANumberTwic
               "0");
     EXPECT_EQ(consulta("SELECT count(*) FROM Tiquets WHERE DataSortida = '2026-12-17 00:00:00'"), "60");
 }
+
+TEST(AssignacioTiquets, AKeyedDataFileIsNumberedAndClosedAsAPlainOne) {
+    // The program's own tickets table on a file with a password.
+    TestContext t;
+    const QString contrasenya = QStringLiteral("clau d'en 'Pep'");
+    t.openNewDatabase({QStringLiteral("Create Table [Tiquets] ([NumTiquet] Long Not Null Primary Key, "
+                                      "[DataEntrada] DateTime, [HoraEntrada] DateTime, [DataSortida] DateTime, "
+                                      "[HoraSortida] DateTime, [Import] Currency, [NumIntern] Text (7), [Tarifa] Byte, "
+                                      "[ValidacioSortida] SmallInt Default 0, [Tancat] Text (20), [Serie] Text (1), "
+                                      "[Numero] Long)"),
+                       QStringLiteral("Create Index [Numero] On [Tiquets] ([Numero])")},
+                      contrasenya);
+    for (int n = 1; n <= 3; ++n)
+        t.context.Connexio.execute("INSERT INTO Tiquets (NumTiquet, DataSortida, HoraSortida, Import) VALUES "
+                                   "(?, '2026-12-16 00:00:00', ?, 2)",
+                                   {n, QStringLiteral("1899-12-30 1%1:00:00").arg(4 - n)});
+    t.context.AccessosUsuari = QStringLiteral("EEEEEEEEEEE");
+    frmAssignacioTiquets f(t.context);
+    f.cmbRenumerar_Click();
+    StationProcess altra(QStringLiteral(STATION_DRIVER_PATH));
+    ASSERT_EQ(altra.command("open " + t.context.CadenaConnexio), "ok");
+    EXPECT_TRUE(altra.command("shift NIT").startsWith("ok closed 3 already 0"));
+    const QString cami = t.temp.file("Orvalda.mdb");
+    EXPECT_EQ(test::sortidaShell("sqlcipher", cami, contrasenya,
+                                 "SELECT NumTiquet || '|' || Serie || '|' || Numero || '|' || Tancat FROM Tiquets "
+                                 "ORDER BY NumTiquet"),
+              QStringList({"1|A|3|NIT", "2|A|2|NIT", "3|A|1|NIT"}));
+    EXPECT_TRUE(t.dialogs.calls().empty());
+}
