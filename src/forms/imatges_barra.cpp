@@ -214,4 +214,14 @@ QPushButton* BotoImatgeRegistre(QWidget* parent, const QString& nom, const QStri
     return boto;
 }
 
+QHBoxLayout* PeuAceptarCancelar(QWidget* parent, QPushButton*& aceptar, QPushButton*& cancelar) {
+    aceptar = BotoImatgeRegistre(parent, QStringLiteral("Aceptar"), QStringLiteral("Aceptar"));
+    cancelar = BotoImatgeRegistre(parent, QStringLiteral("Cancelar"), QStringLiteral("Salida"));
+    auto* peu = new QHBoxLayout;
+    peu->addStretch();
+    peu->addWidget(aceptar);
+    peu->addWidget(cancelar);
+    return peu;
+}
+
 }  // namespace orvalda

@@ -3,6 +3,7 @@
 // same pictures.
 #pragma once
 
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QPixmap>
 #include <QPushButton>
@@ -23,5 +24,9 @@ QIcon IconaBotoRegistre(const QString& nom);
 // A picture button of the record windows: named `nom`, showing picture
 // `imatge`, and never the dialog's default button (Enter moves between fields).
 QPushButton* BotoImatgeRegistre(QWidget* parent, const QString& nom, const QString& imatge);
+
+// The foot of an editor window: its "Aceptar" (a tick) and "Cancelar" (the
+// exit door) picture buttons at the right end of a row.
+QHBoxLayout* PeuAceptarCancelar(QWidget* parent, QPushButton*& aceptar, QPushButton*& cancelar);
 
 }  // namespace orvalda

@@ -78,10 +78,13 @@ void frmImportarInformes::construeix() {
     }
     fitxer->setColumnStretch(1, 3);
     fitxer->setColumnStretch(3, 2);
-    fitxer->setColumnStretch(5, 1);
+    fitxer->setColumnStretch(5, 2);
+    // Room for a date and a time with seconds.
+    txtData->setMinimumWidth(txtData->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00:00")) + 12);
     cmdSeleccio = new QPushButton(QStringLiteral("..."), this);
     cmdSeleccio->setObjectName(QStringLiteral("cmdSeleccio"));
     cmdSeleccio->setAutoDefault(false);
+    cmdSeleccio->setFixedWidth(cmdSeleccio->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
     fitxer->addWidget(cmdSeleccio, 0, 6);
 
     frameInformes = new QWidget(this);
@@ -114,7 +117,7 @@ void frmImportarInformes::construeix() {
     layout->addLayout(fitxer);
     layout->addWidget(frameInformes, 1);
     layout->addLayout(peu);
-    resize(Twips(7800), Twips(kAltSencer));
+    resize(Twips(9000), Twips(kAltSencer));
 
     connect(cmdSeleccio, &QPushButton::clicked, this, &frmImportarInformes::cmdSeleccio_Click);
     connect(Gravar, &QPushButton::clicked, this, &frmImportarInformes::Gravar_Click);

@@ -177,12 +177,7 @@ void frmModImpDefGeneral::construeix() {
     g->setRowStretch(7, 1);
     g->setColumnStretch(3, 1);
 
-    Aceptar = BotoImatgeRegistre(esquerra, QStringLiteral("Aceptar"), QStringLiteral("Aceptar"));
-    Cancelar = BotoImatgeRegistre(esquerra, QStringLiteral("Cancelar"), QStringLiteral("Salida"));
-    auto* peu = new QHBoxLayout;
-    peu->addStretch();
-    peu->addWidget(Aceptar);
-    peu->addWidget(Cancelar);
+    auto* peu = PeuAceptarCancelar(esquerra, Aceptar, Cancelar);
     g->addLayout(peu, 8, 0, 1, 6);
 
     // Right half: the page's items and filters of a stored definition.

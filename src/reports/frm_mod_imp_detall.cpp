@@ -307,12 +307,7 @@ void frmModImpDetall::construeix() {
         g->setRowStretch(6, 1);
     }
 
-    Aceptar = BotoImatgeRegistre(this, QStringLiteral("Aceptar"), QStringLiteral("Aceptar"));
-    Cancelar = BotoImatgeRegistre(this, QStringLiteral("Cancelar"), QStringLiteral("Salida"));
-    auto* peu = new QHBoxLayout;
-    peu->addStretch();
-    peu->addWidget(Aceptar);
-    peu->addWidget(Cancelar);
+    auto* peu = PeuAceptarCancelar(this, Aceptar, Cancelar);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(dalt);

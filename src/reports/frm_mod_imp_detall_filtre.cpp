@@ -70,12 +70,7 @@ void frmModImpDetallFiltre::construeix() {
         v->addWidget(txtContingut);
     }
 
-    Aceptar = BotoImatgeRegistre(this, QStringLiteral("Aceptar"), QStringLiteral("Aceptar"));
-    Cancelar = BotoImatgeRegistre(this, QStringLiteral("Cancelar"), QStringLiteral("Salida"));
-    auto* peu = new QHBoxLayout;
-    peu->addStretch();
-    peu->addWidget(Aceptar);
-    peu->addWidget(Cancelar);
+    auto* peu = PeuAceptarCancelar(this, Aceptar, Cancelar);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(g);
     layout->addWidget(Frame1, 1);

@@ -57,12 +57,7 @@ void frmModImpRelacions::construeix() {
     g->addWidget(txtSeparador_, 2, 1);
     g->setColumnStretch(1, 1);
 
-    Aceptar = BotoImatgeRegistre(this, QStringLiteral("Aceptar"), QStringLiteral("Aceptar"));
-    Cancelar = BotoImatgeRegistre(this, QStringLiteral("Cancelar"), QStringLiteral("Salida"));
-    auto* peu = new QHBoxLayout;
-    peu->addStretch();
-    peu->addWidget(Aceptar);
-    peu->addWidget(Cancelar);
+    auto* peu = PeuAceptarCancelar(this, Aceptar, Cancelar);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(g);
     layout->addStretch();
