@@ -18,6 +18,7 @@
 #include "data/imprimeix_informe.h"
 #include "forms/dibuix_icones.h"
 #include "forms/entry_behaviour.h"
+#include "forms/guarda_finestra.h"
 #include "platform/computer_name.h"
 #include "platform/cursor_espera.h"
 #include "platform/error.h"
@@ -142,7 +143,7 @@ frmTorns::frmTorns(Context& context, QWidget* parent)
     capcaleraLayout->setContentsMargins(marge, 0, marge, 0);
     llista_.filaCanviada = [this](int fila) { pintaFila(fila); };
     bucle_.mostraDarrera = [this](const QString& text) { lblDarrera->setText(text); };
-    bucle_.guarda = [this](const std::function<void()>& accio) { guarda(accio); };
+    bucle_.guarda = [this](const std::function<void()>& accio) { GuardaFinestra(context_, accio); };
     bucle_.setComprovadorTiquets(&validacio_);
     mabyc_.guarda = [this](const std::function<void()>& accio) { guarda(accio); };
     mabyc_.aturar = [this] { return Aturar; };
@@ -237,29 +238,6 @@ frmTorns::frmTorns(Context& context, QWidget* parent)
 
 frmTorns::~frmTorns() { TancaTot(); }
 
-void frmTorns::guarda(const std::function<void()>& accio) {
-    // No failure leaves a slot: it is shown as number and description and
-    // the console goes on, its transaction (if the failure left one) undone.
-    const bool jaHiHavia = context_.Connexio.inTransaction();
-    Error fallada(0, QString());
-    try {
-        accio();
-        return;
-    } catch (const Error& error) {
-        fallada = error;
-    } catch (const std::exception& error) {
-        fallada = Error(error_numbers::kUnspecified, QString::fromLocal8Bit(error.what()));
-    } catch (...) {
-        fallada = Error(error_numbers::kUnspecified, QStringLiteral("Error no especificat."));
-    }
-    try {
-        if (!jaHiHavia && context_.Connexio.inTransaction()) context_.Connexio.rollback();
-        context_.dialogs.messageBox(fallada.numberAndDescription(), msg::OKOnly | msg::Critical, QString());
-    } catch (...) {
-        // Nothing is left to tell the user with.
-    }
-}
-
 void frmTorns::pintaFila(int r) {
     const FilaPas& pas = llista_.fila(r);
     const FilaDades& fila = files[static_cast<size_t>(r)];
@@ -275,7 +253,7 @@ void frmTorns::pintaFila(int r) {
 
 void frmTorns::Form_Load() {
     CursorEspera cursor;
-    guarda([&] {
+    GuardaFinestra(context_, [&] {
         timerInterrogarMabyc.stop();
         Aturar = false;
         const DadesParametres& p = context_.Parametres;
@@ -343,7 +321,7 @@ void frmTorns::LlegeixLectorTargetes() {
     // what arrives meanwhile is taken by the reading already under way.
     if (llegintLector_) return;
     llegintLector_ = true;
-    guarda([&] {
+    GuardaFinestra(context_, [&] {
         while (LectorTargesPresent && commTarges.isOpen() && commTarges.inBufferCount() > 0) {
             const QString rebut = QString::fromLatin1(commTarges.input());
             for (const QString& registre : RecullRegistres(TextLector, rebut)) tractaRegistreLector(registre);
@@ -379,7 +357,7 @@ std::optional<QTime> frmTorns::horaEntrada() const {
 }
 
 void frmTorns::cmbImport_Click(int Index) {
-    guarda([&] {
+    GuardaFinestra(context_, [&] {
         if (Index < 0 || Index >= static_cast<int>(cmbImport.size())) return;
         preu_.reset();
         importMostrat_ = Money();
@@ -410,7 +388,7 @@ void frmTorns::cmbImport_Click(int Index) {
 }
 
 void frmTorns::cmbManual_Click() {
-    guarda([&] {
+    GuardaFinestra(context_, [&] {
         txtDataEntrada->setEnabled(true);
         txtHoraEntrada->setEnabled(true);
         NumInternLlegit.clear();
@@ -418,7 +396,7 @@ void frmTorns::cmbManual_Click() {
 }
 
 void frmTorns::txtEntrada_Change() {
-    guarda([&] {
+    GuardaFinestra(context_, [&] {
         // A price belongs to the entry it was made for; collecting needs a
         // new one.
         preu_.reset();
@@ -429,7 +407,7 @@ void frmTorns::txtEntrada_Change() {
 }
 
 void frmTorns::txtCobratEuros_Change() {
-    guarda([&] {
+    GuardaFinestra(context_, [&] {
         if (!importMostrat_) {
             lblCanviEuros->clear();
             cmbCobrar1->setEnabled(false);
@@ -442,7 +420,7 @@ void frmTorns::txtCobratEuros_Change() {
 }
 
 void frmTorns::cmbCobrar_Click(int Index) {
-    guarda([&] {
+    GuardaFinestra(context_, [&] {
         if (Index != 1 || !cmbCobrar1->isEnabled() || !preu_ || !rsTiquets_ || lblImportEuros->text().isEmpty())
             return;
         const QString textCobrat = txtCobratEuros->text().trimmed().isEmpty() ? QStringLiteral("0") : txtCobratEuros->text();
@@ -516,7 +494,7 @@ bool frmTorns::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmTorns::Form_Activate() {
-    guarda([&] {
+    GuardaFinestra(context_, [&] {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->showMaximized();
         else setWindowState(windowState() | Qt::WindowMaximized);
         if ((Comunicacions || LectorTargesPresent) && !lecturaEngegada_) EngegaLectura();
@@ -540,7 +518,7 @@ void frmTorns::closeEvent(QCloseEvent* event) {
     }
     event->ignore();
     if (Aturar) return;  // already stopping
-    guarda([&] {
+    GuardaFinestra(context_, [&] {
         const int resposta = context_.dialogs.messageBox(kPreguntaAturar,
                                                          msg::YesNo | msg::Question | msg::DefaultButton2, QString());
         if (resposta != msg::Yes) return;

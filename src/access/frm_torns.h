@@ -166,7 +166,6 @@ private:
     void tractaRegistreLector(const QString& registre);
     void ImprimeixTiquet(long NumTiquet);
     std::optional<QTime> horaEntrada() const;
-    void guarda(const std::function<void()>& accio);
 
     Context& context_;
     LlistaPassosRotativa llista_;

@@ -3,7 +3,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QTimer>
+#include <optional>
 
+#include "forms/guarda_finestra.h"
 #include "forms/model_taula.h"
 
 namespace orvalda {
@@ -35,19 +37,19 @@ void GraellaEditable::setModelTaula(ModelTaula* model) {
 }
 
 bool GraellaEditable::executa(const std::function<void()>& feina) {
-    try {
-        feina();
-        return true;
-    } catch (const RefusFila& refus) {
-        context_.dialogs.messageBox(refus.missatge(), msg::OKOnly | msg::Critical, QString());
-    } catch (const Error& error) {
-        context_.dialogs.messageBox(error.numberAndDescription(), msg::OKOnly | msg::Critical, QString());
-    } catch (const std::exception& error) {
-        context_.dialogs.messageBox(QString::number(error_numbers::kUnspecified) + QLatin1Char(' ') +
-                                        QString::fromLocal8Bit(error.what()),
-                                    msg::OKOnly | msg::Critical, QString());
-    }
-    return false;
+    // A refusal is the grid's own message, shown once the guard is done (no
+    // transaction is open by then); anything else goes through the windows'
+    // guard as number and description.
+    std::optional<QString> refus;
+    const bool fet = GuardaFinestra(context_, [&] {
+        try {
+            feina();
+        } catch (const RefusFila& r) {
+            refus = r.missatge();
+        }
+    });
+    if (refus) context_.dialogs.messageBox(*refus, msg::OKOnly | msg::Critical, QString());
+    return fet && !refus;
 }
 
 bool GraellaEditable::desaPendent() {

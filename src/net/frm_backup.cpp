@@ -20,6 +20,7 @@
 #include "net/copia_seguretat.h"
 #include "platform/cursor_espera.h"
 #include "platform/file_facts.h"
+#include "platform/slot_guard.h"
 #include "platform/user_paths.h"
 
 namespace orvalda {
@@ -41,6 +42,16 @@ struct CamiPartit {
 CamiPartit parteix(const QString& cami) {
     const qsizetype slash = cami.lastIndexOf(QLatin1Char('/'));
     return {cami.left(slash + 1), cami.mid(slash + 1)};
+}
+
+// What the window says of an archive that does not restore: one that the
+// current password does not open, or one that fails its check. Nothing for
+// other failures, shown as number and description.
+QString missatgeRecuperacio(const Error& error) {
+    const long number = error.number();
+    if (number == error_numbers::kAccessRefused) return frmBackup::kNoObre;
+    if (number > 0 && (number & 0xff) == kEngineCorrupt) return frmBackup::kMalmesa;
+    return {};
 }
 
 QString homeFolder() { return user_paths::homeFolder() + QLatin1Char('/'); }
@@ -217,20 +228,15 @@ void frmBackup::Gravar_Click() {
         avisa(kDestiEsLaBase, msg::Critical);
         return;
     }
-    try {
+    const bool fet = runGuarded(context_.dialogs, [&] {
         CursorEspera espera;
         // An existing archive of that name is replaced by the new one only
         // once the new one is whole.
         resultat_ = FesCopiaSeguretat(*arxiu_, context_.CamiBaseDades,
                                       ConnectionString::parse(context_.CadenaConnexio).password, desti,
                                       qRound(Nivell->currentText().toDouble()));
-    } catch (const Error& error) {
-        avisa(error.numberAndDescription(), msg::Critical);
-        return;
-    } catch (const std::exception& error) {
-        avisa(QString::fromLocal8Bit(error.what()), msg::Critical);
-        return;
-    }
+    });
+    if (!fet) return;
     if (resultat_ != archive_result::Ok) {
         mostraFallada(QStringLiteral("comprimir"), resultat_);
         return;
@@ -258,29 +264,23 @@ void frmBackup::Recuperar_Click() {
         buidaRestauracio();
         return;
     }
-    bool mostrat = false;  // a failure already told
     int result = archive_result::Ok;
-    try {
+    QString refus;  // a failure told in the window's own words
+    const bool fet = runGuarded(context_.dialogs, [&] {
         CursorEspera espera;
-        result = RecuperaCopiaSeguretat(*arxiu_, carpeta + nom, context_.CamiBaseDades,
-                                        ConnectionString::parse(context_.CadenaConnexio).password);
-        resultat_ = result;
-    } catch (const Error& error) {
-        const long number = error.number();
-        if (number == error_numbers::kAccessRefused)
-            avisa(kNoObre, msg::Critical);
-        else if (number > 0 && (number & 0xff) == kEngineCorrupt)
-            avisa(kMalmesa, msg::Critical);
-        else
-            avisa(error.numberAndDescription(), msg::Critical);
-        mostrat = true;
-    } catch (const std::exception& error) {
-        avisa(QString::fromLocal8Bit(error.what()), msg::Critical);
-        mostrat = true;
-    }
-    if (mostrat || result != archive_result::Ok) {
+        try {
+            result = RecuperaCopiaSeguretat(*arxiu_, carpeta + nom, context_.CamiBaseDades,
+                                            ConnectionString::parse(context_.CadenaConnexio).password);
+            resultat_ = result;
+        } catch (const Error& error) {
+            refus = missatgeRecuperacio(error);
+            if (refus.isEmpty()) throw;
+        }
+    });
+    if (!refus.isEmpty()) avisa(refus, msg::Critical);
+    if (!fet || !refus.isEmpty() || result != archive_result::Ok) {
         // The class has warned of an empty archive itself (and removed it).
-        if (!mostrat) mostraFallada(QStringLiteral("descomprimir"), result);
+        if (fet && refus.isEmpty()) mostraFallada(QStringLiteral("descomprimir"), result);
         buidaRestauracio();
         return;
     }

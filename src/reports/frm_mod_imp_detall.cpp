@@ -18,6 +18,7 @@
 #include "forms/centrar_form.h"
 #include "forms/entry_behaviour.h"
 #include "forms/estat_edicio.h"
+#include "forms/guarda_finestra.h"
 #include "forms/imatges_barra.h"
 #include "forms/model_consulta.h"
 #include "forms/text_helpers.h"
@@ -373,18 +374,6 @@ void frmModImpDetall::missatge(const QString& text) {
     context_.dialogs.messageBox(text, msg::OKOnly | msg::Critical, QString());
 }
 
-bool frmModImpDetall::guarda(const std::function<void()>& work) {
-    try {
-        work();
-        return true;
-    } catch (const Error& error) {
-        context_.dialogs.messageBox(error.numberAndDescription(), msg::OKOnly | msg::Critical, QString());
-    } catch (const std::exception& error) {
-        context_.dialogs.messageBox(QString::fromUtf8(error.what()), msg::OKOnly | msg::Critical, QString());
-    }
-    return false;
-}
-
 int frmModImpDetall::Mostrar() {
     Form_Load();
     Form_Activate();
@@ -392,9 +381,9 @@ int frmModImpDetall::Mostrar() {
 }
 
 void frmModImpDetall::Form_Load() {
-    guarda([this] { carregaTipus(); });
+    GuardaFinestra(context_, [this] { carregaTipus(); });
     CentrarForm(*this);
-    guarda([this] {
+    GuardaFinestra(context_, [this] {
         if (!dades_.isOpen()) dades_.open(context_.CadenaConnexio);
     });
     comboPlanes->clear();
@@ -470,7 +459,7 @@ void frmModImpDetall::PosarTextos() {
 }
 
 void frmModImpDetall::Form_Activate() {
-    guarda([this] {
+    GuardaFinestra(context_, [this] {
         carregaOrigen();
         carregaLlistes();
         posaValorsDefecte();
@@ -700,7 +689,7 @@ void frmModImpDetall::RefrescaGridsDetall() {
     // The body's number as a whole number, bound: anything else lists nothing.
     const auto numero = NumeroCos(TextCamp(24));
     const Value cos = numero ? Value(*numero) : Value();
-    guarda([&] {
+    GuardaFinestra(context_, [&] {
         if (!dades_.isOpen()) dades_.open(context_.CadenaConnexio);
         dcCamps_->obre(QStringLiteral("Select ImpressionsDefinicioCamps.NumCos, ImpressionsDefinicioCamps.NumLinia, "
                                       "ImpressionsTipusCamps.Descripcio, ImpressionsDefinicioCamps.NomCamp, "
@@ -947,7 +936,7 @@ void frmModImpDetall::Aceptar_Click() {
             return;
         }
         bool repetit = false;
-        if (!guarda([&] {
+        if (!GuardaFinestra(context_, [&] {
                 repetit = NumeroCosEnUs(context_.Connexio, Clau, *NumeroCos(TextCamp(24)), NumCos,
                                         Afegint ? -1 : NumLinia);
             }))
@@ -971,7 +960,7 @@ void frmModImpDetall::Aceptar_Click() {
             return;
         }
     }
-    guarda([&] { grava(*tipus); });
+    GuardaFinestra(context_, [&] { grava(*tipus); });
 }
 
 void frmModImpDetall::grava(int tipus) {
@@ -1131,7 +1120,7 @@ void frmModImpDetall::Borrar_Click() {
                                                 : QStringLiteral("¿Segur que vol borrar aquest element?");
     if (context_.dialogs.messageBox(pregunta, msg::YesNo | msg::Question | msg::DefaultButton2, QString()) != msg::Yes)
         return;
-    guarda([&] {
+    GuardaFinestra(context_, [&] {
         switch (tab) {
         case kTabCamps:
             EsborraItemInforme(context_.Connexio, Clau, static_cast<int>(model->valor(fila, 0).toLong()),

@@ -140,9 +140,6 @@ private:
     void ObreRelacio(bool afegint, int numCos2, int numLinia);
     void ObreFiltre(bool afegint, int numCos, const QString& nomCamp, const QString& descripcio);
     bool teEscriptura() const;
-    // Runs the work of a button; a database failure shows its number and
-    // description and the window goes on.
-    bool guarda(const std::function<void()>& work);
     void missatge(const QString& text);
 
     Context& context_;
