@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "data/record_helpers.h"
+#include "forms/guarda_finestra.h"
 #include "forms/model_consulta.h"
 #include "forms/obre_cercar_llista.h"
 
@@ -290,17 +291,30 @@ void frmAbonats::OmpleControlsPropis() {
         txtFields[10]->setText(QStringLiteral("1"));
         RefrescaGrids(QString());
     } else {
-        const bool hiHaFila = rs.isOpen() && !rs.bof() && !rs.eof();
-        for (int i = 0; i < 3; ++i) {
-            const Value data = hiHaFila ? rs.value(QString::fromLatin1(kCampsData[i])) : Value();
-            if (data.isNull()) mtxtFields[i]->clear();
-            else mtxtFields[i]->setText(data.toDateTime().toString(QStringLiteral("dd/MM/yyyy")));
-        }
-        const Value baixa = hiHaFila ? rs.value(QStringLiteral("DataBaixa")) : Value();
-        lblBaixa->setVisible(!baixa.isNull() && baixa.toDateTime().date() < context().clock.today());
+        for (int i = 0; i < 3; ++i) mostraData(i);
         RefrescaGrids(codiActual());
     }
     ajustaBotons();
+}
+
+// A date box shows its field of the current row; what it shows is kept, to
+// tell later whether the user changed it.
+void frmAbonats::mostraData(int i) {
+    Recordset& rs = registres();
+    const bool hiHaFila = rs.isOpen() && !rs.bof() && !rs.eof();
+    const Value data = hiHaFila ? rs.value(QString::fromLatin1(kCampsData[i])) : Value();
+    if (data.isNull()) mtxtFields[i]->clear();
+    else mtxtFields[i]->setText(data.toDateTime().toString(QStringLiteral("dd/MM/yyyy")));
+    datesMostrades_[i] = mtxtFields[i]->text();
+    if (i == 1) lblBaixa->setVisible(!data.isNull() && data.toDateTime().date() < context().clock.today());
+}
+
+void frmAbonats::RellegitAmbEdicions() {
+    // The dates are written by comparing the boxes with the row: a date the
+    // user left as it was shown takes what the other station stored, or the
+    // next save would put the old date back over it.
+    for (int i = 0; i < 3; ++i)
+        if (mtxtFields[i]->text() == datesMostrades_[i]) mostraData(i);
 }
 
 void frmAbonats::EstatCanviat() {
@@ -322,14 +336,6 @@ bool frmAbonats::EsCampDeCerca(const QWidget& control) const {
     for (const QLineEdit* box : txtFields)
         if (box == &control) return true;
     return false;
-}
-
-void frmAbonats::protegeix(const std::function<void()>& feina) {
-    try {
-        feina();
-    } catch (const Error& error) {
-        context().dialogs.messageBox(error.numberAndDescription(), msg::OKOnly | msg::Critical, QString());
-    }
 }
 
 void frmAbonats::RefrescaGrids(const QString& CodiSoci) {
@@ -354,11 +360,11 @@ void frmAbonats::RefrescaGridRegistre(const QString& CodiSoci) {
 }
 
 void frmAbonats::optRebuts_Click() {
-    protegeix([this] { RefrescaGridRebuts(txtFields[0]->text()); });
+    GuardaFinestra(context(), [this] { RefrescaGridRebuts(txtFields[0]->text()); });
 }
 
 void frmAbonats::optRegistre_Click() {
-    protegeix([this] { RefrescaGridRegistre(txtFields[0]->text()); });
+    GuardaFinestra(context(), [this] { RefrescaGridRegistre(txtFields[0]->text()); });
 }
 
 bool frmAbonats::teDadesAssociades(const QString& codi) {

@@ -89,6 +89,7 @@ protected:
     void OmpleControlsPropis() override;
     void EstatCanviat() override;
     bool EsCampDeCerca(const QWidget& control) const override;
+    void RellegitAmbEdicions() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -101,14 +102,15 @@ private:
     bool teDadesAssociades(const QString& codi);
     QString codiActual() const;
     QLabel* etiqueta(QWidget* control, const QString& text);
-    // Runs a slot's work; a database failure is shown and the window goes on.
-    void protegeix(const std::function<void()>& feina);
+    void mostraData(int index);
 
     std::unique_ptr<ModelConsulta> dcRebuts_;
     std::unique_ptr<ModelConsulta> dcRegistre_;
     std::map<QWidget*, QLabel*> etiquetes_;
     // The three dates as the last checks read them, written by the save.
     std::array<std::optional<QDate>, 3> dates_{};
+    // The three date boxes' texts as the row last showed them.
+    std::array<QString, 3> datesMostrades_{};
 };
 
 }  // namespace orvalda

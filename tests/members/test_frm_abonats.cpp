@@ -18,6 +18,7 @@
 
 using namespace orvalda;
 using orvalda::test::MembersTest;
+using orvalda::test::sortidaShell;
 
 namespace {
 
@@ -307,6 +308,43 @@ TEST_F(FrmAbonatsTest, AValueThatDoesNotFitItsFieldIsNamedAndNothingIsWritten) {
     EXPECT_EQ(f.Estat, estat::Afegint);
     EXPECT_EQ(f.txtFields[0]->text(), "123456");
     EXPECT_EQ(valor("Select Count(*) From Socis"), "5");
+}
+
+// Another station (the keyed engine's own shell, a process of its own)
+// changes the member being edited: the save says so and writes nothing; the
+// window shows the row as it is now under the user's edits, boxes and dates
+// alike, and the next save keeps both stations' changes.
+TEST_F(FrmAbonatsTest, ASaveOverAMemberChangedByAnotherStationSaysSoAndKeepsTheEdits) {
+    frmAbonats f(t.context);
+    vesA(f, "00007");
+    f.Modificaciones_Click();
+    f.txtFields[1]->setText("Laia Maria");
+    f.mtxtFields[2]->setText("01/12/2026");
+    ASSERT_TRUE(sortidaShell("sqlcipher", path, QString::fromUtf8(kContrasenya),
+                             "Update Socis Set Nom = 'Laieta', Telefon = '972000000', "
+                             "DataBaixa = '2026-12-31 00:00:00' Where CodiSoci = '00007'"));
+
+    f.Aceptar_Click();
+    EXPECT_EQ(t.dialogs.messages(),
+              std::vector<QString>({QString::number(error_numbers::kRowChangedElsewhere) +
+                                    " Otro usuario ha cambiado o eliminado el registro desde que se leyó."}));
+    EXPECT_EQ(shell("Select Nom || '|' || ifnull(DataSignaturaMandat, 'Null') From Socis Where CodiSoci = '00007'"),
+              "Laieta|Null")
+        << "the other station's values stand";
+    EXPECT_EQ(f.Estat, estat::Modificant);
+    EXPECT_EQ(f.txtFields[0]->text(), "00007");
+    EXPECT_EQ(f.txtFields[1]->text(), "Laia Maria") << "the user's edit";
+    EXPECT_EQ(f.mtxtFields[2]->text(), "01/12/2026") << "the user's date";
+    EXPECT_EQ(f.txtFields[14]->text(), "972000000") << "the other station's change";
+    EXPECT_EQ(f.mtxtFields[1]->text(), "31/12/2026") << "the other station's date";
+
+    t.dialogs.clear();
+    f.Aceptar_Click();
+    EXPECT_TRUE(t.dialogs.messages().empty());
+    EXPECT_EQ(f.Estat, estat::Navegant);
+    EXPECT_EQ(shell("Select Nom || '|' || Telefon || '|' || DataBaixa || '|' || DataSignaturaMandat From Socis "
+                    "Where CodiSoci = '00007'"),
+              "Laia Maria|972000000|2026-12-31 00:00:00|2026-12-01 00:00:00");
 }
 
 // The account, tax number and IBAN are checked on leaving their boxes, and
