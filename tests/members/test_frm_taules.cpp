@@ -313,6 +313,10 @@ TEST_F(FrmTaulesTest, InTheImportsTabOnlyAmountsChange) {
     coincideixen(imports, kImports,
                  {"DIA|ANY|450,00 €", "DIA|MEN|45,50 €", "DIA|TRI|120,00 €", "NIT|ANY|300,00 €", "NIT|MEN|30,00 €",
                   "NIT|TRI|82,50 €"});
+    // A thousands point is read as the euro form has it, never as decimals.
+    escriuFila(frm->grdImports, fila, {{2, "1.500"}});
+    EXPECT_EQ(imports.text(fila, 2), "1.500,00 €");
+    EXPECT_TRUE(fitxer(kImports).contains("NIT|TRI|1500,00 €")) << "as the file holds it";
 }
 
 TEST_F(FrmTaulesTest, AUserWithoutWriteAccessBrowsesEveryTabAndChangesNothing) {
