@@ -8,8 +8,9 @@
 //
 //   bench_sharing [--seconds N]      (60 by default)
 //
-// Another kind of station (the SQL script tool beside them) is one more
-// entry in the list of sides of `run`.
+// The same two stations run once more with the SQL script tool beside them,
+// running a 5,000-command script again and again (its p50/p99 are those of
+// one whole run of the script).
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -28,6 +29,7 @@ namespace {
 constexpr int kSocis = 50;
 constexpr int kPasEveryMs = 50;
 constexpr int kDesaEveryMs = 20;
+constexpr int kOrdresScript = 5000;
 
 // One station of the run: how it starts, what it does, which figure of its
 // answer counts what went right and which what went wrong.
@@ -77,6 +79,30 @@ long long count(const QString& connectionString, const QString& sql) {
     return c.scalar(sql).toLong();
 }
 
+// Prints one shared run beside each side's run alone; says whether nothing
+// was refused, failed or lost. The first side decides passages, the second
+// saves rows.
+bool report(const char* title, const std::vector<const Outcome*>& alone, const std::vector<Outcome>& together,
+            const QString& connectionString) {
+    std::printf("\n%s\n", title);
+    std::printf("%-26s %8s %8s %10s %10s %10s %10s %8s %8s\n", "side", "done", "refused", "p50 alone", "p99 alone",
+                "p50 shared", "p99 shared", "p50 x", "p99 x");
+    bool ok = true;
+    for (size_t i = 0; i < together.size(); ++i) {
+        const Outcome& a = *alone[i];
+        const Outcome& b = together[i];
+        std::printf("%-26s %8lld %8lld %8lldus %8lldus %8lldus %8lldus %8.2f %8.2f\n", qPrintable(b.name), b.good, b.bad,
+                    a.p50, a.p99, b.p50, b.p99, a.p50 > 0 ? double(b.p50) / a.p50 : 0.0,
+                    a.p99 > 0 ? double(b.p99) / a.p99 : 0.0);
+        if (b.bad != 0) std::printf("  last: %s\n", qPrintable(b.answer));
+        ok = ok && b.bad == 0;
+    }
+    const long long passages = count(connectionString, QStringLiteral("SELECT count(*) FROM RegistreEntrades WHERE Correcte <> 0"));
+    const long long rows = count(connectionString, QStringLiteral("SELECT count(*) FROM Moviments"));
+    std::printf("rows lost: passages %lld, saves %lld\n", together[0].good - passages, together[1].good - rows);
+    return ok && passages == together[0].good && rows == together[1].good;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,6 +119,9 @@ int main(int argc, char** argv) {
                      QStringLiteral("refused")};
     const Side caixa{QStringLiteral("save (every 20 ms)"), {}, QStringLiteral("insert %1 %2").arg(desats).arg(kDesaEveryMs),
                      QStringLiteral("saved"), QStringLiteral("failed")};
+    const Side script{QStringLiteral("script (5,000 commands)"), {},
+                      QStringLiteral("script %1 %2").arg(kOrdresScript).arg(seconds), QStringLiteral("commands"),
+                      QStringLiteral("failed")};
 
     QTemporaryDir folder;
     auto freshFile = [&](const QString& name) {
@@ -107,19 +136,11 @@ int main(int argc, char** argv) {
     const QString shared = freshFile(QStringLiteral("c.mdb"));
     const std::vector<Outcome> together = run(shared, {torns, caixa});
 
-    std::printf("%-24s %8s %8s %10s %10s %10s %10s %8s %8s\n", "side", "done", "refused", "p50 alone", "p99 alone",
-                "p50 both", "p99 both", "p50 x", "p99 x");
-    const Outcome* alone[] = {&solePas, &soleDesa};
-    for (size_t i = 0; i < together.size(); ++i) {
-        const Outcome& a = *alone[i];
-        const Outcome& b = together[i];
-        std::printf("%-24s %8lld %8lld %8lldus %8lldus %8lldus %8lldus %8.2f %8.2f\n", qPrintable(b.name), b.good, b.bad,
-                    a.p50, a.p99, b.p50, b.p99, a.p50 > 0 ? double(b.p50) / a.p50 : 0.0,
-                    a.p99 > 0 ? double(b.p99) / a.p99 : 0.0);
-        if (b.bad != 0) std::printf("  last: %s\n", qPrintable(b.answer));
-    }
-    const long long passages = count(shared, QStringLiteral("SELECT count(*) FROM RegistreEntrades WHERE Correcte <> 0"));
-    const long long rows = count(shared, QStringLiteral("SELECT count(*) FROM Moviments"));
-    std::printf("rows lost: passages %lld, saves %lld\n", together[0].good - passages, together[1].good - rows);
-    return together[0].bad == 0 && together[1].bad == 0 && passages == together[0].good && rows == together[1].good ? 0 : 1;
+    const Outcome soleScript = run(freshFile(QStringLiteral("d.mdb")), {script}).front();
+    const QString withScript = freshFile(QStringLiteral("e.mdb"));
+    const std::vector<Outcome> besideScript = run(withScript, {torns, caixa, script});
+
+    const bool ok = report("Two stations", {&solePas, &soleDesa}, together, shared);
+    const bool okScript = report("Two stations and a script", {&solePas, &soleDesa, &soleScript}, besideScript, withScript);
+    return ok && okScript ? 0 : 1;
 }

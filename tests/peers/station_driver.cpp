@@ -26,6 +26,10 @@
 //                              answers how many it closed and how many it found
 //                              closed elsewhere
 //   renumber <yyyy-mm-dd>      numbers that exit day's tickets in series "A"
+//   script <n> <seconds>       runs a script of n commands through Ferrundo's
+//                              engine on a connection of its own, again and
+//                              again until the seconds are over, as an office
+//                              running an upgrade script beside the others
 //   quit
 //
 // Timed commands answer with their counts and the p50/p99 of one operation
@@ -51,6 +55,7 @@
 #include "data/recordset.h"
 #include "data/rewrite_data_file.h"
 #include "forms/model_consulta.h"
+#include "sqlscript/file_source.h"
 
 using namespace orvalda;
 
@@ -137,6 +142,7 @@ public:
             if (command == QLatin1String("tickets")) return tickets();
             if (command == QLatin1String("shift")) return shift(words.value(1));
             if (command == QLatin1String("renumber")) return renumber(words.value(1));
+            if (command == QLatin1String("script")) return script(number(1, 1), number(2, 0));
         } catch (const Error& error) {
             return errorLine(error);
         }
@@ -304,6 +310,46 @@ private:
         const ConnectionString parts = ConnectionString::parse(context_.CadenaConnexio);
         RewriteDataFile(parts.dataSource, parts.password, parts.password);
         return QStringLiteral("ok");
+    }
+
+    // Each command writes one row and reads the members, so a run keeps the
+    // write lock busy in the short groups Ferrundo takes it in.
+    QString script(int n, int seconds) {
+        const ConnectionString parts = ConnectionString::parse(context_.CadenaConnexio);
+        ferrundo::FileSource source(parts.dataSource, parts.password);
+        source.execute(QStringLiteral("DELETE FROM Configuracio WHERE Parametre = 'Script'"));
+        source.execute(QStringLiteral("INSERT INTO Configuracio (Parametre, Valor) VALUES ('Script', '0')"));
+        std::vector<QString> commands;
+        for (int i = 1; i <= n; ++i)
+            commands.push_back(QStringLiteral("UPDATE Configuracio SET Valor = '%1' WHERE Parametre = 'Script' "
+                                              "AND (SELECT Count(*) FROM Socis) > 0")
+                                   .arg(i));
+        QString firstError;
+        ferrundo::ScriptObserver observer;
+        observer.failed = [&](const QString&, const Error& error) {
+            if (firstError.isEmpty()) firstError = errorLine(error);
+        };
+        observer.leftOpen = [&](const QString& opener) {
+            if (firstError.isEmpty()) firstError = QStringLiteral("error 0 left open by %1").arg(opener);
+        };
+        int runs = 0;
+        int failed = 0;
+        Timings timings;
+        QElapsedTimer clock;
+        clock.start();
+        do {
+            QElapsedTimer one;
+            one.start();
+            failed += source.runCommands(commands, observer);
+            timings.micros.push_back(one.nsecsElapsed() / 1000);
+            ++runs;
+        } while (clock.elapsed() < static_cast<qint64>(seconds) * 1000);
+        return QStringLiteral("ok commands %1 failed %2 runs %3 %4 %5")
+            .arg(static_cast<qint64>(runs) * n - failed)
+            .arg(failed)
+            .arg(runs)
+            .arg(timings.percentiles(), firstError)
+            .trimmed();
     }
 
     QTemporaryDir settingsFolder_;
