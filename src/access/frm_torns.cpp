@@ -145,7 +145,7 @@ frmTorns::frmTorns(Context& context, QWidget* parent)
     bucle_.mostraDarrera = [this](const QString& text) { lblDarrera->setText(text); };
     bucle_.guarda = [this](const std::function<void()>& accio) { GuardaFinestra(context_, accio); };
     bucle_.setComprovadorTiquets(&validacio_);
-    mabyc_.guarda = [this](const std::function<void()>& accio) { guarda(accio); };
+    mabyc_.guarda = [this](const std::function<void()>& accio) { GuardaFinestra(context_, accio); };
     mabyc_.aturar = [this] { return Aturar; };
     mabyc_.descarrega = [this] { AturaComunicacions(); };
 
