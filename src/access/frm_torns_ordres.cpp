@@ -5,13 +5,14 @@
 #include "access/tancament_torn.h"
 #include "data/imprimeix_informe.h"
 #include "data/record_helpers.h"
+#include "forms/guarda_finestra.h"
 #include "platform/cursor_espera.h"
 #include "platform/error.h"
 
 namespace orvalda {
 
 void frmTorns::cmbTancar_Click() {
-    guarda([&] {
+    GuardaFinestra(context_, [&] {
         const int resposta =
             context_.dialogs.messageBox(kPreguntaTancament, msg::YesNo | msg::Question | msg::DefaultButton2, QString());
         if (resposta != msg::Yes) return;
@@ -33,7 +34,7 @@ void frmTorns::cmbTancar_Click() {
 }
 
 void frmTorns::cmbCanviaEstat_Click() {
-    guarda([&] {
+    GuardaFinestra(context_, [&] {
         const FilaPas& pas = llista_.fila(llista_.filaDarrera());
         if (pas.lblMotiu != DecisioPas::kSentitIncorrecte) return;
         if (!decisio_.carregat()) return;
@@ -62,7 +63,7 @@ void frmTorns::cmbCanviaEstat_Click() {
 }
 
 void frmTorns::cmdRefresc_Click() {
-    guarda([&] {
+    GuardaFinestra(context_, [&] {
         {
             // A console without turnstiles has no members to read.
             CursorEspera cursor;
