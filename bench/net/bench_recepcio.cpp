@@ -28,7 +28,7 @@
 #include <atomic>
 #include <thread>
 
-#include "archive/replacing_file.h"
+#include "platform/replacing_file.h"
 #include "net/frm_actualitzar_per_web.h"
 #include "net/resposta_http.h"
 #include "platform/signed_files.h"

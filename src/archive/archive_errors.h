@@ -6,21 +6,22 @@
 #include <QString>
 
 #include "platform/error.h"
+#include "platform/file_errors.h"
 
 namespace orvalda::archive_errors {
 
 constexpr long kOverflow = 6;            // a size the format cannot hold
 constexpr long kOutOfRange = 9;          // an empty byte array
 constexpr long kBadFileName = 52;        // a stored name that is no file name
-constexpr long kFileNotFound = 53;
-constexpr long kDiskFull = 61;
-constexpr long kPathFileAccess = 75;     // cannot open, read or write; a folder where a file is wanted
-constexpr long kPathNotFound = 76;       // the target's folder does not exist
+// The failures of files in general are the platform's, under the same names.
+using file_errors::kDiskFull;
+using file_errors::kFileNotFound;
+using file_errors::kPathFileAccess;
+using file_errors::kPathNotFound;
+using file_errors::fileNotFound;
+using file_errors::fromErrno;
+using file_errors::notAFile;
 
-Error fileNotFound(const QString& path);
-Error notAFile(const QString& path);
-// An operating-system failure (errno) while doing `what` ("llegir", "escriure"...) on path.
-Error fromErrno(int error, const QString& what, const QString& path);
 Error sourceTooLarge(const QString& path);
 Error nameTooLong(const QString& name);
 Error emptyArray();

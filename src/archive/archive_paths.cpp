@@ -1,7 +1,7 @@
 #include "archive/archive_paths.h"
 
 #include "archive/archive_errors.h"
-#include "archive/windows1252.h"
+#include "platform/windows1252.h"
 
 namespace orvalda::archive_paths {
 namespace {

@@ -13,8 +13,8 @@
 #include "archive/archive_paths.h"
 #include "archive/archive_result.h"
 #include "archive/input_file.h"
-#include "archive/replacing_file.h"
-#include "archive/windows1252.h"
+#include "platform/replacing_file.h"
+#include "platform/windows1252.h"
 #include "archive/zlib_streams.h"
 
 namespace orvalda {

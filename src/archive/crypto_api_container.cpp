@@ -15,7 +15,7 @@
 #include "archive/archive_errors.h"
 #include "archive/crypto_api_blobs.h"
 #include "archive/crypto_api_errors.h"
-#include "archive/replacing_file.h"
+#include "platform/replacing_file.h"
 #include "platform/error.h"
 #include "platform/user_key.h"
 #include "platform/user_secret.h"

@@ -30,8 +30,8 @@
 #include "archive/crypto_api_errors.h"
 #include "archive/crypto_api_provider.h"
 #include "archive/input_file.h"
-#include "archive/replacing_file.h"
-#include "archive/windows1252.h"
+#include "platform/replacing_file.h"
+#include "platform/windows1252.h"
 #include "platform/settings_store.h"
 
 namespace orvalda {

@@ -8,7 +8,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#include "archive/replacing_file.h"
+#include "platform/replacing_file.h"
 #include "data/registre.h"
 #include "net/connexio_internet.h"
 #include "net/descarrega_web.h"

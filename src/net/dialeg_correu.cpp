@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "archive/windows1252.h"
+#include "platform/windows1252.h"
 #include "net/cls_enviar_correu.h"
 #include "net/mod_correu.h"
 #include "platform/error.h"

@@ -8,7 +8,7 @@
 #include <QCoreApplication>
 #include <QFile>
 
-#include "archive/windows1252.h"
+#include "platform/windows1252.h"
 #include "net/cls_enviar_correu.h"
 #include "net/missatge_mime.h"
 #include "net/mod_correu.h"

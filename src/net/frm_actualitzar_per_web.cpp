@@ -13,7 +13,7 @@
 #include <cstring>
 
 #include "archive/crypto_api_and_compression.h"
-#include "archive/replacing_file.h"
+#include "platform/replacing_file.h"
 #include "data/parametres_store.h"
 #include "data/registre.h"
 #include "forms/centrar_form.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "archive/windows1252.h"
+#include "platform/windows1252.h"
 #include "net/mod_correu.h"
 
 namespace orvalda::missatge {

@@ -1,6 +1,6 @@
 #include "net/mod_correu.h"
 
-#include "archive/windows1252.h"
+#include "platform/windows1252.h"
 
 namespace orvalda::modCorreu {
 namespace {

@@ -15,7 +15,7 @@
 
 #include <optional>
 
-#include "archive/windows1252.h"
+#include "platform/windows1252.h"
 #include "platform/error.h"
 
 namespace orvalda {

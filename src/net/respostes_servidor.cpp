@@ -1,6 +1,6 @@
 #include "net/respostes_servidor.h"
 
-#include "archive/windows1252.h"
+#include "platform/windows1252.h"
 
 namespace orvalda {
 namespace {

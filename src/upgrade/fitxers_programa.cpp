@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "archive/archive_errors.h"
-#include "archive/replacing_file.h"
+#include "platform/replacing_file.h"
 
 namespace orvalda::fitxers_programa {
 

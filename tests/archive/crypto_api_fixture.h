@@ -10,7 +10,7 @@
 
 #include "archive/crypto_api_and_compression.h"
 #include "archive/crypto_api_errors.h"
-#include "archive/windows1252.h"
+#include "platform/windows1252.h"
 #include "archive_test_files.h"
 #include "platform/error.h"
 #include "support/scripted_dialog_port.h"

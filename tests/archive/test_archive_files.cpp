@@ -12,7 +12,7 @@
 #include "archive/archive_errors.h"
 #include "archive/archive_result.h"
 #include "archive/crypto_api_and_compression.h"
-#include "archive/replacing_file.h"
+#include "platform/replacing_file.h"
 #include "archive/zlib_streams.h"
 #include "archive_test_files.h"
 #include "support/scripted_dialog_port.h"

@@ -4,7 +4,7 @@
 
 #include "archive/archive_errors.h"
 #include "archive/crypto_api_and_compression.h"
-#include "archive/windows1252.h"
+#include "platform/windows1252.h"
 #include "archive/zlib_streams.h"
 #include "archive_test_files.h"
 #include "support/scripted_dialog_port.h"

@@ -10,7 +10,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 
-#include "archive/windows1252.h"
+#include "platform/windows1252.h"
 #include "net/mod_correu.h"
 #include "support/temp_folder.h"
 
