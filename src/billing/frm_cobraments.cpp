@@ -1,6 +1,7 @@
 #include "billing/frm_cobraments.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <algorithm>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -11,6 +12,9 @@
 #include <QVBoxLayout>
 
 #include "billing/frm_cbanc.h"
+#include "billing/grava_remesa.h"
+#include "billing/remesa_n19.h"
+#include "billing/remesa_xml.h"
 #include "billing/recorre_files.h"
 #include "forms/dibuix_icones.h"
 #include "forms/entry_behaviour.h"
@@ -18,6 +22,7 @@
 #include "forms/guarda_finestra.h"
 #include "forms/imatges_barra.h"
 #include "platform/cursor_espera.h"
+#include "platform/user_paths.h"
 
 namespace orvalda {
 namespace {
@@ -25,6 +30,25 @@ namespace {
 const QString kSenseSeleccio = QStringLiteral("No hi ha cap rebut per seleccionar");
 const QString kMarcarAlgun = QStringLiteral("Marcar algun registre!");
 const QString kSenseBanc = QStringLiteral("Ha de sel·leccionar com a mínim un banc!!");
+const QString kBancsDiferents = QStringLiteral("ERROR: Està fent servir bancs diferents");
+const QString kCapBancRemesa = QStringLiteral("Cap dels rebuts sel·leccionats no té banc de cobrament");
+const QString kBancInexistent = QStringLiteral("Banc %1: no és a la taula de bancs");
+const QString kPreguntaData = QStringLiteral("Si us plau. Introduexi la Data de Càrrec...");
+const QString kTitolData = QStringLiteral("Disquette bancari");
+const QString kPreguntaNorma = QStringLiteral("Vols fer servir la nova norma 19.14?");
+const QString kFiltreXML = QStringLiteral("Arxius XML | *.xml");
+const QString kFiltreText = QStringLiteral("Arxius de text | *.txt");
+const QString kDisquetGenerat = QStringLiteral("Disquet generat");
+// Where the disk buttons' dialogs last were, per user.
+const QString kAplicacio = QStringLiteral("Orvalda");
+const QString kSeccio = QStringLiteral("Cobraments");
+const QString kValorCarpeta = QStringLiteral("CarpetaDisquets");
+
+// A charge date as typed: day, month and four-digit year in that order.
+std::optional<QDate> dataCarrec(const QString& text) {
+    const QDate dia = QDate::fromString(text.trimmed(), QStringLiteral("d/M/yyyy"));
+    return dia.isValid() ? std::optional<QDate>(dia) : std::nullopt;
+}
 
 // A toolbar picture: a coloured card with a short sign on it.
 QIcon icona(const QColor& color, const QString& signe) {
@@ -296,8 +320,7 @@ void frmCobraments::Form_Load() {
     const bool escriptura = teEscriptura();
     for (const char* nom : {"cmbCobrar", "cmbImpagar", "cmbBanc", "Command1", "cmbImprimir", "cmbGravarD", "cmbLlegirD"})
         boto(QString::fromLatin1(nom))->setVisible(escriptura);
-    // The remittance file and the return reading are not built yet.
-    boto(QStringLiteral("cmbGravarD"))->setEnabled(false);
+    // The return reading is not built yet.
     boto(QStringLiteral("cmbLlegirD"))->setEnabled(false);
 }
 
@@ -563,7 +586,73 @@ void frmCobraments::cmbImprimir_Click() {
     });
 }
 
-void frmCobraments::cmbGravarD_Click() {}
+QString frmCobraments::carpetaDisquets() const {
+    const QString carpeta = context_.settings.userValue(kAplicacio, kSeccio, kValorCarpeta);
+    return !carpeta.isEmpty() && QFileInfo(carpeta).isDir() ? carpeta : user_paths::homeFolder();
+}
+
+void frmCobraments::recordaCarpetaDisquets(const QString& cami) {
+    context_.settings.setUserValue(kAplicacio, kSeccio, kValorCarpeta, QFileInfo(cami).absolutePath());
+}
+
+void frmCobraments::cmbGravarD_Click() {
+    if (!teEscriptura()) return;
+    if (seleccio_.esBuida()) {
+        context_.dialogs.messageBox(kMarcarAlgun, msg::OKOnly, QString());
+        return;
+    }
+    GuardaFinestra(context_, [this] { gravaDisquet(); });
+}
+
+void frmCobraments::gravaDisquet() {
+    seleccio_.concreta(context_.Connexio);
+    HiHaPrimers = false;
+    HiHaRecurrents = false;
+    RebutsRemesa remesa;
+    {
+        CursorEspera espera;
+        remesa = LlegeixRebutsRemesa(context_.Connexio, seleccio_.claus(context_.Connexio));
+    }
+    if (remesa.bancs == BancsSeleccio::Diferents) {
+        context_.dialogs.messageBox(kBancsDiferents, msg::OKOnly | msg::Critical, QString());
+        return;
+    }
+    if (remesa.bancs == BancsSeleccio::Cap) {
+        context_.dialogs.messageBox(kCapBancRemesa, msg::OKOnly | msg::Exclamation, QString());
+        return;
+    }
+    HiHaPrimers = remesa.HiHaPrimers;
+    HiHaRecurrents = remesa.HiHaRecurrents;
+
+    // The charge date is asked until it is one; Cancel asks again.
+    const QString suggerida = context_.clock.today().addDays(2).toString(QStringLiteral("dd/MM/yyyy"));
+    std::optional<QDate> DataCarrec;
+    while (!DataCarrec) DataCarrec = dataCarrec(context_.dialogs.inputBox(kPreguntaData, kTitolData, suggerida));
+    const bool sepa = context_.dialogs.messageBox(kPreguntaNorma, msg::YesNo | msg::Question, QString()) == msg::Yes;
+
+    const std::optional<BancRemesa> banc = LlegeixBancRemesa(context_.Connexio, remesa.CodiBancFact);
+    const QStringList faltes = !banc  ? QStringList{kBancInexistent.arg(remesa.CodiBancFact)}
+                               : sepa ? FaltesRemesaXML(*banc, remesa.rebuts)
+                                      : FaltesRemesaN19(*banc, remesa.rebuts);
+    if (!faltes.isEmpty()) {
+        context_.dialogs.messageBox(MissatgeFaltes(faltes), msg::OKOnly | msg::Exclamation, QString());
+        return;
+    }
+
+    const QString cami = context_.dialogs.saveFileName(QString(), carpetaDisquets(), sepa ? kFiltreXML : kFiltreText);
+    if (cami.isEmpty()) return;
+    recordaCarpetaDisquets(cami);
+    {
+        CursorEspera espera;
+        const QDateTime ara = context_.clock.now();
+        const QByteArray bytes =
+            sepa ? GeneraRemesaXML(*banc, remesa.rebuts, *DataCarrec, context_.clock)
+                 : GeneraRemesaN19(*banc, remesa.rebuts, *DataCarrec, context_.clock, context_.Parametres.PercentIVA);
+        GravaRemesa(context_.Connexio, cami, bytes, remesa.rebuts, ara.date());
+    }
+    context_.dialogs.messageBox(kDisquetGenerat, msg::OKOnly, QString());
+    RefrescaGrid();
+}
 
 void frmCobraments::cmbLlegirD_Click() {}
 

@@ -122,8 +122,10 @@ public slots:
     void cmbBanc_Click();
     void Command1_Click();
     void cmbImprimir_Click();
-    // The remittance file and the bank return reading: disabled until they are built.
+    // "Gravar Disquet": the selected receipts as a SEPA or Norma 19 remittance
+    // file, then marked charged.
     void cmbGravarD_Click();
+    // The bank return reading: disabled until it is built.
     void cmbLlegirD_Click();
     void Salida_Click();
 
@@ -142,6 +144,11 @@ private:
     void seleccioCanviada(const QItemSelection& triades, const QItemSelection& deixades);
     ClauRebut clauDeFila(int fila) const;
     void enllacaActivacio(QMdiSubWindow* marc);
+    // The folder the disk buttons' file dialogs open in: the last one used, else home.
+    QString carpetaDisquets() const;
+    void recordaCarpetaDisquets(const QString& cami);
+    // "Gravar Disquet" after the selection check, inside the slot guard.
+    void gravaDisquet();
 
     Context& context_;
     ModelConsulta* dcRebuts_ = nullptr;

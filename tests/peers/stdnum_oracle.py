@@ -7,12 +7,16 @@ line, in the same order:
   ccc     20-digit account        -> its two control digits
   iban    national part + country -> the two IBAN check digits (02-98)
   esiban  full Spanish IBAN       -> "valid" or "invalid"
+  anyiban full IBAN of any country -> "valid" or "invalid"
+  at02    SEPA creditor identifier -> "valid" or "invalid"
 """
 import sys
 
+from stdnum import iban as any_iban
 from stdnum import util
 from stdnum.es import ccc, dni
 from stdnum.es import iban as es_iban
+from stdnum.eu import at_02
 from stdnum.iso7064 import mod_97_10
 
 
@@ -32,6 +36,10 @@ def answer(kind, value):
         return iban_digits(value)
     if kind == 'esiban':
         return 'valid' if es_iban.is_valid(value) else 'invalid'
+    if kind == 'anyiban':
+        return 'valid' if any_iban.is_valid(value) else 'invalid'
+    if kind == 'at02':
+        return 'valid' if at_02.is_valid(value) else 'invalid'
     raise ValueError('unknown kind ' + kind)
 
 

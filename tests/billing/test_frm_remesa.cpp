@@ -1,0 +1,166 @@
+// "Gravar Disquet" in the collections window: the selection and bank checks,
+// the charge date asked until it is one, the choice of file kind, the save
+// dialog, the list of faults, and a failed write, each with its exact texts;
+// what lands on disk and in the receipts.
+#include <QDir>
+
+#include "billing/frm_cobraments.h"
+#include "billing/remesa_n19.h"
+#include "billing/remesa_xml.h"
+#include "platform/user_paths.h"
+#include "remesa_fixture.h"
+
+namespace orvalda::test {
+namespace {
+
+const QString kPregunta = QStringLiteral("Si us plau. Introduexi la Data de Càrrec...");
+
+class FrmRemesa : public RemesaTest {
+protected:
+    std::unique_ptr<frmCobraments> obre() {
+        auto f = std::make_unique<frmCobraments>(t.context);
+        f->Form_Activate();
+        return f;
+    }
+    static void tria(frmCobraments& f, const std::vector<int>& numeros) {
+        for (int numero : numeros) {
+            for (int i = 0; i < f.dcRebuts().rowCount(); ++i) {
+                if (f.dcRebuts().valor(i, kColumnaNumFactura).toString().toInt() != numero) continue;
+                f.grdRebuts->selectionModel()->select(f.dcRebuts().index(i, 0),
+                                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            }
+        }
+    }
+    // Plans the answers of a whole remittance: the charge date, the kind, the file.
+    void planeja(bool sepa, const QString& cami) {
+        t.dialogs.answerInput(QStringLiteral("19/12/2026"));
+        t.dialogs.answerMessage(sepa ? msg::Yes : msg::No);
+        t.dialogs.answerFile(cami);
+    }
+    QString charged() { return valor(QStringLiteral("Select Count(*) From Rebuts Where DataCobrament Is Not Null")); }
+};
+
+TEST_F(FrmRemesa, TheButtonIsThereForAUserWhoMayWriteAndNeedsASelection) {
+    auto f = obre();
+    EXPECT_TRUE(f->boto(QStringLiteral("cmbGravarD"))->isEnabled());
+    EXPECT_TRUE(f->boto(QStringLiteral("cmbGravarD"))->isVisible());
+    f->boto(QStringLiteral("cmbGravarD"))->trigger();
+    ASSERT_EQ(t.dialogs.calls().size(), 1u);
+    EXPECT_EQ(t.dialogs.calls()[0].text, "Marcar algun registre!");
+    EXPECT_EQ(t.dialogs.calls()[0].style, msg::OKOnly);
+    EXPECT_EQ(t.dialogs.calls()[0].title, "");
+}
+
+TEST_F(FrmRemesa, TwoBanksOrNoneStopBeforeAnyQuestion) {
+    db().execute(QStringLiteral("Insert Into BancsFact (CodiBancFact, Descripcio) Values ('B2', 'Banc dos')"));
+    rebut(5, "00003", "7", QStringLiteral("B2"));
+    struct Cas {
+        std::vector<int> numeros;
+        const char* missatge;
+        int estil;
+    };
+    for (const Cas& c : {Cas{{1, 3, 5}, "ERROR: Està fent servir bancs diferents", msg::OKOnly | msg::Critical},
+                         Cas{{3}, "Cap dels rebuts sel·leccionats no té banc de cobrament",
+                             msg::OKOnly | msg::Exclamation}}) {
+        t.dialogs.clear();
+        auto f = obre();
+        tria(*f, c.numeros);
+        f->cmbGravarD_Click();
+        ASSERT_EQ(t.dialogs.calls().size(), 1u);
+        EXPECT_EQ(t.dialogs.calls()[0].text, c.missatge);
+        EXPECT_EQ(t.dialogs.calls()[0].style, c.estil);
+    }
+    EXPECT_EQ(charged(), "0");
+}
+
+TEST_F(FrmRemesa, ASEPARemittanceAsksItsDateUntilItIsOneAndChargesTheReceipts) {
+    auto f = obre();
+    tria(*f, {2, 1, 3});
+    for (const char* resposta : {"", "31/02/2026", "12/19/2026", "19-12-2026"})
+        t.dialogs.answerInput(QString::fromUtf8(resposta));
+    const QString cami = t.temp.file(QStringLiteral("remesa.xml"));
+    planeja(true, cami);
+    f->cmbGravarD_Click();
+
+    const std::vector<DialogCall>& calls = t.dialogs.calls();
+    ASSERT_EQ(calls.size(), 8u);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(calls[i].kind, DialogCall::Input);
+        EXPECT_EQ(calls[i].text, kPregunta);
+        EXPECT_EQ(calls[i].title, "Disquette bancari");
+        EXPECT_EQ(calls[i].folder, "19/12/2026");  // today and two days
+    }
+    EXPECT_EQ(calls[5].text, "Vols fer servir la nova norma 19.14?");
+    EXPECT_EQ(calls[5].style, msg::YesNo | msg::Question);
+    EXPECT_EQ(calls[6].kind, DialogCall::SaveFile);
+    EXPECT_EQ(calls[6].filter, "Arxius XML | *.xml");
+    EXPECT_EQ(calls[6].folder, user_paths::homeFolder());
+    EXPECT_EQ(calls[7].text, "Disquet generat");
+    EXPECT_EQ(calls[7].style, msg::OKOnly);
+    EXPECT_TRUE(f->HiHaPrimers);
+    EXPECT_TRUE(f->HiHaRecurrents);
+
+    EXPECT_EQ(errorsEsquema(cami), "");
+    EXPECT_EQ(xpath(cami, nomsLocals(QStringLiteral("string(//PmtInf[1]/ReqdColltnDt)"))), "2026-12-19");
+    EXPECT_EQ(xpath(cami, nomsLocals(QStringLiteral("string(//GrpHdr/NbOfTxs)"))), "3");
+    EXPECT_EQ(marques(), QStringList({"1|2026-12-17 00:00:00|Null|-1", "2|2026-12-17 00:00:00|Null|-1",
+                                      "3|2026-12-17 00:00:00|Null|-1", "4|Null|Null|0"}));
+    // The grid was read again: the selection is gone.
+    EXPECT_TRUE(f->seleccio().esBuida());
+
+    // The next remittance's dialog opens where this one was saved.
+    tria(*f, {4});
+    planeja(false, t.temp.file(QStringLiteral("remesa.txt")));
+    f->cmbGravarD_Click();
+    EXPECT_EQ(t.dialogs.calls()[10].filter, "Arxius de text | *.txt");
+    EXPECT_EQ(t.dialogs.calls()[10].folder, t.temp.path());
+    EXPECT_FALSE(f->HiHaPrimers);
+}
+
+TEST_F(FrmRemesa, ANorma19RemittanceWritesWhatItsWriterGives) {
+    auto f = obre();
+    tria(*f, {1, 2, 3, 4});
+    const QString cami = t.temp.file(QStringLiteral("remesa.txt"));
+    planeja(false, cami);
+    const QByteArray esperat = GeneraRemesaN19(banc(), llegeix({1, 2, 3, 4}).rebuts, QDate(2026, 12, 19), t.clock, 21);
+    f->cmbGravarD_Click();
+    EXPECT_EQ(t.dialogs.messages().back(), "Disquet generat");
+    EXPECT_EQ(llegeixFitxer(cami).toStdString(), esperat.toStdString());
+    EXPECT_TRUE(llegeixFitxer(cami) == llegeixFitxer(fixture("remesa_n19.txt")));
+    EXPECT_EQ(charged(), "4");
+}
+
+TEST_F(FrmRemesa, CancelFaultsAndAFailedWriteChargeNothing) {
+    auto f = obre();
+    // Cancel in the save dialog ends without a word.
+    tria(*f, {1, 2});
+    planeja(true, QString());
+    f->cmbGravarD_Click();
+    EXPECT_EQ(t.dialogs.messages(), std::vector<QString>({"Vols fer servir la nova norma 19.14?"}));
+
+    // Data the bank would reject: listed, and no file is asked for.
+    db().execute(QStringLiteral("Update Socis Set IBAN=Null Where CodiSoci='00001'"));
+    db().execute(QStringLiteral("Update BancsFact Set BIC='CAIX' Where CodiBancFact='B1'"));
+    t.dialogs.clear();
+    t.dialogs.answerInput(QStringLiteral("19/12/2026"));
+    t.dialogs.answerMessage(msg::Yes);
+    f->cmbGravarD_Click();
+    ASSERT_EQ(t.dialogs.calls().size(), 3u);
+    EXPECT_EQ(t.dialogs.calls()[2].text, "No s'ha generat el disquet:\nBanc B1: el BIC \"CAIX\" no és vàlid\n"
+                                         "A/0000000001: l'IBAN del soci \"\" no és vàlid");
+    EXPECT_EQ(t.dialogs.calls()[2].style, msg::OKOnly | msg::Exclamation);
+
+    // The file cannot be written: the error's number and description, nothing charged.
+    db().execute(QStringLiteral("Update Socis Set IBAN='ES7620770024003102575766' Where CodiSoci='00001'"));
+    t.dialogs.clear();
+    planeja(false, t.temp.file(QStringLiteral("no-hi-és")) + QStringLiteral("/remesa.txt"));
+    f->cmbGravarD_Click();
+    ASSERT_EQ(t.dialogs.messages().size(), 2u);
+    EXPECT_TRUE(t.dialogs.messages()[1].startsWith(QStringLiteral("76 No s'ha pogut crear el fitxer ")))
+        << t.dialogs.messages()[1].toStdString();
+    EXPECT_EQ(charged(), "0");
+    EXPECT_FALSE(db().inTransaction());
+}
+
+}  // namespace
+}  // namespace orvalda::test

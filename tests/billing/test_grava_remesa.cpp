@@ -1,0 +1,121 @@
+// Writing a remittance file and marking its receipts as one step, on a real
+// keyed data file and a real folder: what a success leaves, and that every
+// failure (no folder, a receipt changed elsewhere, a busy data file, a commit
+// that fails after the file is in place) marks nothing and leaves the chosen
+// path as it was.
+#include <QDir>
+
+#include "billing/grava_remesa.h"
+#include "remesa_fixture.h"
+
+namespace orvalda::test {
+namespace {
+
+class GravaRemesaTest : public RemesaTest {
+protected:
+    void SetUp() override {
+        RemesaTest::SetUp();
+        // Receipt 4 was returned before: a remittance charges it again.
+        db().execute(QStringLiteral("Update Rebuts Set DataCobrament=#11/2/2026#, DataImpagament=#11/9/2026# Where "
+                                    "NumFactura='0000000004'"));
+        carpeta = t.temp.file(QStringLiteral("disquets"));
+        QDir().mkpath(carpeta);
+        cami = carpeta + QStringLiteral("/remesa.txt");
+    }
+    // The folder's files and their contents.
+    QStringList carpetaAra() const {
+        QStringList out;
+        for (const QString& nom : QDir(carpeta).entryList(QDir::Files | QDir::Hidden))
+            out << nom + QLatin1Char('=') + QString::fromLatin1(llegeixFitxer(carpeta + QLatin1Char('/') + nom));
+        return out;
+    }
+    void posaAnterior() {
+        QFile f(cami);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("remesa anterior");
+    }
+
+    QString carpeta, cami;
+};
+
+TEST_F(GravaRemesaTest, TheFileTakesThePathAndItsReceiptsAreChargedToday) {
+    posaAnterior();
+    const QStringList abans = marques();
+    GravaRemesa(db(), cami, "nova", llegeix({1, 4}).rebuts, QDate(2026, 12, 17));
+    EXPECT_EQ(carpetaAra(), QStringList{"remesa.txt=nova"});
+    EXPECT_EQ(marques(), QStringList({"1|2026-12-17 00:00:00|Null|-1", abans[1], abans[2],
+                                      "4|2026-12-17 00:00:00|Null|-1"}));
+    // The first-debit mark is the collections window's to clear.
+    EXPECT_EQ(valor(QStringLiteral("Select PrimerRebut From Socis Where CodiSoci='00001'")), "-1");
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_TRUE(NoActiveStatement(db()));
+}
+
+TEST_F(GravaRemesaTest, AFailureMarksNothingAndLeavesThePathAsItWas) {
+    struct Cas {
+        const char* nom;
+        std::function<void(Connection& altra)> abans;  // what another station does meanwhile
+        QString cami;
+        long numero;
+    };
+    const QString perduda = t.temp.file(QStringLiteral("no-hi-és")) + QStringLiteral("/remesa.txt");
+    const Cas casos[] = {
+        {"carpeta inexistent", {}, perduda, 76},
+        {"una carpeta al lloc del fitxer", {}, carpeta, 75},
+        {"rebut canviat en una altra estació",
+         [](Connection& altra) {
+             altra.execute(QStringLiteral("Update Rebuts Set Import=99 Where NumFactura='0000000004'"));
+         },
+         cami, error_numbers::kRowChangedElsewhere},
+        {"rebut esborrat en una altra estació",
+         [](Connection& altra) { altra.execute(QStringLiteral("Delete From Rebuts Where NumFactura='0000000001'")); },
+         cami, error_numbers::kRowChangedElsewhere},
+        {"rebut passat a un altre banc",
+         [](Connection& altra) {
+             altra.execute(QStringLiteral("Update Rebuts Set CodiBancFact='B9' Where NumFactura='0000000003'"));
+         },
+         cami, error_numbers::kRowChangedElsewhere},
+        // Another station writing: the write lock does not come.
+        {"fitxer de dades ocupat", [](Connection& altra) { altra.begin(true); }, cami, SQLITE_BUSY},
+        // Another station reading: the marks are made and the file is in
+        // place, but the commit cannot take the data file.
+        {"la confirmació falla",
+         [](Connection& altra) {
+             altra.begin();
+             altra.scalar(QStringLiteral("Select Count(*) From Rebuts"));
+         },
+         cami, SQLITE_BUSY},
+    };
+    t.shortBusyWait();
+    for (const Cas& c : casos) {
+        SCOPED_TRACE(c.nom);
+        QFile::remove(cami);
+        posaAnterior();
+        const std::vector<RebutRemesa> rebuts = llegeix({1, 3, 4}).rebuts;
+        Connection altra;
+        altra.open(t.context.CadenaConnexio);
+        if (c.abans) c.abans(altra);
+        const QStringList ara = marques();
+        try {
+            GravaRemesa(db(), c.cami, "nova", rebuts, QDate(2026, 12, 17));
+            ADD_FAILURE() << "the remittance was written";
+        } catch (const Error& error) {
+            // The engine's extended code carries its primary code in the low byte.
+            const long n = error.number();
+            EXPECT_TRUE(n == c.numero || (n > 0 && (n & 0xff) == c.numero)) << n << " " << error.description().toStdString();
+        }
+        EXPECT_EQ(carpetaAra(), QStringList{"remesa.txt=remesa anterior"});
+        EXPECT_EQ(marques(), ara);
+        EXPECT_FALSE(db().inTransaction());
+        if (altra.inTransaction()) altra.rollback();
+        // Put back what the other station changed.
+        db().execute(QStringLiteral("Delete From Rebuts"));
+        rebut(1, "00001", "121", QStringLiteral("B1"));
+        rebut(2, "00002", "0,5", QStringLiteral("B1"));
+        rebut(3, "00003", "1.234,505", {});
+        rebut(4, "00002", "12,3", QStringLiteral("B1"));
+    }
+}
+
+}  // namespace
+}  // namespace orvalda::test
