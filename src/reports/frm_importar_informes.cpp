@@ -1,5 +1,6 @@
 #include "reports/frm_importar_informes.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -294,6 +295,9 @@ void frmImportarInformes::copiaMarcats() {
             const bool copiat = EsImportacio ? ImportaInforme(context_, clau, altra_, true)
                                              : ExportaInforme(context_, clau, altra_, true);
             if (copiat) ++copiats;
+            // Between two reports nothing is held open: the bar is drawn
+            // and the window repainted, the user's input waiting.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }
     } catch (const Error& error) {
         espera.restaura();
