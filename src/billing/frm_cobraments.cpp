@@ -1,6 +1,7 @@
 #include "billing/frm_cobraments.h"
 
 #include <QAction>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <QGridLayout>
@@ -15,6 +16,7 @@
 #include "billing/grava_remesa.h"
 #include "billing/remesa_n19.h"
 #include "billing/remesa_xml.h"
+#include "billing/retorn_banc.h"
 #include "billing/recorre_files.h"
 #include "forms/dibuix_icones.h"
 #include "forms/entry_behaviour.h"
@@ -39,6 +41,10 @@ const QString kPreguntaNorma = QStringLiteral("Vols fer servir la nova norma 19.
 const QString kFiltreXML = QStringLiteral("Arxius XML | *.xml");
 const QString kFiltreText = QStringLiteral("Arxius de text | *.txt");
 const QString kDisquetGenerat = QStringLiteral("Disquet generat");
+const QString kFiltreRetorn = QStringLiteral("Archivos XML|*.xml|Archivos de texto | *.txt");
+const QString kErrorComunicacio = QStringLiteral("Error en la comunicació");
+const QString kFormatNoReconegut = QStringLiteral("Format d'arxiu no reconegut");
+const QString kDisquetLlegit = QStringLiteral("Disquet llegit. Processats %1 rebuts d'un total de %2.");
 // Where the disk buttons' dialogs last were, per user.
 const QString kAplicacio = QStringLiteral("Orvalda");
 const QString kSeccio = QStringLiteral("Cobraments");
@@ -320,8 +326,6 @@ void frmCobraments::Form_Load() {
     const bool escriptura = teEscriptura();
     for (const char* nom : {"cmbCobrar", "cmbImpagar", "cmbBanc", "Command1", "cmbImprimir", "cmbGravarD", "cmbLlegirD"})
         boto(QString::fromLatin1(nom))->setVisible(escriptura);
-    // The return reading is not built yet.
-    boto(QStringLiteral("cmbLlegirD"))->setEnabled(false);
 }
 
 void frmCobraments::Form_Activate() {
@@ -654,7 +658,58 @@ void frmCobraments::gravaDisquet() {
     RefrescaGrid();
 }
 
-void frmCobraments::cmbLlegirD_Click() {}
+void frmCobraments::cmbLlegirD_Click() {
+    if (!teEscriptura()) return;
+    const QString cami = context_.dialogs.openFileName(QString(), carpetaDisquets(), kFiltreRetorn);
+    if (cami.isEmpty()) return;
+    recordaCarpetaDisquets(cami);
+    GuardaFinestra(context_, [&] { llegeixRetorn(cami); });
+}
+
+void frmCobraments::llegeixRetorn(const QString& cami) {
+    CursorEspera espera;
+    QFile fitxer(cami);
+    if (!fitxer.open(QIODevice::ReadOnly)) {
+        espera.restaura();
+        context_.dialogs.messageBox(QStringLiteral("No s'ha pogut llegir el fitxer %1: %2").arg(cami, fitxer.errorString()),
+                                    msg::OKOnly | msg::Critical, QString());
+        return;
+    }
+    const QByteArray bytes = fitxer.readAll();
+    if (fitxer.error() != QFileDevice::NoError) {
+        espera.restaura();
+        context_.dialogs.messageBox(QStringLiteral("No s'ha pogut llegir el fitxer %1: %2").arg(cami, fitxer.errorString()),
+                                    msg::OKOnly | msg::Critical, QString());
+        return;
+    }
+    // A name ending in "xml", in any case, is the status report; anything else Norma 19.
+    const bool xml = cami.right(3).compare(QLatin1String("XML"), Qt::CaseInsensitive) == 0;
+    RetornLlegit retorn;
+    try {
+        retorn = xml ? LlegeixRetornXML(context_.Connexio, bytes) : LlegeixRetornN19(context_.Connexio, bytes);
+    } catch (const ErrorRetorn& error) {
+        espera.restaura();
+        switch (error.tipus()) {
+        case ErrorRetorn::Tipus::Comunicacio:
+            context_.dialogs.messageBox(kErrorComunicacio, msg::OKOnly | msg::Information, QString());
+            break;
+        case ErrorRetorn::Tipus::Analisi:
+            context_.dialogs.messageBox(
+                error.motiu() + QStringLiteral("\r\n Codi d'error: ") + QString::number(error.codi()),
+                msg::OKOnly | msg::Critical, QString());
+            break;
+        case ErrorRetorn::Tipus::FormatN19:
+            context_.dialogs.messageBox(kFormatNoReconegut, msg::OKOnly | msg::Critical, QString());
+            break;
+        }
+        return;
+    }
+    MarcaRetornats(context_.Connexio, retorn.rebuts, context_.clock.today());
+    espera.restaura();
+    context_.dialogs.messageBox(kDisquetLlegit.arg(retorn.processats).arg(retorn.total),
+                                msg::OKOnly | msg::Information, QString());
+    RefrescaGrid();
+}
 
 void frmCobraments::Salida_Click() {
     // Inside the main window the frame around the window closes with it.

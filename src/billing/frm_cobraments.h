@@ -125,7 +125,8 @@ public slots:
     // "Gravar Disquet": the selected receipts as a SEPA or Norma 19 remittance
     // file, then marked charged.
     void cmbGravarD_Click();
-    // The bank return reading: disabled until it is built.
+    // "Llegir Disquet": the bank's return file; the debits it names as
+    // rejected become returned today.
     void cmbLlegirD_Click();
     void Salida_Click();
 
@@ -149,6 +150,8 @@ private:
     void recordaCarpetaDisquets(const QString& cami);
     // "Gravar Disquet" after the selection check, inside the slot guard.
     void gravaDisquet();
+    // "Llegir Disquet" once the file is chosen, inside the slot guard.
+    void llegeixRetorn(const QString& cami);
 
     Context& context_;
     ModelConsulta* dcRebuts_ = nullptr;

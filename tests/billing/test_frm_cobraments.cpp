@@ -86,7 +86,7 @@ TEST_F(FrmCobraments, OpensOnEveryReceiptHighestNumberFirstWithTheGridsFormats) 
     EXPECT_EQ(tips, QStringList({"Cobrar", "Impagar", "Canviar el Banc", "Marcar Tots", "Desmarcar Tots",
                                  "Borrar marca de primer rebut", "Imprimir", "Gravar Disquet", "Llegir Disquet", "Sortir"}));
     EXPECT_TRUE(f->boto("cmbGravarD")->isEnabled());
-    EXPECT_FALSE(f->boto("cmbLlegirD")->isEnabled());
+    EXPECT_TRUE(f->boto("cmbLlegirD")->isEnabled());
     EXPECT_TRUE(NoActiveStatement(db()));
 }
 
