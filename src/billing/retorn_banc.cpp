@@ -119,16 +119,19 @@ RetornLlegit LlegeixRetornN19(Connection& connexio, const QByteArray& bytes) {
         }
     }
 
-    Statement cerca = connexio.prepare(QStringLiteral(
-        "Select Top 1 Serie, NumFactura From Rebuts Where CodiSoci=? And Right(NumFactura, 6)=? "
-        "Order By Data Desc, Serie Desc"));
+    // The member's receipts, latest first, until one ends in the reference:
+    // a return names recent receipts, so the walk stops within a few rows.
+    Statement cerca = connexio.prepare(
+        QStringLiteral("Select Serie, NumFactura From Rebuts Where CodiSoci=? Order By Data Desc, Serie Desc"));
     RetornLlegit resultat;
     for (const QByteArray& registre : retornats) {
         ++resultat.total;
         const QString referencia = QString::fromLatin1(registre.mid(16, 6));
         const QString soci = QString::fromLatin1(registre.mid(23, 5)).trimmed();
-        RecorreFiles(cerca, {soci, referencia}, [&](const Statement& fila) {
-            resultat.rebuts.push_back({fila.column(0).toString(), fila.column(1).toString()});
+        RecorreFiles(cerca, {soci}, [&](const Statement& fila) {
+            const QString numero = fila.column(1).toString();
+            if (numero.size() < referencia.size() || !numero.endsWith(referencia)) return true;
+            resultat.rebuts.push_back({fila.column(0).toString(), numero});
             ++resultat.processats;
             return false;
         });
