@@ -8,6 +8,11 @@ Create Table [Configuracio] (
   [Parametre] Text (50) Not Null Primary Key,
   [Valor] Text (255)
 );
+-- The report keys of the four printed documents name the model's own definitions.
+Insert Into [Configuracio] ([Parametre], [Valor]) Values ('DocRebut', 'DocRebut');
+Insert Into [Configuracio] ([Parametre], [Valor]) Values ('DocTiquet', 'DocTiquet');
+Insert Into [Configuracio] ([Parametre], [Valor]) Values ('DocTancament', 'DocTancament');
+Insert Into [Configuracio] ([Parametre], [Valor]) Values ('DocTancamentEspecial', 'DocTancamentEspecial');
 
 -- Access profiles: a rights string of one letter per area (D, L, E).
 Create Table [Perfils] (

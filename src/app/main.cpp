@@ -1,8 +1,6 @@
 // Orvalda's program entry: builds the program's context and services and runs
 // start-up; the program then lives until its main window closes.
 #include <QApplication>
-#include <QDir>
-#include <QStandardPaths>
 
 #include "app/serveis_programa.h"
 #include "data/context.h"
@@ -10,6 +8,7 @@
 #include "platform/qt_dialog_port.h"
 #include "platform/qt_printers.h"
 #include "platform/qt_translations.h"
+#include "reports/impressio/motor_informes.h"
 #include "shell/principal.h"
 
 int main(int argc, char** argv) {
@@ -28,11 +27,9 @@ int main(int argc, char** argv) {
     orvalda::Context context(dialogs, clock, settings);
     context.programFolder = QCoreApplication::applicationDirPath();
     context.printers = std::make_shared<orvalda::QtPrinters>();
-    // Documents are not drawn yet: each print job is written to the user's job log.
-    const QString carpetaDades = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-    QDir().mkpath(carpetaDades);
-    context.motorsImpressio =
-        std::make_shared<orvalda::TreballsEnregistrats>(dialogs, QDir(carpetaDades).filePath(QStringLiteral("Impressions.log")));
+    // Every document is drawn from its report definition, on the printer chosen
+    // for it on this computer or into the station's PDF folder.
+    context.motorsImpressio = std::make_shared<orvalda::FabricaMotorInformes>(context);
     const orvalda::Serveis serveis = orvalda::ServeisDelPrograma();
 
     QStringList arguments = QCoreApplication::arguments();

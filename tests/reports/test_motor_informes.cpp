@@ -1,0 +1,133 @@
+// The print engine from a caller's side: a job through ImprimeixInforme, as
+// the pay desk and the collections window send it, printed into the
+// station's PDF folder and read back with poppler and zbar.
+#include <QFileInfo>
+
+#include "motor_fixture.h"
+#include "reports/impressio/seleccio_consulta.h"
+
+namespace orvalda::test {
+namespace {
+
+TEST(SeleccioConsulta, AConditionGoesIntoTheWhereOfEachSelectFoundOnTheTokens) {
+    struct Cas {
+        const char* consulta;
+        const char* condicio;
+        const char* esperat;
+    } casos[] = {
+        {"Select * From Tiquets", "NumTiquet=3", "Select * From Tiquets Where (NumTiquet=3) "},
+        {"Select * From Tiquets Where Tancat Is Null Order By NumTiquet", "NumTiquet=3",
+         "Select * From Tiquets Where ( Tancat Is Null) And (NumTiquet=3)  Order By NumTiquet"},
+        {"Select Serie, Count(*) From Tiquets Group By Serie", "Serie='A'",
+         "Select Serie, Count(*) From Tiquets Where (Serie='A')  Group By Serie"},
+        // Words in quotes, brackets and subqueries are not clauses of the query.
+        {"Select [Order] From T Where Nom = 'x where y' And Id In (Select Id From U Where A = 1)", "B=2",
+         "Select [Order] From T Where ( Nom = 'x where y' And Id In (Select Id From U Where A = 1)) And (B=2) "},
+        // A note at the end never comments the condition out.
+        {"Select * From T -- tots\n", "A=1", "Select * From T Where (A=1)  -- tots\n"},
+        {"Select A From T Union Select A From U Order By A", "A=1",
+         "Select A From T Where (A=1)  Union Select A From U Where (A=1)  Order By A"},
+        {"Select * From T", "", "Select * From T"},
+    };
+    for (const Cas& c : casos)
+        EXPECT_EQ(AfegeixCondicions(QString::fromUtf8(c.consulta), {QString::fromUtf8(c.condicio)}), QString::fromUtf8(c.esperat))
+            << c.consulta;
+}
+
+TEST(SeleccioConsulta, ASelectionThatIsNotOneConditionIsRefused) {
+    for (const char* s : {"1=1; Delete From Tiquets", "1=1) Or (1=1", "(1=1", "NumTiquet = ?", "1=1 Union Select * From Usuaris",
+                          "1=1 Order By 1", "Serie='A' Group By Serie"}) {
+        EXPECT_THROW(AfegeixCondicions(QStringLiteral("Select * From Tiquets"), {QString::fromUtf8(s)}), Error) << s;
+    }
+    EXPECT_NO_THROW(AfegeixCondicions(QStringLiteral("Select * From Tiquets"),
+                                      {QStringLiteral("NumTiquet In (Select NumTiquet From Tiquets Where Serie = ';')")}));
+}
+
+TEST_F(MotorTest, ATicketPrintsIntoThePdfFolderWithItsValuesAndBars) {
+    CarregaDefinicio(db(), QStringLiteral("Tiquet.sql"));
+    Tiquet(41, "16/12/2026", "09:15", 3.5, "0123456");
+    Tiquet(42, "17/12/2026", "08:05", 12.25, "0765432");
+
+    EXPECT_TRUE(ImprimeixInforme(t.context, QStringLiteral("TIQUET"), QStringLiteral("Tiquets.NumTiquet=42"),
+                                 QStringLiteral("Tiquets.NumTiquet=42")));
+    EXPECT_TRUE(t.dialogs.messages().empty()) << t.dialogs.messages().front().toStdString();
+    ASSERT_EQ(pdfs.size(), 1);
+    EXPECT_EQ(QFileInfo(pdfs[0]).fileName(), QStringLiteral("TIQUET_20261217-100000.pdf"));
+    EXPECT_EQ(Carpeta(), QStringList{QStringLiteral("TIQUET_20261217-100000.pdf")});
+
+    const QStringList pagines = PaginesPdf(pdfs[0]);
+    ASSERT_EQ(pagines.size(), 1);
+    const QString text = pagines[0];
+    for (const char* esperat : {"PARQUING CENTRAL", "Tiquet:", "000042", "Entrada 17/12/2026 a les 08:05:00", "Import:",
+                                "12,25 €", "17/12/2026", "10:00:00"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(esperat))) << esperat << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("000041")));
+    // An odd count of digits gets a leading 0, printed under the bars as they read.
+    EXPECT_EQ(BarresPdf(pdfs[0], t.temp.path()), QStringList{QStringLiteral("CODE-128:00765432")});
+}
+
+TEST_F(MotorTest, EachRowIsAPageAndASecondJobInTheSameSecondGetsANameOfItsOwn) {
+    CarregaDefinicio(db(), QStringLiteral("Tiquet.sql"));
+    Tiquet(41, "16/12/2026", "09:15", 3.5, "0123456");
+    Tiquet(42, "17/12/2026", "08:05", 12.25, "0765432");
+
+    EXPECT_TRUE(ImprimeixInforme(t.context, QStringLiteral("TIQUET"), QString(), QString()));
+    EXPECT_TRUE(ImprimeixInforme(t.context, QStringLiteral("TIQUET"), QString(), QString()));
+    ASSERT_EQ(pdfs.size(), 2);
+    EXPECT_EQ(Carpeta(), (QStringList{QStringLiteral("TIQUET_20261217-100000-2.pdf"), QStringLiteral("TIQUET_20261217-100000.pdf")}));
+    const QStringList pagines = PaginesPdf(pdfs[1]);
+    ASSERT_EQ(pagines.size(), 2);
+    EXPECT_TRUE(pagines[0].contains(QStringLiteral("000041")));
+    EXPECT_TRUE(pagines[1].contains(QStringLiteral("000042")));
+}
+
+// Whatever goes wrong, the user is told once, naming the report, with the
+// error's number; nothing is printed and no partial file is left.
+TEST_F(MotorTest, AJobThatCannotPrintSaysWhyAndLeavesNoFile) {
+    CarregaDefinicio(db(), QStringLiteral("Tiquet.sql"));
+    Tiquet(42, "17/12/2026", "08:05", 12.25, "0765432");
+    db().execute("Insert Into ImpressionsDefinicioGeneral (Clau, Descripcio, InstruccioSQL) Values ('TRENCAT', 'x', 'Select * From NoHiEs')");
+    db().execute("Insert Into ImpressionsDefinicioGeneral (Clau, Descripcio, InstruccioSQL) Values ('CAMP', 'x', 'Select * From Tiquets')");
+    db().execute("Insert Into ImpressionsDefinicioCamps (Clau, NumCos, NumLinia, TipusCamp, NomCamp, X1, Y1, Color, MidaFont) "
+                 "Values ('CAMP', 0, 1, 6, 'NoHiEs', 5, 5, 0, 10)");
+    struct Cas {
+        const char* clau;
+        const char* filtre;
+        const char* missatge;
+    } casos[] = {
+        {"NOHIES", "", "3021 L'informe «NOHIES» no existeix"},
+        {"TRENCAT", "", "NoHiEs"},
+        {"TIQUET", "1=1; Delete From Tiquets", "-2147217900 La selecció «1=1; Delete From Tiquets» no és una condició"},
+        {"TIQUET", "NumTiquet=42) Or (1=1", "-2147217900 La selecció"},
+        {"TIQUET", "NoHiEs = 1", "no such column"},
+        {"CAMP", "", "3265 La consulta de l'informe no té el camp «NoHiEs»"},
+    };
+    for (const Cas& c : casos) {
+        t.dialogs.clear();
+        t.dialogs.answerMessage(msg::OK);
+        EXPECT_FALSE(ImprimeixInforme(t.context, QString::fromUtf8(c.clau), QString::fromUtf8(c.filtre), QString()));
+        const std::vector<QString> missatges = t.dialogs.messages();
+        ASSERT_EQ(missatges.size(), 1u) << c.clau;
+        EXPECT_TRUE(missatges[0].startsWith(QStringLiteral("No s'ha pogut imprimir l'informe «%1».").arg(QString::fromUtf8(c.clau))))
+            << missatges[0].toStdString();
+        EXPECT_TRUE(missatges[0].contains(QString::fromUtf8(c.missatge))) << missatges[0].toStdString();
+        EXPECT_EQ(t.dialogs.calls().back().icon(), msg::Critical);
+        EXPECT_TRUE(Carpeta().isEmpty()) << Carpeta().join(QLatin1Char(' ')).toStdString();
+    }
+    EXPECT_EQ(db().scalar("Select Count(*) From Tiquets").toLong(), 1);
+    EXPECT_TRUE(pdfs.isEmpty());
+}
+
+TEST_F(MotorTest, WithoutAPdfFolderNorAnyPrinterTheJobIsRefused) {
+    CarregaDefinicio(db(), QStringLiteral("Tiquet.sql"));
+    Tiquet(42, "17/12/2026", "08:05", 12.25, "0765432");
+    t.settings.removeUserValue(QStringLiteral("Orvalda"), kSeccioImpressio, kValorCarpetaPdf);
+    t.dialogs.answerMessage(msg::OK);
+    EXPECT_FALSE(ImprimeixInforme(t.context, QStringLiteral("TIQUET"), QString(), QString()));
+    ASSERT_EQ(t.dialogs.messages().size(), 1u);
+    EXPECT_EQ(t.dialogs.messages()[0], QStringLiteral("No s'ha pogut imprimir l'informe «TIQUET».\n\n484 No hi ha cap "
+                                                      "impressora instal·lada ni cap carpeta per als PDF."));
+}
+
+}  // namespace
+}  // namespace orvalda::test
