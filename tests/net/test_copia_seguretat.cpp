@@ -33,6 +33,7 @@ void deixaAMig(QProcess& shell, const QString& file, const QString& password, co
 TEST_F(BackupTest, ABackupAfterAStationDiedMidWriteHoldsTheFileBeforeThatWrite) {
     prepara("Clau");
     const QByteArray abans = readFile(dades);
+    const auto filesAbans = consultaSqlcipher(dades, "Clau", "SELECT count(*) FROM Configuracio");
     QProcess estacio;
     // A long transaction with a cache too small to hold it: its pages reach
     // the data file before the commit, the old ones wait in the journal.
@@ -52,7 +53,7 @@ TEST_F(BackupTest, ABackupAfterAStationDiedMidWriteHoldsTheFileBeforeThatWrite) 
     ASSERT_EQ(vkzPeer({"read", copies + "CS171226.VKZ", copia}), 0);
     EXPECT_EQ(consultaSqlcipher(copia, "Clau", "PRAGMA integrity_check"), "ok");
     EXPECT_EQ(consultaSqlcipher(copia, "Clau", kMarca), "abans");
-    EXPECT_EQ(consultaSqlcipher(copia, "Clau", "SELECT count(*) FROM Configuracio"), "2");
+    EXPECT_EQ(consultaSqlcipher(copia, "Clau", "SELECT count(*) FROM Configuracio"), filesAbans);
 }
 
 TEST_F(BackupTest, ARestoreKilledMidwayLeavesTheOldFileWhole) {

@@ -68,6 +68,12 @@ public:
                     QStringLiteral("-P"), ppd});
     }
     bool setDefault(const QString& name) { return run({QStringLiteral("-d"), name}); }
+    // A queue that passes jobs through unfiltered to a file ("file:///..."):
+    // what the program sends is what lands there.
+    bool addRawQueue(const QString& name, const QString& device) {
+        return run({QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"), device, QStringLiteral("-m"),
+                    QStringLiteral("raw")});
+    }
 
     QString log() const {
         QFile file(folder_.file(QStringLiteral("log/error_log")));

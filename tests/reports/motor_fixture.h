@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "data/car_park_fixture.h"
+#include "net/qstring_printer.h"
 #include "data/jet_tokenizer.h"
 #include "data/imprimeix_informe.h"
 #include "reports/impressio/desti_impressio.h"
@@ -57,7 +58,7 @@ inline QStringList BarresPdf(const QString& pdf, const QString& carpeta) {
 }
 
 class MotorTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         fitxer = openModelCopy(t);
         carpetaPdf = t.temp.file(QStringLiteral("pdf"));

@@ -41,6 +41,9 @@ class ReportItemsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fitxer = openModelCopy(t);
+        // The model's own documents are left out: these tests count the catalogue's rows.
+        db().execute("Delete From ImpressionsDefinicioCamps");
+        db().execute("Delete From ImpressionsDefinicioGeneral");
         t.context.AccessosUsuari = QStringLiteral("EEEEEEEEE");
         db().execute("Insert Into ImpressionsDefinicioGeneral (Clau, Descripcio, InstruccioSQL) Values (?, ?, ?)",
                      {QStringLiteral("R1"), QStringLiteral("Rebut"), kConsultaInforme});

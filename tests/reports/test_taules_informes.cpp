@@ -54,5 +54,8 @@ TEST(TaulesInformes, TheModelBringsTheSeventeenItemKinds) {
     EXPECT_EQ(kinds, QString("1=Linia;2=Caixa;3=Imatge;4=Imatge en camp;5=Texte;6=Camp;7=Cos;8=Data impressió;"
                              "9=Hora impressió;10=Número de pàgina;11=Texte suma;12=Valor suma;13=Número de registre;"
                              "14=Texte compost;15=Filtre;16=Camp CB39;17=Camp CB128C"));
-    EXPECT_EQ(test::consultaSqlite3(BUIDA_MDB_PATH, "SELECT count(*) FROM ImpressionsDefinicioGeneral"), QString("0"));
+    // The four documents the program prints come with it.
+    EXPECT_EQ(test::consultaSqlite3(BUIDA_MDB_PATH, "SELECT group_concat(Clau, ' ') FROM (SELECT Clau FROM "
+                                                    "ImpressionsDefinicioGeneral ORDER BY Clau)"),
+              QString("DocRebut DocTancament DocTancamentEspecial DocTiquet"));
 }

@@ -93,11 +93,13 @@ TEST_F(MetadataRefresh, CopiesWhatIsMissingRewritesScreensAndKeepsTheWorkingFile
 
     // Reports: present in both, kept; missing, added with its items (a key
     // with an apostrophe too); only here, kept. Item types: the model's.
+    // The model's own documents (keys "Doc...") come along; the rest as below.
+    EXPECT_EQ(treballDiu("SELECT count(*) FROM ImpressionsDefinicioGeneral WHERE Clau LIKE 'Doc%'"), "4");
     EXPECT_EQ(treballDiu("SELECT group_concat(Clau || '=' || Descripcio, '|') FROM (SELECT * FROM "
-                         "ImpressionsDefinicioGeneral ORDER BY Clau)"),
+                         "ImpressionsDefinicioGeneral WHERE Clau NOT LIKE 'Doc%' ORDER BY Clau)"),
               "L'informe=Nou|LOCAL=Només aquí|REBUT=Rebut propi");
     EXPECT_EQ(treballDiu("SELECT group_concat(Clau || NumLinia || NomCamp, '|') FROM (SELECT * FROM "
-                         "ImpressionsDefinicioCamps ORDER BY Clau, NumLinia)"),
+                         "ImpressionsDefinicioCamps WHERE Clau NOT LIKE 'Doc%' ORDER BY Clau, NumLinia)"),
               "L'informe1Nom|L'informe2NIF|REBUT1Propi");
     EXPECT_EQ(treballDiu("SELECT group_concat(TipusCamp, '|') FROM ImpressionsTipusCamps"), "1|2|3");
     // Lists: the members' list is in both and stays as it was.

@@ -15,7 +15,7 @@ namespace orvalda {
 namespace {
 
 // Full size: the layout view's zoom that draws fonts at their own size.
-constexpr double kAmpliacioReal = 28;
+constexpr double kAmpliacioPaper = 28;
 // Pen widths are stored as screen pixels.
 constexpr double kPixelsPantalla = 96;
 // A narrow bar, and the height of the bars.
@@ -352,7 +352,7 @@ QString CompositorInforme::TexteItem(const ItemInforme& it, const Fila& fila, in
 QRectF CompositorInforme::DibuixaTexte(const ItemInforme& it, const QString& text, double x, double top, double baix) {
     FormatTexte format = FormatTexteDe(Value(it.tipus), it.nomFont, O(it.midaFont, Value(kMidaFontDefecte)), it.negreta,
                                        it.italica, O(it.color, Value(0)), it.alineacio, O(it.interliniat, Value(0)));
-    PosaFontTexte(superficie_, format, kAmpliacioReal);
+    PosaFontTexte(superficie_, format, kAmpliacioPaper);
     if (it.tipus == tipus_item::CampCB39 || it.tipus == tipus_item::CampCB128C)
         return DibuixaCodiBarres(it, format, text, x, top);
     if (it.tipus == tipus_item::TexteCompost) return DibuixaTexteItem(superficie_, format, text, x, x, it.x2, top, baix);

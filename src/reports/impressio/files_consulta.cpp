@@ -46,8 +46,12 @@ int FilesConsulta::columna(const QString& nom) const {
 
 QString ConsultaAmbCondicions(const QString& consulta, const std::vector<Condicio>& condicions) {
     QStringList textos;
-    for (const Condicio& c : condicions) textos << c.sql;
-    return AfegeixCondicions(consulta, textos);
+    std::vector<int> marques;
+    for (const Condicio& c : condicions) {
+        textos << c.sql;
+        marques.push_back(static_cast<int>(c.valors.size()));
+    }
+    return AfegeixCondicions(consulta, textos, marques);
 }
 
 FilesConsulta LlegeixFiles(Connection& connexio, const QString& consulta, const std::vector<Condicio>& condicions) {

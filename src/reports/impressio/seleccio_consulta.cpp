@@ -63,26 +63,29 @@ std::vector<Part> Parts(const std::vector<Token>& tokens) {
 
 }  // namespace
 
-void ValidaCondicio(const QString& condicio) {
+void ValidaCondicio(const QString& condicio, int marques) {
     const std::vector<Token> tokens = jet::tokenize(condicio);
     int profunditat = 0;
     for (const Token& t : tokens) {
-        if (t.is(Token::Kind::Parameter)) throw Refusa(condicio, QStringLiteral("porta un paràmetre"));
+        if (t.is(Token::Kind::Parameter) && (t.text != QLatin1String("?") || --marques < 0))
+            throw Refusa(condicio, QStringLiteral("porta un paràmetre"));
         if (t.isOperator(";")) throw Refusa(condicio, QStringLiteral("porta un punt i coma"));
         if (t.isOperator("(")) ++profunditat;
         if (t.isOperator(")") && --profunditat < 0) throw Refusa(condicio, QStringLiteral("tanca un parèntesi que no ha obert"));
         if (profunditat == 0 && EsParaula(t, kClausules)) throw Refusa(condicio, QStringLiteral("porta ") + t.text);
     }
     if (profunditat != 0) throw Refusa(condicio, QStringLiteral("deixa un parèntesi obert"));
+    if (marques > 0) throw Refusa(condicio, QStringLiteral("li falten marques per als seus valors"));
 }
 
 int PartsConsulta(const QString& consulta) { return static_cast<int>(Parts(jet::tokenize(consulta)).size()); }
 
-QString AfegeixCondicions(const QString& consulta, const QStringList& condicions) {
+QString AfegeixCondicions(const QString& consulta, const QStringList& condicions, const std::vector<int>& marques) {
     QStringList valides;
-    for (const QString& c : condicions) {
+    for (qsizetype i = 0; i < condicions.size(); ++i) {
+        const QString& c = condicions[i];
         if (c.trimmed().isEmpty()) continue;
-        ValidaCondicio(c);
+        ValidaCondicio(c, static_cast<size_t>(i) < marques.size() ? marques[static_cast<size_t>(i)] : 0);
         valides << QLatin1Char('(') + c.trimmed() + QLatin1Char(')');
     }
     if (valides.isEmpty()) return consulta;

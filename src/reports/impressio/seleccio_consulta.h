@@ -9,19 +9,23 @@
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace orvalda {
 
 // A selection that is not one condition: an unbalanced parenthesis, a ";", a
-// parameter mark, or a clause of its own (SELECT, FROM, ORDER BY...) outside
-// parentheses. Throws Error naming the selection.
-void ValidaCondicio(const QString& condicio);
+// parameter mark (other than the `marques` of values the engine binds), or a
+// clause of its own (SELECT, FROM, ORDER BY...) outside parentheses. Throws
+// Error naming the selection.
+void ValidaCondicio(const QString& condicio, int marques = 0);
 
 // The query with the conditions added, joined by And, to the WHERE of each
 // of its SELECTs (every part of a UNION); blank conditions restrict nothing.
 // Throws Error for a condition ValidaCondicio refuses or a query the
 // tokenizer cannot read.
-QString AfegeixCondicions(const QString& consulta, const QStringList& condicions);
+// `marques` gives, condition by condition, how many values the engine binds
+// to its "?" marks (none when the list is shorter).
+QString AfegeixCondicions(const QString& consulta, const QStringList& condicions, const std::vector<int>& marques = {});
 
 // How many SELECT parts the query has at its top level (a UNION has two or
 // more): each part takes its own copy of the conditions and of their values.
