@@ -65,11 +65,21 @@ inline QStringList FilesInforme(const QString& fitxer, const QString& clau, cons
     return lines.value_or(QStringList{QStringLiteral("(the shell could not read the file)")});
 }
 
+// The model's own documents taken out of a copy of Buida.mdb: these tests
+// count and list the catalogue's rows.
+inline void SenseDocumentsDelModel(const QString& cami) {
+    Connection c;
+    c.open(FormaCadenaConnexio(cami, QString()));
+    c.execute("Delete From ImpressionsDefinicioCamps");
+    c.execute("Delete From ImpressionsDefinicioGeneral");
+}
+
 // A copy of the built Buida.mdb, keyed when a password is given.
 inline QString CopiaBuida(TestContext& t, const QString& nom, const QString& contrasenya = QString()) {
     const QString cami = t.temp.file(nom);
     EXPECT_TRUE(QFile::copy(builtModelPath(), cami));
     QFile::setPermissions(cami, QFile::ReadOwner | QFile::WriteOwner);
+    SenseDocumentsDelModel(cami);
     if (!contrasenya.isEmpty()) RewriteDataFile(cami, QString(), contrasenya);
     return cami;
 }
@@ -78,6 +88,8 @@ class InformesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fitxer = openModelCopy(t);
+        t.context.Connexio.execute("Delete From ImpressionsDefinicioCamps");
+        t.context.Connexio.execute("Delete From ImpressionsDefinicioGeneral");
         t.context.AccessosUsuari = QStringLiteral("EEEEEEEEE");
     }
 
