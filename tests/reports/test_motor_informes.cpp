@@ -2,6 +2,7 @@
 // the pay desk and the collections window send it, printed into the
 // station's PDF folder and read back with poppler and zbar.
 #include <QFileInfo>
+#include <QImage>
 
 #include "motor_fixture.h"
 #include "reports/impressio/seleccio_consulta.h"
@@ -79,6 +80,43 @@ TEST_F(MotorTest, EachRowIsAPageAndASecondJobInTheSameSecondGetsANameOfItsOwn) {
     ASSERT_EQ(pagines.size(), 2);
     EXPECT_TRUE(pagines[0].contains(QStringLiteral("000041")));
     EXPECT_TRUE(pagines[1].contains(QStringLiteral("000042")));
+}
+
+// Pictures print from their file, or from the file a column of the row names.
+TEST_F(MotorTest, PicturesPrintFromTheirFileOrFromTheColumnThatNamesIt) {
+    auto imatge = [this](const char* nom, QColor color) {
+        QImage i(200, 100, QImage::Format_RGB32);  // 20 by 10 mm at a tenth of a millimetre a pixel
+        i.fill(color);
+        i.setDotsPerMeterX(10000);
+        i.setDotsPerMeterY(10000);
+        const QString cami = t.temp.file(QString::fromUtf8(nom));
+        EXPECT_TRUE(i.save(cami));
+        return cami;
+    };
+    const QString vermella = imatge("vermella.png", Qt::red);
+    const QString blava = imatge("blava.png", Qt::blue);
+    db().execute("Insert Into Socis (CodiSoci, Nom) Values ('00001', ?)", {blava});
+    db().execute("Insert Into ImpressionsDefinicioGeneral (Clau, Descripcio, InstruccioSQL) Values ('FOTO', 'x', 'Select Nom As Foto From Socis')");
+    db().execute("Insert Into ImpressionsDefinicioCamps (Clau, NumCos, NumLinia, TipusCamp, NomCamp, X1, Y1, X2, Y2, Interliniat) "
+                 "Values ('FOTO', 0, 1, 3, ?, 10, 10, 20, 10, 0)", {vermella});
+    db().execute("Insert Into ImpressionsDefinicioCamps (Clau, NumCos, NumLinia, TipusCamp, NomCamp, X1, Y1, X2, Y2, Interliniat) "
+                 "Values ('FOTO', 0, 2, 4, 'Foto', 40, 10, 20, 10, 0)");
+    ASSERT_TRUE(ImprimeixInforme(t.context, QStringLiteral("FOTO"), QString(), QString()));
+    ASSERT_EQ(pdfs.size(), 1);
+    const QString png = t.temp.file(QStringLiteral("foto"));
+    Sortida(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("254"), QStringLiteral("-png"),
+                                         QStringLiteral("-singlefile"), pdfs[0], png});
+    const QImage pagina(png + QStringLiteral(".png"));
+    ASSERT_FALSE(pagina.isNull());
+    // At 254 dpi a millimetre is 10 pixels; the picture's compression moves a colour by a step or two.
+    auto rgb = [&pagina](int x, int y) {
+        const QColor c = pagina.pixelColor(x, y);
+        return QStringLiteral("%1,%2,%3").arg(c.red() / 16).arg(c.green() / 16).arg(c.blue() / 16);
+    };
+    EXPECT_EQ(rgb(150, 150), QStringLiteral("15,0,0"));
+    EXPECT_EQ(rgb(500, 150), QStringLiteral("0,0,15"));
+    EXPECT_EQ(rgb(350, 150), QStringLiteral("15,15,15"));
+    EXPECT_EQ(rgb(150, 250), QStringLiteral("15,15,15"));
 }
 
 // Whatever goes wrong, the user is told once, naming the report, with the

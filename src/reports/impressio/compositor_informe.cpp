@@ -415,9 +415,19 @@ void CompositorInforme::DibuixaLinia(const ItemInforme& it, const QPointF& a, co
 }
 
 void CompositorInforme::DibuixaImatge(const ItemInforme& it, const Fila& fila, double y1) {
-    (void)it;
-    (void)fila;
-    (void)y1;
+    // A picture from its file (kind 3), or named by a column of the row (kind 4:
+    // a path, or the picture's own bytes). One that cannot be read prints
+    // nothing; on paper a picture has no frame.
+    QImage imatge;
+    if (it.tipus == tipus_item::Imatge) {
+        imatge = CarregaImatgeItem(it.text());
+    } else {
+        const Value v = fila.valor(it.text());
+        if (v.type() == Value::Type::Bytes) imatge.loadFromData(v.toBytes());
+        else if (!v.isNull()) imatge = CarregaImatgeItem(v.toString());
+    }
+    DibuixaImatgeItem(superficie_, imatge, QRectF(it.x1, y1, it.x2, it.y2), CodiInterliniat(it.interliniat),
+                      kAmpliacioPaper);
 }
 
 }  // namespace orvalda
