@@ -5,9 +5,6 @@
 #include <QDialog>
 #include <QRegularExpression>
 
-#include <QElapsedTimer>
-#include <QTemporaryDir>
-#include <QThread>
 
 #include "cups_peer.h"
 #include "motor_fixture.h"
@@ -213,6 +210,40 @@ TEST_F(MotorTest, AFreshDataFilePrintsTheFourDocumentsOfItsCallers) {
     for (const char* s : {"REBUT", "R26-000123", "01/12/2026", "00012 Anna Puig", "12345678Z", "C. Major 1", "Vic", "45,50 €"})
         EXPECT_TRUE(rebut.contains(QString::fromUtf8(s))) << s << rebut.toStdString();
     EXPECT_EQ(BarresPdf(pdfs[3], t.temp.path()), QStringList{QStringLiteral("CODE-39:000123")});
+}
+
+// Without a PDF folder the job goes to the printer chosen for it: a queue of
+// a print scheduler of the test's own. The job is read back from the
+// scheduler's list of jobs, queue by queue.
+TEST(MotorImpressora, WithoutAPdfFolderTheJobGoesToTheChosenQueue) {
+    CupsPeer cups;
+    QString why;
+    if (!cups.start(&why)) GTEST_SKIP() << "no print scheduler here: " << why.toStdString();
+    TestContext t;
+    openModelCopy(t);
+    ASSERT_TRUE(cups.addRawQueue(QStringLiteral("Caixa"), QStringLiteral("file:///dev/null"))) << cups.log().toStdString();
+    ASSERT_TRUE(cups.addRawQueue(QStringLiteral("Oficina"), QStringLiteral("file:///dev/null"))) << cups.log().toStdString();
+    ASSERT_TRUE(cups.setDefault(QStringLiteral("Oficina")));
+    qputenv("CUPS_SERVER", cups.server());
+    // Jobs are kept after printing, so the list still shows them.
+    Sortida(QStringLiteral("cupsdisable"), {QStringLiteral("-h"), QString::fromLatin1(cups.server()), QStringLiteral("Caixa")});
+    t.context.printers = std::make_shared<QtPrinters>();
+    auto motors = std::make_shared<FabricaMotorInformes>(t.context);
+    motors->ordinador = QStringLiteral("CAIXA1");
+    t.context.motorsImpressio = motors;
+    CarregaDefinicio(t.context.Connexio, QStringLiteral("Tiquet.sql"));
+    t.context.Connexio.execute("Insert Into Tiquets (NumTiquet, DataEntrada, HoraEntrada, Import, NumIntern) "
+                               "Values (42, #2026-12-17#, #08:05:00#, 12.25, '0765432')");
+
+    EXPECT_TRUE(ImprimeixInforme(t.context, QStringLiteral("TIQUET"), QStringLiteral("Tiquets.NumTiquet=42"), QString()));
+    EXPECT_TRUE(t.dialogs.messages().empty()) << t.dialogs.messages()[0].toStdString();
+    auto feines = [&cups](const char* cua) {
+        return Sortida(QStringLiteral("lpstat"), {QStringLiteral("-h"), QString::fromLatin1(cups.server()), QStringLiteral("-W"),
+                                                  QStringLiteral("all"), QStringLiteral("-o"), QString::fromLatin1(cua)});
+    };
+    // The definition names "Caixa"; the default printer gets nothing.
+    EXPECT_TRUE(feines("Caixa").startsWith(QStringLiteral("Caixa-1 "))) << feines("Caixa").toStdString();
+    EXPECT_EQ(feines("Oficina"), QString());
 }
 
 }  // namespace
