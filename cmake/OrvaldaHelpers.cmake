@@ -77,9 +77,14 @@ endfunction()
 
 # Whether moc has work in <target>: a Q_OBJECT, Q_GADGET or Q_NAMESPACE in
 # one of its sources or in the header beside one (the files AUTOMOC reads).
+# A source includes its header's moc output at the end of its includes
+# (#include "moc_<name>.cpp"): compiled apart, each target's moc files cost one
+# more compilation of the precompiled header and of every class header.
+# Configuring warns about a source that does not.
 function(orvalda_target_needs_moc target out)
   get_target_property(sources ${target} SOURCES)
   get_target_property(source_dir ${target} SOURCE_DIR)
+  set(needed FALSE)
   foreach(source IN LISTS sources)
     if(source MATCHES "^\\$<")
       continue()
@@ -90,13 +95,19 @@ function(orvalda_target_needs_moc target out)
       if(EXISTS ${file} AND NOT IS_DIRECTORY ${file})
         file(STRINGS ${file} hits REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
         if(hits)
-          set(${out} TRUE PARENT_SCOPE)
-          return()
+          set(needed TRUE)
+          if(file STREQUAL header AND path MATCHES "\\.cpp$")
+            cmake_path(GET header STEM name)
+            file(STRINGS ${path} included REGEX "#include \"moc_${name}\\.cpp\"" LIMIT_COUNT 1)
+            if(NOT included)
+              message(WARNING "${path}: add #include \"moc_${name}.cpp\" after its includes")
+            endif()
+          endif()
         endif()
       endif()
     endforeach()
   endforeach()
-  set(${out} FALSE PARENT_SCOPE)
+  set(${out} ${needed} PARENT_SCOPE)
 endfunction()
 
 # Called once, after every folder is added: each C++ target that has no

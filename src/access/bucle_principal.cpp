@@ -5,6 +5,7 @@
 #include "access/llista_passos.h"
 #include "access/tarja_directe.h"
 #include "access/trama_concentrador.h"
+#include "moc_bucle_principal.cpp"
 
 namespace orvalda {
 

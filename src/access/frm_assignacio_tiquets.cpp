@@ -13,6 +13,7 @@
 #include "forms/guarda_finestra.h"
 #include "forms/imatges_barra.h"
 #include "platform/cursor_espera.h"
+#include "moc_frm_assignacio_tiquets.cpp"
 
 namespace orvalda {
 namespace {

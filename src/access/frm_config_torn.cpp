@@ -6,6 +6,7 @@
 
 #include "forms/bloquejar_controls.h"
 #include "forms/centrar_form.h"
+#include "moc_frm_config_torn.cpp"
 
 namespace orvalda {
 namespace {

@@ -13,6 +13,7 @@
 #include "platform/cursor_espera.h"
 #include "platform/error.h"
 #include "platform/serial_ports.h"
+#include "moc_frm_offline.cpp"
 
 namespace orvalda {
 namespace {

@@ -22,6 +22,7 @@
 #include "platform/computer_name.h"
 #include "platform/cursor_espera.h"
 #include "platform/error.h"
+#include "moc_frm_torns.cpp"
 
 namespace orvalda {
 namespace {

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/error.h"
+#include "moc_linia_concentrador.cpp"
 
 namespace orvalda {
 namespace {

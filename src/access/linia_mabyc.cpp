@@ -5,6 +5,7 @@
 
 #include "access/ordre_mabyc.h"
 #include "platform/error.h"
+#include "moc_linia_mabyc.cpp"
 
 namespace orvalda {
 

@@ -7,6 +7,7 @@
 #include "access/ordre_mabyc.h"
 #include "platform/error.h"
 #include "platform/serial_ports.h"
+#include "moc_torns_mabyc.cpp"
 
 namespace orvalda {
 TornsMabyc::TornsMabyc(Context& context, QTimer& timerInterrogarMabyc, std::array<bool, kNumTorns>& TornActiu,

@@ -8,6 +8,7 @@
 #include "forms/entry_behaviour.h"
 #include "forms/guarda_finestra.h"
 #include "forms/imatges_barra.h"
+#include "moc_frm_cbanc.cpp"
 
 namespace orvalda {
 

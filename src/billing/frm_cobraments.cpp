@@ -25,6 +25,7 @@
 #include "forms/imatges_barra.h"
 #include "platform/cursor_espera.h"
 #include "platform/user_paths.h"
+#include "moc_frm_cobraments.cpp"
 
 namespace orvalda {
 namespace {

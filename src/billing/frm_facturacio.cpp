@@ -15,6 +15,7 @@
 #include "forms/estat_edicio.h"
 #include "forms/guarda_finestra.h"
 #include "forms/imatges_barra.h"
+#include "moc_frm_facturacio.cpp"
 
 namespace orvalda {
 namespace {

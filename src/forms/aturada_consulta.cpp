@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
+#include "moc_aturada_consulta.cpp"
 
 namespace orvalda {
 namespace {

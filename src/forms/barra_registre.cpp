@@ -4,6 +4,7 @@
 #include <QToolButton>
 
 #include "forms/imatges_barra.h"
+#include "moc_barra_registre.cpp"
 
 namespace orvalda {
 namespace {

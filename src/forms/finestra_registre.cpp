@@ -16,6 +16,7 @@
 #include "forms/guarda_finestra.h"
 #include "forms/obre_cercar_llista.h"
 #include "platform/error.h"
+#include "moc_finestra_registre.cpp"
 
 namespace orvalda {
 

@@ -8,6 +8,7 @@
 #include "forms/centrar_form.h"
 #include "forms/entry_behaviour.h"
 #include "forms/traduccio_camp.h"
+#include "moc_frm_cercar.cpp"
 
 namespace orvalda {
 namespace {

@@ -13,6 +13,7 @@
 #include "forms/consulta_llista.h"
 #include "forms/model_consulta.h"
 #include "forms/traduccio_camp.h"
+#include "moc_frm_llista.cpp"
 
 namespace orvalda {
 namespace {

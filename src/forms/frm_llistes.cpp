@@ -13,6 +13,7 @@
 #include "forms/frm_modif_llistes.h"
 #include "forms/imatges_barra.h"
 #include "forms/model_consulta.h"
+#include "moc_frm_llistes.cpp"
 
 namespace orvalda {
 namespace {

@@ -12,6 +12,7 @@
 #include "forms/entry_behaviour.h"
 #include "forms/estat_edicio.h"
 #include "forms/imatges_barra.h"
+#include "moc_frm_modif_def_llistes.cpp"
 
 namespace orvalda {
 

@@ -7,6 +7,7 @@
 
 #include "forms/guarda_finestra.h"
 #include "forms/model_taula.h"
+#include "moc_graella_editable.cpp"
 
 namespace orvalda {
 

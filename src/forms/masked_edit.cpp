@@ -1,4 +1,5 @@
 #include "forms/masked_edit.h"
+#include "moc_masked_edit.cpp"
 
 namespace orvalda {
 

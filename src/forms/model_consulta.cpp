@@ -5,6 +5,7 @@
 
 #include "data/connection.h"
 #include "data/user_query_guard.h"
+#include "moc_model_consulta.cpp"
 
 namespace orvalda {
 

@@ -1,4 +1,5 @@
 #include "forms/model_graella.h"
+#include "moc_model_graella.cpp"
 
 namespace orvalda {
 

@@ -4,6 +4,7 @@
 
 #include "data/connection.h"
 #include "platform/error.h"
+#include "moc_model_taula.cpp"
 
 namespace orvalda {
 namespace {

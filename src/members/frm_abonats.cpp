@@ -15,6 +15,7 @@
 #include "forms/guarda_finestra.h"
 #include "forms/model_consulta.h"
 #include "forms/obre_cercar_llista.h"
+#include "moc_frm_abonats.cpp"
 
 namespace orvalda {
 namespace {

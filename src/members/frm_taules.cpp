@@ -7,6 +7,7 @@
 
 #include "forms/estat_edicio.h"
 #include "members/tipus_auxiliars.h"
+#include "moc_frm_taules.cpp"
 
 namespace orvalda {
 namespace {

@@ -11,6 +11,7 @@
 #include "net/missatge_mime.h"
 #include "platform/clock.h"
 #include "platform/settings_store.h"
+#include "moc_cls_enviar_correu.cpp"
 
 namespace orvalda {
 

@@ -24,6 +24,7 @@
 #include "net/resposta_http.h"
 #include "platform/adreca_web.h"
 #include "platform/cursor_espera.h"
+#include "moc_frm_actualitzar_per_web.cpp"
 
 namespace orvalda {
 namespace {

@@ -22,6 +22,7 @@
 #include "platform/file_facts.h"
 #include "platform/slot_guard.h"
 #include "platform/user_paths.h"
+#include "moc_frm_backup.cpp"
 
 namespace orvalda {
 namespace {

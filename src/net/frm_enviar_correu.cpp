@@ -20,6 +20,7 @@
 #include "platform/computer_name.h"
 #include "platform/cursor_espera.h"
 #include "platform/error.h"
+#include "moc_frm_enviar_correu.cpp"
 
 namespace orvalda {
 namespace {

@@ -3,6 +3,7 @@
 #include "data/registre.h"
 #include "forms/centrar_form.h"
 #include "net/controls_novetats.h"
+#include "moc_frm_novetats.cpp"
 
 namespace orvalda {
 namespace {

@@ -4,6 +4,7 @@
 
 #include "platform/error.h"
 #include "platform/serial_ports.h"
+#include "moc_serial_line.cpp"
 
 namespace orvalda {
 namespace {

@@ -19,6 +19,7 @@
 #include "forms/text_helpers.h"
 #include "platform/computer_name.h"
 #include "reports/finestres_informes.h"
+#include "moc_frm_assignacio_impressions.cpp"
 
 namespace orvalda {
 namespace {

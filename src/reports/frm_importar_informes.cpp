@@ -23,6 +23,7 @@
 #include "platform/file_facts.h"
 #include "reports/finestres_informes.h"
 #include "reports/transferencia_informes.h"
+#include "moc_frm_importar_informes.cpp"
 
 namespace orvalda {
 namespace {

@@ -15,6 +15,7 @@
 #include "forms/imatges_barra.h"
 #include "forms/text_helpers.h"
 #include "reports/finestres_informes.h"
+#include "moc_frm_impresio_especifica.cpp"
 
 namespace orvalda {
 namespace {

@@ -18,6 +18,7 @@
 #include "reports/frm_impresio_especifica.h"
 #include "reports/frm_importar_informes.h"
 #include "reports/frm_mod_imp_def_general.h"
+#include "moc_frm_impresions.cpp"
 
 namespace orvalda {
 

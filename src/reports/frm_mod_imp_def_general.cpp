@@ -27,6 +27,7 @@
 #include "reports/layout/frm_mod_imp_grafic.h"
 #include "reports/model_items.h"
 #include "reports/rutines_impressions.h"
+#include "moc_frm_mod_imp_def_general.cpp"
 
 namespace orvalda {
 namespace {

@@ -30,6 +30,7 @@
 #include "reports/frm_mod_imp_relacions.h"
 #include "reports/model_items.h"
 #include "reports/rutines_impressions.h"
+#include "moc_frm_mod_imp_detall.cpp"
 
 namespace orvalda {
 namespace {

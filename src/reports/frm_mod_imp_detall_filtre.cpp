@@ -21,6 +21,7 @@
 #include "reports/consultes_informe.h"
 #include "reports/finestres_informes.h"
 #include "reports/rutines_impressions.h"
+#include "moc_frm_mod_imp_detall_filtre.cpp"
 
 namespace orvalda {
 

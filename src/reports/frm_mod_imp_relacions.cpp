@@ -19,6 +19,7 @@
 #include "reports/finestres_informes.h"
 #include "reports/model_items.h"
 #include "reports/rutines_impressions.h"
+#include "moc_frm_mod_imp_relacions.cpp"
 
 namespace orvalda {
 namespace {

@@ -7,6 +7,7 @@
 #include "forms/centrar_form.h"
 #include "forms/imatges_barra.h"
 #include "shell/icones.h"
+#include "moc_frm_ajuda_botons.cpp"
 
 namespace orvalda {
 namespace {

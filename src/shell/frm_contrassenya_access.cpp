@@ -9,6 +9,7 @@
 #include "forms/entry_behaviour.h"
 #include "shell/canvi_contrasenya.h"
 #include "platform/cursor_espera.h"
+#include "moc_frm_contrassenya_access.cpp"
 
 namespace orvalda {
 

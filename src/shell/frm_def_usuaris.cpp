@@ -5,6 +5,7 @@
 #include "forms/text_helpers.h"
 #include "platform/password_storage.h"
 #include "shell/codi_admin.h"
+#include "moc_frm_def_usuaris.cpp"
 
 namespace orvalda {
 namespace {

@@ -8,6 +8,7 @@
 #include "platform/password_storage.h"
 #include "shell/icones.h"
 #include "shell/versio.h"
+#include "moc_frm_login.cpp"
 
 namespace orvalda {
 

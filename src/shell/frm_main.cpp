@@ -11,6 +11,7 @@
 #include "shell/comandes_manteniment.h"
 #include "shell/frm_ajuda_botons.h"
 #include "shell/icones.h"
+#include "moc_frm_main.cpp"
 
 namespace orvalda {
 namespace {

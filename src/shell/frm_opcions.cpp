@@ -16,6 +16,7 @@
 #include "forms/centrar_form.h"
 #include "forms/entry_behaviour.h"
 #include "forms/valida_numero.h"
+#include "moc_frm_opcions.cpp"
 
 namespace orvalda {
 namespace {

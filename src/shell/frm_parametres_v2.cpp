@@ -15,6 +15,7 @@
 #include "platform/password_storage.h"
 #include "platform/user_paths.h"
 #include "shell/parametres_estacio.h"
+#include "moc_frm_parametres_v2.cpp"
 
 namespace orvalda {
 namespace {

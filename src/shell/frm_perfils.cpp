@@ -5,6 +5,7 @@
 #include "forms/centrar_form.h"
 #include "forms/text_helpers.h"
 #include "shell/codi_admin.h"
+#include "moc_frm_perfils.cpp"
 
 namespace orvalda {
 namespace {

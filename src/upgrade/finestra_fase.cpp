@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "forms/centrar_form.h"
+#include "moc_finestra_fase.cpp"
 
 namespace orvalda {
 

@@ -11,6 +11,7 @@
 #include "platform/cursor_espera.h"
 #include "upgrade/actualitza_metadades.h"
 #include "upgrade/log_actualitzacio.h"
+#include "moc_frm_actualitzar_dades.cpp"
 
 namespace orvalda {
 

@@ -12,6 +12,7 @@
 #include "forms/guarda_finestra.h"
 #include "platform/cursor_espera.h"
 #include "upgrade/log_actualitzacio.h"
+#include "moc_frm_buida.cpp"
 
 namespace orvalda {
 namespace {

@@ -12,6 +12,7 @@
 #include "platform/cursor_espera.h"
 #include "upgrade/log_actualitzacio.h"
 #include "upgrade/script_canvis.h"
+#include "moc_frm_sql.cpp"
 
 namespace orvalda {
 namespace {

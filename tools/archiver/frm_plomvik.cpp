@@ -23,6 +23,7 @@
 #include "platform/error.h"
 #include "platform/file_facts.h"
 #include "platform/user_paths.h"
+#include "moc_frm_plomvik.cpp"
 
 namespace orvalda::plomvik {
 namespace {

@@ -28,6 +28,7 @@
 #include "sqlscript/query_model.h"
 #include "sqlscript/script_file.h"
 #include "sqlscript/script_splitter.h"
+#include "moc_frm_main.cpp"
 
 namespace orvalda::ferrundo {
 namespace {

@@ -9,6 +9,7 @@
 
 #include "platform/dialog_port.h"
 #include "sqlscript/odbc_data_sources.h"
+#include "moc_frm_odbc.cpp"
 
 namespace orvalda::ferrundo {
 

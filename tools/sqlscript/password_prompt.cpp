@@ -1,6 +1,7 @@
 #include "sqlscript/password_prompt.h"
 
 #include <QLineEdit>
+#include "moc_password_prompt.cpp"
 
 namespace orvalda::ferrundo {
 

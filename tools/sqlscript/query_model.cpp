@@ -5,6 +5,7 @@
 #include "data/user_query_guard.h"
 #include "data/value.h"
 #include "platform/error.h"
+#include "moc_query_model.cpp"
 
 namespace orvalda::ferrundo {
 

@@ -17,6 +17,7 @@
 #include "reports/layout/redibuix_plana.h"
 #include "reports/model_items.h"
 #include "reports/rutines_impressions.h"
+#include "moc_frm_mod_imp_grafic.cpp"
 
 namespace orvalda {
 namespace {

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
+#include "moc_quadre_imatge.cpp"
 
 namespace orvalda {
 
