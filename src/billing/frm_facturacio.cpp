@@ -204,7 +204,7 @@ void frmFacturacio::Facturar_Click() {
         try {
             Connection connexio;
             connexio.open(cadena);
-            sqlite3_busy_timeout(connexio.handle(), espera);
+            connexio.setBusyWait(espera);
             sortida->resultat = Factura(connexio, opcions, progres);
         } catch (const Error& error) {
             // The file may already be busy while the connection opens.

@@ -1,6 +1,8 @@
 #include "data/connection.h"
 
 #include <QFileInfo>
+#include <chrono>
+#include <thread>
 #include <sqlite3.h>
 
 #include "data/connection_string.h"
@@ -12,6 +14,21 @@
 
 namespace orvalda {
 namespace {
+
+// The engine's own busy handler sleeps up to 100 ms between tries, so a
+// station waiting behind a script that gives way for short pauses could
+// oversleep pause after pause on a loaded machine until its wait ran out.
+// This one tries again every few milliseconds until the wait is over.
+int waitBriefly(void* waitMs, int tries) {
+    thread_local std::chrono::steady_clock::time_point started;
+    const auto now = std::chrono::steady_clock::now();
+    if (tries == 0) started = now;
+    if (now - started >= std::chrono::milliseconds(*static_cast<const int*>(waitMs))) return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(tries < 5 ? 1 : 5));
+    return 1;
+}
+
+void installBusyWait(sqlite3* db, int* waitMs) { sqlite3_busy_handler(db, *waitMs > 0 ? waitBriefly : nullptr, waitMs); }
 
 Error notAQuery(const QString& why) {
     return Error(Connection::kNotAQuery,
@@ -103,7 +120,7 @@ void Connection::open(const QString& connectionString) {
     }
     // Waiting on a busy file comes first: the probe below is already a read,
     // and a station that starts while another commits must wait, not fail.
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    installBusyWait(db, &busyWaitMs_);
     sqlite3_extended_result_codes(db, 1);
     if (!parts.password.isEmpty()) {
         const QByteArray key = parts.password.toUtf8();
@@ -267,6 +284,11 @@ Value Connection::scalar(const QString& sql, const std::vector<Value>& params) {
 }
 
 void Connection::begin(bool immediate) { execute(immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN")); }
+void Connection::setBusyWait(int ms) {
+    busyWaitMs_ = ms;
+    if (db_) installBusyWait(db_, &busyWaitMs_);
+}
+
 void Connection::commit() { execute(QStringLiteral("COMMIT")); }
 void Connection::rollback() {
     if (inTransaction()) execute(QStringLiteral("ROLLBACK"));

@@ -83,6 +83,13 @@ public:
 
     sqlite3* handle() const { return db_; }
 
+    // How long a command waits on a file another station holds (0: it fails
+    // at once); kBusyTimeoutMs unless set. The wait tries again every few
+    // milliseconds: a holder that gives way for short pauses (a script taking
+    // turns) is never missed for oversleeping.
+    void setBusyWait(int ms);
+    int busyWait() const { return busyWaitMs_; }
+
     // The statements of this connection that are part-way through their rows,
     // by their SQL text. Each holds the data file's read lock, which keeps
     // every other station's save waiting, so between two calls into the data
@@ -114,6 +121,7 @@ private:
     static constexpr int kTranslationCacheSize = 512;
 
     sqlite3* db_ = nullptr;
+    int busyWaitMs_ = kBusyTimeoutMs;  // the busy handler reads it in place
     std::unique_ptr<jet::FunctionEnvironment> environment_;
     mutable QHash<QString, jet::Translation> translations_;
     TableChangeHandler tableChange_;

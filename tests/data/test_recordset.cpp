@@ -262,7 +262,7 @@ TEST_F(RecordsetTest, ResyncReadsTheOtherColumnsAgainAndKeepsTheEdit) {
 TEST_F(RecordsetTest, NoStatementStaysActiveBetweenCalls) {
     Connection other;
     other.open(t.context.CadenaConnexio);
-    sqlite3_busy_timeout(other.handle(), 200);  // the other station would wait, not fail, if the file were held
+    other.setBusyWait(200);  // the other station would wait, not fail, if the file were held
     Recordset rs(db(), "SELECT * FROM Socis ORDER BY CodiSoci");
     const std::function<void()> steps[] = {
         [&] { rs.addNew(); rs.setValue("CodiSoci", 40); rs.setValue("Nom", "Nou"); rs.update(); },  // reads defaults back

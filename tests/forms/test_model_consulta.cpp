@@ -52,7 +52,7 @@ TEST_F(ModelConsultaTest, HoldsNoLockBetweenPages) {
 
     Connection altra;
     altra.open(t.context.CadenaConnexio);
-    sqlite3_busy_timeout(altra.handle(), 0);  // a held lock would fail at once
+    altra.setBusyWait(0);  // a held lock would fail at once
     EXPECT_NO_THROW({
         Transaction tx(altra, true);
         altra.execute("INSERT INTO Numeros VALUES (1001, 'nou')");

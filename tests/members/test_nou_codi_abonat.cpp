@@ -116,7 +116,7 @@ TEST_F(NouCodiAbonatTest, AFileLockedElsewhereGivesNoCodeAfterTheWait) {
                      .toUtf8());
     ASSERT_TRUE(holder.waitForBytesWritten(5000));
     // Wait until the shell really holds the write lock.
-    sqlite3_busy_timeout(c.handle(), 0);
+    c.setBusyWait(0);
     bool bloquejat = false;
     for (int i = 0; i < 200 && !bloquejat; ++i) {
         try {
@@ -129,7 +129,7 @@ TEST_F(NouCodiAbonatTest, AFileLockedElsewhereGivesNoCodeAfterTheWait) {
     }
     ASSERT_TRUE(bloquejat) << holder.readAllStandardError().toStdString() << holder.readAllStandardOutput().toStdString();
 
-    sqlite3_busy_timeout(c.handle(), 400);
+    c.setBusyWait(400);
     QElapsedTimer rellotge;
     rellotge.start();
     EXPECT_EQ(NouCodiAbonat(t.context), "");

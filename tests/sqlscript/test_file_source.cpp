@@ -186,7 +186,7 @@ TEST(FileSourceScript, RefusedCommitIsNeverReportedAsDone) {
     TestContext t;
     const QString path = t.makeDatabase({"CREATE TABLE Socis (Codi Long)", "INSERT INTO Socis VALUES (0)"});
     FileSource source(path, QString());
-    sqlite3_busy_timeout(source.connection().handle(), 0);
+    source.connection().setBusyWait(0);
     const std::vector<QString> commands = {"INSERT INTO Socis VALUES (1)", "INSERT INTO Socis VALUES (2)"};
     {
         FileSource reader(path, QString());

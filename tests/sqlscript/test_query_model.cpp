@@ -48,7 +48,7 @@ TEST(QueryModel, ReadsInBatchesAndResumesAfterGivingTheLockBack) {
     {
         Connection other;
         other.open(FileSource::connectionString(path, QString()));
-        sqlite3_busy_timeout(other.handle(), 0);  // a held lock would fail here, not wait
+        other.setBusyWait(0);  // a held lock would fail here, not wait
         Transaction write(other);
         other.execute("UPDATE RegistreEntrades SET Soci = 'canviat' WHERE Codi = 1");
         write.commit();

@@ -48,7 +48,7 @@ public:
 
     // The shared connection waits on a busy file a fifth of a second, not the
     // program's ten, so a test of a file locked elsewhere does not stand still.
-    void shortBusyWait() { sqlite3_busy_timeout(context.Connexio.handle(), 200); }
+    void shortBusyWait() { context.Connexio.setBusyWait(200); }
 
     TempFolder temp;
     ScriptedDialogPort dialogs;

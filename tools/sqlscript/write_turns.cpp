@@ -6,19 +6,6 @@
 #include "data/connection.h"
 
 namespace orvalda::ferrundo {
-namespace {
-
-// The connection's own busy timeout, put back after each try without waiting.
-int busyTimeoutOf(sqlite3* db) {
-    sqlite3_stmt* stmt = nullptr;
-    int ms = Connection::kBusyTimeoutMs;
-    if (sqlite3_prepare_v2(db, "PRAGMA busy_timeout", -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
-        ms = sqlite3_column_int(stmt, 0);
-    sqlite3_finalize(stmt);
-    return ms;
-}
-
-}  // namespace
 
 void WriteTurns::pause(int ms) { QThread::msleep(static_cast<unsigned long>(ms)); }
 
@@ -52,14 +39,13 @@ void WriteTurns::beginGroup(Connection&) {
     // Tried without waiting: a busy file means another station is writing,
     // and others may be queued behind it asleep, so the script gives way for
     // a whole pause again.
-    sqlite3* db = connection_.handle();
-    const int busyTimeout = busyTimeoutOf(db);
+    const int busyWait = connection_.busyWait();
     QElapsedTimer givingWay;
     givingWay.start();
     while (givingWay.elapsed() < kGiveWayMs) {
-        sqlite3_busy_timeout(db, 0);
-        const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        sqlite3_busy_timeout(db, busyTimeout);
+        connection_.setBusyWait(0);
+        const int rc = sqlite3_exec(connection_.handle(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        connection_.setBusyWait(busyWait);
         if (rc == SQLITE_OK) {
             startStretch();
             return;

@@ -1,13 +1,14 @@
 // Taking turns at the data file's write lock with the other stations while a
 // script runs.
 //
-// A station that wants to write while the script holds the lock waits in the
-// engine's busy handler, which retries after sleeps that grow to 100 ms. A
-// script that takes the lock again the moment it commits wins nearly every
-// time, and the turnstile's passage waits for seconds. So the script keeps
-// the file for short stretches only; after each it leaves the file alone for
-// longer than a waiting writer's longest sleep, and begins its next group
-// only when no one else holds the lock, giving way again while someone does.
+// A station that wants to write while the script holds the lock waits in its
+// busy handler, trying again every few milliseconds. A script that takes the
+// lock again the moment it commits wins nearly every time, and the
+// turnstile's passage waits for seconds. So the script keeps the file for
+// short stretches only; after each it leaves the file alone for longer than a
+// waiting writer can take to wake on a loaded machine, and begins its next
+// group only when no one else holds the lock, giving way again while someone
+// does.
 // A passage that arrives while the script writes is thus decided after at
 // most one stretch and one pause.
 #pragma once
@@ -22,8 +23,8 @@ class WriteTurns : public CommandTurns {
 public:
     // The longest stretch the script keeps the file before giving way.
     static constexpr int kStretchMs = 200;
-    // How long it leaves the file free: longer than the longest sleep (100 ms)
-    // of a writer waiting in the engine's busy handler.
+    // How long it leaves the file free: time enough for a waiting writer,
+    // asleep for a few milliseconds, to wake and take the lock.
     static constexpr int kPauseMs = 120;
     // After this long giving way the script waits for the lock as every
     // station does.
