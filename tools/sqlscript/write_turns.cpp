@@ -9,11 +9,22 @@ namespace orvalda::ferrundo {
 
 void WriteTurns::pause(int ms) { QThread::msleep(static_cast<unsigned long>(ms)); }
 
+void WriteTurns::owePause() {
+    holding_ = false;
+    pauseOwed_ = true;
+    freed_.start();
+}
+
+// Only what is left of the pause: the file may have been free for a while.
+void WriteTurns::payPause() {
+    if (!pauseOwed_) return;
+    const qint64 left = kPauseMs - freed_.elapsed();
+    if (left > 0) pause(static_cast<int>(left));
+    pauseOwed_ = false;
+}
+
 void WriteTurns::startStretch() {
-    if (pauseOwed_) {
-        pause(kPauseMs);
-        pauseOwed_ = false;
-    }
+    payPause();
     if (!holding_) {
         holding_ = true;
         stretch_.start();
@@ -23,19 +34,17 @@ void WriteTurns::startStretch() {
 void WriteTurns::released() {
     // The pause is owed, not taken: after the script's last command there is
     // no one to give way to.
-    if (due()) {
-        holding_ = false;
-        pauseOwed_ = true;
-    }
+    if (due()) owePause();
+}
+
+void WriteTurns::endRun() {
+    if (holding_) owePause();
 }
 
 void WriteTurns::beforeCommand() { startStretch(); }
 
 void WriteTurns::beginGroup(Connection&) {
-    if (pauseOwed_) {
-        pause(kPauseMs);
-        pauseOwed_ = false;
-    }
+    payPause();
     // Tried without waiting: a busy file means another station is writing,
     // and others may be queued behind it asleep, so the script gives way for
     // a whole pause again.

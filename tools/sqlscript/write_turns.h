@@ -44,18 +44,20 @@ public:
     // after the pause, and only while no one else holds it. Throws Error when
     // the lock cannot be had within the busy timeout.
     void beginGroup(Connection& connection) override;
-    // The run is over: the next one starts afresh.
-    void endRun() {
-        holding_ = false;
-        pauseOwed_ = false;
-    }
+    // The run is over. Its stretch ends too: a run started straight after it
+    // (a script run again and again) gives way first, or it would keep the
+    // file from one run into the next.
+    void endRun();
 
 private:
     void pause(int ms);
+    void owePause();
+    void payPause();
     void startStretch();
 
     Connection& connection_;
     QElapsedTimer stretch_;
+    QElapsedTimer freed_;  // since the script last gave the file up
     bool holding_ = false;
     bool pauseOwed_ = false;
 };
