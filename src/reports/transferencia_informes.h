@@ -1,8 +1,9 @@
 // Whole report definitions copied between the program's data file and another
 // data file of the same kind: `ImportaInforme` brings one in, `ExportaInforme`
 // takes one out. A report is its general row and its items, relations and
-// filters, all under one key; rows are copied by column position, so both
-// files must hold the four tables with the same columns in the same order.
+// filters, all under one key. Rows are copied column by column by name, so
+// the two files may order their columns differently; a table that lacks a
+// column of the other, or a value its column cannot hold, stops the copy.
 #pragma once
 
 #include <QString>
@@ -28,8 +29,11 @@ QString PreguntaSobreescriure(const QString& clau);
 // the target: whatever the target held under that key (items, relations and
 // filters included, also when its general row was missing) is replaced by
 // exactly the source's rows, and a failure leaves the target as it was and
-// reaches the caller as an Error. The export writes 0 for a Null yes/no or
-// one-byte value of an item; the import copies every value as it stands.
+// reaches the caller as an Error that names the table and the column (a
+// column one file has and the other lacks; a value that is no whole number in
+// range, no number, too long, or Null where the target needs one). The export
+// writes 0 for a Null yes/no or one-byte value of an item; otherwise every
+// value is copied as it stands.
 bool ImportaInforme(Context& context, const QString& clau, Connection& altra, bool preguntar);
 bool ExportaInforme(Context& context, const QString& clau, Connection& altra, bool preguntar);
 

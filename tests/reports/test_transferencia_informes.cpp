@@ -14,6 +14,53 @@
 namespace orvalda::test {
 namespace {
 
+// A column of a table rebuilt in the other file: its name, declared type and
+// the SQL that fills it from the table's former rows.
+struct ColumnaFont {
+    QString nom, tipus, valor;
+};
+
+// The table's columns in the file's order, each filled with itself.
+std::vector<ColumnaFont> ColumnesFont(const QString& fitxer, const QString& taula) {
+    std::vector<ColumnaFont> columnes;
+    const auto linies = sortidaShell(QStringLiteral("sqlite3"), fitxer, QString(),
+                                     QStringLiteral("SELECT name || '|' || type FROM pragma_table_info('%1')").arg(taula));
+    for (const QString& linia : linies.value_or(QStringList())) {
+        const QString nom = linia.section(QLatin1Char('|'), 0, 0);
+        columnes.push_back({nom, linia.section(QLatin1Char('|'), 1), QLatin1Char('[') + nom + QLatin1Char(']')});
+    }
+    return columnes;
+}
+
+// Rebuilds a table of the other file with sqlite3, as another program would
+// have made it: these columns, in this order, with these values.
+void RefaTaula(const QString& fitxer, const QString& taula, const std::vector<ColumnaFont>& columnes) {
+    QStringList definicions, noms, valors;
+    for (const ColumnaFont& c : columnes) {
+        definicions << QStringLiteral("[%1] %2").arg(c.nom, c.tipus);
+        noms << QLatin1Char('[') + c.nom + QLatin1Char(']');
+        valors << c.valor;
+    }
+    const QString script = QStringLiteral("ALTER TABLE [%1] RENAME TO Vella;\n"
+                                          "CREATE TABLE [%1] (%2);\n"
+                                          "INSERT INTO [%1] (%3) SELECT %4 FROM Vella;\n"
+                                          "DROP TABLE Vella")
+                               .arg(taula, definicions.join(QStringLiteral(", ")), noms.join(QStringLiteral(", ")),
+                                    valors.join(QStringLiteral(", ")));
+    ASSERT_TRUE(sortidaShell(QStringLiteral("sqlite3"), fitxer, QString(), script).has_value()) << script.toStdString();
+}
+
+ColumnaFont& Columna(std::vector<ColumnaFont>& columnes, const char* nom) {
+    for (ColumnaFont& c : columnes)
+        if (c.nom == QLatin1String(nom)) return c;
+    ADD_FAILURE() << "no column " << nom;
+    return columnes.front();
+}
+
+void Treu(std::vector<ColumnaFont>& columnes, const char* nom) {
+    std::erase_if(columnes, [nom](const ColumnaFont& c) { return c.nom == QLatin1String(nom); });
+}
+
 class TransferenciaTest : public InformesTest {
 protected:
     // The other file, open on a connection of the test's own.
@@ -146,6 +193,108 @@ TEST_F(TransferenciaTest, AFailingCopyLeavesTheTargetAsItWas) {
     EXPECT_EQ(FilesInforme(altraCami, "R1"), abans);
 }
 
+// Another file whose report tables were made by another program: columns in
+// another order are matched by name and import whole; a column missing on
+// either side, or a value its column here cannot hold, is refused naming both,
+// and the report here keeps every row it had.
+TEST_F(TransferenciaTest, ImportMatchesColumnsByNameAndRefusesWhatDoesNotFit) {
+    EscriuInforme(db(), "R1", 2);
+    const QString bona = CopiaBuida(t, "Bona.mdb");
+    {
+        Connection c;
+        c.open(FormaCadenaConnexio(bona, QString()));
+        EscriuInforme(c, "R1", 4, "La de fora");
+    }
+    const QStringList importat = FilesInforme(bona, "R1");
+    const QStringList abans = FilesInforme(fitxer, "R1");
+    ASSERT_NE(importat, abans);
+
+    using Canvi = std::function<void(std::vector<ColumnaFont>&)>;
+    const Canvi inverteix = [](std::vector<ColumnaFont>& c) { std::reverse(c.begin(), c.end()); };
+    const QString general = "ImpressionsDefinicioGeneral", items = "ImpressionsDefinicioCamps",
+                  relacions = "ImpressionsRelacions", filtres = "ImpressionsFiltres";
+    const struct {
+        const char* cas;
+        QString taula;
+        Canvi canvi;
+        QString error;  // empty: imported as the well-made file gives it
+    } casos[] = {
+        {"general row in another order", general, inverteix, {}},
+        {"items in another order", items,
+         [](std::vector<ColumnaFont>& c) { std::rotate(c.begin(), c.begin() + 3, c.end()); }, {}},
+        {"relations in another order", relacions, inverteix, {}},
+        {"filters in another order", filtres, inverteix, {}},
+        {"numbers written as text", items,
+         [](std::vector<ColumnaFont>& c) {
+             Columna(c, "X1") = {"X1", "Text (20)", "CAST(X1 AS TEXT)"};
+             Columna(c, "NumLinia") = {"NumLinia", "Text (5)", "CAST(NumLinia AS TEXT)"};
+         },
+         {}},
+        {"items without their number", items, [](std::vector<ColumnaFont>& c) { Treu(c, "NumLinia"); },
+         "La taula ImpressionsDefinicioCamps de l'origen no té la columna NumLinia"},
+        {"items with fewer columns", items, [](std::vector<ColumnaFont>& c) { c.resize(5); },
+         "La taula ImpressionsDefinicioCamps de l'origen no té la columna X1"},
+        {"filters of an older layout", filtres, [](std::vector<ColumnaFont>& c) { Treu(c, "TipusCamp"); },
+         "La taula ImpressionsFiltres de l'origen no té la columna TipusCamp"},
+        {"items with a column more", items,
+         [](std::vector<ColumnaFont>& c) { c.insert(c.begin() + 2, {"Nota", "Text (20)", "'x'"}); },
+         "La taula ImpressionsDefinicioCamps de destí no té la columna Nota de l'origen"},
+        {"thickness beyond a small integer", items,
+         [](std::vector<ColumnaFont>& c) { Columna(c, "Gruix") = {"Gruix", "Long", "99999"}; },
+         "La columna Gruix de la taula ImpressionsDefinicioCamps no admet el valor '99999'"},
+        {"thickness with decimals", items,
+         [](std::vector<ColumnaFont>& c) { Columna(c, "Gruix") = {"Gruix", "Double", "1.5"}; },
+         "La columna Gruix de la taula ImpressionsDefinicioCamps no admet el valor '1.5'"},
+        {"coordinate that is no number", items,
+         [](std::vector<ColumnaFont>& c) { Columna(c, "X1") = {"X1", "Text (10)", "'abc'"}; },
+         "La columna X1 de la taula ImpressionsDefinicioCamps no admet el valor 'abc'"},
+        {"yes/no holding a word", items,
+         [](std::vector<ColumnaFont>& c) { Columna(c, "Sumar") = {"Sumar", "Text (5)", "'sí'"}; },
+         "La columna Sumar de la taula ImpressionsDefinicioCamps no admet el valor 'sí'"},
+        {"font name too long", items,
+         [](std::vector<ColumnaFont>& c) { Columna(c, "NomFont") = {"NomFont", "Text (80)", "'" + QString(60, 'F') + "'"}; },
+         "La columna NomFont de la taula ImpressionsDefinicioCamps no admet el valor '" + QString(40, 'F') +
+             "...' (50 caràcters com a màxim)"},
+        {"item without a body number", items,
+         [](std::vector<ColumnaFont>& c) { Columna(c, "NumCos").valor = "NULL"; },
+         "La columna NumCos de la taula ImpressionsDefinicioCamps no pot quedar buida"},
+        {"level beyond a small integer", general,
+         [](std::vector<ColumnaFont>& c) { Columna(c, "Nivell").valor = "70000"; },
+         "La columna Nivell de la taula ImpressionsDefinicioGeneral no admet el valor '70000'"},
+    };
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.cas);
+        const QString font = t.temp.file(QStringLiteral("Font%1.mdb").arg(++n));
+        ASSERT_TRUE(QFile::copy(bona, font));
+        QFile::setPermissions(font, QFile::ReadOwner | QFile::WriteOwner);
+        std::vector<ColumnaFont> columnes = ColumnesFont(font, c.taula);
+        ASSERT_FALSE(columnes.empty());
+        c.canvi(columnes);
+        RefaTaula(font, c.taula, columnes);
+        obreAltra(font);
+        t.dialogs.answerMessage(msg::Yes);
+        try {
+            EXPECT_TRUE(ImportaInforme(t.context, "R1", altra, true));
+            EXPECT_TRUE(c.error.isEmpty()) << "imported";
+            EXPECT_EQ(FilesInforme(fitxer, "R1"), importat);
+        } catch (const Error& error) {
+            EXPECT_EQ(error.description(), c.error);
+            EXPECT_EQ(FilesInforme(fitxer, "R1"), abans);
+        }
+        EXPECT_FALSE(db().inTransaction());
+        altra.close();
+        // The next case starts from the report as it was.
+        if (FilesInforme(fitxer, "R1") != abans) {
+            db().execute("Delete From ImpressionsDefinicioGeneral");
+            for (const char* taula : {"ImpressionsDefinicioCamps", "ImpressionsRelacions", "ImpressionsFiltres"})
+                db().execute(QStringLiteral("Delete From %1").arg(QString::fromLatin1(taula)));
+            EscriuInforme(db(), "R1", 2);
+            ASSERT_EQ(FilesInforme(fitxer, "R1"), abans);
+        }
+    }
+}
+
 // The window, as the catalogue opens it.
 class ImportarTest : public TransferenciaTest {
 protected:
@@ -216,6 +365,48 @@ TEST_F(ImportarTest, ExportIntoANewFileMadeFromTheModelThenImportBack) {
                                                           "S'ha importat 1 informe amb èxit"}));
     EXPECT_EQ(FilesInforme(fitxer, "A"), FilesInforme(nou, "A"));
     EXPECT_EQ(db().scalar("Select Descripcio From ImpressionsDefinicioGeneral Where Clau = 'B'").toString(), "Canviat");
+}
+
+TEST_F(ImportarTest, AReorderedFileImportsAndAShortOneIsRefusedLeavingTheReport) {
+    EscriuInforme(db(), "DocTiquet", 2);
+    const QStringList abans = FilesInforme(fitxer, "DocTiquet");
+    auto fitxerFont = [this](const QString& nom, const std::function<void(std::vector<ColumnaFont>&)>& canvi,
+                             const QString& taula) {
+        const QString cami = CopiaBuida(t, nom);
+        {
+            Connection c;
+            c.open(FormaCadenaConnexio(cami, QString()));
+            EscriuInforme(c, "DocTiquet", 3, "Tiquet de fora");
+        }
+        std::vector<ColumnaFont> columnes = ColumnesFont(cami, taula);
+        canvi(columnes);
+        RefaTaula(cami, taula, columnes);
+        return cami;
+    };
+    const QString desordenat = fitxerFont(
+        "Desordenat.mdb", [](std::vector<ColumnaFont>& c) { std::rotate(c.begin(), c.begin() + 1, c.end()); },
+        "ImpressionsDefinicioGeneral");
+    const QString curt = fitxerFont("Curt.mdb", [](std::vector<ColumnaFont>& c) { c.resize(4); },
+                                    "ImpressionsDefinicioCamps");
+    const QString bona = fitxerFont("Bona.mdb", [](std::vector<ColumnaFont>&) {}, "ImpressionsDefinicioGeneral");
+
+    auto importa = [&](const QString& cami) {
+        t.dialogs.clear();
+        auto f = obre(true);
+        tria(*f, cami);
+        f->Marcar_Click();
+        t.dialogs.answerMessage(msg::Yes);
+        f->Gravar_Click();
+        f->Sortir_Click();
+        return t.dialogs.messages();
+    };
+    EXPECT_EQ(importa(curt), (std::vector<QString>{"El informe 'DocTiquet' ja existeix. Vol sobreescriure?",
+                                                   "Ha hagut problemes en la importació dels informes.\r\nError: La "
+                                                   "taula ImpressionsDefinicioCamps de l'origen no té la columna NomCamp"}));
+    EXPECT_EQ(FilesInforme(fitxer, "DocTiquet"), abans);
+    EXPECT_EQ(importa(desordenat), (std::vector<QString>{"El informe 'DocTiquet' ja existeix. Vol sobreescriure?",
+                                                         "S'ha importat 1 informe amb èxit"}));
+    EXPECT_EQ(FilesInforme(fitxer, "DocTiquet"), FilesInforme(bona, "DocTiquet"));
 }
 
 TEST_F(ImportarTest, MissingReportTablesAreMadeInAnExistingFile) {
