@@ -215,8 +215,9 @@ void frmImportarInformes::selecciona() {
 
     const QString data = file_facts::creationText(cami);
     if (!data.isEmpty()) txtData->setText(data);
-    txtArxiu->setText(info.fileName().toUpper());
-    txtRuta->setText(QDir::toNativeSeparators(info.absolutePath() + QLatin1Char('/')).toUpper());
+    // As chosen: a name in capitals would be another file here.
+    txtArxiu->setText(info.fileName());
+    txtRuta->setText(QDir::toNativeSeparators(info.absolutePath() + QLatin1Char('/')));
 
     // The working file by what it is, not by how its name is written: its
     // connection string may carry a password, a link may name it.

@@ -43,8 +43,8 @@ public:
     // Loads the window and shows it modally through the dialog port.
     int Mostrar();
 
-    QLineEdit* txtRuta = nullptr;   // the chosen file's folder, in capitals
-    QLineEdit* txtArxiu = nullptr;  // its name, in capitals
+    QLineEdit* txtRuta = nullptr;   // the chosen file's folder, as chosen
+    QLineEdit* txtArxiu = nullptr;  // its name, as chosen
     QLineEdit* txtData = nullptr;   // when it was made
     QLabel* lblFields(int index) const { return lblFields_.at(static_cast<size_t>(index)); }
     QPushButton* cmdSeleccio = nullptr;

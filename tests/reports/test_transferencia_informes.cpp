@@ -4,6 +4,7 @@
 // the engines' own shells.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include "forms/model_consulta.h"
@@ -330,10 +331,12 @@ TEST_F(ImportarTest, ExportIntoANewFileMadeFromTheModelThenImportBack) {
     EXPECT_EQ(informesLlistats(*f), (QStringList{"A", "B"}));
     EXPECT_TRUE(f->grdInformes->isColumnHidden(0));
 
-    const QString nou = t.temp.file("nou.mdb");
+    // Shown as chosen, letter case and all.
+    const QString nou = t.temp.file("Nou Informe.mdb");
     tria(*f, nou);
     ASSERT_TRUE(QFile::exists(nou));
-    EXPECT_EQ(f->txtArxiu->text(), "NOU.MDB");
+    EXPECT_EQ(f->txtArxiu->text(), "Nou Informe.mdb");
+    EXPECT_EQ(f->txtRuta->text(), QFileInfo(nou).absolutePath() + "/");
     EXPECT_FALSE(f->txtData->text().isEmpty());
     ASSERT_EQ(t.dialogs.calls().back().kind, DialogCall::SaveFile);
     EXPECT_EQ(t.dialogs.calls().back().filter, "Arxius MDB|*.mdb|Tots els arxius|*.*");
