@@ -180,9 +180,12 @@ void Actualitzar::copia(const QString& origen, const QString& desti, const QStri
 bool Actualitzar::lliuraATresvin(const QString& origen, const QString& nom) {
     const QString tresvin = fp::NomPresent(entorn_.carpetaPrograma, fp::kTresvin);
     if (tresvin.isEmpty() || entorn_.relleuFallit) return false;
-    const QString camps = entorn_.carpetaPrograma + QLatin1Char('|') + AmbBarra(origen) + QLatin1Char('|') + nom +
-                          QLatin1Char('|') + entorn_.arguments.join(QLatin1Char(' '));
-    return entorn_.inicia(entorn_.carpetaPrograma + tresvin, {camps});
+    // One argument each, never joined: a data path with blanks reaches the
+    // program started again as the one argument it was.
+    const QStringList arguments = QStringList{QString::number(QCoreApplication::applicationPid()),
+                                              entorn_.carpetaPrograma, AmbBarra(origen), nom} +
+                                  entorn_.arguments;
+    return entorn_.inicia(entorn_.carpetaPrograma + tresvin, arguments);
 }
 
 void Actualitzar::iniciaImpressio() {

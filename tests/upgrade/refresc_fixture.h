@@ -43,7 +43,7 @@ public:
         EntornActualitzacio e;
         e.carpetaPrograma = programa;
         e.nomPrograma = QStringLiteral("Orvalda");
-        e.arguments = {QStringLiteral("/r"), QStringLiteral("/cs")};
+        e.arguments = {QStringLiteral("/cs"), QStringLiteral("/home/u/Dades de prova/Orvalda.mdb")};
         e.carpetaSistema = sistema;
         e.inicia = [this](const QString& p, const QStringList& a) {
             inicis.push_back({p, a});

@@ -175,7 +175,11 @@ TEST(RefrescPrograma, ANewerSignedProgramFileIsHandedToTresvinAndTheProgramEnds)
     EXPECT_FALSE(e.refresca());
     ASSERT_EQ(e.inicis.size(), 1u);
     EXPECT_EQ(e.inicis[0].programa, e.programa + "Tresvin");
-    EXPECT_EQ(e.inicis[0].arguments, QStringList{e.programa + "|" + e.correu + "|Orvalda|/r /cs"});
+    // The waiting process, the folders, the name, then the program's own
+    // arguments one by one, as they came.
+    EXPECT_EQ(e.inicis[0].arguments, (QStringList{QString::number(QCoreApplication::applicationPid()), e.programa,
+                                                  e.correu, "Orvalda", "/cs",
+                                                  "/home/u/Dades de prova/Orvalda.mdb"}));
     // Nothing after the hand-over: the manual waits for the next start.
     EXPECT_FALSE(QFile::exists(e.programa + "Manual.pdf"));
     EXPECT_EQ(Estacio::llegeix(e.programa + "Orvalda"), "programa vell");

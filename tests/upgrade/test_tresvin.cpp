@@ -1,7 +1,7 @@
 // The real Tresvin on a program folder holding copies of programs: it waits
-// for the running program to end, puts the signed received file in its place
-// and starts it again with the arguments it was given; a file that is not the
-// signed one changes nothing.
+// for the running program's process to end, puts the signed received file in
+// its place and starts it again with the arguments it was given, each as it
+// came; a file that is not the signed one changes nothing.
 #include <QProcess>
 #include <QThread>
 #include <QProcessEnvironment>
@@ -14,51 +14,73 @@ using namespace orvalda::test;
 
 namespace {
 
-// A program that writes its arguments, and the hand-over marker when set, to a file.
+// A program that writes its name, each of its arguments in brackets on a line
+// of its own, and the hand-over marker, to a file.
 QByteArray ProgramaQueAnota(const QString& nota, const QString& text) {
-    return QStringLiteral("#!/bin/sh\necho \"%1 $* ${ORVALDA_RELLEU_FALLIT}\" > '%2'\n").arg(text, nota).toUtf8();
+    return QStringLiteral(
+               "#!/bin/sh\n{ echo '%1'; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; "
+               "echo \"${ORVALDA_RELLEU_FALLIT}\"; } > '%2'\n")
+        .arg(text, nota)
+        .toUtf8();
 }
 
-QByteArray Espera(const QString& path) {
+QStringList Espera(const QString& path) {
     // Tresvin starts the program detached: its note appears a moment after Tresvin ends.
     for (int i = 0; i < 300 && !QFile::exists(path); ++i) QThread::msleep(100);
     QThread::msleep(100);
-    return Estacio::llegeix(path).trimmed();
+    return QString::fromUtf8(Estacio::llegeix(path)).split('\n');
 }
 
-int Tresvin(Estacio& e, const QString& argument) {
-    QProcess tresvin;
+int Tresvin(Estacio& e, const QString& tresvin, const QStringList& arguments) {
+    QProcess proces;
     QProcessEnvironment entorn = QProcessEnvironment::systemEnvironment();
     entorn.insert("ORVALDA_CARPETA_SISTEMA", e.sistema);
-    tresvin.setProcessEnvironment(entorn);
-    tresvin.start(e.programa + "Tresvin", {argument});
-    EXPECT_TRUE(tresvin.waitForFinished(120000));
-    return tresvin.exitCode();
+    proces.setProcessEnvironment(entorn);
+    proces.start(tresvin, arguments);
+    EXPECT_TRUE(proces.waitForFinished(120000));
+    return proces.exitCode();
+}
+
+// The id of a process that has ended and been reaped.
+QString ProcesAcabat() {
+    QProcess fet;
+    fet.start("/bin/true");
+    EXPECT_TRUE(fet.waitForStarted());
+    const qint64 pid = fet.processId();
+    EXPECT_TRUE(fet.waitForFinished());
+    EXPECT_GT(pid, 0);
+    return QString::number(pid);
 }
 
 }  // namespace
 
-TEST(Tresvin, ReplacesTheEndedProgramWithTheSignedFileAndStartsItAgain) {
+TEST(Tresvin, ReplacesTheEndedProgramWithTheSignedFileAndStartsItAgainWithItsArgumentsAsTheyCame) {
     Estacio e;
-    ASSERT_TRUE(QFile::copy(TRESVIN_PATH, e.programa + "Tresvin"));
+    // A program folder whose path holds blanks, as a user's may.
+    const QString carpeta = e.t.temp.file("Programa de prova/");
+    QDir().mkpath(carpeta);
+    ASSERT_TRUE(QFile::copy(TRESVIN_PATH, carpeta + "Tresvin"));
     // The installed program is a copy of a real binary, running while Tresvin starts.
-    ASSERT_TRUE(QFile::copy("/bin/sleep", e.programa + "Orvalda"));
+    ASSERT_TRUE(QFile::copy("/bin/sleep", carpeta + "Orvalda"));
     const QString nota = e.t.temp.file("nota");
     const QByteArray nou = ProgramaQueAnota(nota, "nou");
     Estacio::escriu(e.correu + "Orvalda", nou, kAvui);
     e.signa(e.correu, {{"Orvalda", nou}});
 
     QProcess antic;
-    antic.start(e.programa + "Orvalda", {"2"});
+    antic.start(carpeta + "Orvalda", {"2"});
     ASSERT_TRUE(antic.waitForStarted());
-    EXPECT_EQ(Tresvin(e, e.programa + "|" + e.correu + "|Orvalda|/r /cs"), 0);
-    // Tresvin ended only after the program it replaced had.
+    EXPECT_EQ(Tresvin(e, carpeta + "Tresvin",
+                      {QString::number(antic.processId()), carpeta, e.correu, "Orvalda", "/cs",
+                       "/home/u/Dades de prova/Orvalda.mdb", "a|b", ""}),
+              0);
+    // Tresvin went on only after the program it replaced had ended.
     EXPECT_TRUE(antic.waitForFinished(0) || antic.state() == QProcess::NotRunning);
 
-    EXPECT_EQ(Estacio::llegeix(e.programa + "Orvalda"), nou);
-    EXPECT_EQ(Espera(nota), "nou /r /cs");
+    EXPECT_EQ(Estacio::llegeix(carpeta + "Orvalda"), nou);
+    EXPECT_EQ(Espera(nota), (QStringList{"nou", "[/cs]", "[/home/u/Dades de prova/Orvalda.mdb]", "[a|b]", "[]", "", ""}));
     struct stat info {};
-    ASSERT_EQ(::stat(QFile::encodeName(e.programa + "Orvalda").constData(), &info), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(carpeta + "Orvalda").constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0755u);
     EXPECT_EQ(QDateTime::fromSecsSinceEpoch(info.st_mtim.tv_sec), kAvui);
 }
@@ -83,18 +105,28 @@ TEST(Tresvin, AFileThatIsNotTheSignedOneChangesNothingAndTheOldProgramStarts) {
         Estacio::escriu(e.correu + "Orvalda", c.manipulat ? nou + "# canviat\n" : nou, kAvui);
         if (c.signat) e.signa(e.correu, {{"Orvalda", nou}});
 
-        EXPECT_EQ(Tresvin(e, e.programa + "|" + e.correu + "|Orvalda|"), 2);
+        EXPECT_EQ(Tresvin(e, e.programa + "Tresvin", {ProcesAcabat(), e.programa, e.correu, "Orvalda", "/cs"}), 2);
         EXPECT_EQ(Estacio::llegeix(e.programa + "Orvalda"), antic);
         // Started again, told that this hand-over failed.
-        EXPECT_EQ(Espera(nota), "antic  Orvalda");
+        EXPECT_EQ(Espera(nota), (QStringList{"antic", "[/cs]", "Orvalda", ""}));
         EXPECT_EQ(QDir(e.programa).entryList(QDir::Files | QDir::Hidden).size(), 2);
     }
 }
 
-TEST(Tresvin, AnArgumentOfAnotherFormIsRefused) {
+TEST(Tresvin, ArgumentsOfAnotherFormAreRefused) {
     Estacio e;
     ASSERT_TRUE(QFile::copy(TRESVIN_PATH, e.programa + "Tresvin"));
-    for (const QString& argument : {QString("nomes|tres|camps"), e.programa + "|" + e.correu + "|../Orvalda|",
-                                    e.programa + "||Orvalda|"})
-        EXPECT_EQ(Tresvin(e, argument), 1) << argument.toStdString();
+    const QString pid = ProcesAcabat();
+    const QStringList casos[] = {
+        {pid, e.programa, e.correu},
+        {e.programa + "|" + e.correu + "|Orvalda|"},
+        {"", e.programa, e.correu, "Orvalda"},
+        {"12a", e.programa, e.correu, "Orvalda"},
+        {"-5", e.programa, e.correu, "Orvalda"},
+        {"0", e.programa, e.correu, "Orvalda"},
+        {pid, e.programa, e.correu, "../Orvalda"},
+        {pid, e.programa, "", "Orvalda"},
+    };
+    for (const QStringList& arguments : casos)
+        EXPECT_EQ(Tresvin(e, e.programa + "Tresvin", arguments), 1) << arguments.join(" ").toStdString();
 }

@@ -1,15 +1,15 @@
-// Tresvin's entry: one argument, the four fields of the task.
+// Tresvin's entry: the process id, the program folder, the source folder, the
+// file name, then the program's own arguments.
 #include <QCoreApplication>
 
 #include "tresvin/tresvin.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QStringList arguments = QCoreApplication::arguments();
-    const auto encarrec = arguments.size() == 2 ? tresvin::Llegeix(arguments[1]) : std::nullopt;
+    const auto encarrec = tresvin::Llegeix(QCoreApplication::arguments().mid(1));
     if (!encarrec) {
-        qWarning("Tresvin: s'esperava un argument: carpeta del programa|carpeta d'origen|fitxer|arguments");
-        return 1;
+        qWarning("Tresvin: s'esperava: procés carpeta-del-programa carpeta-d'origen fitxer [arguments del programa...]");
+        return tresvin::kArgumentsIncorrectes;
     }
     return tresvin::Executa(*encarrec);
 }

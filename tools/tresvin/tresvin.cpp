@@ -1,11 +1,14 @@
 #include "tresvin/tresvin.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
+
+#include <signal.h>
+
+#include <cerrno>
 
 #include "platform/error.h"
 #include "upgrade/fitxers_programa.h"
@@ -14,41 +17,44 @@ namespace tresvin {
 
 namespace fp = orvalda::fitxers_programa;
 
-std::optional<Encarrec> Llegeix(const QString& argument) {
-    const QStringList camps = argument.split(QLatin1Char('|'));
-    if (camps.size() < 4) return std::nullopt;
+std::optional<Encarrec> Llegeix(const QStringList& arguments) {
+    if (arguments.size() < 4) return std::nullopt;
+    const QString& pid = arguments[0];
+    if (pid.isEmpty() || pid.size() > 18) return std::nullopt;
+    for (const QChar c : pid)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
     Encarrec e;
-    e.carpetaPrograma = camps[0];
-    e.carpetaOrigen = camps[1];
-    e.nom = camps[2];
-    // The arguments are the rest, a "|" inside them included.
-    e.arguments = camps.mid(3).join(QLatin1Char('|')).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    e.pid = pid.toLongLong();
+    e.carpetaPrograma = arguments[1];
+    e.carpetaOrigen = arguments[2];
+    e.nom = arguments[3];
+    e.arguments = arguments.mid(4);
+    if (e.pid <= 0 || e.pid == QCoreApplication::applicationPid()) return std::nullopt;
     if (e.carpetaPrograma.isEmpty() || e.carpetaOrigen.isEmpty() || e.nom.isEmpty()) return std::nullopt;
     if (e.nom.contains(QLatin1Char('/')) || e.nom == QLatin1String(".") || e.nom == QLatin1String(".."))
         return std::nullopt;
     return e;
 }
 
-namespace {
-
-// Whether any process this user may look at runs the file.
-bool EnMarxa(const QString& programa) {
-    const QString cami = QFileInfo(programa).canonicalFilePath();
-    if (cami.isEmpty()) return false;
-    const QStringList processos = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    const QString propi = QString::number(QCoreApplication::applicationPid());
-    for (const QString& pid : processos) {
-        if (pid == propi || pid.toLongLong() <= 0) continue;
-        const QString exe = QFileInfo(QStringLiteral("/proc/") + pid + QStringLiteral("/exe")).symLinkTarget();
-        if (exe == cami) return true;
-    }
-    return false;
+bool EnMarxa(qint64 pid) {
+    if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH) return false;
+    // A process that has ended stays a zombie until its parent reaps it.
+    QFile estat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!estat.open(QIODevice::ReadOnly)) return false;
+    const QByteArray linia = estat.readAll();
+    // "pid (name) state ...": the name may hold blanks and parentheses.
+    const qsizetype tancat = linia.lastIndexOf(')');
+    if (tancat < 0 || tancat + 2 >= linia.size()) return false;
+    const char lletra = linia[tancat + 2];
+    return lletra != 'Z' && lletra != 'X';
 }
 
-}  // namespace
-
-void EsperaFinal(const QString& programa, int segons) {
-    for (int i = 0; i < segons * 10 && EnMarxa(programa); ++i) QThread::msleep(100);
+bool EsperaFinal(qint64 pid, int segons) {
+    for (int i = 0; i < segons * 10; ++i) {
+        if (!EnMarxa(pid)) return true;
+        QThread::msleep(100);
+    }
+    return !EnMarxa(pid);
 }
 
 int Executa(const Encarrec& e) {
@@ -56,8 +62,12 @@ int Executa(const Encarrec& e) {
     if (nomDesti.isEmpty()) nomDesti = e.nom;
     const QString desti = fp::Cami(e.carpetaPrograma, nomDesti);
     // A running file can be renamed over on this system; waiting lets the
-    // program close its files and the new one start clean.
-    EsperaFinal(desti, 60);
+    // program close its files and the new one start clean. One that does not
+    // end is left running as it is, and nothing else is started.
+    if (!EsperaFinal(e.pid, kEsperaMaximaSegons)) {
+        qWarning("Tresvin: el procés %lld no ha acabat; %s no s'ha canviat", e.pid, qPrintable(desti));
+        return kNoHaAcabat;
+    }
 
     int estat = 0;
     QString error;
@@ -86,7 +96,7 @@ int Executa(const Encarrec& e) {
     programa.setProgram(desti);
     programa.setArguments(e.arguments);
     if (!error.isEmpty()) {
-        estat = 2;
+        estat = kNoInstallat;
         qWarning("Tresvin: %s; %s no s'ha canviat", qPrintable(error), qPrintable(desti));
         QProcessEnvironment entorn = QProcessEnvironment::systemEnvironment();
         entorn.insert(QString::fromLatin1(fp::kRelleuFallit), e.nom);
@@ -94,7 +104,7 @@ int Executa(const Encarrec& e) {
     }
     if (!programa.startDetached()) {
         qWarning("Tresvin: no s'ha pogut iniciar %s", qPrintable(desti));
-        return estat ? estat : 3;
+        return estat ? estat : kNoIniciat;
     }
     return estat;
 }
