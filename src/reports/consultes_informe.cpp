@@ -1,6 +1,19 @@
 #include "reports/consultes_informe.h"
 
+#include "data/columnes_consulta.h"
+#include "platform/error.h"
+#include "reports/rutines_impressions.h"
+
 namespace orvalda {
+
+bool ConsultaCorrecta(Connection& connexio, const QString& sql) {
+    try {
+        ColumnesConsulta(connexio, SQLPrimerRegistre(sql));
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
+}
 
 QString TipusCampFiltre(int adoType) {
     switch (adoType) {

@@ -5,7 +5,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "data/columnes_consulta.h"
 #include "data/context.h"
 #include "data/record_helpers.h"
 #include "data/recordset.h"
@@ -524,15 +523,10 @@ void frmModImpDefGeneral::Aceptar_Click() {
         return;
     }
     const QString consulta = TextCamp(3);
-    if (!TreuBlancs(consulta).isEmpty()) {
-        // Prepared as one read-only statement, never run: what it would read
-        // or change does not matter here, only that it is a usable query.
-        try {
-            ColumnesConsulta(context_.Connexio, SQLPrimerRegistre(consulta));
-        } catch (const Error&) {
-            missatge(kInstruccioSQLIncorrecta);
-            return;
-        }
+    // Checked as it will be stored, as the body editor checks its query.
+    if (!TreuBlancs(consulta).isEmpty() && !ConsultaCorrecta(context_.Connexio, consulta)) {
+        missatge(kInstruccioSQLIncorrecta);
+        return;
     }
     guarda([this] { grava(); });
 }

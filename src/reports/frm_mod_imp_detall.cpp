@@ -929,10 +929,8 @@ void frmModImpDetall::Aceptar_Click() {
         return;
     }
     if (*tipus == tipus_item::Cos) {
-        // Prepared only: a body's query is never run to test it.
-        try {
-            ColumnesConsulta(context_.Connexio, TextCamp(22));
-        } catch (const Error&) {
+        // Checked as it will be stored, as the definition editor checks the report's.
+        if (!ConsultaCorrecta(context_.Connexio, TextCamp(22))) {
             missatge(kInstruccioSQLIncorrecta);
             return;
         }

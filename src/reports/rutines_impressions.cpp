@@ -35,12 +35,40 @@ double ValorNumeric(const Value& valor) {
     return LlegeixNumero(text).value_or(0);
 }
 
+namespace {
+
+// Where the query's first word starts: after the blanks and the comments
+// ("-- ..." to the end of the line, "/* ... */") a user may put before it.
+qsizetype iniciConsulta(const QString& sql) {
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    while (i < n) {
+        if (sql[i].isSpace()) {
+            ++i;
+        } else if (sql.mid(i, 2) == QLatin1String("--")) {
+            const qsizetype fi = sql.indexOf(QLatin1Char('\n'), i);
+            i = fi < 0 ? n : fi + 1;
+        } else if (sql.mid(i, 2) == QLatin1String("/*")) {
+            const qsizetype fi = sql.indexOf(QLatin1String("*/"), i + 2);
+            if (fi < 0) return 0;  // never closed: no query follows, the rule applies as it stands
+            i = fi + 2;
+        } else {
+            break;
+        }
+    }
+    return i < n ? i : 0;
+}
+
+}  // namespace
+
 QString SQLPrimerRegistre(const QString& sql) {
     const QString majuscules = sql.toUpper();
     if (majuscules.contains(QLatin1String("DISTINCT")) || majuscules.contains(QLatin1String(" TOP ")) ||
         majuscules.contains(QLatin1String(" LIMIT ")))
         return sql;
-    return QStringLiteral("Select Top 1 ") + sql.mid(7);
+    // The leading blanks and comments stay; the "Select " after them takes the limit.
+    const qsizetype inici = iniciConsulta(sql);
+    return sql.left(inici) + QStringLiteral("Select Top 1 ") + sql.mid(inici + 7);
 }
 
 QSizeF PaginaImpressora(const Context& context, const QString& impresora) {

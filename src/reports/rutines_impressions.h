@@ -25,7 +25,10 @@ double ValorNumeric(const Value& valor);
 
 // "Select Top 1 " + the query from its eighth character on, unless the query,
 // in capitals, holds "DISTINCT" anywhere, " TOP " or " LIMIT ": then the
-// query unchanged. A pure text rule: the query is not checked.
+// query unchanged. Blanks and comments before the query's first word are kept
+// in front and the characters are counted from that word, so a query stored
+// with a comment line above it keeps working. A pure text rule: the query is
+// not checked.
 QString SQLPrimerRegistre(const QString& sql);
 
 // The printable page, in millimetres, of the installed printer with exactly

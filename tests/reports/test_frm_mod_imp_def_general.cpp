@@ -182,6 +182,66 @@ TEST_F(DefGeneralTest, EachRefusedSaveShowsItsMessageAndWritesNothing) {
     EXPECT_EQ(compta("Socis"), 1) << "the query is prepared, never run";
 }
 
+// A query is judged as it will be stored, by the definition editor for the
+// report and by the item editor for a body alike: blanks and comment lines
+// before it are part of what is stored, and refused only with the query.
+TEST_F(DefGeneralTest, BothEditorsJudgeAQueryAsItWillBeStored) {
+    const struct {
+        const char* consulta;
+        bool correcta;
+    } casos[] = {
+        {"Select Nom From Socis", true},
+        {"   Select Nom From Socis", true},
+        {"\n\n  Select Nom From Socis", true},
+        {"-- Membres per codi\nSelect Nom From Socis Order By CodiSoci", true},
+        {"/* fitxa */ Select Nom From Socis", true},
+        {"Select Distinct Nom From Socis", true},
+        {"   Select Res From Enlloc", false},
+        {"-- Select Nom From Socis", false},
+        {"  Delete From Socis", false},
+        {"/* sense tancar Select Nom From Socis", false},
+    };
+    db().execute("Update ImpressionsDefinicioGeneral Set Impresora = 'Oficina'");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.consulta);
+        const QString consulta = QString::fromUtf8(c.consulta);
+        const Value desada = db().scalar("Select InstruccioSQL From ImpressionsDefinicioGeneral Where Clau = 'R1'");
+        t.dialogs.clear();
+        auto definicio = obreDefinicio(false, "R1");
+        definicio->PosaTextCamp(3, consulta);
+        definicio->Aceptar_Click();
+        const Value general = db().scalar("Select InstruccioSQL From ImpressionsDefinicioGeneral Where Clau = 'R1'");
+        if (c.correcta) {
+            EXPECT_TRUE(t.dialogs.messages().empty());
+            EXPECT_EQ(general.toString(), consulta);
+        } else {
+            EXPECT_EQ(t.dialogs.messages(), std::vector<QString>{"Instrucció SQL incorrecta"});
+            EXPECT_EQ(general, desada);
+        }
+
+        t.dialogs.clear();
+        auto cos = obre(0, true);
+        tria(*cos, tipus_item::Cos);
+        cos->PosaTextCamp(22, consulta);
+        cos->Aceptar_Click();
+        const Value item = db().scalar("Select InstruccioSQL From ImpressionsDefinicioCamps Where Clau = 'R1' "
+                                       "And TipusCamp = 7 And NomCamp = ?",
+                                       {cos->TextCamp(24)});
+        if (c.correcta) {
+            EXPECT_TRUE(t.dialogs.messages().empty());
+            EXPECT_EQ(item.toString(), consulta);
+        } else {
+            EXPECT_EQ(t.dialogs.messages(), std::vector<QString>{"Instrucció SQL incorrecta"});
+            EXPECT_TRUE(item.isNull());
+        }
+    }
+    // A body on a report whose query starts with a comment still lists its
+    // columns: the page's items offer them.
+    db().execute("Update ImpressionsDefinicioGeneral Set InstruccioSQL = ? Where Clau = 'R1'",
+                 {QStringLiteral("-- Membres\nSelect Nom, Cognom1 From Socis")});
+    EXPECT_EQ(test::Entrades(obre(0, true)->comboCamps(1)), QStringList({"Nom", "Cognom1"}));
+}
+
 TEST_F(DefGeneralTest, BoxesOfClearedOptionsBlankQueriesAndLevelsAreStoredAsTheirNumbers) {
     const struct {
         const char* nivell;

@@ -33,6 +33,12 @@ TEST(SQLPrimerRegistre, RewritesToOneRowUnlessTheTextLimitsItsRows) {
         {"SELECT\nTOP 5 * FROM Tiquets", "Select Top 1 TOP 5 * FROM Tiquets"},  // no blank before TOP
         {"Select", "Select Top 1 "},
         {"", "Select Top 1 "},
+        // Blanks and comments before the query stay in front of it.
+        {"  \n Select Nom From Socis", "  \n Select Top 1 Nom From Socis"},
+        {"-- Fitxa\nSELECT Nom FROM Socis", "-- Fitxa\nSelect Top 1 Nom FROM Socis"},
+        {"/* a\n b */ -- c\n\tselect * from Rebuts", "/* a\n b */ -- c\n\tSelect Top 1 * from Rebuts"},
+        {"/* never closed Select * From Rebuts", "Select Top 1 r closed Select * From Rebuts"},
+        {"   ", "Select Top 1 "},
     };
     for (const auto& c : cases) EXPECT_EQ(SQLPrimerRegistre(QString::fromUtf8(c.sql)), QString::fromUtf8(c.expected)) << c.sql;
 }
