@@ -132,6 +132,27 @@ TEST_F(CossosPlanaTest, EmptyBodiesAndBodiesWithoutANumberOrAQuery) {
     EXPECT_TRUE(t.dialogs.messages().empty());
 }
 
+// A body that holds itself, or a loop of two, as an imported definition may
+// hold: the view draws each body once, one level deep, and goes on.
+TEST_F(CossosPlanaTest, BodiesThatHoldThemselvesAreDrawnOnceAndTheRedrawEnds) {
+    posaCos(1, 0, QStringLiteral("1"), 40, 0, 5);
+    posaCos(1, 1, QStringLiteral("1"), 0, 2, 4);  // itself
+    posaCos(2, 0, QStringLiteral("2"), 60, 0, 5);
+    posaCos(1, 2, QStringLiteral("3"), 0, 2, 4);
+    posaCos(1, 3, QStringLiteral("2"), 0, 2, 4);  // 2 holds 3, 3 holds 2
+    posaItem(2, tipus_item::Camp, 10, 0, 0, 0, 3, QStringLiteral("Import"));
+    auto f = obreVista();
+    EXPECT_TRUE(t.dialogs.messages().empty()) << missatges();
+    // Body 1 and the body it holds (itself, whose one item is that body: not
+    // drawn a level further); body 2, body 3 inside it and 3's text.
+    ASSERT_EQ(f->NumElements(), 5);
+    EXPECT_EQ(f->Elements(1).Descripcio, "Cos: 1");
+    EXPECT_EQ(f->Elements(1).NivellCos, 1);
+    EXPECT_EQ(f->Elements(3).Descripcio, "Cos: 3");
+    EXPECT_EQ(f->Elements(4).Descripcio, "Camp: Import");
+    EXPECT_EQ(f->Elements(4).NivellCos, 2);
+}
+
 TEST_F(CossosPlanaTest, BodyTextsShowTheirBodysSamplesAnchoredAndFramedInTheirColour) {
     posaCos(1, 0, QStringLiteral("1"), 50, 0, 5);
     db().execute("Insert Into ImpressionsDefinicioCamps (Clau, NumCos, NumLinia, TipusCamp, NomCamp, X1, Y1, X2, Y2, "

@@ -87,6 +87,66 @@ TEST_F(MotorCossosTest, BodiesPrintTheRowsTiedToTheirParentRowAndTheSecondSelect
     EXPECT_TRUE(pagines[0].contains(QRegularExpression(QStringLiteral("Total rebuts:\\s+30,00"))));
 }
 
+// A body without a number, or one that holds itself, as an imported or
+// scripted definition may hold: once such a body's items were the page's,
+// or its own, and the sums and nested rows called each other until the
+// program died. Now the definition is refused before anything prints.
+TEST_F(MotorCossosTest, ABodyWithoutANumberOrHoldingItselfPrintsNothingAndSaysSo) {
+    for (int n = 1; n <= 4; ++n) Tiquet(n, "17/12/2026", "08:00", n, "0000001");
+    const QString cos = QStringLiteral(
+        "Insert Into ImpressionsDefinicioCamps (Clau, NumCos, NumLinia, TipusCamp, NomCamp, Y1, Y2, Interliniat, InstruccioSQL) "
+        "Values ('TANCA', ?, ?, 7, ?, 0, 0, 5, 'Select NumTiquet, Import From Tiquets')");
+    const QString numeroCos = QStringLiteral("Update ImpressionsDefinicioCamps Set NomCamp = ? Where Clau = 'TANCA' And NumLinia = 6 And NumCos = 0");
+    struct Cas {
+        const char* quin;
+        std::function<void()> canvia;
+        const char* missatge;
+    } casos[] = {
+        {"letters", [&] { db().execute(numeroCos, {QStringLiteral("x")}); },
+         "3001 El cos «x» de l'informe «TANCA» no té un número vàlid: ha de ser un nombre enter a partir d'1."},
+        {"zero", [&] { db().execute(numeroCos, {QStringLiteral("0")}); }, "El cos «0» de l'informe «TANCA» no té un número vàlid"},
+        {"negative", [&] { db().execute(numeroCos, {QStringLiteral("-1")}); }, "El cos «-1» de"},
+        {"empty", [&] { db().execute(numeroCos, {Value()}); }, "El cos «» de"},
+        {"itself", [&] { db().execute(cos, {1, 4, QStringLiteral("1")}); },
+         "3001 El cos 1 de l'informe «TANCA» es conté a si mateix."},
+        {"a loop", [&] {
+             db().execute(cos, {1, 4, QStringLiteral("2")});
+             db().execute(cos, {2, 1, QStringLiteral("1")});
+         }, "El cos 1 de l'informe «TANCA» es conté a si mateix a través del cos 2."},
+        {"a loop further down", [&] {
+             db().execute(cos, {1, 4, QStringLiteral("2")});
+             db().execute(cos, {2, 1, QStringLiteral("3")});
+             db().execute(cos, {3, 1, QStringLiteral("4")});
+             db().execute(cos, {4, 1, QStringLiteral("2")});
+         }, "El cos 2 de l'informe «TANCA» es conté a si mateix a través dels cossos 3, 4."},
+        {"a nested body without a number", [&] { db().execute(cos, {1, 4, QStringLiteral("1a")}); },
+         "El cos «1a» de l'informe «TANCA» no té un número vàlid"},
+    };
+    for (const Cas& c : casos) {
+        db().execute("Delete From ImpressionsDefinicioCamps");
+        db().execute("Delete From ImpressionsDefinicioGeneral");
+        CarregaDefinicio(db(), QStringLiteral("Tancament.sql"));
+        c.canvia();
+        t.dialogs.clear();
+        t.dialogs.answerMessage(msg::OK);
+        EXPECT_FALSE(ImprimeixInforme(t.context, QStringLiteral("TANCA"), QString(), QString())) << c.quin;
+        ASSERT_EQ(t.dialogs.messages().size(), 1u) << c.quin;
+        const QString missatge = t.dialogs.messages()[0];
+        EXPECT_TRUE(missatge.startsWith(QStringLiteral("No s'ha pogut imprimir l'informe «TANCA».\n\n"))) << missatge.toStdString();
+        EXPECT_TRUE(missatge.contains(QString::fromUtf8(c.missatge))) << c.quin << ": " << missatge.toStdString();
+        EXPECT_TRUE(Carpeta().isEmpty()) << c.quin;
+    }
+    // A body may well sit in two others: that is no loop.
+    db().execute("Delete From ImpressionsDefinicioCamps");
+    db().execute("Delete From ImpressionsDefinicioGeneral");
+    CarregaDefinicio(db(), QStringLiteral("Tancament.sql"));
+    db().execute(cos, {0, 9, QStringLiteral("2")});
+    db().execute(cos, {1, 4, QStringLiteral("2")});
+    t.dialogs.clear();
+    EXPECT_TRUE(ImprimeixInforme(t.context, QStringLiteral("TANCA"), QString(), QString()));
+    EXPECT_TRUE(t.dialogs.messages().empty()) << t.dialogs.messages()[0].toStdString();
+}
+
 TEST_F(MotorCossosTest, ALabelSheetTakesOneLabelPerRowAcrossThenDown) {
     CarregaDefinicio(db(), QStringLiteral("Socis.sql"));
     const char* noms[] = {"Anna", "Pere", "Joan", "Marta", "Pau", "Laia", "Roc"};

@@ -232,7 +232,7 @@ double CompositorInforme::DibuixaCos(EstatCos& cos, double top, double limit) {
         // not fit on any: the first row of a page always goes.
         if (y + alt > limit + 1e-6 && posades > 0) break;
         if (real) DibuixaFilaCos(*cos.item, fila, y);
-        Suma(*cos.item, fila);
+        Suma(*cos.item, fila, false);
         y += alt;
         ++cos.seguent;
         ++posades;
@@ -300,11 +300,14 @@ double CompositorInforme::DibuixaCosNiat(const ItemInforme& cos, const Fila& par
     return top;
 }
 
-void CompositorInforme::Suma(const ItemInforme& cos, const Fila& fila) {
+void CompositorInforme::Suma(const ItemInforme& cos, const Fila& fila, bool niat) {
     for (const ItemInforme& it : e_.definicio.itemsCos(cos.numeroCos())) {
         if (it.tipus == tipus_item::Cos) {
-            const FilesConsulta& niat = FilesNiat(it, fila);
-            for (size_t r = 0; r < niat.files.size(); ++r) Suma(it, Fila{&niat, r});
+            // Rows are summed as deep as they print: a body on the page and
+            // the bodies it holds, never further.
+            if (niat) continue;
+            const FilesConsulta& files = FilesNiat(it, fila);
+            for (size_t r = 0; r < files.files.size(); ++r) Suma(it, Fila{&files, r}, true);
             continue;
         }
         if (!it.sumar || it.text().trimmed().isEmpty()) continue;

@@ -77,7 +77,7 @@ private:
     double DibuixaFilaCos(const ItemInforme& cos, const Fila& fila, double y);
     double DibuixaCosNiat(const ItemInforme& cos, const Fila& pare, double inici);
     const FilesConsulta& FilesNiat(const ItemInforme& cos, const Fila& pare);
-    void Suma(const ItemInforme& cos, const Fila& fila);
+    void Suma(const ItemInforme& cos, const Fila& fila, bool niat);
     QString TexteItem(const ItemInforme& it, const Fila& fila, int numRegistre) const;
     QRectF DibuixaTexte(const ItemInforme& it, const QString& text, double x, double top, double baix);
     QRectF DibuixaCodiBarres(const ItemInforme& it, const FormatTexte& format, const QString& text, double x, double top);

@@ -3,6 +3,8 @@
 #include "data/recordset.h"
 #include "data/sql_helpers.h"
 #include "platform/error.h"
+#include "reports/cossos_informe.h"
+#include "reports/model_items.h"
 
 namespace orvalda {
 namespace {
@@ -48,14 +50,11 @@ ItemInforme LlegeixItem(const Recordset& r) {
 
 }  // namespace
 
-int ItemInforme::numeroCos() const {
-    bool ok = false;
-    const int n = text().trimmed().toInt(&ok);
-    return ok ? n : 0;
-}
+int ItemInforme::numeroCos() const { return NumeroCos(text()).value_or(-1); }
 
 const std::vector<ItemInforme>& DefinicioInforme::itemsCos(int numCos) const {
     static const std::vector<ItemInforme> kCap;
+    if (numCos < 0) return kCap;  // a body without a number holds nothing
     const auto it = items.find(numCos);
     return it == items.end() ? kCap : it->second;
 }
@@ -114,7 +113,62 @@ DefinicioInforme LlegeixDefinicio(Connection& connexio, const QString& clau) {
             d.filtres.push_back({Sencer(r, "NumCos"), Text(r, "NomCamp"), Text(r, "Titol"), Sencer(r, "TipusDada"),
                                  Text(r, "InstruccioSQL"), Text(r, "TipusCamp").trimmed()});
     }
+    ComprovaCossos(d);
     return d;
+}
+
+void ComprovaCossos(const DefinicioInforme& d) {
+    // A walk from the page through the bodies each body holds, with a stack
+    // of its own (a long chain of bodies cannot exhaust the program's), each
+    // body's items gone through once: a body met again while it is still
+    // on the way down holds itself.
+    enum class Estat { Pendent, EnCami, Fet };
+    std::map<int, Estat> estat;
+    struct Pas {
+        int numero;
+        size_t seguent;  // the next of its items to look at
+    };
+    std::vector<Pas> cami;
+    const auto numero = [&d](const ItemInforme& cos) {
+        const int n = cos.numeroCos();
+        if (n < 1)
+            throw Error(kCossosIncorrectes, QStringLiteral("El cos «%1» de l'informe «%2» no té un número vàlid: "
+                                                           "ha de ser un nombre enter a partir d'1.")
+                                                .arg(cos.text(), d.clau));
+        return n;
+    };
+    const auto entra = [&](const ItemInforme& cos) {
+        const int n = numero(cos);
+        Estat& e = estat[n];
+        if (e == Estat::Fet) return;
+        if (e == Estat::EnCami) {
+            QStringList entremig;
+            size_t i = 0;
+            while (cami[i].numero != n) ++i;
+            for (++i; i < cami.size(); ++i) entremig << QString::number(cami[i].numero);
+            QString text = QStringLiteral("El cos %1 de l'informe «%2» es conté a si mateix").arg(n).arg(d.clau);
+            if (entremig.size() == 1) text += QStringLiteral(" a través del cos %1").arg(entremig[0]);
+            else if (entremig.size() > 1) text += QStringLiteral(" a través dels cossos %1").arg(entremig.join(QStringLiteral(", ")));
+            throw Error(kCossosIncorrectes, text + QLatin1Char('.'));
+        }
+        e = Estat::EnCami;
+        cami.push_back({n, 0});
+    };
+    for (const ItemInforme& arrel : d.itemsCos(0)) {
+        if (arrel.tipus != tipus_item::Cos) continue;
+        entra(arrel);
+        while (!cami.empty()) {
+            Pas& pas = cami.back();
+            const std::vector<ItemInforme>& items = d.itemsCos(pas.numero);
+            while (pas.seguent < items.size() && items[pas.seguent].tipus != tipus_item::Cos) ++pas.seguent;
+            if (pas.seguent == items.size()) {
+                estat[pas.numero] = Estat::Fet;
+                cami.pop_back();
+                continue;
+            }
+            entra(items[pas.seguent++]);  // may grow `cami`: `pas` is not used after it
+        }
+    }
 }
 
 }  // namespace orvalda

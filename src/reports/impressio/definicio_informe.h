@@ -28,7 +28,8 @@ struct ItemInforme {
     int imprimirEnPlanes = 0;
 
     QString text() const { return nomCamp.isNull() ? QString() : nomCamp.toString(); }
-    // A body item's number: its `NomCamp` as a whole number, 0 when it is none.
+    // A body item's number: its `NomCamp` as a whole number from 1; -1 when
+    // it is none, so that such a body never holds the page's items.
     int numeroCos() const;
 };
 
@@ -69,8 +70,18 @@ struct DefinicioInforme {
 
 // ADO's "no current record": the definition is not in the file.
 constexpr long kInformeInexistent = 3021;
+// ADO's "arguments in conflict": a body the engine cannot lay out.
+constexpr long kCossosIncorrectes = 3001;
 
-// Throws Error kInformeInexistent when no definition has that key.
+// Throws Error kInformeInexistent when no definition has that key, and
+// kCossosIncorrectes when its bodies cannot print (ComprovaCossos).
 DefinicioInforme LlegeixDefinicio(Connection& connexio, const QString& clau);
+
+// Refuses, before anything prints, a definition whose bodies cannot be laid
+// out: a body reached from the page whose number is not a whole number from
+// 1 ("x", "0", "" as an imported or scripted definition may hold), or a body
+// that holds itself, directly or through the bodies it holds. The message
+// names the report and the body. Linear in the definition's items.
+void ComprovaCossos(const DefinicioInforme& definicio);
 
 }  // namespace orvalda
