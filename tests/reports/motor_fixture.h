@@ -7,8 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRectF>
 #include <QStandardPaths>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "data/car_park_fixture.h"
 #include "net/qstring_printer.h"
@@ -41,6 +44,57 @@ inline QString TextPdf(const QString& pdf) {
 inline QStringList PaginesPdf(const QString& pdf) {
     QStringList pagines = TextPdf(pdf).split(QLatin1Char('\f'));
     if (!pagines.isEmpty() && pagines.last().trimmed().isEmpty()) pagines.removeLast();
+    return pagines;
+}
+
+// Where pdftotext finds each line and word of a PDF, in millimetres from a
+// page's top-left corner.
+struct TextPdfAmbLloc {
+    QString text;
+    QRectF caixa;
+};
+struct PaginaPdf {
+    QSizeF mida;
+    std::vector<TextPdfAmbLloc> linies;
+    std::vector<TextPdfAmbLloc> paraules;
+    // The line holding a word that starts with `inici`; an empty one when none does.
+    TextPdfAmbLloc linia(const QString& inici) const {
+        for (const TextPdfAmbLloc& l : linies)
+            if (l.text.split(QLatin1Char(' ')).contains(inici) || l.text.startsWith(inici)) return l;
+        return {};
+    }
+    QString text() const {
+        QStringList t;
+        for (const TextPdfAmbLloc& l : linies) t << l.text;
+        return t.join(QLatin1Char('\n'));
+    }
+};
+inline std::vector<PaginaPdf> PaginesAmbLloc(const QString& pdf) {
+    const QString xml = Sortida(QStringLiteral("pdftotext"), {QStringLiteral("-bbox-layout"), pdf, QStringLiteral("-")});
+    constexpr double kMmPerPunt = 25.4 / 72;
+    auto caixa = [](const QXmlStreamAttributes& a) {
+        auto v = [&a](const char* nom) { return a.value(QString::fromLatin1(nom)).toDouble() * kMmPerPunt; };
+        return QRectF(QPointF(v("xMin"), v("yMin")), QPointF(v("xMax"), v("yMax")));
+    };
+    std::vector<PaginaPdf> pagines;
+    QXmlStreamReader r(xml);
+    while (!r.atEnd()) {
+        if (r.readNext() != QXmlStreamReader::StartElement) continue;
+        const QXmlStreamAttributes a = r.attributes();
+        if (r.name() == QLatin1String("page")) {
+            pagines.push_back({QSizeF(a.value(QStringLiteral("width")).toDouble() * kMmPerPunt,
+                                      a.value(QStringLiteral("height")).toDouble() * kMmPerPunt), {}, {}});
+        } else if (r.name() == QLatin1String("line") && !pagines.empty()) {
+            pagines.back().linies.push_back({QString(), caixa(a)});
+        } else if (r.name() == QLatin1String("word") && !pagines.empty() && !pagines.back().linies.empty()) {
+            const QRectF c = caixa(a);
+            const QString paraula = r.readElementText();
+            pagines.back().paraules.push_back({paraula, c});
+            QString& linia = pagines.back().linies.back().text;
+            linia += (linia.isEmpty() ? QString() : QStringLiteral(" ")) + paraula;
+        }
+    }
+    EXPECT_FALSE(r.hasError()) << r.errorString().toStdString() << xml.left(300).toStdString();
     return pagines;
 }
 

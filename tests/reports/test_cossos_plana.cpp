@@ -250,13 +250,21 @@ TEST_F(CossosPlanaTest, ASampleReportWithEveryKindOfItemDrawsEachWhereItsMillime
     EXPECT_EQ(punt(*f, 50, 30).x(), 213) << "50 mm at zoom 32 on a 96 dpi screen";
     EXPECT_EQ(f->Elements(2).X1, 50);
     EXPECT_EQ(f->Elements(2).Descripcio, "Camp: Nom");
-    // The barcode fields show their sample as text in Arial, not in the item's font.
+    // The barcode fields show as they print: bars 10 mm high for a value of
+    // the sample's length, and the sample under them in Arial, not in the
+    // item's font. Code 128 C carries digits alone: the sample's "X" show as 0.
     SuperficieMm& plana = f->picPlana->Superficie();
     FormatTexte arial;
     arial.tipusCamp = tipus_item::Camp;
     arial.nomFont = QStringLiteral("Arial");
     PosaFontTexte(plana, arial, f->Ampliacio());
-    for (int i : {4, 5}) EXPECT_NEAR(f->Elements(i).X2 - f->Elements(i).X1, plana.AmpleText("XXXXXXXX"), 1e-4) << i;
+    EXPECT_NEAR(f->Elements(4).Y2 - f->Elements(4).Y1, 10 + plana.AltText("XXXXXXXX"), 1e-4);
+    EXPECT_NEAR(f->Elements(5).Y2 - f->Elements(5).Y1, 10 + plana.AltText("00000000"), 1e-4);
+    // Code 39: start, 8 characters and stop of 16 modules less the last gap;
+    // Code 128 C: start, 4 pairs and the check of 11, the stop of 13.
+    const double modul = 25.4 / 75;
+    EXPECT_NEAR(f->Elements(4).X2 - f->Elements(4).X1, (10 * 16 - 1 + 20) * modul, 1e-3);
+    EXPECT_NEAR(f->Elements(5).X2 - f->Elements(5).X1, (6 * 11 + 13 + 20) * modul, 1e-3);
     EXPECT_TRUE(f->Elements(4).Descripcio.startsWith("Camp CB39"));
     // Shown to a user, the view can be looked at: a screenshot where asked for.
     const QString captura = qEnvironmentVariable("ORVALDA_CAPTURA_VISTA");

@@ -433,7 +433,13 @@ TEST_F(GraficTest, PageTextsShowTheirSamplesAnchoredByAlignmentAndAnOpenComposit
     EXPECT_NEAR(dreta.X2, 100, 1e-4) << "a right-aligned text ends at X1";
     EXPECT_NEAR(dreta.X1, 100 - ample, 1e-4);
     EXPECT_NEAR((centre.X1 + centre.X2) / 2, 100, 1e-4) << "a centred one is centred on it";
-    EXPECT_NEAR(f->Elements(3).X2 - f->Elements(3).X1, ample, 1e-4) << "the barcode field measures as Arial";
+    // The barcode field shows as it prints: "*XXXXX*" in Code 39 is 131
+    // modules of a 75th of an inch with its quiet zones, 10 mm of bars, and
+    // its sample under them in Arial.
+    const ElementPlana barres = f->Elements(3);
+    EXPECT_NEAR(barres.X2 - barres.X1, 131 * 25.4 / 75, 1e-3);
+    EXPECT_NEAR(barres.Y2 - barres.Y1, 10 + (esquerra.Y2 - esquerra.Y1), 1e-3);
+    EXPECT_EQ(plana(*f, 50 + 10 * 25.4 / 75 + 0.15, 12), kNegre) << "the first bar";
     EXPECT_GT(std::abs(f->Elements(4).X2 - f->Elements(4).X1 - ample), 1) << "a plain field keeps its own font";
     EXPECT_EQ(plana(*f, 50, 5), kNegre) << "framed";
     EXPECT_EQ(punt(*f, 50, 5).x(), 213) << "50 mm at zoom 32 on a 96 dpi screen";
@@ -445,6 +451,33 @@ TEST_F(GraficTest, PageTextsShowTheirSamplesAnchoredByAlignmentAndAnOpenComposit
     EXPECT_GT(alt, 5) << "two lines, the second 5 mm below the first";
     EXPECT_NEAR(f->Elements(6).Y1, 40 + alt, 1e-4) << "the box below moved down by the text's height";
     EXPECT_TRUE(t.dialogs.messages().empty());
+}
+
+// An empty font size or colour, as an imported definition may hold: the
+// view draws the text as the engine prints it, at 8 points in black, and
+// every item after it is drawn and can be picked.
+TEST_F(GraficTest, ATextWithoutItsSizeOrColourShowsAtEightPointsBlackAndTheRestOfThePageFollows) {
+    const QString text = QStringLiteral(
+        "Insert Into ImpressionsDefinicioCamps (Clau, NumCos, NumLinia, TipusCamp, NomCamp, X1, Y1, X2, Color, NomFont, "
+        "MidaFont, Alineacio, InstruccioSQL, Interliniat) Values ('R1', 0, ?, ?, 'Total', 20, ?, 100, ?, 'Arial', ?, 0, ?, ?)");
+    db().execute(text, {1, tipus_item::Texte, 10, Value(), Value(), Value(), 0});             // no size, no colour
+    db().execute(text, {2, tipus_item::Texte, 20, 0, 8, Value(), 0});                         // 8 points, black
+    db().execute(text, {3, tipus_item::TexteCompost, 30, Value(), Value(), QStringLiteral("Total"), Value()});
+    posaItem(4, tipus_item::Caixa, 20, 60, 60, 70);
+    auto f = obreVista();
+    EXPECT_TRUE(t.dialogs.messages().empty()) << t.dialogs.messages()[0].toStdString();
+    ASSERT_EQ(f->NumElements(), 4);
+    const ElementPlana buit = f->Elements(0), vuit = f->Elements(1);
+    EXPECT_NEAR(buit.X2 - buit.X1, vuit.X2 - vuit.X1, 1e-4);
+    EXPECT_NEAR(buit.Y2 - buit.Y1, vuit.Y2 - vuit.Y1, 1e-4);
+    EXPECT_NEAR(f->Elements(2).Y2 - f->Elements(2).Y1, vuit.Y2 - vuit.Y1, 1e-4) << "a composite text on one line";
+    // The box after them (pushed down by the open composite text) is drawn
+    // and taken by a click on its edge.
+    const ElementPlana caixa = f->Elements(3);
+    EXPECT_NEAR(caixa.Y1, 60 + vuit.Y2 - vuit.Y1, 1e-4);
+    EXPECT_EQ(plana(*f, 40, caixa.Y1), kNegre);
+    QTest::mouseClick(f->picPlana, Qt::LeftButton, {}, punt(*f, 40, caixa.Y2));
+    EXPECT_EQ(f->Seleccionat(), 3);
 }
 
 TEST_F(GraficTest, AFixedTextWithoutItsTextStopsTheRedrawOnceAndKeepsWhatWasDrawn) {

@@ -82,6 +82,64 @@ TEST_F(MotorTest, EachRowIsAPageAndASecondJobInTheSameSecondGetsANameOfItsOwn) {
     EXPECT_TRUE(pagines[1].contains(QStringLiteral("000042")));
 }
 
+// A text that may run onto several lines and has no `X2` is anchored on its
+// `X1` as the layout view shows it: right-aligned lines end there, centred
+// ones are centred on it, left ones start there.
+TEST_F(MotorTest, AMultiLineTextWithoutItsRightEdgeIsAnchoredOnItsX1) {
+    const QString llarg = QStringLiteral("Aquest text no hi cap en una sola línia i s'ha de partir en unes quantes línies. ").repeated(3).trimmed();
+    db().execute("Insert Into ImpressionsDefinicioGeneral (Clau, Descripcio) Values ('LINIES', 'x')");
+    const QString item = QStringLiteral(
+        "Insert Into ImpressionsDefinicioCamps (Clau, NumCos, NumLinia, TipusCamp, NomCamp, X1, Y1, X2, Y2, Color, NomFont, "
+        "MidaFont, Alineacio, MultiLinia, Interliniat) Values ('LINIES', 0, ?, 5, ?, ?, ?, 0, 0, 0, 'Liberation Sans', 10, ?, 1, 5)");
+    db().execute(item, {1, llarg, 150, 20, 1});
+    db().execute(item, {2, llarg, 60, 80, 2});
+    db().execute(item, {3, QStringLiteral("Primera línia\r\nSegona"), 20, 140, 0});
+    ASSERT_TRUE(ImprimeixInforme(t.context, QStringLiteral("LINIES"), QString(), QString()));
+    ASSERT_EQ(pdfs.size(), 1);
+    const std::vector<PaginaPdf> pagines = PaginesAmbLloc(pdfs[0]);
+    ASSERT_EQ(pagines.size(), 1u);
+    struct Cas {
+        const char* alineacio;
+        double des, fins;  // the lines' tops lie in this band
+        std::function<double(const QRectF&)> ancora;
+        double x1;
+        size_t linies;
+    } casos[] = {
+        {"right", 19, 70, [](const QRectF& c) { return c.right(); }, 150, 3},
+        {"centre", 79, 130, [](const QRectF& c) { return c.center().x(); }, 60, 3},
+        {"left", 139, 160, [](const QRectF& c) { return c.left(); }, 20, 2},
+    };
+    for (const Cas& c : casos) {
+        size_t linies = 0;
+        for (const TextPdfAmbLloc& l : pagines[0].linies) {
+            if (l.caixa.top() < c.des || l.caixa.top() > c.fins) continue;
+            ++linies;
+            EXPECT_NEAR(c.ancora(l.caixa), c.x1, 0.3) << c.alineacio << ": " << l.text.toStdString();
+            EXPECT_GE(l.caixa.left(), 0) << c.alineacio;
+            EXPECT_LE(l.caixa.right(), pagines[0].mida.width()) << c.alineacio;
+        }
+        EXPECT_GE(linies, c.linies) << c.alineacio << "\n" << pagines[0].text().toStdString();
+    }
+}
+
+// Fonts named as on Windows print in the families fontconfig gives for them,
+// the same the layout view shows: serif stays serif.
+TEST_F(MotorTest, WindowsFontsPrintInTheirInstalledTwins) {
+    db().execute("Insert Into ImpressionsDefinicioGeneral (Clau, Descripcio) Values ('FONTS', 'x')");
+    const QString item = QStringLiteral(
+        "Insert Into ImpressionsDefinicioCamps (Clau, NumCos, NumLinia, TipusCamp, NomCamp, X1, Y1, Color, NomFont, MidaFont, "
+        "Alineacio) Values ('FONTS', 0, ?, 5, ?, 20, ?, 0, ?, 10, 0)");
+    db().execute(item, {1, QStringLiteral("Romana"), 20, QStringLiteral("Times New Roman")});
+    db().execute(item, {2, QStringLiteral("Pal"), 30, QStringLiteral("Arial")});
+    db().execute(item, {3, QStringLiteral("Fixa"), 40, QStringLiteral("Courier New")});
+    ASSERT_TRUE(ImprimeixInforme(t.context, QStringLiteral("FONTS"), QString(), QString()));
+    ASSERT_EQ(pdfs.size(), 1);
+    const QString fonts = Sortida(QStringLiteral("pdffonts"), {pdfs[0]});
+    for (const char* font : {"LiberationSerif", "LiberationSans", "LiberationMono"})
+        EXPECT_TRUE(fonts.contains(QString::fromUtf8(font))) << font << "\n" << fonts.toStdString();
+    EXPECT_FALSE(fonts.contains(QStringLiteral("DejaVu"))) << fonts.toStdString();
+}
+
 // Pictures print from their file, or from the file a column of the row names.
 TEST_F(MotorTest, PicturesPrintFromTheirFileOrFromTheColumnThatNamesIt) {
     auto imatge = [this](const char* nom, QColor color) {
@@ -95,8 +153,9 @@ TEST_F(MotorTest, PicturesPrintFromTheirFileOrFromTheColumnThatNamesIt) {
     };
     const QString vermella = imatge("vermella.png", Qt::red);
     const QString blava = imatge("blava.png", Qt::blue);
-    db().execute("Insert Into Socis (CodiSoci, Nom) Values ('00001', ?)", {blava});
-    db().execute("Insert Into ImpressionsDefinicioGeneral (Clau, Descripcio, InstruccioSQL) Values ('FOTO', 'x', 'Select Nom As Foto From Socis')");
+    // A path of any length: the member's notes hold it, wherever the test runs.
+    db().execute("Insert Into Socis (CodiSoci, Observacions) Values ('00001', ?)", {blava});
+    db().execute("Insert Into ImpressionsDefinicioGeneral (Clau, Descripcio, InstruccioSQL) Values ('FOTO', 'x', 'Select Observacions As Foto From Socis')");
     db().execute("Insert Into ImpressionsDefinicioCamps (Clau, NumCos, NumLinia, TipusCamp, NomCamp, X1, Y1, X2, Y2, Interliniat) "
                  "Values ('FOTO', 0, 1, 3, ?, 10, 10, 20, 10, 0)", {vermella});
     db().execute("Insert Into ImpressionsDefinicioCamps (Clau, NumCos, NumLinia, TipusCamp, NomCamp, X1, Y1, X2, Y2, Interliniat) "

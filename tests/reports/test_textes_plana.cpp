@@ -180,7 +180,9 @@ TEST(ImprimeixTexte, JustifiedLines) {
     }
 }
 
-TEST(FontTexte, SizeScalesWithTheZoomAndBarcodesAndUnknownNamesShowInArial) {
+// Fonts are the families fontconfig gives for their names: Arial's is
+// Liberation Sans where fonts-liberation is installed, as it is here.
+TEST(FontTexte, SizeScalesWithTheZoomAndBarcodesAndUnknownNamesShowInArialsFamily) {
     SuperficieMm s;
     const struct {
         int tipus;
@@ -191,10 +193,11 @@ TEST(FontTexte, SizeScalesWithTheZoomAndBarcodesAndUnknownNamesShowInArial) {
     } casos[] = {
         {tipus_item::Camp, "DejaVu Sans", 32, "DejaVu Sans", 11.428572},
         {tipus_item::Camp, "DejaVu Sans", 16, "DejaVu Sans", 5.714286},
-        {tipus_item::CampCB39, "DejaVu Sans", 32, "Arial", 11.428572},
-        {tipus_item::CampCB128C, "DejaVu Sans", 32, "Arial", 11.428572},
-        {tipus_item::Texte, "Cap Font Així", 32, "Arial", 11.428572},
-        {tipus_item::Texte, {}, 32, "Arial", 11.428572},
+        {tipus_item::Camp, "Times New Roman", 28, "Liberation Serif", 10},
+        {tipus_item::CampCB39, "DejaVu Sans", 32, "Liberation Sans", 11.428572},
+        {tipus_item::CampCB128C, "DejaVu Sans", 32, "Liberation Sans", 11.428572},
+        {tipus_item::Texte, "Cap Font Així", 32, "Liberation Sans", 11.428572},
+        {tipus_item::Texte, {}, 32, "Liberation Sans", 11.428572},
     };
     for (const auto& c : casos) {
         FormatTexte format;

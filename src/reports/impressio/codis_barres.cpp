@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/error.h"
+#include "reports/model_items.h"
 
 namespace orvalda {
 namespace {
@@ -90,6 +91,19 @@ std::vector<int> BarresCode128C(QString& valor) {
     Afegeix(barres, kCode128[suma % 103]);
     Afegeix(barres, kStop128);
     return barres;
+}
+
+QString MostraCodiBarres(int tipusCamp, const QString& mostra) {
+    QString valor = mostra.trimmed();
+    if (tipusCamp == tipus_item::CampCB39) {
+        valor = valor.toUpper();
+        for (QChar& c : valor)
+            if (c == QLatin1Char('*') || !Elements39(c)) c = QLatin1Char('0');
+        return valor;
+    }
+    for (QChar& c : valor)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) c = QLatin1Char('0');
+    return valor.isEmpty() ? QStringLiteral("0") : valor;
 }
 
 }  // namespace orvalda

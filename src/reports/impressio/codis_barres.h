@@ -24,4 +24,11 @@ std::vector<int> BarresCode128C(QString& valor);
 // Quiet zone each side, in modules.
 constexpr int kZonaSilenci = 10;
 
+// What a sample value becomes so that the symbol can carry it, with the
+// same number of characters: the layout view draws bars of the width a
+// value of that length takes. Code 39 (kind 16) puts "0" for each character
+// it has no symbol for; Code 128 C (kind 17) for each one that is not a
+// digit, and "0" for an empty value.
+QString MostraCodiBarres(int tipusCamp, const QString& mostra);
+
 }  // namespace orvalda

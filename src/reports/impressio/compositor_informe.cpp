@@ -6,7 +6,6 @@
 
 #include "data/sql_helpers.h"
 #include "platform/error.h"
-#include "reports/impressio/codis_barres.h"
 #include "reports/impressio/texte_valor.h"
 #include "reports/layout/dibuix_items.h"
 #include "reports/model_items.h"
@@ -18,11 +17,6 @@ namespace {
 constexpr double kAmpliacioPaper = 28;
 // Pen widths are stored as screen pixels.
 constexpr double kPixelsPantalla = 96;
-// A narrow bar, and the height of the bars.
-constexpr double kModulBarresMm = 0.33;
-constexpr double kAltBarresMm = 10;
-// A font size for an item that has none.
-constexpr double kMidaFontDefecte = 8;
 
 bool EsTexte(int tipus) {
     using namespace tipus_item;
@@ -40,8 +34,6 @@ bool EsTexteDeCos(int tipus) {
     return tipus == Texte || tipus == Camp || tipus == NumeroRegistre || tipus == TexteCompost ||
            tipus == Filtre || tipus == CampCB39 || tipus == CampCB128C;
 }
-
-Value O(const Value& v, const Value& siNull) { return v.isNull() ? siNull : v; }
 
 }  // namespace
 
@@ -353,66 +345,45 @@ QString CompositorInforme::TexteItem(const ItemInforme& it, const Fila& fila, in
 }
 
 QRectF CompositorInforme::DibuixaTexte(const ItemInforme& it, const QString& text, double x, double top, double baix) {
-    FormatTexte format = FormatTexteDe(Value(it.tipus), it.nomFont, O(it.midaFont, Value(kMidaFontDefecte)), it.negreta,
-                                       it.italica, O(it.color, Value(0)), it.alineacio, O(it.interliniat, Value(0)));
+    FormatTexte format = FormatTexteDe(Value(it.tipus), it.nomFont, it.midaFont, it.negreta, it.italica, it.color,
+                                       it.alineacio, it.interliniat);
     PosaFontTexte(superficie_, format, kAmpliacioPaper);
     if (it.tipus == tipus_item::CampCB39 || it.tipus == tipus_item::CampCB128C)
-        return DibuixaCodiBarres(it, format, text, x, top);
+        return DibuixaCodiBarresItem(superficie_, format, text, x, top);
     if (it.tipus == tipus_item::TexteCompost) return DibuixaTexteItem(superficie_, format, text, x, x, it.x2, top, baix);
     if (it.multiLinia) {
         // A text that may run onto several lines is placed as a composite
-        // text is: in its box (to `X2`, else to the page's edge), broken at
-        // blanks, a line of its own font's height when it has no spacing.
+        // text is: in its box, broken at blanks, a line of its own font's
+        // height when it has no spacing. Without an `X2` the box is anchored
+        // on `X1` as a single line is: a right-aligned text ends there, a
+        // centred one is centred on it, a left one starts there; each runs
+        // as far as the document's edge allows.
         FormatTexte linies = format;
         linies.tipusCamp = tipus_item::TexteCompost;
         const double interliniat = it.interliniat.isNull() ? 0 : it.interliniat.toDouble();
         linies.interliniat = interliniat > 0 ? interliniat : superficie_.AltText(QStringLiteral("X"));
-        const double dreta = it.x2 > it.x1 ? it.x2 : ampleDoc_;
+        double esquerra = x, dreta = it.x2;
+        if (it.x2 <= it.x1) {
+            if (format.alineacio == alineacio::Dreta) {
+                esquerra = 0;
+                dreta = x;
+            } else if (format.alineacio == alineacio::Centrar) {
+                const double mig = std::max(0.0, std::min(x, ampleDoc_ - x));
+                esquerra = x - mig;
+                dreta = x + mig;
+            } else {
+                dreta = ampleDoc_;
+            }
+        }
         const double fons = it.y2 > it.y1 ? top + (it.y2 - it.y1) : 0;
-        double esquerra = x;
-        if (format.alineacio == alineacio::Dreta || format.alineacio == alineacio::Centrar) esquerra = x;
         return DibuixaTexteItem(superficie_, linies, text, esquerra, esquerra, dreta, top, fons);
     }
     (void)baix;
     return DibuixaTexteItem(superficie_, format, text, x, x, 0, top, 0);
 }
 
-QRectF CompositorInforme::DibuixaCodiBarres(const ItemInforme& it, const FormatTexte& format, const QString& text,
-                                             double x, double top) {
-    QString valor = text.trimmed();
-    std::vector<int> barres;
-    if (it.tipus == tipus_item::CampCB39) {
-        valor = valor.toUpper();
-        barres = BarresCode39(valor);
-    } else {
-        barres = BarresCode128C(valor);
-    }
-    // A module of whole device pixels, so every bar of a width is as wide as the others.
-    const double pixelsPerMm = superficie_.PixelsPerMmX();
-    const double modul = std::max(1.0, std::round(kModulBarresMm * pixelsPerMm)) / pixelsPerMm;
-    int moduls = 2 * kZonaSilenci;
-    for (int w : barres) moduls += w;
-    const double ample = moduls * modul;
-    double inici = x;
-    if (format.alineacio == alineacio::Dreta) inici = x - ample;
-    else if (format.alineacio == alineacio::Centrar) inici = x - ample / 2;
-    // Start on a whole pixel, so the rounding is the same at every edge.
-    inici = superficie_.Mm(QPointF(superficie_.Pixel(QPointF(inici, top)))).x();
-    double bx = inici + kZonaSilenci * modul;
-    for (size_t i = 0; i < barres.size(); ++i) {
-        const double w = barres[i] * modul;
-        if (i % 2 == 0) superficie_.Ple(QPointF(bx, top), QPointF(bx + w, top + kAltBarresMm), format.color);
-        bx += w;
-    }
-    const double ampleText = superficie_.AmpleText(valor);
-    superficie_.Posicio = QPointF(inici + (ample - ampleText) / 2, top + kAltBarresMm);
-    const double altText = superficie_.AltText(valor);
-    superficie_.Imprimeix(valor);
-    return QRectF(inici, top, ample, kAltBarresMm + altText);
-}
-
 void CompositorInforme::DibuixaLinia(const ItemInforme& it, const QPointF& a, const QPointF& b) {
-    PlomaItem ploma = PlomaDeItem(it.gruix, it.interliniat, O(it.color, Value(0)));
+    PlomaItem ploma = PlomaDeItem(it.gruix, it.interliniat, it.color);
     ploma.gruix = std::max(1, static_cast<int>(std::lround(ploma.gruix * pixelsPerPolzada_ / kPixelsPantalla)));
     DibuixaLiniaOCaixa(superficie_, it.tipus, a, b, ploma);
 }

@@ -29,7 +29,6 @@ class QPagedPaintDevice;
 namespace orvalda {
 
 class Connection;
-struct FormatTexte;
 
 // An item names a column its query does not have (ADO's "item not found").
 constexpr long kCampInexistent = 3265;
@@ -80,7 +79,6 @@ private:
     void Suma(const ItemInforme& cos, const Fila& fila, bool niat);
     QString TexteItem(const ItemInforme& it, const Fila& fila, int numRegistre) const;
     QRectF DibuixaTexte(const ItemInforme& it, const QString& text, double x, double top, double baix);
-    QRectF DibuixaCodiBarres(const ItemInforme& it, const FormatTexte& format, const QString& text, double x, double top);
     void DibuixaLinia(const ItemInforme& it, const QPointF& a, const QPointF& b);
     void DibuixaImatge(const ItemInforme& it, const Fila& fila, double y1);
     std::vector<Condicio> CondicionsCos(const ItemInforme& cos, const Fila& pare, bool ambFiltre2) const;

@@ -1,14 +1,14 @@
 #include "reports/layout/dibuix_items.h"
 
 #include <algorithm>
+#include <cmath>
 
-#include <QFontDatabase>
-#include <QHash>
-#include <QMutex>
 #include <QImageReader>
 
 #include "data/sql_helpers.h"
 #include "platform/error.h"
+#include "platform/familia_font.h"
+#include "reports/impressio/codis_barres.h"
 #include "reports/layout/imprimeix_texte.h"
 #include "reports/layout/superficie_mm.h"
 #include "reports/model_items.h"
@@ -84,27 +84,8 @@ void DibuixaImatgeItem(SuperficieMm& superficie, const QImage& imatge, const QRe
 }
 
 namespace {
-
-double NombreObligat(const Value& v) {
-    if (v.isNull()) throw Error(94, QStringLiteral("Uso no válido de Null"));
-    return v.toDouble();
-}
-
+// The font of barcode fields' text and of an item that names none.
 const QString kFontSubstituta = QStringLiteral("Arial");
-
-// Whether a font family is installed. Asking the font database costs far more
-// than drawing the text (it resolves aliases through fontconfig each time), so
-// each name is asked once a run; fonts are installed at start-up, before any
-// report is drawn.
-bool FamiliaInstallada(const QString& nom) {
-    static QMutex mutex;
-    static QHash<QString, bool> installades;
-    const QMutexLocker lock(&mutex);
-    auto it = installades.constFind(nom);
-    if (it == installades.constEnd()) it = installades.insert(nom, QFontDatabase::hasFamily(nom));
-    return it.value();
-}
-
 }  // namespace
 
 FormatTexte FormatTexteDe(const Value& tipusCamp, const Value& nomFont, const Value& midaFont, const Value& negreta,
@@ -112,21 +93,19 @@ FormatTexte FormatTexteDe(const Value& tipusCamp, const Value& nomFont, const Va
     FormatTexte f;
     f.tipusCamp = tipusCamp.isNull() ? 0 : static_cast<int>(tipusCamp.toLong());
     f.nomFont = nomFont;
-    f.midaFont = NombreObligat(midaFont);
+    f.midaFont = midaFont.isNull() ? kMidaFontDefecte : midaFont.toDouble();
     f.negreta = ValorBoolea(negreta);
     f.italica = ValorBoolea(italica);
-    NombreObligat(color);
-    f.color = ColorDeValor(color);
+    f.color = ColorDeValor(color);  // black when empty
     f.alineacio = alineacio.isNull() ? 0 : static_cast<int>(alineacio.toLong());
-    f.interliniat = f.tipusCamp == tipus_item::TexteCompost ? NombreObligat(interliniat) : 0;
+    f.interliniat = f.tipusCamp == tipus_item::TexteCompost && !interliniat.isNull() ? interliniat.toDouble() : 0;
     return f;
 }
 
 void PosaFontTexte(SuperficieMm& superficie, const FormatTexte& format, double ampliacio) {
     const bool codiBarres = format.tipusCamp == tipus_item::CampCB39 || format.tipusCamp == tipus_item::CampCB128C;
-    QString nom = codiBarres || format.nomFont.isNull() ? kFontSubstituta : format.nomFont.toString().trimmed();
-    if (nom.isEmpty() || !FamiliaInstallada(nom)) nom = kFontSubstituta;
-    QFont font(nom);
+    const QString nom = codiBarres || format.nomFont.isNull() ? kFontSubstituta : format.nomFont.toString();
+    QFont font(FamiliaFont(nom));
     const double punts = static_cast<float>(format.midaFont * ampliacio / 28);
     if (punts > 0) font.setPointSizeF(punts);
     font.setBold(format.negreta);
@@ -155,6 +134,42 @@ QRectF DibuixaTexteItem(SuperficieMm& superficie, const FormatTexte& format, con
     const double alt = superficie.AltText(text);
     superficie.Imprimeix(text);
     return QRectF(inici, top, ample, alt);
+}
+
+QRectF DibuixaCodiBarresItem(SuperficieMm& superficie, const FormatTexte& format, const QString& valor, double x1,
+                             double top) {
+    // A 75th of an inch is a whole number of pixels at 300, 600 and 1200 dpi.
+    constexpr double kModulBarresMm = 25.4 / 75;
+    QString text = valor.trimmed();
+    std::vector<int> barres;
+    if (format.tipusCamp == tipus_item::CampCB39) {
+        text = text.toUpper();
+        barres = BarresCode39(text);
+    } else {
+        barres = BarresCode128C(text);
+    }
+    // A module of whole device pixels, so every bar of a width is as wide as
+    // the others; a screen with fewer pixels to it draws the exact width.
+    const double pixelsPerMm = superficie.PixelsPerMmX();
+    const double pixelsModul = kModulBarresMm * pixelsPerMm;
+    const double modul = pixelsModul >= 2 ? std::round(pixelsModul) / pixelsPerMm : kModulBarresMm;
+    int moduls = 2 * kZonaSilenci;
+    for (int w : barres) moduls += w;
+    const double ample = moduls * modul;
+    // Start on a whole pixel, so the rounding is the same at every edge.
+    double inici = IniciTexte(format, ample, x1);
+    inici = superficie.Mm(QPointF(superficie.Pixel(QPointF(inici, top)))).x();
+    double bx = inici + kZonaSilenci * modul;
+    for (size_t i = 0; i < barres.size(); ++i) {
+        const double w = barres[i] * modul;
+        if (i % 2 == 0) superficie.Ple(QPointF(bx, top), QPointF(bx + w, top + kAltBarresMm), format.color);
+        bx += w;
+    }
+    const double ampleText = superficie.AmpleText(text);
+    const double altText = superficie.AltText(text);
+    superficie.Posicio = QPointF(inici + (ample - ampleText) / 2, top + kAltBarresMm);
+    superficie.Imprimeix(text);
+    return QRectF(inici, top, ample, kAltBarresMm + altText);
 }
 
 }  // namespace orvalda

@@ -75,18 +75,32 @@ struct FormatTexte {
     int alineacio = 0;
     double interliniat = 0;  // between line tops of a composite text, millimetres
 };
-// Throws Error on a Null size, colour or line spacing.
+// A text item whose size or colour is empty shows, on the screen as on
+// paper, at 8 points in black; a composite text without a line spacing stays
+// on one line.
+constexpr double kMidaFontDefecte = 8;
 FormatTexte FormatTexteDe(const Value& tipusCamp, const Value& nomFont, const Value& midaFont, const Value& negreta,
                           const Value& italica, const Value& color, const Value& alineacio, const Value& interliniat);
 
-// Sets the surface's font and ink for the item: barcode fields and a font
-// that is not installed show in "Arial"; the size is scaled by `ampliacio`
+// Sets the surface's font and ink for the item: barcode fields and an item
+// without a font show in "Arial"; every name is drawn in the family
+// fontconfig gives for it (FamiliaFont); the size is scaled by `ampliacio`
 // over 28 (28 is full size).
 void PosaFontTexte(SuperficieMm& superficie, const FormatTexte& format, double ampliacio);
 
 // Where a single-line text of this width starts when anchored on `x1`: at
 // `x1` for left and justified, ending there for right, centred on it for centre.
 double IniciTexte(const FormatTexte& format, double ample, double x1);
+
+// A barcode field (kind 16 Code 39, kind 17 Code 128 C): the value's bars,
+// `kAltBarresMm` high in the item's colour, with the value under them in the
+// surface's font, anchored on `x1` by the alignment as a single-line text
+// is. A narrow bar is a 75th of an inch, whole device pixels where the
+// device has two or more to it. Returns the rectangle bars and text take.
+// Throws Error for a value the code cannot carry.
+constexpr double kAltBarresMm = 10;
+QRectF DibuixaCodiBarresItem(SuperficieMm& superficie, const FormatTexte& format, const QString& valor, double x1,
+                             double top);
 
 // Draws an item's text with its font already set and returns the rectangle
 // it occupies. A single-line text is anchored on `x1` by its alignment (a

@@ -2,6 +2,7 @@
 
 #include "data/sql_helpers.h"
 #include "platform/error.h"
+#include "reports/impressio/codis_barres.h"
 #include "reports/layout/dibuix_items.h"
 #include "reports/layout/element_plana.h"
 #include "reports/layout/redibuix_plana.h"
@@ -97,9 +98,16 @@ QRectF DibuixaTexteNivell(Redibuix& r, const Recordset& fila, const std::vector<
     const QString text = TexteExemple(ItemExempleDe(fila), columnes, r.ara);
     const FormatTexte format = FormatTexteFila(fila);
     PosaFontTexte(r.plana, format, r.ampliacio);
-    // In bodies a composite box starts where its text, anchored by its alignment, would.
-    const double esquerra = nivell == 0 ? x1 : IniciTexte(format, r.plana.AmpleText(text), x1);
-    const QRectF caixa = DibuixaTexteItem(r.plana, format, text, x1, esquerra, x2, top, baix);
+    QRectF caixa;
+    if (format.tipusCamp == tipus_item::CampCB39 || format.tipusCamp == tipus_item::CampCB128C) {
+        // A barcode shows as it prints, bars and all, so that what stands
+        // below it is placed clear of it.
+        caixa = DibuixaCodiBarresItem(r.plana, format, MostraCodiBarres(format.tipusCamp, text), x1, top);
+    } else {
+        // In bodies a composite box starts where its text, anchored by its alignment, would.
+        const double esquerra = nivell == 0 ? x1 : IniciTexte(format, r.plana.AmpleText(text), x1);
+        caixa = DibuixaTexteItem(r.plana, format, text, x1, esquerra, x2, top, baix);
+    }
     r.plana.DrawWidth = 1;
     r.plana.Rectangle(caixa.topLeft(), caixa.bottomRight(), nivell == 0 ? QColor(Qt::black) : format.color);
     const bool compost = format.tipusCamp == tipus_item::TexteCompost;
