@@ -288,9 +288,6 @@ void frmTorns::Form_Load() {
         preu_.reset();
         importMostrat_.reset();
 
-        txtDataEntrada->setEnabled(!LectorTargesPresent);
-        txtHoraEntrada->setEnabled(!LectorTargesPresent);
-        cmbManual->setVisible(LectorTargesPresent);
         txtDataEntrada->setText(context_.clock.today().toString(QStringLiteral("dd/MM/yyyy")));
         TarifaTiquet = 1;
         cmbCobrar1->setEnabled(false);
@@ -313,8 +310,16 @@ void frmTorns::IniciaComunicacions() {
 }
 
 void frmTorns::IniciaLectorTargetes() {
+    // The reader's banner arrives while the start waits: the console's own
+    // reading stays away from the line meanwhile, or it would take the
+    // banner and the reader would seem lost.
+    LectorTargesPresent = false;
     TextLector.clear();
-    LectorTargesPresent = IniciaLector(context_, commTarges);
+    LectorTargesPresent = IniciaLector(context_, commTarges, avisPortTargesMostrat_);
+    // With a reader the entry comes from it; without one it is typed.
+    txtDataEntrada->setEnabled(!LectorTargesPresent);
+    txtHoraEntrada->setEnabled(!LectorTargesPresent);
+    cmbManual->setVisible(LectorTargesPresent);
 }
 
 void frmTorns::LlegeixLectorTargetes() {

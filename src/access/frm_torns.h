@@ -45,6 +45,9 @@ public:
         QStringLiteral("El tiquet no s'ha desat. Torneu a provar de cobrar-lo.");
     static inline const QString kSeleccioTiquet = QStringLiteral("Tiquets.NumTiquet=");
     static inline const QString kPreguntaTancament = QStringLiteral("Segur que vols fer un tancament?");
+    // After the engine's own error: the shift may still be closed.
+    static inline const QString kPreguntaTancarSenseDocument =
+        QStringLiteral("No s'ha pogut imprimir el tancament. Vols tancar el torn igualment?");
     // "Ara l'abonat " + code + one of the two endings.
     static inline const QString kAraAbonat = QStringLiteral("Ara l'abonat ");
     static inline const QString kSiEsDins = QStringLiteral(" SI és dins");
@@ -176,6 +179,7 @@ private:
     std::unique_ptr<Recordset> rsTiquets_;
     bool lecturaEngegada_ = false;
     bool llegintLector_ = false;
+    bool avisPortTargesMostrat_ = false;  // the reader's port failure is said once per console
 
     // The price on the desk: what was priced, and whether it may be
     // collected (a successful pricing, not edited since, not collected yet).

@@ -19,8 +19,12 @@ void frmTorns::cmbTancar_Click() {
         // The document selects the open tickets itself, so it goes before
         // they are closed. Once closed they could never be listed again: a
         // document that did not print (the engine has said why) closes
-        // nothing, and the cashier closes again when the printer is back.
-        if (!ImprimeixInforme(context_, context_.Parametres.DocTancament, QString(), QString())) return;
+        // nothing unless the cashier chooses to, so that a station whose
+        // printer is down can still end its shift.
+        if (!ImprimeixInforme(context_, context_.Parametres.DocTancament, QString(), QString()) &&
+            context_.dialogs.messageBox(kPreguntaTancarSenseDocument, msg::YesNo | msg::Question | msg::DefaultButton2,
+                                        QString()) != msg::Yes)
+            return;
         if (rsTiquets_) {
             CursorEspera cursor;
             TancaTiquets(context_.Connexio, *rsTiquets_, context_.UsuariActual);

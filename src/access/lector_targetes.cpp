@@ -3,6 +3,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "access/text_tiquet.h"
 #include "platform/error.h"
 
 namespace orvalda {
@@ -17,7 +18,7 @@ void espera(int ms) {
 
 // Closes the line, sets it up with both lines low and opens it; false
 // (after the message) when it cannot be opened.
-bool obre(Context& context, SerialLine& linia) {
+bool obre(Context& context, SerialLine& linia, bool& avisPortMostrat) {
     linia.close();
     try {
         linia.setPort(context.settings, context.Parametres.PortTarges);
@@ -34,18 +35,21 @@ bool obre(Context& context, SerialLine& linia) {
         return true;
     } catch (const Error& error) {
         linia.close();
-        context.dialogs.messageBox(QStringLiteral("Targes: %1: %2").arg(error.number()).arg(error.description()),
-                                   msg::OKOnly | msg::Critical, QString());
+        if (!avisPortMostrat) {
+            avisPortMostrat = true;
+            context.dialogs.messageBox(QStringLiteral("Targes: %1: %2").arg(error.number()).arg(error.description()),
+                                       msg::OKOnly | msg::Critical, QString());
+        }
         return false;
     }
 }
 
 }  // namespace
 
-bool IniciaLector(Context& context, SerialLine& commTarges) {
+bool IniciaLector(Context& context, SerialLine& commTarges, bool& avisPortMostrat) {
     if (context.Parametres.PortTarges == 0) return false;
     for (;;) {
-        if (!obre(context, commTarges)) return false;
+        if (!obre(context, commTarges, avisPortMostrat)) return false;
         espera(lector::kEsperaMs);
         commTarges.setRts(true);
         commTarges.setDtr(true);
@@ -71,7 +75,9 @@ QStringList RecullRegistres(QString& TextLector, const QString& rebut) {
         const QString tros = TextLector.left(fi + 1);
         TextLector.remove(0, fi + 1);
         if (tros.size() == lector::kLlargadaCurta || tros.size() == lector::kLlargadaTiquet) registres << tros;
-        else if (tros.size() > lector::kLlargadaTiquet) registres << tros.right(lector::kLlargadaTiquet);
+        else if (tros.size() > lector::kLlargadaTiquet && LlegeixEntradaTiquet(tros.right(lector::kLlargadaTiquet)))
+            registres << tros.right(lector::kLlargadaTiquet);
+        else if (tros.size() > lector::kLlargadaCurta) registres << tros.right(lector::kLlargadaCurta);
     }
     if (TextLector.size() > lector::kLlargadaTiquet - 1) TextLector = TextLector.right(lector::kLlargadaTiquet - 1);
     return registres;

@@ -30,15 +30,21 @@ inline const QString kUnaCara = QStringLiteral("Error de lectura de tarja\r\nSol
 // Opens and powers the reader on the station's port `PortTarges` (0: no
 // reader, and nothing is said) and waits for its banner, asking whether to
 // try again when none comes. True when the reader answered; the line is then
-// left open. Shows its own messages; never throws.
-bool IniciaLector(Context& context, SerialLine& commTarges);
+// left open. Shows its own messages; never throws. A port that cannot be
+// opened is said once per console: `avisPortMostrat` keeps whether it has
+// been, so the start after every shift closing does not say it again.
+// Whoever reads the line must leave it alone meanwhile: the banner is the
+// start's to read.
+bool IniciaLector(Context& context, SerialLine& commTarges, bool& avisPortMostrat);
 
 // Appends what the reader sent to the gathered text and takes out every
 // record it completes, in order. The text is cut at each "?", and what cannot
-// belong to a record is dropped rather than kept forever: a piece other than
-// 9 or 33 characters is noise, except that the last 33 characters of a longer
-// piece are a ticket read after noise; and no more than 32 characters wait
-// for their "?".
+// belong to a record is dropped rather than kept forever: a piece of 9 or 33
+// characters is a record; in a longer piece, stray characters came before
+// the record, which is the ticket of its last 33 characters when they hold
+// one, and otherwise a reading the reader could not complete (its last 9
+// characters, a short record); a piece under 9 characters is noise. No more
+// than 32 characters wait for their "?".
 QStringList RecullRegistres(QString& TextLector, const QString& rebut);
 
 }  // namespace orvalda

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 
 #include "access/dades_buida.h"
 #include "access/frm_torns.h"
@@ -70,6 +71,22 @@ struct EscenariCaixa {
             mira->deleteLater();
             mira->stop();
             lectorSim.ordre(ordre);
+        });
+        mira->start(2);
+    }
+
+    // The reader answers as a real one does, each time it is powered: once
+    // the console raises the lines it had set low.
+    void enviaBannerQuanSEncen() {
+        auto* mira = new QTimer(&torns);
+        auto apagat = std::make_shared<bool>(false);
+        QObject::connect(mira, &QTimer::timeout, [this, apagat] {
+            if (!torns.commTarges.isOpen()) return;
+            if (!torns.commTarges.rts()) *apagat = true;
+            else if (*apagat) {
+                *apagat = false;
+                lectorSim.ordre(QStringLiteral("banner"));
+            }
         });
         mira->start(2);
     }
@@ -335,6 +352,71 @@ TEST(Caixa, TheDeskReaderStartsOnlyWhenItAnswers) {
     }
 }
 
+TEST(Caixa, TheDeskReaderStaysThroughARefreshAndAShiftClosing) {
+    // The reader is started again by each: its banner must reach the start,
+    // not the console's reading of tickets.
+    EscenariCaixa e(true);
+    e.t.context.Parametres.DocTancament = "TANCA";
+    e.enviaBannerQuanSEncen();
+    // A reader lost would be asked about: No, so that the test ends and says so.
+    e.t.dialogs.whileShown([&] {
+        EXPECT_FALSE(e.t.context.Connexio.inTransaction());
+        if (e.t.dialogs.calls().back().text == lector::kPreguntaReintent) e.t.dialogs.answerMessage(msg::No);
+    });
+    frmTorns& f = e.carrega(false);
+    ASSERT_TRUE(f.LectorTargesPresent);
+    ASSERT_TRUE(e.t.dialogs.calls().empty());
+
+    f.cmdRefresc_Click();
+    EXPECT_TRUE(f.LectorTargesPresent);
+    EXPECT_TRUE(e.t.dialogs.calls().empty());
+
+    e.t.dialogs.answerMessage(msg::Yes);
+    e.tecla(Qt::Key_F8);
+    EXPECT_EQ(e.t.dialogs.messages(), std::vector<QString>{frmTorns::kPreguntaTancament});
+    EXPECT_EQ(e.impressions().treballs().size(), 1u);
+    EXPECT_TRUE(f.LectorTargesPresent);
+    EXPECT_TRUE(f.commTarges.isOpen());
+    EXPECT_FALSE(f.txtDataEntrada->isEnabled());
+    EXPECT_FALSE(f.txtHoraEntrada->isEnabled());
+    EXPECT_TRUE(f.cmbManual->isVisible());
+    EXPECT_EQ(f.TextLector, "");
+
+    // The next ticket is read and priced with no key pressed.
+    e.t.clock.set(QDateTime(QDate(2026, 12, 17), QTime(10, 30)));
+    e.lectorSim.tiquet("2612170930", "P004321");
+    ASSERT_TRUE(test::esperaFins([&] { return f.NumInternLlegit == "P004321"; }));
+    EXPECT_EQ(f.txtHoraEntrada->text(), "09:30");
+    EXPECT_EQ(f.lblImportEuros->text(), "2,5");
+    EXPECT_EQ(e.t.dialogs.calls().size(), 1u);
+}
+
+TEST(Caixa, AReaderPortThatCannotOpenIsSaidOncePerConsole) {
+    EscenariCaixa e(true);
+    setSerialDevicePath(e.t.settings, kPortLector, e.t.temp.file("no-hi-es"));
+    frmTorns& f = e.carrega(false);
+    ASSERT_EQ(e.t.dialogs.calls().size(), 1u);
+    const QString avis = e.t.dialogs.calls()[0].text;
+    EXPECT_TRUE(avis.startsWith("Targes: ")) << avis.toStdString();
+    // The refresh and each closing start the reader again, silently.
+    f.cmdRefresc_Click();
+    e.t.dialogs.answerMessage(msg::Yes);
+    e.tecla(Qt::Key_F8);
+    e.t.dialogs.answerMessage(msg::Yes);
+    e.tecla(Qt::Key_F8);
+    EXPECT_EQ(e.t.dialogs.messages(),
+              (std::vector<QString>{avis, frmTorns::kPreguntaTancament, frmTorns::kPreguntaTancament}));
+    EXPECT_FALSE(f.LectorTargesPresent);
+    EXPECT_TRUE(f.txtDataEntrada->isEnabled());
+    EXPECT_FALSE(f.cmbManual->isVisible());
+
+    // The next console says it again.
+    e.t.dialogs.clear();
+    frmTorns altra(e.t.context);
+    altra.Form_Load();
+    EXPECT_EQ(e.t.dialogs.messages(), std::vector<QString>{avis});
+}
+
 TEST(Caixa, ATicketReadAtTheDeskIsPricedWithNoKeyPressed) {
     // Hub kind "Cap": nothing drives turnstiles, and the reader is read all the same.
     EscenariCaixa e(true);
@@ -392,6 +474,14 @@ TEST(Caixa, ReadingsThatAreNoTicketAreSaidAndChangeNothing) {
     EXPECT_EQ(f.txtDataEntrada->text(), "17/12/2099");
     EXPECT_EQ(f.lblImportEuros->text(), "0");
     EXPECT_EQ(e.files(), QStringList());
+
+    // Stray characters before a one-sided reading: it is still said as one.
+    e.t.dialogs.clear();
+    e.lectorSim.ordre(QStringLiteral("raw 0d0a7e23"));
+    e.lectorSim.ordre(QStringLiteral("short"));
+    ASSERT_TRUE(test::esperaFins([&] { return e.t.dialogs.calls().size() == 1; }));
+    EXPECT_EQ(e.t.dialogs.messages(), std::vector<QString>{lector::kUnaCara});
+    EXPECT_EQ(f.TextLector, "");
 }
 
 TEST(Caixa, ATicketCollectedAtTheDeskOpensAnExitTurnstileOnce) {

@@ -48,6 +48,7 @@ TEST(TextTiquet, TheEntryComesFromItsFixedPositions) {
 TEST(LectorTargetes, RecordsAreGatheredAcrossReadsAndNoiseIsDropped) {
     const QString t1 = registreLector("2403251742");
     const QString t2 = registreLector("2403251800", "Q000001");
+    const QString dolent = registreLector("2413011000");  // month 13
     struct Cas {
         const char* nom;
         QStringList trossos;
@@ -60,11 +61,17 @@ TEST(LectorTargetes, RecordsAreGatheredAcrossReadsAndNoiseIsDropped) {
         {"two in one read", {t1 + t2}, {t1, t2}, ""},
         {"short record", {"%B1;0123?"}, {"%B1;0123?"}, ""},
         {"33 characters without the closing mark wait", {t1.left(32) + "X"}, {}, (t1.left(32) + "X").right(32)},
-        {"noise with a mark is dropped", {"0123456789?", t1}, {t1}, ""},
+        {"noise with a mark too short for a record is dropped", {"0123?", "?", t1}, {t1}, ""},
         {"noise before a ticket", {"\r\n#noise#", t1}, {t1}, ""},
         {"a long run of noise keeps only what may still be a record", {QString(100, 'z')}, {}, QString(32, 'z')},
         {"the record after endless noise is still read", {QString(100, 'z'), t2}, {t2}, ""},
-        {"a record cut short is dropped at its mark", {t1.left(20) + "?", t2}, {t2}, ""},
+        // After stray characters a short record is still a short record,
+        // however long the piece they make together.
+        {"noise before a short record", {"\r\n#", "%B1;0123?"}, {"%B1;0123?"}, ""},
+        {"long noise before a short record", {QString(30, 'z') + "%B1;0123?"}, {"%B1;0123?"}, ""},
+        {"endless noise before a short record", {QString(100, 'z'), "%B1;0123?", t1}, {"%B1;0123?", t1}, ""},
+        {"a reading the reader could not complete is a short one", {t1.left(20) + "?", t2}, {t1.mid(12, 8) + "?", t2}, ""},
+        {"no ticket at the end of a longer piece: a short reading", {"zz" + dolent}, {dolent.right(9)}, ""},
     };
     for (const Cas& c : casos) {
         QString text;

@@ -171,17 +171,30 @@ TEST(Tancament, AClosingThatFailsClosesNothingAndShowsNoLogin) {
     }
     {
         // The closing document could not be printed: it could never be
-        // listed again once the tickets were closed, so nothing is.
+        // listed again once the tickets were closed, so nothing is unless
+        // the cashier chooses to close all the same.
         EscenariTancament e;
         e.t.context.motorsImpressio =
             std::make_shared<TreballsEnregistrats>(e.t.dialogs, e.t.temp.file("cap/carpeta.log"));
         frmTorns& f = e.carrega();
-        e.t.dialogs.answerMessage(msg::Yes);
+        for (const int resposta : {msg::Yes, msg::OK, msg::No}) e.t.dialogs.answerMessage(resposta);
         f.cmbTancar_Click();
-        ASSERT_EQ(e.t.dialogs.calls().size(), 2u);
+        ASSERT_EQ(e.t.dialogs.calls().size(), 3u);
         EXPECT_TRUE(e.t.dialogs.calls()[1].text.startsWith("75 ")) << e.t.dialogs.calls()[1].text.toStdString();
+        EXPECT_EQ(e.t.dialogs.calls()[2].text, "No s'ha pogut imprimir el tancament. Vols tancar el torn igualment?");
+        EXPECT_EQ(e.t.dialogs.calls()[2].style, msg::YesNo | msg::Question | msg::DefaultButton2);
         EXPECT_EQ(e.tancats(), QStringList({"5|MATI", "9|NULL"}));
         EXPECT_TRUE(e.passos.isEmpty());
+
+        // Yes: the shift closes as usual, with the next cashier's login.
+        e.t.dialogs.clear();
+        e.seguent = "TARDA";
+        for (const int resposta : {msg::Yes, msg::OK, msg::Yes}) e.t.dialogs.answerMessage(resposta);
+        e.tecla(Qt::Key_F8);
+        EXPECT_EQ(e.t.dialogs.calls().size(), 3u);
+        EXPECT_EQ(e.tancats(), QStringList({"5|MATI", "9|CAIXER"}));
+        EXPECT_EQ(e.passos, QStringList({"login", "accessos TARDA"}));
+        EXPECT_EQ(f.lblUsuari->text(), "TARDA");
     }
 }
 
