@@ -34,6 +34,7 @@ namespace {
 // The boxes of a definition's numbers and the option each belongs to.
 constexpr int kCaixaCaracters = 4;
 constexpr int kNivells = 6;  // the level box offers "0" to "5"
+constexpr qint64 kMaximEnter = 2147483647;  // the counts' columns are long integers
 
 // The number a level box's text starts with: its leading digits, 0 when it
 // has none ("9" is 9, "3a" is 3, "x" is 0). Digits beyond what any column
@@ -501,14 +502,24 @@ void frmModImpDefGeneral::cmbColor_Click() {
 }
 
 bool frmModImpDefGeneral::ValidaParametres() {
-    std::vector<std::pair<int, const char*>> caixes;
-    if (chkProporcional->isChecked()) caixes.emplace_back(kCaixaCaracters, "Nº caràcters");
+    // The counts are whole numbers that their columns hold; the rest any number.
+    struct Caixa {
+        int index;
+        const char* nom;
+        bool enter;
+    };
+    std::vector<Caixa> caixes;
+    if (chkProporcional->isChecked()) caixes.push_back({kCaixaCaracters, "Nº caràcters", true});
     if (chkEtiqueta->isChecked())
-        caixes.insert(caixes.end(), {{6, "Coordenada Y1"}, {5, "Coordenada X1"}, {8, "Delta Y"}, {7, "Delta X"},
-                                     {10, "Núm. Y"}, {9, "Núm. X"}});
+        caixes.insert(caixes.end(), {{6, "Coordenada Y1", false}, {5, "Coordenada X1", false}, {8, "Delta Y", false},
+                                     {7, "Delta X", false}, {10, "Núm. Y", true}, {9, "Núm. X", true}});
     QString llistaErrors;
-    for (const auto& [index, nom] : caixes)
-        if (!LlegeixNumero(TextCamp(index))) llistaErrors += QString::fromUtf8(nom) + QStringLiteral("\r\n");
+    for (const Caixa& caixa : caixes) {
+        const QString text = TextCamp(caixa.index);
+        const bool correcte =
+            caixa.enter ? EnterDeCaixa(text, 0, kMaximEnter).has_value() : LlegeixNumero(text).has_value();
+        if (!correcte) llistaErrors += QString::fromUtf8(caixa.nom) + QStringLiteral("\r\n");
+    }
     if (llistaErrors.isEmpty()) return true;
     missatge(QStringLiteral("Paràmetres incorrectes:\r\n\r\n") + llistaErrors);
     return false;
@@ -551,6 +562,11 @@ void frmModImpDefGeneral::grava() {
             definicio.setValue(QString::fromLatin1(camp), valor);
         };
         auto numero = [this](int index) { return Value(ValorNumeric(TextCamp(index))); };
+        // A count its column cannot hold is in the box of an option left off,
+        // which the save does not check: stored as 0, like a box with no number.
+        auto enter = [this](int index) {
+            return Value(static_cast<int64_t>(EnterDeCaixa(TextCamp(index), 0, kMaximEnter).value_or(0)));
+        };
         if (nou) posa("Clau", clau);
         posa("Descripcio", TextCamp(1));
         posa("Impresora", TextCamp(2));
@@ -562,9 +578,9 @@ void frmModImpDefGeneral::grava() {
         posa("Y1", numero(6));
         posa("DeltaX", numero(7));
         posa("DeltaY", numero(8));
-        posa("NumX", numero(9));
-        posa("NumY", numero(10));
-        posa("NumCaracters", numero(kCaixaCaracters));
+        posa("NumX", enter(9));
+        posa("NumY", enter(10));
+        posa("NumCaracters", enter(kCaixaCaracters));
         posa("ColorFons", ValorDeColor(colorFons_));
         // As digits, so that a level beyond what the column holds is refused.
         posa("Nivell", QString::number(DigitsInicials(cmbNivell->currentText())));

@@ -40,6 +40,9 @@ const QString kFiltreImatges = QStringLiteral(
     "Enhanced windows meta file (*.emf)|*.emf|Windows cursor (*.cur)|*.cur|Windows icon (*.ico)|*.ico|"
     "Bitmap (*.dib)|*.dib");
 
+// The largest thickness and maximum length: their columns are small integers.
+constexpr qint64 kMaximPetit = 32767;
+
 // Refused when a body would take the number another body of the report uses.
 const QString kCosRepetit = QStringLiteral("Aquest número de cos ja el fa servir un altre cos de l'informe");
 
@@ -858,19 +861,27 @@ bool frmModImpDetall::AnalitzaTextCompost(const QString& text) {
 }
 
 bool frmModImpDetall::ValidaParametres(int tipus) {
-    std::vector<std::pair<int, const char*>> caixes;
+    // What a box must hold: any number, a whole number that its small-integer
+    // column holds (a thickness, a maximum length), or a body's number.
+    enum class Forma { Nombre, Enter, Cos };
+    struct Caixa {
+        int index;
+        const char* etiqueta;
+        Forma forma = Forma::Nombre;
+    };
+    std::vector<Caixa> caixes;
     switch (tipus) {
     case tipus_item::Linia:
     case tipus_item::Caixa:
         caixes = {{0, "Coordenada X1"}, {1, "Coordenada Y1"}, {3, "Coordenada Y2"}, {2, "Coordenada X2"},
-                  {4, "Gruix de línia"}};
+                  {4, "Gruix de línia", Forma::Enter}};
         break;
     case tipus_item::Imatge:
     case tipus_item::ImatgeEnCamp:
         caixes = {{5, "Coordenada X1"}, {6, "Coordenada Y1"}, {8, "Alçada"}, {7, "Amplada"}};
         break;
     case tipus_item::Cos:
-        caixes = {{19, "Coordenada Y1"}, {20, "Coordenada Y2"}, {21, "Interlineat"}, {24, "Nº cos"}};
+        caixes = {{19, "Coordenada Y1"}, {20, "Coordenada Y2"}, {21, "Interlineat"}, {24, "Nº cos", Forma::Cos}};
         break;
     case tipus_item::TexteCompost:
         caixes = {{27, "Coordenada Y1"}, {28, "Coordenada X1"}, {25, "Coordenada Y2"}, {26, "Coordenada X2"},
@@ -878,15 +889,21 @@ bool frmModImpDetall::ValidaParametres(int tipus) {
         break;
     default:
         if (EsTipusTexte(tipus))
-            caixes = {{12, "Coordenada Y1"}, {11, "Coordenada X1"}, {17, "Tamany Màxim"}, {18, "Interlineat"}};
+            caixes = {{12, "Coordenada Y1"}, {11, "Coordenada X1"}, {17, "Tamany Màxim", Forma::Enter},
+                      {18, "Interlineat"}};
         break;
     }
     QString llistaErrors;
-    for (const auto& [index, etiqueta] : caixes) {
+    for (const Caixa& caixa : caixes) {
+        const QString text = TextCamp(caixa.index);
+        bool correcte = false;
+        switch (caixa.forma) {
+        case Forma::Nombre: correcte = LlegeixNumero(text).has_value(); break;
+        case Forma::Enter: correcte = EnterDeCaixa(text, 0, kMaximPetit).has_value(); break;
         // The body's number is a whole number from 1: its items carry it.
-        const bool correcte = index == 24 ? NumeroCos(TextCamp(index)).has_value()
-                                          : LlegeixNumero(TextCamp(index)).has_value();
-        if (!correcte) llistaErrors += QString::fromUtf8(etiqueta) + QStringLiteral("\r\n");
+        case Forma::Cos: correcte = NumeroCos(text).has_value(); break;
+        }
+        if (!correcte) llistaErrors += QString::fromUtf8(caixa.etiqueta) + QStringLiteral("\r\n");
     }
     if (llistaErrors.isEmpty()) return true;
     missatge(QStringLiteral("Paràmetres incorrectes:\r\n\r\n") + llistaErrors);

@@ -1,5 +1,7 @@
 #include "reports/rutines_impressions.h"
 
+#include <cmath>
+
 #include "forms/valida_numero.h"
 
 namespace orvalda {
@@ -33,6 +35,13 @@ double ValorNumeric(const Value& valor) {
     const QString text = valor.toString().trimmed();
     if (text.isEmpty()) return 0;
     return LlegeixNumero(text).value_or(0);
+}
+
+std::optional<qint64> EnterDeCaixa(const QString& text, qint64 minim, qint64 maxim) {
+    const auto valor = LlegeixNumero(text.trimmed());
+    if (!valor || std::trunc(*valor) != *valor) return std::nullopt;
+    if (*valor < static_cast<double>(minim) || *valor > static_cast<double>(maxim)) return std::nullopt;
+    return static_cast<qint64>(*valor);
 }
 
 namespace {

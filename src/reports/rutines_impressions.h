@@ -7,6 +7,7 @@
 
 #include <QSizeF>
 #include <QString>
+#include <optional>
 
 #include "data/context.h"
 #include "data/value.h"
@@ -22,6 +23,13 @@ void InicialitzaImpressores(Context& context);
 // 0 for Null, an empty or blank text and a text that is no number in the euro
 // form ("1.234,56", blanks around allowed); otherwise the number.
 double ValorNumeric(const Value& valor);
+
+// The whole number a box holds, in the euro form ("1.000" is a thousand),
+// when it is one from `minim` to `maxim`; nothing for a fraction ("1,5"), a
+// number beyond either bound or no number. The editors check their boxes of
+// whole-number columns with it before writing, so that a column never
+// receives a number it cannot hold or one rounded without a word.
+std::optional<qint64> EnterDeCaixa(const QString& text, qint64 minim, qint64 maxim);
 
 // "Select Top 1 " + the query from its eighth character on, unless the query,
 // in capitals, holds "DISTINCT" anywhere, " TOP " or " LIMIT ": then the

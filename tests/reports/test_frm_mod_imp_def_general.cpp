@@ -242,6 +242,57 @@ TEST_F(DefGeneralTest, BothEditorsJudgeAQueryAsItWillBeStored) {
     EXPECT_EQ(test::Entrades(obre(0, true)->comboCamps(1)), QStringList({"Nom", "Cognom1"}));
 }
 
+// The character count and the numbers of labels across and down are whole
+// numbers, 0 or more, that their long-integer columns hold; the boxes of an
+// option that is off are not checked and what their columns cannot hold is
+// stored as 0.
+TEST_F(DefGeneralTest, CountBoxesTakeOnlyWholeNumbersTheirColumnsHold) {
+    db().execute("Update ImpressionsDefinicioGeneral Set Impresora = 'Oficina'");
+    const struct {
+        int caixa;
+        const char* etiqueta;
+        const char* columna;
+        bool etiquetes;  // the label-sheet option, else the proportional one
+    } caixes[] = {{4, "Nº caràcters", "NumCaracters", false},
+                  {9, "Núm. X", "NumX", true},
+                  {10, "Núm. Y", "NumY", true}};
+    const struct {
+        const char* text;
+        const char* desat;  // nullptr: refused
+    } valors[] = {{"0", "0"},          {"2147483647", "2147483647"}, {"1.000", "1000"},   {"2147483648", nullptr},
+                  {"1.000.000.000.000", nullptr}, {"-1", nullptr}, {"1,5", nullptr}, {"abc", nullptr}};
+    for (const auto& c : caixes) {
+        for (const auto& v : valors) {
+            SCOPED_TRACE(std::string(c.columna) + " " + v.text);
+            db().execute("Update ImpressionsDefinicioGeneral Set NumCaracters = 5, NumX = 5, NumY = 5");
+            auto f = obreDefinicio(false, "R1");
+            (c.etiquetes ? f->chkEtiqueta : f->chkProporcional)->setChecked(true);
+            f->PosaTextCamp(c.caixa, v.text);
+            t.dialogs.clear();
+            f->Aceptar_Click();
+            if (v.desat) {
+                EXPECT_TRUE(t.dialogs.messages().empty());
+                EXPECT_EQ(definicio(c.columna, "R1"), v.desat);
+            } else {
+                EXPECT_EQ(t.dialogs.messages(),
+                          std::vector<QString>{"Paràmetres incorrectes:\r\n\r\n" + QString::fromUtf8(c.etiqueta) + "\r\n"});
+                EXPECT_EQ(definicio(c.columna, "R1"), "5");
+            }
+        }
+    }
+    // Options off: nothing is asked, and a count no column holds is stored as 0.
+    auto f = obreDefinicio(false, "R1");
+    f->chkProporcional->setChecked(false);
+    f->chkEtiqueta->setChecked(false);
+    f->PosaTextCamp(4, "99.999.999.999");
+    f->PosaTextCamp(9, "2,5");
+    f->PosaTextCamp(10, "12");
+    t.dialogs.clear();
+    f->Aceptar_Click();
+    EXPECT_TRUE(t.dialogs.messages().empty());
+    EXPECT_EQ(definicio("NumCaracters || '|' || NumX || '|' || NumY", "R1"), "0|0|12");
+}
+
 TEST_F(DefGeneralTest, BoxesOfClearedOptionsBlankQueriesAndLevelsAreStoredAsTheirNumbers) {
     const struct {
         const char* nivell;

@@ -360,6 +360,52 @@ TEST_F(ReportItemsTest, EachRefusedSaveShowsItsMessageAndWritesNothing) {
     EXPECT_EQ(QApplication::focusWidget(), f->txtFields(29));
 }
 
+// A thickness and a maximum length are whole numbers that their small-integer
+// columns hold: one beyond either bound or with decimals is refused before
+// anything is written, never stored out of range or rounded.
+TEST_F(ReportItemsTest, WholeNumberBoxesTakeOnlyWhatTheirColumnsHold) {
+    const struct {
+        int tipus, caixa;
+        const char* etiqueta;
+        const char* columna;
+    } caixes[] = {{tipus_item::Linia, 4, "Gruix de línia", "Gruix"},
+                  {tipus_item::Texte, 17, "Tamany Màxim", "LongitudMaxima"}};
+    const struct {
+        const char* text;
+        const char* desat;  // nullptr: refused
+    } valors[] = {{"0", "0"},         {"32767", "32767"}, {"1.000", "1000"}, {" 7 ", "7"},   {"32768", nullptr},
+                  {"99999", nullptr}, {"1.000.000", nullptr}, {"-1", nullptr}, {"1,5", nullptr}, {"", nullptr}};
+    for (const auto& c : caixes) {
+        for (const auto& v : valors) {
+            SCOPED_TRACE(std::string(c.columna) + " " + v.text);
+            auto f = obre(0, true);
+            tria(*f, c.tipus);
+            f->PosaTextCamp(10, "Text");
+            f->PosaTextCamp(c.caixa, v.text);
+            const auto abans = compta("ImpressionsDefinicioCamps");
+            t.dialogs.clear();
+            f->Aceptar_Click();
+            if (v.desat) {
+                EXPECT_TRUE(t.dialogs.messages().empty());
+                EXPECT_EQ(item(c.columna, 0, f->NumLinia), v.desat);
+            } else {
+                EXPECT_EQ(t.dialogs.messages(),
+                          std::vector<QString>{"Paràmetres incorrectes:\r\n\r\n" + QString::fromUtf8(c.etiqueta) + "\r\n"});
+                EXPECT_EQ(compta("ImpressionsDefinicioCamps"), abans);
+                EXPECT_TRUE(f->Afegint);
+            }
+        }
+    }
+    // A stored line given a thickness its column cannot hold keeps the one it had.
+    auto f = obre(0, true);
+    tria(*f, tipus_item::Linia);
+    f->PosaTextCamp(4, "3");
+    f->Aceptar_Click();
+    f->PosaTextCamp(4, "40000");
+    f->Aceptar_Click();
+    EXPECT_EQ(item("Gruix", 0, f->NumLinia), "3");
+}
+
 TEST_F(ReportItemsTest, EachKindWritesItsOwnColumns) {
     db().execute("Insert Into ImpressionsDefinicioCamps (Clau, NumCos, NumLinia, TipusCamp, NomCamp, Sumar) "
                  "Values ('R1', 4, 1, 6, 'Import', True)");
