@@ -8,6 +8,8 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <optional>
 
 #include "archive/archive_result.h"
 #include "archive/crypto_api_and_compression.h"
@@ -24,6 +26,8 @@ const QString kSeccio = QStringLiteral("Dades");
 constexpr int kCarpetaFonts = 20;
 // "File not found", as a program that cannot be started is reported.
 constexpr long kNoEsPotIniciar = 53;
+// "Path/File access error".
+constexpr long kErrorAcces = 75;
 
 QString AmbBarra(const QString& carpeta) {
     if (carpeta.isEmpty() || carpeta.endsWith(QLatin1Char('/'))) return carpeta;
@@ -75,19 +79,34 @@ Actualitzar::Actualitzar(Context& context, EntornActualitzacio entorn)
         entorn_.registraFont = [](const QString& fitxer) {
             if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) QFontDatabase::addApplicationFont(fitxer);
         };
+    // A data path without a folder gives no source folders at all: nothing is
+    // read from the working directory.
+    const QString dades = AmbBarra(context_.DirectoriDades);
+    correu_ = dades.isEmpty() ? QString() : dades + QStringLiteral("DadesCorreu/");
 }
 
 void Actualitzar::avisa(const Error& error) {
-    context_.dialogs.messageBox(error.numberAndDescription(), msg::OKOnly | msg::Critical, QString());
+    const QString text = error.numberAndDescription();
+    if (!avisos_.contains(text)) avisos_ << text;
+}
+
+void Actualitzar::mostraAvisos() {
+    if (avisos_.isEmpty()) return;
+    context_.dialogs.messageBox(avisos_.join(QStringLiteral("\r\n")), msg::OKOnly | msg::Critical, QString());
+    avisos_.clear();
 }
 
 bool Actualitzar::ActualitzaPrograma() {
     const QString programa = entorn_.carpetaPrograma;
     const QString dades = AmbBarra(context_.DirectoriDades);
-    // A data path without a folder gives no source folders at all: nothing is
-    // read from the working directory.
-    const QString correu = dades.isEmpty() ? QString() : dades + QStringLiteral("DadesCorreu/");
+    const QString& correu = correu_;
+    // Manifests that differ only in case are named; their folder has none.
+    for (const QString& carpeta : {correu, dades})
+        if (!carpeta.isEmpty() && !fp::MateixaCarpeta(carpeta, programa))
+            origenUnic(carpeta, signed_files::kManifestName);
 
+    // After a hand-over the program ends at once and says nothing: the program
+    // started again refreshes anew and names what still fails.
     DescomprimeixArxius(correu);                                                     // 1
     QStringList programes = fp::kProgrames;                                          // 2
     if (!programes.contains(entorn_.nomPrograma, Qt::CaseInsensitive)) programes << entorn_.nomPrograma;
@@ -112,19 +131,41 @@ bool Actualitzar::ActualitzaPrograma() {
         CopiaFitxers(dades, carpetaFonts_, QStringLiteral("*.ttf"));                 // 9
         if (fontNova_) entorn_.inicia(QStringLiteral("fc-cache"), {carpetaFonts_});
     }
+    mostraAvisos();
     return true;
 }
 
-QString Actualitzar::present(const QString& carpeta, const QString& nom) {
+const QStringList& Actualitzar::llistat(const QString& carpeta) {
     auto it = llistats_.find(carpeta);
     if (it == llistats_.end()) it = llistats_.insert(carpeta, fp::Fitxers(carpeta));
-    return fp::NomEntre(*it, nom);
+    return *it;
+}
+
+QString Actualitzar::present(const QString& carpeta, const QString& nom) { return fp::NomEntre(llistat(carpeta), nom); }
+
+QString Actualitzar::origenUnic(const QString& carpeta, const QString& nom) {
+    const QStringList noms = fp::NomsEntre(llistat(carpeta), nom);
+    if (noms.size() > 1) avisa(fp::NomsRepetits(AmbBarra(carpeta), noms));
+    return noms.size() == 1 ? noms.first() : QString();
+}
+
+bool Actualitzar::esCorreu(const QString& carpeta) const {
+    return !correu_.isEmpty() && (AmbBarra(carpeta) == correu_ || fp::MateixaCarpeta(carpeta, correu_));
 }
 
 void Actualitzar::CopiaFitxers(const QString& origen, const QString& desti, const QString& patro) {
     if (origen.isEmpty() || fp::MateixaCarpeta(origen, desti)) return;
     const QStringList noms = Llista(origen, patro);
+    // Names that differ only in case are one file to this program: which of
+    // them was meant cannot be known, so none installs.
+    QHash<QString, QStringList> iguals;
+    for (const QString& nom : noms) iguals[nom.toCaseFolded()] << nom;
     for (const QString& nom : noms) {
+        const QStringList& grup = iguals[nom.toCaseFolded()];
+        if (grup.size() > 1) {
+            if (grup.first() == nom) avisa(fp::NomsRepetits(AmbBarra(origen), grup));
+            continue;
+        }
         CopiaFitxer(origen, desti, nom);
         if (acabat_) return;
     }
@@ -140,10 +181,12 @@ void Actualitzar::CopiaFitxer(const QString& origen, const QString& desti, const
 }
 
 void Actualitzar::copia(const QString& origen, const QString& desti, const QString& nom) {
-    const QString nomOrigen = present(origen, nom);
+    const QString nomOrigen = origenUnic(origen, nom);
     if (nomOrigen.isEmpty()) return;
     const bool programaPropi = nomOrigen.compare(entorn_.nomPrograma, Qt::CaseInsensitive) == 0;
-    const bool signat = fp::CalSignatura(nomOrigen) || programaPropi;
+    // Everything received must be signed; from the data folder, what runs or
+    // shapes the data.
+    const bool signat = esCorreu(origen) || fp::CalSignatura(nomOrigen) || programaPropi;
     const QString nomDesti = present(desti, nom);
     const QString camiOrigen = fp::Cami(origen, nomOrigen);
 
@@ -166,7 +209,7 @@ void Actualitzar::copia(const QString& origen, const QString& desti, const QStri
     }
     const QString cami = fp::Cami(desti, nomDesti.isEmpty() ? nomOrigen : nomDesti);
     if (!fp::InstallaFitxer(camiOrigen, cami, fp::EsPrograma(nomOrigen) || programaPropi, manifest, nomOrigen)) {
-        qWarning("program refresh: %s is not the signed file, not installed", qPrintable(camiOrigen));
+        qWarning("program refresh: %s is not a file the maker signed, not installed", qPrintable(camiOrigen));
         return;
     }
     if (nomDesti.isEmpty()) llistats_[desti] << nomOrigen;
@@ -206,29 +249,54 @@ void Actualitzar::iniciaImpressio() {
 void Actualitzar::DescomprimeixArxius(const QString& carpeta) {
     if (carpeta.isEmpty()) return;
     const QStringList noms = Llista(carpeta, QStringLiteral("*.vkz"));
+    if (noms.isEmpty()) return;
+    // Only archives that the folder's manifest lists are restored; the others
+    // stay as they are.
+    const SignedManifest* manifest = manifests_.de(carpeta);
+    if (!manifest) return;
+    // Each archive is copied into a folder of this user alone while it is
+    // hashed, and restored from that copy: the one checked is the one read.
+    std::optional<QTemporaryDir> privada;
+    bool restaurat = false;
     for (const QString& nom : noms) {
         const QString arxiu = fp::Cami(carpeta, nom);
         // Another station may have restored and deleted it meanwhile.
-        if (!QFileInfo::exists(arxiu)) continue;
+        if (!QFileInfo::exists(arxiu) || !manifest->entryFor(nom)) continue;
+        if (!privada) privada.emplace();
+        if (!privada->isValid()) {
+            avisa(Error(kErrorAcces,
+                        QStringLiteral("No s'ha pogut crear una carpeta temporal: ") + privada->errorString()));
+            break;
+        }
+        const QString copia = privada->filePath(nom);
         qint32 resultat = 0;
         try {
+            if (!fp::InstallaFitxer(arxiu, copia, false, manifest, nom)) {
+                qWarning("program refresh: %s is not an archive the maker signed, not restored", qPrintable(arxiu));
+                continue;
+            }
             clsCryptoAPIandCompression classe(context_.dialogs);
             QString desti = AmbBarra(carpeta);
-            resultat = classe.DecompressFile(arxiu, desti);
+            resultat = classe.DecompressFile(copia, desti);
         } catch (const Error& error) {
             if (QFileInfo::exists(arxiu)) avisa(error);
+            QFile::remove(copia);
             continue;
         }
-        if (resultat == archive_result::EmptyFile) continue;  // the class has warned and deleted it
-        if (resultat != 0) {
+        QFile::remove(copia);
+        if (resultat != 0 && resultat != archive_result::EmptyFile) {
             // Its only copy: kept for another try.
             avisa(Error(resultat, QStringLiteral("No s'ha pogut restaurar l'arxiu ") + arxiu));
             continue;
         }
+        // Restored; or empty, which the class has warned of and which goes too.
         QFile::remove(arxiu);  // a station that removed it first has done the same
+        restaurat = true;
     }
     llistats_.remove(AmbBarra(carpeta));
     llistats_.remove(carpeta);
+    // An archive may have brought the folder's manifest.
+    if (restaurat) manifests_.oblida(carpeta);
 }
 
 bool ActualitzaPrograma(Context& context) {

@@ -3,10 +3,16 @@
 // the data folder itself for every station, is installed into this station's
 // program folder (program files, model databases, manual, pictures,
 // spreadsheets, documents and fonts). The running program file is replaced by
-// Tresvin once this program has ended. Program files and model databases
-// install only when the signed manifest of the folder they come from lists
-// them; any other file that fails to install is named in one message and the
-// start goes on.
+// Tresvin once this program has ended.
+//
+// What is taken from "DadesCorreu" (its archives, what they hold, and every
+// file installed from it) is taken only when that folder's signed manifest
+// lists it with its digest: anyone who can write the shared data folder can
+// write there. From the data folder itself, program files and model databases
+// need its own manifest; the site's documents, pictures and fonts do not.
+// Names that differ only in case in one folder install none of them. Every
+// file that cannot be installed, and every such clash, is named in one
+// message at the end of the refresh, and the start goes on.
 #pragma once
 
 #include <QHash>
@@ -58,12 +64,23 @@ private:
     void copia(const QString& origen, const QString& desti, const QString& nomOrigen);
     bool lliuraATresvin(const QString& origen, const QString& nom);
     void iniciaImpressio();
+    // Keeps a failure for the refresh's one message.
     void avisa(const Error& error);
-    // Whether the file is present, through one listing of each folder per
-    // refresh, kept up to date with what the refresh itself adds.
+    void mostraAvisos();
+    // The listing of a folder, made once per refresh and kept up to date with
+    // what the refresh itself adds.
+    const QStringList& llistat(const QString& carpeta);
+    // Whether the file is present (target folders: an exact name wins, else
+    // the first in another case).
     QString present(const QString& carpeta, const QString& nom);
+    // The one name under which a file to install lies in a source folder;
+    // empty when absent, and when several differ only in case (named).
+    QString origenUnic(const QString& carpeta, const QString& nom);
+    bool esCorreu(const QString& carpeta) const;
 
     QHash<QString, QStringList> llistats_;
+    QString correu_;  // the received-files folder, "" when there is no data folder
+    QStringList avisos_;
 
     Context& context_;
     EntornActualitzacio entorn_;

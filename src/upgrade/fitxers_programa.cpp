@@ -31,13 +31,24 @@ QString NomPresent(const QString& carpeta, const QString& nom) {
 }
 
 QString NomEntre(const QStringList& noms, const QString& nom) {
-    if (nom.isEmpty()) return QString();
-    QString trobat;
+    const QStringList trobats = NomsEntre(noms, nom);
+    return trobats.isEmpty() ? QString() : trobats.first();
+}
+
+QStringList NomsEntre(const QStringList& noms, const QString& nom) {
+    if (nom.isEmpty()) return {};
+    QStringList trobats;
     for (const QString& n : noms) {
-        if (n == nom) return n;
-        if (trobat.isEmpty() && n.compare(nom, Qt::CaseInsensitive) == 0) trobat = n;
+        if (n == nom) return {n};
+        if (n.compare(nom, Qt::CaseInsensitive) == 0) trobats << n;
     }
-    return trobat;
+    return trobats;
+}
+
+Error NomsRepetits(const QString& carpeta, const QStringList& noms) {
+    return Error(kNomsRepetits, QStringLiteral("A %1 hi ha fitxers que només es diferencien en majúscules i "
+                                               "minúscules (%2): no se n'instal·la cap")
+                                    .arg(carpeta, noms.join(QStringLiteral(", "))));
 }
 
 bool MateixaCarpeta(const QString& a, const QString& b) {
@@ -68,7 +79,8 @@ const SignedManifest* Manifests::de(const QString& carpeta) {
                 clau_ = std::optional<MakerKey>();
             }
         }
-        const QString nom = NomPresent(carpeta, signed_files::kManifestName);
+        const QStringList noms = NomsEntre(Fitxers(carpeta), signed_files::kManifestName);
+        const QString nom = noms.size() == 1 ? noms.first() : QString();
         if (*clau_ && !nom.isEmpty()) {
             try {
                 manifest = SignedManifest::openFile(Cami(carpeta, nom), **clau_);
@@ -80,6 +92,8 @@ const SignedManifest* Manifests::de(const QString& carpeta) {
     }
     return it->second ? &*it->second : nullptr;
 }
+
+void Manifests::oblida(const QString& carpeta) { manifests_.erase(QFileInfo(carpeta).absoluteFilePath()); }
 
 bool Manifests::signat(const QString& carpeta, const QString& nom) {
     const SignedManifest* manifest = de(carpeta);

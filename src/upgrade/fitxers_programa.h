@@ -41,6 +41,14 @@ bool CalSignatura(const QString& nom);
 QString NomPresent(const QString& carpeta, const QString& nom);
 // The same among the names of a listing already made.
 QString NomEntre(const QStringList& noms, const QString& nom);
+// The names of a listing under which a file to be installed may lie: the
+// exact name alone when it is there, else every name that differs from it
+// only in case. Several are a clash: none of them installs.
+QStringList NomsEntre(const QStringList& noms, const QString& nom);
+
+// The number and text of a clash, naming the folder and the names.
+inline constexpr long kNomsRepetits = 58;  // "file already exists"
+Error NomsRepetits(const QString& carpeta, const QStringList& noms);
 // The ordinary files of a folder (not hidden, not folders).
 QStringList Fitxers(const QString& carpeta);
 // Whether two paths are one folder on disk (the same device and inode).
@@ -56,8 +64,12 @@ QString Cami(const QString& carpeta, const QString& nom);
 class Manifests {
 public:
     explicit Manifests(QString carpetaSistema = signed_files::kSystemConfigFolder);
-    // Null when the folder has no valid manifest.
+    // Null when the folder has no valid manifest, or several whose names
+    // differ only in case and none exactly.
     const SignedManifest* de(const QString& carpeta);
+    // Reads the folder's manifest again at its next use (one was restored
+    // into the folder).
+    void oblida(const QString& carpeta);
     // Whether the file carpeta/nom is the one the maker signed (read whole).
     bool signat(const QString& carpeta, const QString& nom);
 

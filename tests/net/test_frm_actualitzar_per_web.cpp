@@ -10,6 +10,7 @@
 #include "net/frm_actualitzar_per_web.h"
 #include "qstring_printer.h"
 #include "update_download_fixture.h"
+#include "upgrade/actualitzar.h"
 
 namespace orvalda::test {
 namespace {
@@ -136,6 +137,56 @@ TEST_F(FrmActualitzarTest, SearchAndReceptionLeaveTheSignedFilesInDadesCorreuAnd
     EXPECT_EQ(LlegirRegistre(t.settings, true, "Orvalda", "Registre", "Novetats", "").toString(),
               revisio.TextNovetats.trimmed());
     EXPECT_EQ(modeOf(ftp()), 0700u);
+}
+
+// The whole road of a signed update: received by the window, left in
+// DadesCorreu, and installed by the next start's refresh.
+TEST_F(FrmActualitzarTest, ASignedUpdateReachesTheProgramFolderAtTheNextStart) {
+    const QByteArray manual = "manual 3.4", informe = "informe 3.4", lletra = "lletra 3.4";
+    serveArchive("Manual.vkz", "Manual.pdf", manual);
+    serveArchive("Informe.vkz", "Informe.doc", informe);
+    serveArchive("Lletra.vkz", "Lletra.ttf", lletra);
+    serveArchive("Signat.vkz", "Orvalda.manifest",
+                 maker.sign(manifestText({{"Orvalda", kPrograma, "3.4.0"},
+                                          {"Buida.mdb", model(), "3.4.0"},
+                                          {"Manual.pdf", manual, "3.4.0"},
+                                          {"Informe.doc", informe, "3.4.0"},
+                                          {"Lletra.ttf", lletra, "3.4.0"}})));
+    std::vector<Arxiu> arxius = bons();
+    arxius.pop_back();
+    for (const char* nom : {"Manual", "Informe", "Lletra", "Signat"})
+        arxius.push_back({nom, QStringLiteral("/length/%1.vkz").arg(nom)});
+    serveixLlista(arxius);
+    auto f = finestra();
+    cerca(*f);
+    EXPECT_EQ(rep(*f), std::vector<QString>{Rebuda});
+
+    const QString programa = t.temp.file("programa/");
+    QDir().mkpath(programa);
+    qputenv("XDG_DATA_HOME", QFile::encodeName(t.temp.file("xdg")));
+    EntornActualitzacio entorn;
+    entorn.carpetaPrograma = programa;
+    entorn.carpetaSistema = system();
+    QStringList iniciats, registrades;
+    entorn.inicia = [&](const QString& p, const QStringList&) {
+        iniciats << QFileInfo(p).fileName();
+        return true;
+    };
+    entorn.registraFont = [&](const QString& fitxer) { registrades << QFileInfo(fitxer).fileName(); };
+    t.dialogs.clear();
+    orvalda::Actualitzar actualitzar(t.context, entorn);
+    EXPECT_TRUE(actualitzar.ActualitzaPrograma());
+    qunsetenv("XDG_DATA_HOME");
+
+    EXPECT_EQ(contents(programa), (std::map<QString, QByteArray>{{"Buida.mdb", model()},
+                                                                 {"Informe.doc", informe},
+                                                                 {"Manual.pdf", manual},
+                                                                 {"Orvalda", kPrograma}}));
+    EXPECT_EQ(modeOf(programa + "Orvalda"), 0755u);
+    EXPECT_EQ(contents(t.temp.file("xdg/fonts")), (std::map<QString, QByteArray>{{"Lletra.ttf", lletra}}));
+    EXPECT_EQ(registrades, QStringList{"Lletra.ttf"});
+    EXPECT_EQ(iniciats, QStringList{"fc-cache"});
+    EXPECT_TRUE(t.dialogs.calls().empty());
 }
 
 TEST_F(FrmActualitzarTest, AnyFaultLeavesDadesCorreuAsItWasWithTheFailureMessage) {

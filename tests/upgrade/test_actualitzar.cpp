@@ -52,6 +52,7 @@ TEST(RefrescPrograma, AFileIsInstalledOnlyWhenAbsentOrNewerKeepingItsDate) {
         SCOPED_TRACE(c.que);
         Estacio e;
         Estacio::escriu(e.correu + "manual.PDF", "nou", kAvui);
+        e.signa(e.correu, {{"manual.PDF", "nou"}});
         if (c.instal_lat) Estacio::escriu(e.programa + c.nomInstal_lat, "vell", *c.instal_lat);
         EXPECT_TRUE(e.refresca());
         const QString instal_lat = e.programa + c.nomInstal_lat;
@@ -68,6 +69,8 @@ TEST(RefrescPrograma, AFileIsInstalledOnlyWhenAbsentOrNewerKeepingItsDate) {
 TEST(RefrescPrograma, ReceivedFilesComeFirstThenTheDataFolderOnlyWhenNewerStill) {
     Estacio e;
     Estacio::escriu(e.correu + "Planol.bmp", "rebut", kAvui);
+    e.signa(e.correu, {{"Planol.bmp", "rebut"}});
+    // The data folder's own pictures and documents need no signature.
     Estacio::escriu(e.dades + "PLANOL.BMP", "dades", kAhir);
     Estacio::escriu(e.dades + "Tarifes.xls", "tarifes", kAhir);
     Estacio::escriu(e.dades + "Carta.DOC", "carta", kAhir);
@@ -91,6 +94,7 @@ TEST(RefrescPrograma, ADataFolderThatIsTheProgramFolderOrNoFolderGivesNothing) {
     e.t.context.DirectoriDades = e.t.temp.file("enllac") + "/";
     QDir().mkpath(e.programa + "DadesCorreu");
     Estacio::escriu(e.programa + "DadesCorreu/Nou.doc", "rebut", kAvui);
+    e.signa(e.programa + "DadesCorreu", {{"Nou.doc", "rebut"}});
     EXPECT_TRUE(e.refresca());
     // Only the received file: the data folder's own files are the installed ones.
     EXPECT_EQ(QDir(e.programa).entryList(QDir::Files).join(","), "Nou.doc,Vell.doc");
@@ -170,7 +174,7 @@ TEST(RefrescPrograma, ANewerSignedProgramFileIsHandedToTresvinAndTheProgramEnds)
     Estacio::escriu(e.programa + "Tresvin", "tresvin", kAhir);
     Estacio::escriu(e.correu + "Orvalda", nou, kAvui);
     Estacio::escriu(e.correu + "Manual.pdf", "manual", kAvui);
-    e.signa(e.correu, {{"Orvalda", nou}});
+    e.signa(e.correu, {{"Orvalda", nou}, {"Manual.pdf", "manual"}});
 
     EXPECT_FALSE(e.refresca());
     ASSERT_EQ(e.inicis.size(), 1u);
@@ -206,7 +210,7 @@ TEST(RefrescPrograma, WithoutAHandOverTheProgramFileStaysAndTheStartGoesOn) {
         if (c.tresvin) Estacio::escriu(e.programa + "Tresvin", "tresvin", kAhir);
         Estacio::escriu(e.correu + "Orvalda", nou, kAvui);
         Estacio::escriu(e.correu + "Manual.pdf", "manual", kAvui);
-        e.signa(e.correu, {{"Orvalda", c.signat ? nou : QByteArray("un altre")}});
+        e.signa(e.correu, {{"Orvalda", c.signat ? nou : QByteArray("un altre")}, {"Manual.pdf", "manual"}});
         e.iniciaBe = c.iniciaBe;
         EntornActualitzacio entorn = e.entorn();
         entorn.relleuFallit = c.relleuFallit;
@@ -255,20 +259,56 @@ TEST(RefrescPrograma, ThePrintProgramStartsOncePerChangeOfItsDate) {
     EXPECT_TRUE(e.t.dialogs.messages()[0].contains(e.programa + "Impressio"));
 }
 
-TEST(RefrescPrograma, ArchivesAreRestoredInPlaceAndOnlyWhatRestoredIsDeleted) {
+TEST(RefrescPrograma, OnlyListedArchivesAreRestoredInPlaceAndOnlyWhatRestoredIsDeleted) {
     Estacio e;
-    Estacio::escriu(e.t.temp.file("Planol.bmp"), "planol rebut", kAvui);
-    ArxiuDelPeer(e.correu + "planol.VKZ", e.t.temp.file("Planol.bmp"));
+    // Archives from the independent writer: what each holds, and whether the
+    // manifest lists the archive and what it holds.
+    const struct {
+        const char* arxiu;
+        const char* fitxer;
+        QByteArray bytes;
+        bool arxiuSignat, contingutSignat;
+    } arxius[] = {
+        {"planol.VKZ", "Planol.bmp", "planol rebut", true, true},
+        {"informe.vkz", "Informe.doc", "informe rebut", true, false},
+        {"intrus.vkz", "Intrus.doc", "intrus", false, true},
+    };
+    std::vector<ManifestLine> signats;
+    for (const auto& a : arxius) {
+        Estacio::escriu(e.t.temp.file(a.fitxer), a.bytes, kAvui);
+        ArxiuDelPeer(e.correu + a.arxiu, e.t.temp.file(a.fitxer));
+        if (a.arxiuSignat) signats.push_back({a.arxiu, Estacio::llegeix(e.correu + a.arxiu)});
+        if (a.contingutSignat) signats.push_back({a.fitxer, a.bytes});
+    }
+    // One changed after it was signed, an empty one and a damaged one, all listed.
+    Estacio::escriu(e.t.temp.file("Canviat.doc"), "canviat", kAvui);
+    ArxiuDelPeer(e.correu + "canviat.vkz", e.t.temp.file("Canviat.doc"));
+    signats.push_back({"canviat.vkz", Estacio::llegeix(e.correu + "canviat.vkz") + "x"});
     MakerSigner::write(e.correu + "buit.vkz", "");
-    MakerSigner::write(e.correu + "malmes.vkz", QByteArray("\x01\x00\x01\x00\x00\x00", 6) + QByteArray(40, 'x'));
+    signats.push_back({"buit.vkz", ""});
+    const QByteArray malmes = QByteArray("\x01\x00\x01\x00\x00\x00", 6) + QByteArray(40, 'x');
+    MakerSigner::write(e.correu + "malmes.vkz", malmes);
+    signats.push_back({"malmes.vkz", malmes});
+    e.signa(e.correu, signats);
     e.t.dialogs.answerMessage(msg::OK);
     e.t.dialogs.answerMessage(msg::OK);
 
     EXPECT_TRUE(e.refresca());
+    // Restored on this start, and installed from there at the same start.
     EXPECT_FALSE(QFile::exists(e.correu + "planol.VKZ"));
     EXPECT_EQ(Estacio::llegeix(e.correu + "Planol.bmp"), "planol rebut");
-    // Restored on this start, and installed from there at the same start.
     EXPECT_EQ(Estacio::llegeix(e.programa + "Planol.bmp"), "planol rebut");
+    // A listed archive is restored, but what it holds installs only when listed too.
+    EXPECT_FALSE(QFile::exists(e.correu + "informe.vkz"));
+    EXPECT_EQ(Estacio::llegeix(e.correu + "Informe.doc"), "informe rebut");
+    EXPECT_FALSE(QFile::exists(e.programa + "Informe.doc"));
+    // Archives the manifest does not list as they are stay, unrestored.
+    for (const char* nom : {"intrus.vkz", "canviat.vkz"}) {
+        EXPECT_TRUE(QFile::exists(e.correu + nom)) << nom;
+    }
+    EXPECT_FALSE(QFile::exists(e.correu + "Intrus.doc"));
+    EXPECT_FALSE(QFile::exists(e.correu + "Canviat.doc"));
+    EXPECT_FALSE(QFile::exists(e.programa + "Intrus.doc"));
     EXPECT_FALSE(QFile::exists(e.correu + "buit.vkz"));
     // A damaged archive is its only copy: kept, and named.
     EXPECT_TRUE(QFile::exists(e.correu + "malmes.vkz"));
@@ -276,12 +316,159 @@ TEST(RefrescPrograma, ArchivesAreRestoredInPlaceAndOnlyWhatRestoredIsDeleted) {
     ASSERT_EQ(missatges.size(), 2u);
     EXPECT_EQ(missatges[0], "Atenció: arxiu de 0 bytes. Ha sigut esborrat per seguretat.");
     EXPECT_TRUE(missatges[1].contains(e.correu + "malmes.vkz")) << missatges[1].toStdString();
+    EXPECT_EQ(QDir(e.programa).entryList(QDir::Files | QDir::Hidden), QStringList{"Planol.bmp"});
+}
+
+TEST(RefrescPrograma, AnArchiveThatBringsTheManifestIsCheckedAgainstTheOneBeforeAndTheNewOneCoversTheRest) {
+    Estacio e;
+    Estacio::escriu(e.correu + "Nou.doc", "nou", kAvui);
+    // The new manifest travels in an archive that the one in place lists.
+    const QByteArray nou = e.signer.sign(manifestText({{"Nou.doc", "nou"}}));
+    Estacio::escriu(e.t.temp.file(signed_files::kManifestName), nou, kAvui);
+    ArxiuDelPeer(e.correu + "manifest.vkz", e.t.temp.file(signed_files::kManifestName));
+    e.signa(e.correu, {{"manifest.vkz", Estacio::llegeix(e.correu + "manifest.vkz")}});
+
+    EXPECT_TRUE(e.refresca());
+    EXPECT_EQ(Estacio::llegeix(e.correu + signed_files::kManifestName), nou);
+    EXPECT_EQ(Estacio::llegeix(e.programa + "Nou.doc"), "nou");
+    EXPECT_TRUE(e.t.dialogs.calls().empty());
+}
+
+TEST(RefrescPrograma, EverythingReceivedInstallsOnlyWhenTheSignedManifestListsItsDigest) {
+    // What the update may bring besides programs and models, and what the site
+    // keeps in the data folder.
+    const std::vector<ManifestLine> rebuts{{"Manual.pdf", "manual"},   {"Informe.doc", "informe"},
+                                           {"Planol.bmp", "planol"},   {"Tarifes.xls", "tarifes"},
+                                           {"Lletra.ttf", "lletra"},   {"Buida.mdb", "buida"}};
+    const QStringList deLaInstal_lacio{"Carta.doc", "Foto.bmp", "Preus.xls"};
+    struct Cas {
+        const char* que;
+        std::function<void(Estacio&)> signa;
+        bool instal_lat;
+    } casos[] = {
+        {"listed", [&](Estacio& e) { e.signa(e.correu, rebuts); }, true},
+        {"no manifest", [](Estacio&) {}, false},
+        {"changed after signing",
+         [&](Estacio& e) {
+             std::vector<ManifestLine> altres = rebuts;
+             for (ManifestLine& l : altres) l.bytes += "!";
+             e.signa(e.correu, altres);
+         },
+         false},
+        {"a manifest of other files", [&](Estacio& e) { e.signa(e.correu, {{"Altre.doc", "altre"}}); }, false},
+    };
+    for (const Cas& c : casos) {
+        SCOPED_TRACE(c.que);
+        Estacio e;
+        for (const ManifestLine& l : rebuts) Estacio::escriu(e.correu + l.name, l.bytes, kAvui);
+        for (const QString& nom : deLaInstal_lacio) Estacio::escriu(e.dades + nom, nom.toUtf8(), kAvui);
+        Estacio::escriu(e.dades + "Lletra2.ttf", "lletra2", kAvui);
+        c.signa(e);
+        EXPECT_TRUE(e.refresca());
+        for (const ManifestLine& l : rebuts) {
+            const QString on = l.name.endsWith(".ttf") ? e.xdg + "/fonts/" : e.programa;
+            EXPECT_EQ(Estacio::llegeix(on + l.name), c.instal_lat ? l.bytes : "<absent>") << l.name.toStdString();
+        }
+        for (const QString& nom : deLaInstal_lacio) {
+            EXPECT_EQ(Estacio::llegeix(e.programa + nom), nom.toUtf8());
+        }
+        EXPECT_EQ(Estacio::llegeix(e.xdg + "/fonts/Lletra2.ttf"), "lletra2");
+        QStringList registrades{e.xdg + "/fonts/Lletra2.ttf"};
+        if (c.instal_lat) registrades.prepend(e.xdg + "/fonts/Lletra.ttf");
+        EXPECT_EQ(e.fontsRegistrades, registrades);
+        // Nothing half-written is left, received files stay, nothing is said.
+        EXPECT_TRUE(QDir(e.programa).entryList(QDir::Files | QDir::Hidden).filter(".tmp").isEmpty());
+        EXPECT_TRUE(QFile::exists(e.correu + "Manual.pdf"));
+        EXPECT_TRUE(e.t.dialogs.calls().empty());
+    }
+}
+
+TEST(RefrescPrograma, NamesDifferingOnlyInCaseInstallNoneAndAreNamedInTheOneMessage) {
+    struct Cas {
+        const char* que;
+        std::function<void(Estacio&)> prepara;
+        QStringList instal_lats;                  // in the program folder, besides Altre.doc
+        std::vector<std::pair<QString, QStringList>> repetits;  // folder and names named
+    };
+    const std::vector<Cas> casos{
+        {"a received manual in two cases",
+         [](Estacio& e) {
+             for (const char* nom : {"manual.pdf", "MANUAL.PDF"}) Estacio::escriu(e.correu + nom, nom, kAvui);
+             e.signa(e.correu, {{"manual.pdf", "manual.pdf"}, {"MANUAL.PDF", "MANUAL.PDF"}, {"Altre.doc", "altre"}});
+         },
+         {},
+         {{"correu", {"manual.pdf", "MANUAL.PDF"}}}},
+        {"received pictures and the site's documents in two cases",
+         [](Estacio& e) {
+             for (const char* nom : {"Planol.bmp", "PLANOL.BMP"}) Estacio::escriu(e.correu + nom, nom, kAvui);
+             e.signa(e.correu, {{"Planol.bmp", "Planol.bmp"}, {"PLANOL.BMP", "PLANOL.BMP"}, {"Altre.doc", "altre"}});
+             for (const char* nom : {"Carta.doc", "carta.DOC", "CARTA.doc"}) Estacio::escriu(e.dades + nom, nom, kAvui);
+         },
+         {},
+         {{"correu", {"Planol.bmp", "PLANOL.BMP"}}, {"dades", {"Carta.doc", "carta.DOC", "CARTA.doc"}}}},
+        {"the site's fonts in two cases",
+         [](Estacio& e) {
+             for (const char* nom : {"lletra.ttf", "Lletra.TTF"}) Estacio::escriu(e.dades + nom, nom, kAvui);
+             e.signa(e.correu, {{"Altre.doc", "altre"}});
+         },
+         {},
+         {{"dades", {"lletra.ttf", "Lletra.TTF"}}}},
+        {"the exact name beside another case wins",
+         [](Estacio& e) {
+             for (const char* nom : {"Manual.pdf", "MANUAL.PDF"}) Estacio::escriu(e.dades + nom, nom, kAvui);
+             e.signa(e.correu, {{"Altre.doc", "altre"}});
+         },
+         {"Manual.pdf"},
+         {}},
+    };
+    for (const Cas& c : casos) {
+        SCOPED_TRACE(c.que);
+        Estacio e;
+        Estacio::escriu(e.correu + "Altre.doc", "altre", kAvui);
+        c.prepara(e);
+        if (!c.repetits.empty()) e.t.dialogs.answerMessage(msg::OK);
+        EXPECT_TRUE(e.refresca());
+        EXPECT_EQ(QDir(e.programa).entryList(QDir::Files | QDir::Hidden), QStringList{"Altre.doc"} + c.instal_lats);
+        EXPECT_TRUE(QDir(e.xdg + "/fonts").entryList(QDir::Files).isEmpty());
+        if (c.repetits.empty()) {
+            EXPECT_TRUE(e.t.dialogs.calls().empty());
+            continue;
+        }
+        ASSERT_EQ(e.t.dialogs.messages().size(), 1u);
+        EXPECT_EQ(e.t.dialogs.calls()[0].icon(), msg::Critical);
+        const QStringList linies = e.t.dialogs.messages()[0].split("\r\n");
+        ASSERT_EQ(linies.size(), qsizetype(c.repetits.size())) << e.t.dialogs.messages()[0].toStdString();
+        for (size_t i = 0; i < c.repetits.size(); ++i) {
+            const QString carpeta = c.repetits[i].first == "correu" ? e.correu : e.dades;
+            EXPECT_TRUE(linies[i].startsWith("58 A " + carpeta + " hi ha fitxers que només es diferencien en "
+                                             "majúscules i minúscules (")) << linies[i].toStdString();
+            EXPECT_TRUE(linies[i].endsWith("): no se n'instal·la cap")) << linies[i].toStdString();
+            for (const QString& nom : c.repetits[i].second) {
+                EXPECT_TRUE(linies[i].contains(nom)) << linies[i].toStdString();
+            }
+        }
+    }
+}
+
+TEST(RefrescPrograma, ManifestsDifferingOnlyInCaseCoverNothingAndAreNamed) {
+    Estacio e;
+    Estacio::escriu(e.correu + "Altre.doc", "altre", kAvui);
+    e.signa(e.correu, {{"Altre.doc", "altre"}});
+    ASSERT_TRUE(QFile::rename(e.correu + "Orvalda.manifest", e.correu + "orvalda.manifest"));
+    e.signa(e.correu, {{"Altre.doc", "altre"}});
+    ASSERT_TRUE(QFile::rename(e.correu + "Orvalda.manifest", e.correu + "ORVALDA.MANIFEST"));
+    e.t.dialogs.answerMessage(msg::OK);
+    EXPECT_TRUE(e.refresca());
+    EXPECT_FALSE(QFile::exists(e.programa + "Altre.doc"));
+    ASSERT_EQ(e.t.dialogs.messages().size(), 1u);
+    EXPECT_TRUE(e.t.dialogs.messages()[0].contains("ORVALDA.MANIFEST")) << e.t.dialogs.messages()[0].toStdString();
 }
 
 TEST(RefrescPrograma, ATargetThatCannotBeReplacedIsNamedAndTheRestInstalls) {
     Estacio e;
     Estacio::escriu(e.correu + "Manual.pdf", "nou", kAvui);
     Estacio::escriu(e.correu + "Ajuda.doc", "ajuda", kAvui);
+    e.signa(e.correu, {{"Manual.pdf", "nou"}, {"Ajuda.doc", "ajuda"}});
     Estacio::escriu(e.programa + "Manual.pdf", "vell", kAhir);
     // A read-only target: immutable for the superuser, in a read-only folder for anyone else.
     const bool root = ::geteuid() == 0;
@@ -297,11 +484,16 @@ TEST(RefrescPrograma, ATargetThatCannotBeReplacedIsNamedAndTheRestInstalls) {
     bloqueja(false);
     EXPECT_TRUE(continua);
     EXPECT_EQ(Estacio::llegeix(e.programa + "Manual.pdf"), "vell");
-    ASSERT_EQ(e.t.dialogs.messages().size(), root ? 1u : 2u);
-    EXPECT_TRUE(e.t.dialogs.messages()[0].contains(e.programa + "Manual.pdf")) << e.t.dialogs.messages()[0].toStdString();
+    // One message at the end, a line for each file that failed.
+    ASSERT_EQ(e.t.dialogs.messages().size(), 1u);
+    const QStringList linies = e.t.dialogs.messages()[0].split("\r\n");
+    ASSERT_EQ(linies.size(), root ? 1 : 2) << e.t.dialogs.messages()[0].toStdString();
+    EXPECT_TRUE(linies[0].contains(e.programa + "Manual.pdf")) << linies[0].toStdString();
     EXPECT_EQ(e.t.dialogs.calls()[0].icon(), msg::Critical);
     if (root) {
         EXPECT_EQ(Estacio::llegeix(e.programa + "Ajuda.doc"), "ajuda");
+    } else {
+        EXPECT_TRUE(linies[1].contains(e.programa + "Ajuda.doc")) << linies[1].toStdString();
     }
 }
 
@@ -313,6 +505,7 @@ TEST(RefrescPrograma, FontsOfEitherCaseAreInstalledAndANewOneIsRegistered) {
     ASSERT_TRUE(font.open(QIODevice::ReadOnly));
     const QByteArray bytes = font.readAll();
     Estacio::escriu(e.correu + "ProvaRebuda.TTF", bytes, kAvui);
+    e.signa(e.correu, {{"ProvaRebuda.TTF", bytes}});
     Estacio::escriu(e.dades + "provadades.ttf", bytes, kAvui);
     const QString fonts = e.xdg + "/fonts/";
     EXPECT_EQ(CarpetaEspecial(20), fonts);
@@ -348,14 +541,19 @@ TEST(RefrescPrograma, TwoStationsRefreshingOneDataFolderAtOnceEachGetWholeFiles)
     Estacio e;
     // Archives of files large enough that the two restores overlap.
     std::vector<QByteArray> continguts;
+    std::vector<ManifestLine> signats;
     for (int i = 0; i < 8; ++i) {
         QByteArray bytes(1 << 20, char('a' + i));
         bytes.append(QByteArray::number(i));
         continguts.push_back(bytes);
         const QString font = e.t.temp.file(QStringLiteral("Doc%1.doc").arg(i));
         Estacio::escriu(font, bytes, kAvui);
-        ArxiuDelPeer(e.correu + QStringLiteral("doc%1.vkz").arg(i), font);
+        const QString arxiu = QStringLiteral("doc%1.vkz").arg(i);
+        ArxiuDelPeer(e.correu + arxiu, font);
+        signats.push_back({arxiu, Estacio::llegeix(e.correu + arxiu)});
+        signats.push_back({QStringLiteral("Doc%1.doc").arg(i), bytes});
     }
+    e.signa(e.correu, signats);
     const QString altre = e.t.temp.file("programa2/");
     QDir().mkpath(altre);
     QProcess a, b;
