@@ -86,6 +86,29 @@ private:
     std::vector<std::pair<QString, int64_t>> before_;
 };
 
+// The views and triggers of the file, in the order they were made, as their
+// stored text. A table's own triggers go with it when it is dropped.
+struct SchemaObject {
+    QString type, name, sql;
+};
+
+std::vector<SchemaObject> viewsAndTriggers(Connection& connection) {
+    std::vector<SchemaObject> objects;
+    Statement s = engineStatement(connection, QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE type IN "
+                                                             "('view', 'trigger') AND sql IS NOT NULL ORDER BY rowid"));
+    while (s.step()) objects.push_back({s.column(0).toString(), s.column(1).toString(), s.column(2).toString()});
+    return objects;
+}
+
+// The order the engine's documentation gives for any change of a table:
+// the new table under a free name, the rows copied, the old table dropped,
+// the new one renamed, the indexes made. The old table is never renamed:
+// newer engines carry a rename into every relation, view and trigger that
+// names the table, and they would all be left naming the table dropped.
+// Those engines also check every view and trigger of the file when a table
+// is renamed, and fail on one that names a table missing at that moment (the
+// one just dropped, or one long gone): the views and triggers are taken out
+// around the rename and made again, as they were, afterwards.
 void rebuild(Connection& connection, const TableDefinition& file, const TableDefinition& target) {
     // With the engine enforcing relations, dropping the old table would act
     // on the rows that refer to it; the data layer never turns that on.
@@ -95,20 +118,12 @@ void rebuild(Connection& connection, const TableDefinition& file, const TableDef
             throw refusal(QStringLiteral("No se puede reconstruir la tabla '%1' mientras se hacen cumplir las relaciones.")
                               .arg(target.name));
     }
-    QStringList triggers;
-    {
-        Statement s = engineStatement(connection, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND "
-                                                                 "tbl_name = ? COLLATE NOCASE AND sql IS NOT NULL"));
-        s.bind(1, file.name);
-        while (s.step()) triggers << s.column(0).toString();
-    }
+    const std::vector<SchemaObject> objects = viewsAndTriggers(connection);
     const RebuildSettings settings(connection);
-    const QString aside = freeName(connection, file.name + QStringLiteral("~anterior"));
-    engineExecute(connection, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteName(file.name), quoteName(aside)));
-    // The old indexes went along with the table; their names are needed again.
-    for (const IndexDefinition& index : file.indexes) engineExecute(connection, QStringLiteral("DROP INDEX ") + quoteName(index.stored));
-    engineExecute(connection, target.createText());
 
+    TableDefinition fresh = target;
+    fresh.name = freeName(connection, target.name + QStringLiteral("~nova"));
+    engineExecute(connection, fresh.createText());
     QStringList into, values;
     const QString rowId = hasRowId(file) && hasRowId(target) ? rowIdName(file, target) : QString();
     if (!rowId.isEmpty()) {
@@ -122,11 +137,21 @@ void rebuild(Connection& connection, const TableDefinition& file, const TableDef
         values << valueExpression(column, file);
     }
     engineExecute(connection, QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
-                                  .arg(quoteName(target.name), into.join(QStringLiteral(", ")),
-                                       values.join(QStringLiteral(", ")), quoteName(aside)));
-    engineExecute(connection, QStringLiteral("DROP TABLE ") + quoteName(aside));
+                                  .arg(quoteName(fresh.name), into.join(QStringLiteral(", ")),
+                                       values.join(QStringLiteral(", ")), quoteName(file.name)));
+
+    // Triggers first: a view's own go with the view.
+    for (const SchemaObject& object : objects)
+        if (object.type == QLatin1String("trigger"))
+            engineExecute(connection, QStringLiteral("DROP TRIGGER IF EXISTS ") + quoteName(object.name));
+    for (const SchemaObject& object : objects)
+        if (object.type == QLatin1String("view"))
+            engineExecute(connection, QStringLiteral("DROP VIEW IF EXISTS ") + quoteName(object.name));
+    engineExecute(connection, QStringLiteral("DROP TABLE ") + quoteName(file.name));
+    engineExecute(connection,
+                  QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteName(fresh.name), quoteName(target.name)));
     for (const IndexDefinition& index : target.indexes) engineExecute(connection, index.text(target.name));
-    for (const QString& trigger : triggers) engineExecute(connection, trigger);
+    for (const SchemaObject& object : objects) engineExecute(connection, object.sql);
 }
 
 }  // namespace

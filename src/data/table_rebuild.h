@@ -1,9 +1,11 @@
 // A table made what its definition says. When the columns, the keys or the
-// checks differ from the file's, the table is rebuilt the way the engine
-// allows: the old table is renamed aside, the new one created as the bridge
-// writes it, the rows copied with one INSERT ... SELECT (row ids kept, changed
-// columns converted explicitly), the old table dropped and the indexes
-// created again. When only indexes differ, only they are dropped and created.
+// checks differ from the file's, the table is rebuilt in the order the
+// engine's documentation gives, right on every engine version: the new table
+// created as the bridge writes it under a free name, the rows copied with one
+// INSERT ... SELECT (row ids kept, changed columns converted explicitly), the
+// old table dropped, the new one given the table's name, the indexes created
+// again; the relations, views and triggers that name the table still name it.
+// When only indexes differ, only they are dropped and created.
 // Everything runs inside the caller's transaction.
 #pragma once
 

@@ -6,10 +6,13 @@
 
 #include <QFile>
 #include <QProcess>
+#include <cstring>
+#include <sqlite3.h>
 
 #include "data/jet_tokenizer.h"
 #include "data/schema_rowsets.h"
 #include "data/table_change.h"
+#include "data/table_schema.h"
 #include "support/idle_statements.h"
 #include "support/sqlite_cli.h"
 #include "support/test_context.h"
@@ -167,6 +170,28 @@ private:
     int cases_ = 0;
 };
 
+// Every statement a connection runs, with its bound values, as the engine
+// traces it: what a change did, to be done again by another engine.
+class StatementTrace {
+public:
+    explicit StatementTrace(Connection& db) : db_(db.handle()) {
+        sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &StatementTrace::record, this);
+    }
+    ~StatementTrace() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
+    QStringList statements;
+
+private:
+    static int record(unsigned, void* self, void* statement, void* text) {
+        // A trigger's own steps are traced as comments; the trigger runs them again.
+        if (std::strncmp(static_cast<const char*>(text), "--", 2) == 0) return 0;
+        char* expanded = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
+        static_cast<StatementTrace*>(self)->statements << QString::fromUtf8(expanded);
+        sqlite3_free(expanded);
+        return 0;
+    }
+    sqlite3* db_;
+};
+
 bool sameBytes(const QString& a, const QString& b) {
     QProcess cmp;
     cmp.start("cmp", {"-s", a, b});
@@ -241,7 +266,11 @@ TEST(TableChange, EveryCommandGivesTheTableCreatedDirectly) {
         Connection direct;
         direct.open(FormaCadenaConnexio(t.makeDatabase(schema({{table, c.direct}}), {}, QStringLiteral("direct%1.mdb").arg(++n)), {}));
         const QStringList wantedRowsets = rowsetsOf(direct, table);
-        const QStringList wantedText = storedText(direct, table);
+        QStringList wantedText = storedText(direct, table);
+        // A rebuilt table is the new one given the table's name: the engine
+        // writes that name in double quotes, the rest stays as created.
+        if (c.rebuilt)
+            wantedText[0].replace(QStringLiteral("CREATE TABLE [%1]").arg(table), QStringLiteral("CREATE TABLE \"%1\"").arg(table));
 
         for (const Mode mode : {Mode::Immediate, Mode::Deferred}) {
             SCOPED_TRACE(std::string(c.what) + (mode == Mode::Immediate ? " (immediate)" : " (deferred)"));
@@ -479,6 +508,59 @@ TEST(TableChange, TheShellsReadTheRebuiltTables) {
         // The file refuses what the new definition refuses.
         EXPECT_THROW(db.execute("Insert Into Rebuts Values (9, 'A1', -1)"), Error);
         EXPECT_THROW(db.execute("Insert Into Socis (CodiSoci) Values ('D4')"), Error);
+    }
+}
+
+TEST(TableChange, WhatNamesARebuiltTableStillNamesItOnEveryEngine) {
+    // Socis is related from Rebuts, read by a view and named in a trigger of
+    // Rebuts. Changing a column of Socis rebuilds it; afterwards everything
+    // but Socis itself is stored as before, and the same statements run by
+    // the sqlite3 shell (a newer engine, which carries a rename into every
+    // relation, view and trigger naming the table, and checks them all) give
+    // the same file.
+    const QStringList viewAndTrigger = {
+        "CREATE VIEW SocisActius AS SELECT CodiSoci, Nom FROM Socis WHERE Actiu",
+        "CREATE TRIGGER RebutNou AFTER INSERT ON Rebuts BEGIN UPDATE Socis SET Quota = Quota + new.Import WHERE "
+        "CodiSoci = new.CodiSoci; END"};
+    const QString everything = "SELECT type, name, sql FROM sqlite_master ORDER BY name";
+    for (const Mode mode : {Mode::Immediate, Mode::Deferred}) {
+        SCOPED_TRACE(mode == Mode::Immediate ? "immediate" : "deferred");
+        TestContext t;
+        const QString path = t.openNewDatabase(schema() + kRows);
+        Connection& db = t.context.Connexio;
+        for (const QString& sql : viewAndTrigger) engineExecute(db, sql);
+        const QString copy = t.temp.file("abans.mdb");
+        ASSERT_TRUE(QFile::copy(path, copy));
+        const auto butSocis = [](const std::string& text) {
+            QStringList lines = QString::fromStdString(text).split('\n');
+            lines.removeIf([](const QString& line) { return line.startsWith("table|Socis|"); });
+            return lines;
+        };
+        const QStringList before = butSocis(shell(path, everything));
+
+        StatementTrace trace(db);
+        run(db, mode, {"Alter Table Socis Alter Column Nom Text (50)"});
+        // Memory settings that the newer engine refuses inside a transaction
+        // (the rebuild goes on without them there) are left out.
+        QStringList statements = trace.statements;
+        statements.removeIf([](const QString& sql) { return sql.startsWith("PRAGMA temp_store"); });
+
+        const std::string after = shell(path, everything);
+        EXPECT_EQ(butSocis(after), before);
+        EXPECT_TRUE(QString::fromStdString(after).contains("table|Socis|CREATE TABLE \"Socis\" ([CodiSoci] Text (5)"))
+            << after;
+        EXPECT_EQ(shell(path, "PRAGMA foreign_key_list(Rebuts)"), "0|0|Socis|CodiSoci|CodiSoci|NO ACTION|NO ACTION|NONE");
+        EXPECT_EQ(shell(path, "PRAGMA integrity_check; PRAGMA foreign_key_check"), "ok");
+        db.execute("Insert Into Rebuts Values (9, 'b2', 5)");
+        EXPECT_EQ(db.scalar("Select Quota From Socis Where CodiSoci = 'b2'").toString(), "5") << "the trigger fires";
+        EXPECT_EQ(db.scalar("Select count(*) From SocisActius").toLong(), 3) << "the view reads the table";
+
+        // The newer engine, on the file as it was.
+        const std::string replayed = shell(copy, statements.join(";\n") + ";\n" + everything);
+        EXPECT_TRUE(QString::fromStdString(replayed).endsWith(QString::fromStdString(after))) << replayed;
+        EXPECT_EQ(shell(copy, "PRAGMA foreign_key_list(Rebuts)"), "0|0|Socis|CodiSoci|CodiSoci|NO ACTION|NO ACTION|NONE");
+        EXPECT_EQ(shell(copy, "PRAGMA integrity_check; PRAGMA foreign_key_check"), "ok");
+        EXPECT_EQ(shell(copy, "SELECT count(*) FROM SocisActius"), "3");
     }
 }
 
