@@ -1,5 +1,6 @@
 #include "reports/cossos_informe.h"
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -47,6 +48,35 @@ void buidaCos(Connection& connexio, const QString& clau, int numero, std::set<in
         if (!numeroEnUs(connexio, clau, interior)) buidaCos(connexio, clau, interior, buidats);
 }
 
+// The highest number the report's rows are filed under: its items, both
+// sides of its relations, its filters.
+int64_t numeroMaximFilat(Connection& connexio, const QString& clau) {
+    int64_t maxim = 0;
+    for (const char* sql : {"Select Max(NumCos) From ImpressionsDefinicioCamps Where Clau = ?",
+                            "Select Max(NumCos1) From ImpressionsRelacions Where Clau = ?",
+                            "Select Max(NumCos2) From ImpressionsRelacions Where Clau = ?",
+                            "Select Max(NumCos) From ImpressionsFiltres Where Clau = ?"})
+        maxim = std::max(maxim, connexio.scalar(QString::fromLatin1(sql), {clau}).toLong());
+    return maxim;
+}
+
+bool hiHaFilesAmbNumero(Connection& connexio, const QString& clau, int numero) {
+    const std::vector<Value> parametres{clau, numero};
+    return connexio
+                   .scalar(QStringLiteral("Select Count(*) From ImpressionsDefinicioCamps Where Clau = ? And NumCos = ?"),
+                           parametres)
+                   .toLong() > 0 ||
+           connexio
+                   .scalar(QStringLiteral("Select Count(*) From ImpressionsRelacions "
+                                          "Where Clau = ? And (NumCos1 = ? Or NumCos2 = ?)"),
+                           {clau, numero, numero})
+                   .toLong() > 0 ||
+           connexio
+                   .scalar(QStringLiteral("Select Count(*) From ImpressionsFiltres Where Clau = ? And NumCos = ?"),
+                           parametres)
+                   .toLong() > 0;
+}
+
 }  // namespace
 
 std::optional<int> NumeroCos(const QString& text) {
@@ -60,21 +90,37 @@ std::optional<int> NumeroCos(const QString& text) {
 }
 
 int SeguentNumeroCos(Connection& connexio, const QString& clau) {
-    int maxim = 0;
-    for (int n : numerosCossos(connexio, clau)) maxim = std::max(maxim, n);
-    return std::min(maxim + 1, kNumCosMaxim);
+    int64_t maxim = numeroMaximFilat(connexio, clau);
+    for (int n : numerosCossos(connexio, clau)) maxim = std::max<int64_t>(maxim, n);
+    return static_cast<int>(std::clamp<int64_t>(maxim + 1, 1, kNumCosMaxim));
 }
 
-bool NumeroCosEnUs(Connection& connexio, const QString& clau, int numero, int numCos, int numLinia) {
+UsNumeroCos UsDelNumeroCos(Connection& connexio, const QString& clau, int numero, int numCos, int numLinia) {
     Recordset cossos(connexio,
                      QStringLiteral("Select NumCos, NumLinia, NomCamp From ImpressionsDefinicioCamps "
                                     "Where Clau = ? And TipusCamp = ?"),
                      {clau, tipus_item::Cos});
+    bool propi = false;  // the body has this number already
     for (; !cossos.eof(); cossos.moveNext()) {
-        if (cossos.value(0).toLong() == numCos && cossos.value(1).toLong() == numLinia) continue;
-        if (NumeroCos(cossos.value(2).toString()) == numero) return true;
+        const bool ell = cossos.value(0).toLong() == numCos && cossos.value(1).toLong() == numLinia;
+        const bool mateix = NumeroCos(cossos.value(2).toString()) == numero;
+        if (ell) propi = mateix;
+        else if (mateix) return UsNumeroCos::AltreCos;
     }
-    return false;
+    if (propi) return UsNumeroCos::Lliure;
+    return hiHaFilesAmbNumero(connexio, clau, numero) ? UsNumeroCos::Restes : UsNumeroCos::Lliure;
+}
+
+void MouCos(Connection& connexio, const QString& clau, int antic, int nou) {
+    if (antic == nou || numeroEnUs(connexio, clau, antic)) return;
+    connexio.execute(QStringLiteral("Update ImpressionsDefinicioCamps Set NumCos = ? Where Clau = ? And NumCos = ?"),
+                     {nou, clau, antic});
+    connexio.execute(QStringLiteral("Update ImpressionsRelacions Set NumCos2 = ? Where Clau = ? And NumCos2 = ?"),
+                     {nou, clau, antic});
+    connexio.execute(QStringLiteral("Update ImpressionsRelacions Set NumCos1 = ? Where Clau = ? And NumCos1 = ?"),
+                     {nou, clau, antic});
+    connexio.execute(QStringLiteral("Update ImpressionsFiltres Set NumCos = ? Where Clau = ? And NumCos = ?"),
+                     {nou, clau, antic});
 }
 
 void EsborraItemInforme(Connection& connexio, const QString& clau, int numCos, int numLinia) {

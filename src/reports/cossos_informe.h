@@ -20,12 +20,30 @@ class Connection;
 std::optional<int> NumeroCos(const QString& text);
 
 // The number a new body of the report is offered: one above the highest
-// number its bodies use, 1 when it has none.
+// number its bodies use or its items, relations and filters are filed under,
+// 1 when there is none.
 int SeguentNumeroCos(Connection& connexio, const QString& clau);
 
-// Whether a body of the report other than the item (`numCos`, `numLinia`)
-// uses the number: two bodies with one number would share their items.
-bool NumeroCosEnUs(Connection& connexio, const QString& clau, int numero, int numCos, int numLinia);
+enum class UsNumeroCos {
+    Lliure,    // no other body has it, nothing else is filed under it
+    AltreCos,  // another body of the report has it
+    Restes,    // items, relations or filters are filed under it with no body
+};
+
+// How the number stands for the body (`numCos`, `numLinia`) of the report
+// that would take it (-1 for a body not stored yet). Two bodies with one
+// number would share their items, and a body given a number that rows left
+// behind are filed under would take them over: both are refused. A body
+// keeping the number it has is free to.
+UsNumeroCos UsDelNumeroCos(Connection& connexio, const QString& clau, int numero, int numCos, int numLinia);
+
+// Moves what body `antic` of the report holds to `nou`, which must be free:
+// its items (a nested body among them keeps its own number and its own
+// items, but its relations follow its parent's new number), the relations
+// that name it on either side and its filters. Runs in the caller's
+// transaction, after the body's own row took the new number; when another
+// body still has the old number, what is filed under it stays with that one.
+void MouCos(Connection& connexio, const QString& clau, int antic, int nou);
 
 // Deletes one item of the report. A body goes with everything it holds: its
 // items, relations and filters, and the bodies nested in it with theirs. A

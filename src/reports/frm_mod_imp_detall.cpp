@@ -43,8 +43,10 @@ const QString kFiltreImatges = QStringLiteral(
 // The largest thickness and maximum length: their columns are small integers.
 constexpr qint64 kMaximPetit = 32767;
 
-// Refused when a body would take the number another body of the report uses.
+// Refused when a body would take the number another body of the report uses,
+// or one that items, relations or filters with no body are filed under.
 const QString kCosRepetit = QStringLiteral("Aquest número de cos ja el fa servir un altre cos de l'informe");
+const QString kCosAmbRestes = QStringLiteral("Ja hi ha elements de l'informe amb aquest número de cos");
 
 QComboBox* llista(QWidget* parent, const QString& nom, bool editable) {
     auto* combo = new QComboBox(parent);
@@ -464,6 +466,7 @@ void frmModImpDetall::PosarTextos() {
 
 void frmModImpDetall::Form_Activate() {
     GuardaFinestra(context_, [this] {
+        cosDesat_.reset();
         carregaOrigen();
         carregaLlistes();
         posaValorsDefecte();
@@ -625,6 +628,7 @@ void frmModImpDetall::carregaItem() {
         caixa(21, "Interliniat");
         caixa(22, "InstruccioSQL");
         caixa(24, "NomCamp");
+        cosDesat_ = NumeroCos(TextCamp(24));
         RefrescaGridsDetall();
         break;
     case tipus_item::TexteCompost:
@@ -951,16 +955,7 @@ void frmModImpDetall::Aceptar_Click() {
             missatge(kInstruccioSQLIncorrecta);
             return;
         }
-        bool repetit = false;
-        if (!GuardaFinestra(context_, [&] {
-                repetit = NumeroCosEnUs(context_.Connexio, Clau, *NumeroCos(TextCamp(24)), NumCos,
-                                        Afegint ? -1 : NumLinia);
-            }))
-            return;
-        if (repetit) {
-            missatge(kCosRepetit);
-            return;
-        }
+        // Whether the number is free is checked with the write (`gravaCos`).
     }
     if (*tipus == tipus_item::TexteCompost) {
         if (!AnalitzaTextCompost(TextCamp(30))) {
@@ -999,6 +994,10 @@ void frmModImpDetall::grava(int tipus) {
         missatge(kElementDesaparegut);
         return;
     }
+    // The number a stored body had: what it holds is filed under it.
+    std::optional<int> cosAnterior;
+    if (!nou && item.value(QStringLiteral("TipusCamp")).toLong() == tipus_item::Cos)
+        cosAnterior = NumeroCos(item.value(QStringLiteral("NomCamp")).toString());
     try {
         auto posa = [&item](const char* camp, const Value& valor) { item.setValue(QString::fromLatin1(camp), valor); };
         auto numero = [this](int index) { return Value(ValorNumeric(TextCamp(index))); };
@@ -1090,13 +1089,45 @@ void frmModImpDetall::grava(int tipus) {
         item.cancelUpdate();
         throw;
     }
-    if (!GravarRegistre(context_, item)) return;
+    if (tipus == tipus_item::Cos) {
+        if (!gravaCos(item, cosAnterior)) return;
+    } else if (!GravarRegistre(context_, item)) {
+        return;
+    }
     if (nou) Afegint = false;
     if (tipus == tipus_item::Cos) {
-        PosaTextCamp(24, QString::number(*NumeroCos(TextCamp(24))));
+        cosDesat_ = NumeroCos(TextCamp(24));
+        PosaTextCamp(24, QString::number(*cosDesat_));
         RefrescaGridsDetall();
     }
     actualitzaAltas();
+}
+
+// A body's row, the check that its number is free and the move of what the
+// body held under its former number go in one transaction: no other station
+// takes the number in between, and a failure leaves the body and all it
+// holds as they were. Messages wait until the transaction is over.
+bool frmModImpDetall::gravaCos(Recordset& item, std::optional<int> anterior) {
+    const int numero = *NumeroCos(TextCamp(24));
+    UsNumeroCos us = UsNumeroCos::Lliure;
+    try {
+        Transaction transaccio(context_.Connexio, true);
+        us = UsDelNumeroCos(context_.Connexio, Clau, numero, NumCos, Afegint ? -1 : NumLinia);
+        if (us == UsNumeroCos::Lliure) {
+            item.update();
+            if (anterior) MouCos(context_.Connexio, Clau, *anterior, numero);
+            transaccio.commit();
+        }
+    } catch (const Error& error) {
+        // As a refused save says it: a row changed elsewhere keeps the edit.
+        context_.dialogs.messageBox(error.numberAndDescription(), msg::OKOnly, QString());
+        if (error.number() != error_numbers::kRowChangedElsewhere) item.cancelUpdate();
+        return false;
+    }
+    if (us == UsNumeroCos::Lliure) return true;
+    item.cancelUpdate();
+    missatge(us == UsNumeroCos::AltreCos ? kCosRepetit : kCosAmbRestes);
+    return false;
 }
 
 bool frmModImpDetall::TeEditor(int tab) const {
@@ -1109,8 +1140,10 @@ void frmModImpDetall::actualitzaAltas() {
 
 void frmModImpDetall::Altas_Click() {
     if (!teEscriptura() || Afegint) return;  // a body fills up once it is saved
-    const auto numero = NumeroCos(TextCamp(24));
-    if (!numero) return;
+    // The number the body is stored with, not one typed and not saved yet:
+    // what is added must be found under the body.
+    const auto numero = cosDesat_;
+    if (!numero || !NumeroCos(TextCamp(24))) return;
     const int tab = SSTab1->currentIndex();
     if (tab == kTabFiltres && dcFiltres_->rowCount() >= kMaxFiltresInforme) {
         missatge(kNomesCincFiltres);

@@ -27,6 +27,7 @@ namespace orvalda {
 
 struct Context;
 class ModelConsulta;
+class Recordset;
 
 class frmModImpDetall : public QDialog {
     Q_OBJECT
@@ -131,6 +132,7 @@ private:
     void posaValorsDefecte();
     void carregaItem();
     void grava(int tipus);
+    bool gravaCos(Recordset& item, std::optional<int> anterior);
     void posaColor(int index, const QColor& color);
     // Whether the tab's add button and double-click open an editor.
     bool TeEditor(int tab) const;
@@ -145,6 +147,8 @@ private:
     Context& context_;
     Connection dades_;  // the three grids read on a connection of the window's own
     QString sqlOrigen_;
+    // The number of the body shown as it is stored; its tabs fill and list it.
+    std::optional<int> cosDesat_;
     std::array<QWidget*, 31> txtFields_{};
     std::array<QLabel*, 43> lblFields_{};
     std::array<QComboBox*, 7> comboCamps_{};

@@ -474,7 +474,8 @@ TEST_F(ReportItemsTest, EachKindWritesItsOwnColumns) {
              f.PosaTextCamp(19, "100");
              f.PosaTextCamp(20, "180");
          },
-         "NomCamp, Y1, Y2, Interliniat, InstruccioSQL", "1|100.0|180.0|6.0|Select * From Rebuts"},
+         // The summed item above is filed under 4: the body is offered the number after it.
+         "NomCamp, Y1, Y2, Interliniat, InstruccioSQL", "5|100.0|180.0|6.0|Select * From Rebuts"},
     };
     int numLinia = 0;
     for (const auto& c : casos) {

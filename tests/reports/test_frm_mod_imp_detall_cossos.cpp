@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include "forms/model_consulta.h"
+#include "motor_fixture.h"
 #include "report_items_fixture.h"
 #include "reports/frm_mod_imp_detall_filtre.h"
 #include "reports/frm_mod_imp_relacions.h"
@@ -251,4 +252,134 @@ TEST_F(ReportItemsTest, ABodysFilterTabOpensTheFilterEditorOnTheBodysColumns) {
     });
     cos->grdFiltres_DblClick();
     EXPECT_TRUE(t.dialogs.messages().empty());
+}
+
+namespace {
+
+// The office's member sheet (a body of receipts with a nested body of the
+// passages billed on each), renumbered in the item editor and printed to PDF.
+class RenumeraCosTest : public test::MotorTest {
+protected:
+    void SetUp() override {
+        MotorTest::SetUp();
+        t.context.AccessosUsuari = QStringLiteral("EEEEEEEEE");
+        test::CarregaDefinicio(db(), QStringLiteral("Socis.sql"));
+        db().execute("Insert Into Socis (CodiSoci, Nom, Cognom1) Values ('00001', 'Anna', 'Puig'), "
+                     "('00002', 'Pere', 'Puig')");
+        db().execute("Insert Into Rebuts (CodiSoci, Serie, NumFactura, Data, Import) Values "
+                     "('00001', 'R', '101', #2026-12-01#, 30), ('00001', 'R', '102', #2026-12-01#, 12.5), "
+                     "('00002', 'R', '103', #2026-12-01#, 40)");
+        db().execute("Insert Into RegistreEntrades (CodiSoci, DataRegistre, Exces, Serie, NumFactura) Values "
+                     "('00001', #2026-11-03#, 1.5, 'R', '101'), ('00002', #2026-11-05#, 3, 'R', '103')");
+    }
+
+    QStringList imprimeix() {
+        pdfs.clear();
+        EXPECT_TRUE(ImprimeixInforme(t.context, QStringLiteral("FITXA"), QString(), QString()));
+        return test::PaginesPdf(pdfs.value(0));
+    }
+
+    // The body at (numCos, numLinia) given another number in its editor.
+    std::vector<QString> renumera(int nivell, int numCos, int numLinia, const QString& numero) {
+        frmModImpDetall cos(t.context);
+        cos.NivellCos = nivell;
+        cos.Afegint = false;
+        cos.Clau = QStringLiteral("FITXA");
+        cos.NumCos = numCos;
+        cos.NumLinia = numLinia;
+        cos.Form_Load();
+        cos.Form_Activate();
+        t.dialogs.clear();
+        cos.PosaTextCamp(24, numero);
+        cos.Aceptar_Click();
+        ultimsElements = files(cos.dcCamps(), {3});
+        return t.dialogs.messages();
+    }
+
+    // How many of the definition's rows in a table meet the condition.
+    QString fitxa(const char* taula, const char* condicio) {
+        return db().scalar(QStringLiteral("Select Count(*) From %1 Where Clau = 'FITXA' And (%2)")
+                               .arg(QString::fromLatin1(taula), QString::fromLatin1(condicio)))
+            .toString();
+    }
+
+    QStringList ultimsElements;
+};
+
+}  // namespace
+
+TEST_F(RenumeraCosTest, ARenumberedBodyTakesItsItemsRelationsFiltersAndNestedBodyAndPrintsTheSame) {
+    db().execute("Insert Into ImpressionsFiltres (Clau, NumCos, NomCamp, Titol, TipusDada) "
+                 "Values ('FITXA', 1, 'Import', 'Import mínim?', 1)");
+    // Printed before, without the body's filter, which would be asked.
+    db().execute("Update ImpressionsFiltres Set Clau = 'APART' Where Clau = 'FITXA'");
+    const QStringList abans = imprimeix();
+    ASSERT_EQ(abans.size(), 2);
+    ASSERT_TRUE(abans[0].contains("Rebut R/101")) << abans[0].toStdString();
+    ASSERT_TRUE(abans[0].contains("Pas 03/11/2026"));
+    db().execute("Update ImpressionsFiltres Set Clau = 'FITXA' Where Clau = 'APART'");
+
+    // Body 1, on the page, becomes 5: its grid lists its items again.
+    EXPECT_TRUE(renumera(0, 0, 2, "5").empty());
+    EXPECT_EQ(ultimsElements, QStringList({"", "Import", "2"})) << "the receipt's text, its amount, the nested body";
+    EXPECT_EQ(fitxa("ImpressionsDefinicioCamps", "NumCos = 1 Or NomCamp = '1' And TipusCamp = 7"), "0");
+    EXPECT_EQ(fitxa("ImpressionsDefinicioCamps", "NumCos = 5"), "3");
+    EXPECT_EQ(fitxa("ImpressionsRelacions", "NumCos1 = 0 And NumCos2 = 5"), "1");
+    EXPECT_EQ(fitxa("ImpressionsRelacions", "NumCos1 = 5 And NumCos2 = 2"), "2");
+    EXPECT_EQ(fitxa("ImpressionsFiltres", "NumCos = 5"), "1");
+    // Then its nested body, from an editor one level deeper, becomes 9.
+    EXPECT_TRUE(renumera(1, 5, 3, " 9").empty());
+    EXPECT_EQ(fitxa("ImpressionsDefinicioCamps", "NumCos = 9"), "2");
+    EXPECT_EQ(fitxa("ImpressionsRelacions", "NumCos1 = 5 And NumCos2 = 9"), "2");
+    EXPECT_EQ(db().scalar("Select NomCamp From ImpressionsDefinicioCamps Where Clau = 'FITXA' And NumCos = 5 "
+                          "And NumLinia = 3").toString(),
+              "9");
+
+    db().execute("Update ImpressionsFiltres Set Clau = 'APART' Where Clau = 'FITXA'");
+    EXPECT_EQ(imprimeix(), abans);
+    db().execute("Update ImpressionsFiltres Set Clau = 'FITXA' Where Clau = 'APART'");
+
+    // A number another body has, or that rows with no body are filed under,
+    // is refused and nothing moves.
+    EXPECT_EQ(renumera(0, 0, 2, "9"),
+              std::vector<QString>{"Aquest número de cos ja el fa servir un altre cos de l'informe"});
+    db().execute("Insert Into ImpressionsDefinicioCamps (Clau, NumCos, NumLinia, TipusCamp, NomCamp) "
+                 "Values ('FITXA', 20, 1, 5, 'Oblidat')");
+    EXPECT_EQ(renumera(0, 0, 2, "20"),
+              std::vector<QString>{"Ja hi ha elements de l'informe amb aquest número de cos"});
+    EXPECT_EQ(fitxa("ImpressionsDefinicioCamps", "NumCos = 5"), "3");
+    EXPECT_EQ(fitxa("ImpressionsDefinicioCamps", "NumCos = 20"), "1");
+
+    // A new body given the old number 1 holds nothing of what moved.
+    frmModImpDetall nou(t.context);
+    nou.Afegint = true;
+    nou.Clau = QStringLiteral("FITXA");
+    nou.Form_Load();
+    nou.Form_Activate();
+    EXPECT_EQ(nou.TextCamp(24), "21") << "the number after everything filed";
+    nou.comboTipus->setCurrentText(NomTipusItem(tipus_item::Cos));
+    nou.PosaTextCamp(22, "Select Nom From Socis");
+    nou.PosaTextCamp(24, "1");
+    t.dialogs.clear();
+    nou.Aceptar_Click();
+    EXPECT_TRUE(t.dialogs.messages().empty());
+    EXPECT_EQ(nou.dcCamps().rowCount(), 0);
+    EXPECT_EQ(nou.dcRelacions().rowCount(), 0);
+    EXPECT_EQ(nou.dcFiltres().rowCount(), 0);
+}
+
+TEST_F(RenumeraCosTest, ATypedNumberNotSavedFillsTheBodyAsStored) {
+    frmModImpDetall cos(t.context);
+    cos.Clau = QStringLiteral("FITXA");
+    cos.NumLinia = 2;
+    cos.Form_Load();
+    cos.Form_Activate();
+    cos.PosaTextCamp(24, "6");
+    cos.SSTab1->setCurrentIndex(frmModImpDetall::kTabCamps);
+    t.dialogs.answerModal([](QWidget& w) {
+        EXPECT_EQ(static_cast<frmModImpDetall&>(w).NumCos, 1) << "the stored number";
+        return 0;
+    });
+    cos.Altas_Click();
+    EXPECT_EQ(cos.TextCamp(24), "1") << "the window reads the body again";
 }
