@@ -103,7 +103,12 @@ ResultatActualitzacio ActualitzaBaseDades(Context& context, const OpcionsActuali
         faseScript(context, opcions, log, true);
 
         if (!model.isEmpty()) {
-            opcions.alineacio->Alinea(context, model, log);
+            if (!opcions.alineacio->Alinea(context, model, log)) {
+                // Shown already, with nothing left open.
+                if (connexio.inTransaction()) connexio.rollback();
+                log.Tanca();
+                return ResultatActualitzacio::Acabar;
+            }
             // Committed with manual changes pending too: what was aligned stays.
             connexio.commit();
             if (!opcions.alineacio->Finalitza(context, log)) {

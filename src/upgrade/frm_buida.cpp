@@ -11,6 +11,7 @@
 #include "data/engine_error.h"
 #include "forms/guarda_finestra.h"
 #include "platform/cursor_espera.h"
+#include "platform/slot_guard.h"
 #include "upgrade/log_actualitzacio.h"
 #include "moc_frm_buida.cpp"
 
@@ -102,7 +103,17 @@ frmBuida::frmBuida(Context& context, QString model, QString versioPrograma, LogA
     setWindowTitle(QStringLiteral("Actualització a ") + versioPrograma_ + QStringLiteral(" Fase 2"));
 }
 
-void frmBuida::Treballa() { ComparaEstructura(); }
+void frmBuida::Treballa() {
+    // The work runs inside the upgrade driver's exclusive transaction. A
+    // failure rolls it back before it is shown, so no message waits while
+    // this station holds the data file; the driver then ends the upgrade.
+    Connection& connexio = context_.Connexio;
+    fallada_ = !runGuarded(
+        context_.dialogs, [this] { ComparaEstructura(); }, {},
+        [&connexio] {
+            if (connexio.inTransaction()) connexio.rollback();
+        });
+}
 
 void frmBuida::ComparaEstructura() {
     CursorEspera espera;
@@ -200,16 +211,14 @@ AlineacioBuida::AlineacioBuida(QString versioPrograma) : versioPrograma_(std::mo
 
 AlineacioBuida::~AlineacioBuida() = default;
 
-void AlineacioBuida::Alinea(Context& context, const QString& model, LogActualitzacio& log) {
+bool AlineacioBuida::Alinea(Context& context, const QString& model, LogActualitzacio& log) {
     finestra_ = std::make_unique<frmBuida>(context, model, versioPrograma_, log);
     finestra_->UtilitzarJet = QString();
-    try {
-        finestra_->show();
-        finestra_->Form_Activate();
-    } catch (...) {
-        finestra_.reset();
-        throw;
-    }
+    finestra_->show();
+    finestra_->Form_Activate();
+    if (!finestra_->fallada()) return true;
+    finestra_.reset();
+    return false;
 }
 
 bool AlineacioBuida::Finalitza(Context& context, LogActualitzacio&) {

@@ -6,7 +6,9 @@
 //
 // `AlineacioBuida` is the driver's phase-2 hook: it runs the window's work
 // inside the driver's transaction and afterwards waits for `Salida`; with
-// manual changes pending the program then ends.
+// manual changes pending the program then ends. The work runs behind the
+// window guard however the window is shown: a failure rolls the transaction
+// back, is shown, and ends the upgrade.
 #pragma once
 
 #include <QElapsedTimer>
@@ -44,6 +46,9 @@ public:
     const QString& textCanvis() const { return canvis_; }
     // The user left through `Salida` with nothing to change by hand.
     bool continua() const { return sortida_ && !calRevisioManual_; }
+    // The work failed: the failure has been shown, the transaction it ran in
+    // rolled back.
+    bool fallada() const { return fallada_; }
 
     void Salida_Click();
 
@@ -67,6 +72,7 @@ private:
     QString canvis_;
     bool calRevisioManual_ = false;
     bool sortida_ = false;
+    bool fallada_ = false;
     // What the table, column and data rows show at the next repaint.
     struct FilaProgres {
         QString nom;
@@ -84,7 +90,7 @@ public:
     explicit AlineacioBuida(QString versioPrograma);
     ~AlineacioBuida() override;
 
-    void Alinea(Context& context, const QString& model, LogActualitzacio& log) override;
+    bool Alinea(Context& context, const QString& model, LogActualitzacio& log) override;
     bool Finalitza(Context& context, LogActualitzacio& log) override;
 
     frmBuida* finestra() const { return finestra_.get(); }

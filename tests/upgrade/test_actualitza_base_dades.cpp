@@ -23,13 +23,14 @@ public:
     bool finalitza = true;
     bool falla = false;
 
-    void Alinea(Context& context, const QString& model, LogActualitzacio& log) override {
+    bool Alinea(Context& context, const QString& model, LogActualitzacio& log) override {
         dinsTransaccio = context.Connexio.inTransaction();
         modelVist = model;
         log.Escriu(": Inici fase 2 - Pas 1 - Eliminar Foreign Keys");
         context.Connexio.execute("Insert Into HistoricTaules (NomTaula) Values ('Alineada')");
         if (falla) throw Error(-2147217900, "Error de sintaxi a l'alineació");
         log.Escriu(": Final fase 2");
+        return true;
     }
     bool Finalitza(Context& context, LogActualitzacio&) override {
         EXPECT_FALSE(context.Connexio.inTransaction()) << "committed before waiting for the user";

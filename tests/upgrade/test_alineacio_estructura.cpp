@@ -314,6 +314,33 @@ TEST_F(Alineacio, AModelThatIsNotADatabaseRollsBackAndKeepsTheVersion) {
     }
 }
 
+TEST_F(Alineacio, TheWorkRunsBehindTheWindowGuardWhenTheWindowShowsItself) {
+    // Shown as any window is, the work starts from the event loop: a failure
+    // there may not leave it. It rolls back the transaction the work ran in
+    // (and what was written in it), is shown once, and the window says so.
+    {
+        QFile model(t.temp.file("Buida.mdb"));
+        ASSERT_TRUE(model.open(QIODevice::WriteOnly));
+        model.write(QByteArray(2048, 'x'));
+    }
+    LogActualitzacio log(t.context.clock);
+    log.Obre(logPath);
+    t.context.Connexio.execute("BEGIN EXCLUSIVE");
+    executa({"Insert Into HistoricTaules (NomTaula) Values ('AbansDeLaFase')"});
+    frmBuida finestra(t.context, t.temp.file("Buida.mdb"), "1.0", log);
+    finestra.show();
+    for (int i = 0; i < 100 && !finestra.activada(); ++i) QCoreApplication::processEvents();
+    ASSERT_TRUE(finestra.activada());
+    EXPECT_TRUE(finestra.fallada());
+    EXPECT_FALSE(finestra.treballant());
+    ASSERT_EQ(t.dialogs.messages().size(), 1u);
+    EXPECT_EQ(t.dialogs.messages()[0],
+              "-2147217843 No es una contraseña válida o '" + t.temp.file("Buida.mdb") + "' no es una base de datos.");
+    EXPECT_EQ(t.dialogs.calls()[0].icon(), msg::Critical);
+    EXPECT_FALSE(t.context.Connexio.inTransaction());
+    EXPECT_EQ(sql("select count(*) from HistoricTaules where NomTaula = 'AbansDeLaFase'"), "0");
+}
+
 TEST_F(Alineacio, ATableNameWithAnApostropheIsAlignedLikeAnyOther) {
     // Only the working file's index is missing; its rows stay.
     executa({"Create Table [Llista d'espera] (Id Long Not Null Primary Key, Nom Text (20), Matricula Text (10))",
