@@ -3,7 +3,10 @@
 -- on an 80 mm roll, the shift closing and the day's series A list on A4 with
 -- their rows in a body and the total on the last page, a receipt on A4. They
 -- go into Buida.mdb only: Model.mdb is the file definitions are exported
--- into, and stays empty.
+-- into, and stays empty. The closings' page footer stands where it is
+-- (Absolut), whatever the body above it takes; the receipt's composite texts
+-- have a bottom, so they push nothing down. A data file made by an earlier
+-- version gets these mends at the upgrade (src/upgrade/esmenes_documents).
 Insert Into [ImpressionsDefinicioGeneral] ([Clau], [Descripcio], [Impresora], [InstruccioSQL], [Proporcional], [NumCaracters], [Etiqueta], [X1], [Y1], [DeltaX], [DeltaY], [NumX], [NumY], [ColorFons], [Nivell], [Categoria])
   Values ('DocTiquet', 'Tiquet de caixa', '', 'Select * From Tiquets Order By NumTiquet', False, 0, False, 0, 0, 0, 0, 0, 0, 16777215, 5, '');
 Insert Into [ImpressionsDefinicioCamps] ([Clau], [NumCos], [NumLinia], [TipusCamp], [NomCamp], [X1], [Y1], [X2], [Y2], [Gruix], [Color], [LongitudMaxima], [MultiLinia], [Interliniat], [NomFont], [Italica], [Negreta], [MidaFont], [Alineacio], [InstruccioSQL], [FormatNumeric], [Sumar], [Absolut], [ImprimirEnPlanes])
@@ -45,9 +48,9 @@ Insert Into [ImpressionsDefinicioCamps] ([Clau], [NumCos], [NumLinia], [TipusCam
 Insert Into [ImpressionsDefinicioCamps] ([Clau], [NumCos], [NumLinia], [TipusCamp], [NomCamp], [X1], [Y1], [X2], [Y2], [Gruix], [Color], [LongitudMaxima], [MultiLinia], [Interliniat], [NomFont], [Italica], [Negreta], [MidaFont], [Alineacio], [InstruccioSQL], [FormatNumeric], [Sumar], [Absolut], [ImprimirEnPlanes])
   Values ('DocTancament', 0, 3, 9, Null, 200, 10, 0, 0, Null, 0, 0, False, 0, 'Arial', False, False, 10, 1, Null, '', False, False, 0);
 Insert Into [ImpressionsDefinicioCamps] ([Clau], [NumCos], [NumLinia], [TipusCamp], [NomCamp], [X1], [Y1], [X2], [Y2], [Gruix], [Color], [LongitudMaxima], [MultiLinia], [Interliniat], [NomFont], [Italica], [Negreta], [MidaFont], [Alineacio], [InstruccioSQL], [FormatNumeric], [Sumar], [Absolut], [ImprimirEnPlanes])
-  Values ('DocTancament', 0, 4, 5, 'Pàgina', 180, 280, 0, 0, Null, 0, 0, False, 0, 'Arial', False, False, 8, 1, Null, '', False, False, 0);
+  Values ('DocTancament', 0, 4, 5, 'Pàgina', 180, 280, 0, 0, Null, 0, 0, False, 0, 'Arial', False, False, 8, 1, Null, '', False, True, 0);
 Insert Into [ImpressionsDefinicioCamps] ([Clau], [NumCos], [NumLinia], [TipusCamp], [NomCamp], [X1], [Y1], [X2], [Y2], [Gruix], [Color], [LongitudMaxima], [MultiLinia], [Interliniat], [NomFont], [Italica], [Negreta], [MidaFont], [Alineacio], [InstruccioSQL], [FormatNumeric], [Sumar], [Absolut], [ImprimirEnPlanes])
-  Values ('DocTancament', 0, 5, 10, Null, 190, 280, 0, 0, Null, 0, 0, False, 0, 'Arial', False, False, 8, 1, Null, '', False, False, 0);
+  Values ('DocTancament', 0, 5, 10, Null, 190, 280, 0, 0, Null, 0, 0, False, 0, 'Arial', False, False, 8, 1, Null, '', False, True, 0);
 Insert Into [ImpressionsDefinicioCamps] ([Clau], [NumCos], [NumLinia], [TipusCamp], [NomCamp], [X1], [Y1], [X2], [Y2], [Gruix], [Color], [LongitudMaxima], [MultiLinia], [Interliniat], [NomFont], [Italica], [Negreta], [MidaFont], [Alineacio], [InstruccioSQL], [FormatNumeric], [Sumar], [Absolut], [ImprimirEnPlanes])
   Values ('DocTancament', 0, 6, 5, 'Tiquet', 30, 25, 0, 0, Null, 0, 0, False, 0, 'Arial', False, True, 10, 1, Null, '', False, False, 0);
 Insert Into [ImpressionsDefinicioCamps] ([Clau], [NumCos], [NumLinia], [TipusCamp], [NomCamp], [X1], [Y1], [X2], [Y2], [Gruix], [Color], [LongitudMaxima], [MultiLinia], [Interliniat], [NomFont], [Italica], [Negreta], [MidaFont], [Alineacio], [InstruccioSQL], [FormatNumeric], [Sumar], [Absolut], [ImprimirEnPlanes])
@@ -83,9 +86,9 @@ Insert Into [ImpressionsDefinicioCamps] ([Clau], [NumCos], [NumLinia], [TipusCam
 Insert Into [ImpressionsDefinicioCamps] ([Clau], [NumCos], [NumLinia], [TipusCamp], [NomCamp], [X1], [Y1], [X2], [Y2], [Gruix], [Color], [LongitudMaxima], [MultiLinia], [Interliniat], [NomFont], [Italica], [Negreta], [MidaFont], [Alineacio], [InstruccioSQL], [FormatNumeric], [Sumar], [Absolut], [ImprimirEnPlanes])
   Values ('DocTancamentEspecial', 0, 2, 8, Null, 200, 10, 0, 0, Null, 0, 0, False, 0, 'Arial', False, False, 10, 1, Null, '', False, False, 0);
 Insert Into [ImpressionsDefinicioCamps] ([Clau], [NumCos], [NumLinia], [TipusCamp], [NomCamp], [X1], [Y1], [X2], [Y2], [Gruix], [Color], [LongitudMaxima], [MultiLinia], [Interliniat], [NomFont], [Italica], [Negreta], [MidaFont], [Alineacio], [InstruccioSQL], [FormatNumeric], [Sumar], [Absolut], [ImprimirEnPlanes])
-  Values ('DocTancamentEspecial', 0, 3, 5, 'Pàgina', 180, 280, 0, 0, Null, 0, 0, False, 0, 'Arial', False, False, 8, 1, Null, '', False, False, 0);
+  Values ('DocTancamentEspecial', 0, 3, 5, 'Pàgina', 180, 280, 0, 0, Null, 0, 0, False, 0, 'Arial', False, False, 8, 1, Null, '', False, True, 0);
 Insert Into [ImpressionsDefinicioCamps] ([Clau], [NumCos], [NumLinia], [TipusCamp], [NomCamp], [X1], [Y1], [X2], [Y2], [Gruix], [Color], [LongitudMaxima], [MultiLinia], [Interliniat], [NomFont], [Italica], [Negreta], [MidaFont], [Alineacio], [InstruccioSQL], [FormatNumeric], [Sumar], [Absolut], [ImprimirEnPlanes])
-  Values ('DocTancamentEspecial', 0, 4, 10, Null, 190, 280, 0, 0, Null, 0, 0, False, 0, 'Arial', False, False, 8, 1, Null, '', False, False, 0);
+  Values ('DocTancamentEspecial', 0, 4, 10, Null, 190, 280, 0, 0, Null, 0, 0, False, 0, 'Arial', False, False, 8, 1, Null, '', False, True, 0);
 Insert Into [ImpressionsDefinicioCamps] ([Clau], [NumCos], [NumLinia], [TipusCamp], [NomCamp], [X1], [Y1], [X2], [Y2], [Gruix], [Color], [LongitudMaxima], [MultiLinia], [Interliniat], [NomFont], [Italica], [Negreta], [MidaFont], [Alineacio], [InstruccioSQL], [FormatNumeric], [Sumar], [Absolut], [ImprimirEnPlanes])
   Values ('DocTancamentEspecial', 0, 5, 5, 'Número', 30, 25, 0, 0, Null, 0, 0, False, 0, 'Arial', False, True, 10, 1, Null, '', False, False, 0);
 Insert Into [ImpressionsDefinicioCamps] ([Clau], [NumCos], [NumLinia], [TipusCamp], [NomCamp], [X1], [Y1], [X2], [Y2], [Gruix], [Color], [LongitudMaxima], [MultiLinia], [Interliniat], [NomFont], [Italica], [Negreta], [MidaFont], [Alineacio], [InstruccioSQL], [FormatNumeric], [Sumar], [Absolut], [ImprimirEnPlanes])
@@ -119,7 +122,7 @@ Insert Into [ImpressionsDefinicioCamps] ([Clau], [NumCos], [NumLinia], [TipusCam
 Insert Into [ImpressionsDefinicioCamps] ([Clau], [NumCos], [NumLinia], [TipusCamp], [NomCamp], [X1], [Y1], [X2], [Y2], [Gruix], [Color], [LongitudMaxima], [MultiLinia], [Interliniat], [NomFont], [Italica], [Negreta], [MidaFont], [Alineacio], [InstruccioSQL], [FormatNumeric], [Sumar], [Absolut], [ImprimirEnPlanes])
   Values ('DocRebut', 0, 2, 5, 'Número:', 120, 12, 0, 0, Null, 0, 0, False, 0, 'Arial', False, False, 10, 0, Null, '', False, False, 0);
 Insert Into [ImpressionsDefinicioCamps] ([Clau], [NumCos], [NumLinia], [TipusCamp], [NomCamp], [X1], [Y1], [X2], [Y2], [Gruix], [Color], [LongitudMaxima], [MultiLinia], [Interliniat], [NomFont], [Italica], [Negreta], [MidaFont], [Alineacio], [InstruccioSQL], [FormatNumeric], [Sumar], [Absolut], [ImprimirEnPlanes])
-  Values ('DocRebut', 0, 3, 14, Null, 145, 12, 200, 0, Null, 0, 0, False, 0, 'Arial', False, False, 10, 0, '{Serie}-{NumFactura}', '', False, False, 0);
+  Values ('DocRebut', 0, 3, 14, Null, 145, 12, 200, 17, Null, 0, 0, False, 0, 'Arial', False, False, 10, 0, '{Serie}-{NumFactura}', '', False, False, 0);
 Insert Into [ImpressionsDefinicioCamps] ([Clau], [NumCos], [NumLinia], [TipusCamp], [NomCamp], [X1], [Y1], [X2], [Y2], [Gruix], [Color], [LongitudMaxima], [MultiLinia], [Interliniat], [NomFont], [Italica], [Negreta], [MidaFont], [Alineacio], [InstruccioSQL], [FormatNumeric], [Sumar], [Absolut], [ImprimirEnPlanes])
   Values ('DocRebut', 0, 4, 5, 'Data:', 120, 18, 0, 0, Null, 0, 0, False, 0, 'Arial', False, False, 10, 0, Null, '', False, False, 0);
 Insert Into [ImpressionsDefinicioCamps] ([Clau], [NumCos], [NumLinia], [TipusCamp], [NomCamp], [X1], [Y1], [X2], [Y2], [Gruix], [Color], [LongitudMaxima], [MultiLinia], [Interliniat], [NomFont], [Italica], [Negreta], [MidaFont], [Alineacio], [InstruccioSQL], [FormatNumeric], [Sumar], [Absolut], [ImprimirEnPlanes])
@@ -129,7 +132,7 @@ Insert Into [ImpressionsDefinicioCamps] ([Clau], [NumCos], [NumLinia], [TipusCam
 Insert Into [ImpressionsDefinicioCamps] ([Clau], [NumCos], [NumLinia], [TipusCamp], [NomCamp], [X1], [Y1], [X2], [Y2], [Gruix], [Color], [LongitudMaxima], [MultiLinia], [Interliniat], [NomFont], [Italica], [Negreta], [MidaFont], [Alineacio], [InstruccioSQL], [FormatNumeric], [Sumar], [Absolut], [ImprimirEnPlanes])
   Values ('DocRebut', 0, 7, 5, 'Soci:', 15, 34, 0, 0, Null, 0, 0, False, 0, 'Arial', False, False, 10, 0, Null, '', False, False, 0);
 Insert Into [ImpressionsDefinicioCamps] ([Clau], [NumCos], [NumLinia], [TipusCamp], [NomCamp], [X1], [Y1], [X2], [Y2], [Gruix], [Color], [LongitudMaxima], [MultiLinia], [Interliniat], [NomFont], [Italica], [Negreta], [MidaFont], [Alineacio], [InstruccioSQL], [FormatNumeric], [Sumar], [Absolut], [ImprimirEnPlanes])
-  Values ('DocRebut', 0, 8, 14, Null, 40, 34, 195, 0, Null, 0, 0, False, 0, 'Arial', False, False, 10, 0, '{CodiSoci}  {Nom} {Cognom1} {Cognom2}', '', False, False, 0);
+  Values ('DocRebut', 0, 8, 14, Null, 40, 34, 195, 39, Null, 0, 0, False, 0, 'Arial', False, False, 10, 0, '{CodiSoci}  {Nom} {Cognom1} {Cognom2}', '', False, False, 0);
 Insert Into [ImpressionsDefinicioCamps] ([Clau], [NumCos], [NumLinia], [TipusCamp], [NomCamp], [X1], [Y1], [X2], [Y2], [Gruix], [Color], [LongitudMaxima], [MultiLinia], [Interliniat], [NomFont], [Italica], [Negreta], [MidaFont], [Alineacio], [InstruccioSQL], [FormatNumeric], [Sumar], [Absolut], [ImprimirEnPlanes])
   Values ('DocRebut', 0, 9, 5, 'NIF:', 15, 41, 0, 0, Null, 0, 0, False, 0, 'Arial', False, False, 10, 0, Null, '', False, False, 0);
 Insert Into [ImpressionsDefinicioCamps] ([Clau], [NumCos], [NumLinia], [TipusCamp], [NomCamp], [X1], [Y1], [X2], [Y2], [Gruix], [Color], [LongitudMaxima], [MultiLinia], [Interliniat], [NomFont], [Italica], [Negreta], [MidaFont], [Alineacio], [InstruccioSQL], [FormatNumeric], [Sumar], [Absolut], [ImprimirEnPlanes])

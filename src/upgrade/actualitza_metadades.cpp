@@ -5,6 +5,7 @@
 
 #include "data/sql_helpers.h"
 #include "forms/text_helpers.h"
+#include "upgrade/esmenes_documents.h"
 #include "upgrade/log_actualitzacio.h"
 
 namespace orvalda {
@@ -226,6 +227,12 @@ void ActualitzacioMetadades::Executa(const ProgresMetadades& progres) {
                 }
             }
             if (progres.valor) progres.valor(++fetes);
+        }
+        if (familia.llistat == QLatin1String("ImpressionsDefinicioGeneral")) {
+            // The documents a site kept as an earlier version shipped them get
+            // the mends of their layout (its own designs stay as they are).
+            const QStringList esmenats = EsmenaDocuments(treball_, model_);
+            if (!esmenats.isEmpty()) log_.Escriu(QStringLiteral(": Documents esmenats: ") + esmenats.join(QStringLiteral(", ")));
         }
         transaccio.commit();
     }

@@ -5,7 +5,9 @@
 // definitions the model lacks stay; `ImpressionsTipusCamps`, `NomCamps` and
 // `ExportacionsTipusCamps` end up exactly as the model's; screens are
 // rewritten every time; reports, lists and exports are added when missing
-// (or always, with `BuidaComuns`); the history only gains rows.
+// (or always, with `BuidaComuns`); the history only gains rows. Items of
+// the shipped documents that still stand as an earlier version shipped them
+// take the model's mends (EsmenaDocuments).
 //
 // Each family runs in one transaction of its own, so a failure leaves that
 // family as it was. Rows are copied column by name, whatever the order of the

@@ -11,6 +11,8 @@
 #include <QStandardPaths>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "data/car_park_fixture.h"
@@ -57,11 +59,26 @@ struct PaginaPdf {
     QSizeF mida;
     std::vector<TextPdfAmbLloc> linies;
     std::vector<TextPdfAmbLloc> paraules;
-    // The line holding a word that starts with `inici`; an empty one when none does.
-    TextPdfAmbLloc linia(const QString& inici) const {
-        for (const TextPdfAmbLloc& l : linies)
-            if (l.text.split(QLatin1Char(' ')).contains(inici) || l.text.startsWith(inici)) return l;
-        return {};
+    // The words standing on the same row as the first word `primera`, left
+    // to right, one blank between them; where that row is.
+    TextPdfAmbLloc fila(const QString& primera) const {
+        const TextPdfAmbLloc* inici = nullptr;
+        for (const TextPdfAmbLloc& p : paraules)
+            if (p.text == primera) {
+                inici = &p;
+                break;
+            }
+        if (!inici) return {};
+        std::vector<const TextPdfAmbLloc*> fila;
+        for (const TextPdfAmbLloc& p : paraules)
+            if (std::abs(p.caixa.top() - inici->caixa.top()) < 0.5) fila.push_back(&p);
+        std::sort(fila.begin(), fila.end(), [](auto* a, auto* b) { return a->caixa.left() < b->caixa.left(); });
+        TextPdfAmbLloc r{QString(), QRectF()};
+        for (const TextPdfAmbLloc* p : fila) {
+            r.text += (r.text.isEmpty() ? QString() : QStringLiteral(" ")) + p->text;
+            r.caixa = r.caixa.isNull() ? p->caixa : r.caixa.united(p->caixa);
+        }
+        return r;
     }
     QString text() const {
         QStringList t;

@@ -131,6 +131,34 @@ TEST_F(MetadataRefresh, CopiesWhatIsMissingRewritesScreensAndKeepsTheWorkingFile
     EXPECT_EQ(treballDiu("SELECT Descripcio FROM HistoricTaules WHERE NomTaula = 'Socis'"), "Abonats");
 }
 
+// A file made by an earlier version holds the documents as that version
+// shipped them: the closings' footer pushed off the page by the body, the
+// receipt's composite texts without a bottom. The refresh mends the items
+// that still stand as shipped and leaves what the site changed.
+TEST_F(MetadataRefresh, ShippedDocumentsThatStandAsShippedTakeTheMendsOfTheirLayout) {
+    for (const char* sql : {
+             "Update ImpressionsDefinicioCamps Set Absolut = False Where Clau In ('DocTancament', 'DocTancamentEspecial') "
+             "And NumCos = 0 And Y1 = 280",
+             "Update ImpressionsDefinicioCamps Set Y2 = 0 Where Clau = 'DocRebut' And TipusCamp = 14",
+             // The site's own change: this one stays as the site has it.
+             "Update ImpressionsDefinicioCamps Set Y1 = 281 Where Clau = 'DocTancamentEspecial' And NumCos = 0 And NumLinia = 4",
+         })
+        t.context.Connexio.execute(QString::fromUtf8(sql));
+    const QString model = test::posaModel(t);
+
+    QStringList linies = kLiniesFamilies;
+    linies.insert(1, QStringLiteral(": Documents esmenats: DocTancament, DocTancamentEspecial, DocRebut"));
+    EXPECT_EQ(refresca(model), linies);
+    EXPECT_EQ(treballDiu("SELECT group_concat(Clau || NumLinia || ':' || Absolut, '|') FROM (SELECT * FROM ImpressionsDefinicioCamps "
+                         "WHERE Y1 >= 280 ORDER BY Clau, NumLinia)").toStdString(),
+              "DocTancament4:-1|DocTancament5:-1|DocTancamentEspecial3:-1|DocTancamentEspecial4:0");
+    EXPECT_EQ(treballDiu("SELECT group_concat(NumLinia || ':' || Y2, '|') FROM (SELECT * FROM ImpressionsDefinicioCamps "
+                         "WHERE Clau = 'DocRebut' AND TipusCamp = 14 ORDER BY NumLinia)"),
+              "3:17.0|8:39.0");
+    // Once mended, there is nothing left to mend.
+    EXPECT_EQ(refresca(model), kLiniesFamilies);
+}
+
 TEST_F(MetadataRefresh, ATrimmedModelSkipsWhatItLacksAndEmptyTablesEmptyTheirCopies) {
     const QString model = test::posaModel(t, {"Drop Table HistoricTaules", "Drop Table ExportacionsDefinicioCamps",
                                               "Drop Table ExportacionsDefinicioGeneral", "Delete From NomCamps"});
