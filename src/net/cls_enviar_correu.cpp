@@ -39,6 +39,8 @@ const QString clsEnviarCorreu::kConnectionClosed = QStringLiteral("The Host clos
 const QString clsEnviarCorreu::kReplyTooLong = QStringLiteral("The Host sent a reply longer than allowed");
 const QString clsEnviarCorreu::kEncryptionRequired =
     QStringLiteral("Message Not Sent: The SMTP Host offers no encrypted connection (STARTTLS)");
+const QString clsEnviarCorreu::kLineBreakInLogin =
+    QStringLiteral("Login Refused: The User Name or Password holds a line break");
 const QString clsEnviarCorreu::kSettingsApplication = QStringLiteral("Correvan");
 const QString clsEnviarCorreu::kSettingsSection = QStringLiteral("Settings");
 
@@ -131,6 +133,10 @@ void clsEnviarCorreu::ValidateAddressList(const QString& list, const QString& fa
             return;
         }
     }
+}
+
+bool clsEnviarCorreu::HasLineBreak(const QString& text) {
+    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
 }
 
 bool clsEnviarCorreu::IsValidEmailAddress(const QString& address) const {

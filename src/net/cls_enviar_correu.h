@@ -74,6 +74,7 @@ public:
     static const QString kConnectionClosed;
     static const QString kReplyTooLong;
     static const QString kEncryptionRequired;
+    static const QString kLineBreakInLogin;
 
     // The persistent settings' place in the per-user store.
     static const QString kSettingsApplication;  // "Correvan"
@@ -164,6 +165,9 @@ public:
     static QString GetIPAddress(QString& hostName) { return ConsultesHost::GetIPAddress(hostName); }
     static QString GetIPHost() { return ConsultesHost::GetIPHost(); }
     bool IsValidEmailAddress(const QString& address) const;
+    // A CR or LF in a login would end the line it is sent in and start a
+    // command of its own: such a user name or password is never sent.
+    static bool HasLineBreak(const QString& text);
     QString MXQuery(const QString& domain);
     static bool Ping(QString& host, QString& roundTrip, QString& size, bool& dataMatches);
     void Send();

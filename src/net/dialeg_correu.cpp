@@ -156,6 +156,12 @@ void clsEnviarCorreu::guarded(const std::function<void()>& steps) {
 
 bool clsEnviarCorreu::openConnectionSteps() {
     if (isConnected()) return true;
+    // POP3 sends the login as it stands: refused before any connection.
+    if ((useAuthentication_ || usePopAuthentication_) && (HasLineBreak(userName_) || HasLineBreak(password_))) {
+        ReportFailure(kLineBreakInLogin);
+        RaiseFailures();
+        return false;
+    }
     if (!isClosed()) sckMail.abort();
     if (smtpHost_.isEmpty()) {
         smtpHost_ = MXQuery(QString());
@@ -331,6 +337,8 @@ void clsEnviarCorreu::onBytesWritten(qint64 bytes) {
         const float share = static_cast<float>(bytesSent_) / static_cast<float>(estimatedSize_);
         percentage = std::min(100, static_cast<int>(std::lround(share * 100.0f)));
     }
+    // Never back: the goodbye's bytes after the end come below the 100 of the end.
+    percentage = std::max(percentage, lastPercentage_);
     if (percentage != lastPercentage_) {
         lastPercentage_ = percentage;
         if (isConnected()) emit Progress(percentage);
@@ -482,7 +490,10 @@ bool clsEnviarCorreu::sendEnvelope(const QStringList& recipients) {
 }
 
 void clsEnviarCorreu::finishTransaction() {
-    emit Progress(100);
+    if (lastPercentage_ != 100) {
+        lastPercentage_ = 100;
+        emit Progress(100);
+    }
     emit Status(QStringLiteral("Transmission Complete..."));
     if (!keepConnection_) CloseConnection();
     emit SendSuccesful();

@@ -135,6 +135,14 @@ void frmEnviarCorreu::EnviaCorreu() {
 
     clsEnviarCorreu& correu = *poSendMail_;
     const bool autentificar = configuracio->AutentificarSMTP;
+    // Told before anything goes out: the server would take it for commands.
+    if (autentificar && (clsEnviarCorreu::HasLineBreak(configuracio->UsuariSMTP) ||
+                         clsEnviarCorreu::HasLineBreak(configuracio->ContrasenyaSMTP))) {
+        espera.restaura();
+        context_.dialogs.messageBox(kSaltDeLinia, msg::OKOnly | msg::Critical, QString());
+        tancaEnAcabar(Rejected);
+        return;
+    }
     correu.setSMTPHostValidation(0);
     correu.setEmailAddressValidation(1);
     correu.setDelimiter(QStringLiteral(";"));

@@ -44,6 +44,9 @@ public:
     static inline const QString kSenseConfiguracio =
         QStringLiteral("No hi ha configuració de correu electrònic per aquest ordinador");
     static inline const QString kNoEnviat = QStringLiteral("Correu no enviat: ");
+    static inline const QString kSaltDeLinia = QStringLiteral(
+        "L'usuari o la contrasenya SMTP de la configuració de correu electrònic d'aquest ordinador conté un salt de "
+        "línia");
 
     using Entorn = EntornCorreu;
 

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QHostAddress>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -50,6 +51,7 @@ void SmtpPeer::readOutput(int waitMs) {
         const QByteArray line = process_.readLine().trimmed();
         if (line.startsWith("MESSAGE ")) messages_ << QJsonDocument::fromJson(line.mid(8)).object();
         if (line == "CONNECTION") ++connections_;
+        if (line.startsWith("LINE ")) lines_ << QJsonDocument::fromJson("[" + line.mid(5) + "]").array().at(0).toString();
     }
 }
 
@@ -62,6 +64,12 @@ QList<QJsonObject> SmtpPeer::messages(int count) {
 int SmtpPeer::connections() {
     readOutput(50);
     return connections_;
+}
+
+QStringList SmtpPeer::lines(int count) {
+    for (int i = 0; i < 20 && lines_.size() < count; ++i) readOutput(100);
+    readOutput(0);
+    return lines_;
 }
 
 QByteArray SmtpPeer::data(const QJsonObject& message) {

@@ -27,6 +27,8 @@ public:
     // The message's bytes as the server received them.
     static QByteArray data(const QJsonObject& message);
     int connections();
+    // The lines a "pop3-record" peer received so far (waits up to `count` of them a moment).
+    QStringList lines(int count = 0);
 
 private:
     void readOutput(int waitMs);
@@ -36,6 +38,7 @@ private:
     quint16 port_ = 0;
     QList<QJsonObject> messages_;
     int connections_ = 0;
+    QStringList lines_;
 };
 
 class Dovecot {

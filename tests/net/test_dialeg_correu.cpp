@@ -425,6 +425,95 @@ TEST_F(MailDialogueTest, Pop3LoginFirstThenSmtp) {
     }
 }
 
+TEST_F(MailDialogueTest, ALineBreakInALoginIsRefusedBeforeAnyConnection) {
+    // POP3 sends the login as it stands: a line break in it would send the
+    // rest as commands of its own. A POP3 server that takes anything and an
+    // SMTP server with a login record what reaches them.
+    SmtpPeer pop3({"--mode", "pop3-record"});
+    SmtpPeer smtp({"--auth", "caixa:secret"});
+    ASSERT_TRUE(pop3.started() && smtp.started());
+    MailNetwork network;
+    network.pop3Port = pop3.port();
+    struct Case {
+        const char* what;
+        bool pop3;  // else SMTP's AUTH LOGIN
+        QString user, password;
+    } cases[] = {
+        {"POP3 user name, CR LF", true, "anna\r\nDELE 1", "secret"},
+        {"POP3 user name, LF", true, "anna\nDELE 1", "secret"},
+        {"POP3 password, CR", true, "anna", "secret\rDELE 1"},
+        {"SMTP user name, CR LF", false, "caixa\r\nRSET", "secret"},
+        {"SMTP password, LF", false, "caixa", "secret\nRSET"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        events = {};
+        auto sender = senderFor(smtp.port(), network);
+        sender->setUsePopAuthentication(c.pop3);
+        sender->setPOP3Host("127.0.0.1");
+        sender->setUseAuthentication(!c.pop3);
+        sender->setUserName(c.user);
+        sender->setPassword(c.password);
+        sender->Send();
+        EXPECT_EQ(events.log, QStringList{"SendFailed: " + clsEnviarCorreu::kLineBreakInLogin + "\r\n"});
+        EXPECT_EQ(pop3.connections(), 0);
+        EXPECT_EQ(smtp.connections(), 0);
+    }
+    // The same login without the line break goes through, line by line.
+    events = {};
+    auto sender = senderFor(smtp.port(), network);
+    sender->setUsePopAuthentication(true);
+    sender->setPOP3Host("127.0.0.1");
+    sender->setUserName("anna");
+    sender->setPassword("secret");
+    sender->Send();
+    EXPECT_TRUE(events.succeeded()) << events.log.join("\n").toStdString();
+    EXPECT_EQ(pop3.lines(4), (QStringList{"CAPA", "USER anna", "PASS secret", "QUIT"}));
+    EXPECT_EQ(smtp.messages().size(), 1);
+}
+
+TEST_F(MailDialogueTest, ProgressEndsAt100AndStaysThere) {
+    // Whether the message took fewer bytes than estimated (a short text; a
+    // login over STARTTLS with a small file) or more (a large file), the
+    // percentage ends at 100, raised once, and the goodbye after the end
+    // does not take it back.
+    QTemporaryDir certificates;
+    const Certificate certificate = makeCertificate(certificates);
+    SmtpPeer plain;
+    SmtpPeer tls({"--auth", "caixa:secret", "--tls", certificate.certificate + "," + certificate.key});
+    ASSERT_TRUE(plain.started() && tls.started());
+    const QString small = writeFile(folder, "petit.txt", "dades de prova\r\n");
+    const QString large = writeFile(folder, "gran.bin", randomBytes(200000, 3));
+    struct Case {
+        const char* what;
+        SmtpPeer& peer;
+        bool login;
+        QString attachment;
+    } cases[] = {
+        {"short text", plain, false, {}},
+        {"login and a small file", tls, true, small},
+        {"large file", plain, false, large},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        events = {};
+        auto sender = senderFor(c.peer.port(), trusting(certificate));
+        if (c.login) {
+            sender->setUseAuthentication(true);
+            sender->setUserName("caixa");
+            sender->setPassword("secret");
+        }
+        sender->setAttachment(c.attachment);
+        sender->Send();
+        ASSERT_TRUE(events.succeeded()) << events.log.join("\n").toStdString();
+        ASSERT_FALSE(events.progress.isEmpty());
+        EXPECT_EQ(events.progress.last(), 100);
+        EXPECT_EQ(events.progress.count(100), 1);
+        for (qsizetype i = 1; i < events.progress.size(); ++i)
+            EXPECT_NE(events.progress[i], events.progress[i - 1]) << "raised only when it changes, at " << i;
+    }
+}
+
 TEST_F(MailDialogueTest, ASilentPop3ServerLetsTheSmtpPartFollow) {
     SmtpPeer silent({"--mode", "silent"});
     SmtpPeer peer;

@@ -190,6 +190,10 @@ TEST_F(MailWindow, FailuresAreShownAndLeaveCorreuEnviatFalse) {
         {"attachment missing", {}, false, &tls, true, noHiEs, false, missing, msg::NoIcon, false},
         {"compression of a missing file", {}, false, &tls, true, noHiEs, true,
          "Correu no enviat: \r\nNo s'ha trobat el fitxer " + noHiEs, msg::NoIcon, false},
+        {"a line break in the user name", {.UsuariSMTP = QStringLiteral("caixa\r\nRSET")}, false, &tls, true, annex,
+         false, frmEnviarCorreu::kSaltDeLinia, msg::Critical, true},
+        {"a line break in the password", {.ContrasenyaSMTP = Value(QStringLiteral("secret\npass"))}, false, &tls, true,
+         annex, false, frmEnviarCorreu::kSaltDeLinia, msg::Critical, true},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -205,6 +209,7 @@ TEST_F(MailWindow, FailuresAreShownAndLeaveCorreuEnviatFalse) {
         t.dialogs.clear();
         tancada.reset();
         const qsizetype rebutsAbans = c.peer->messages(0).size();
+        const int connexionsAbans = c.peer->connections();
 
         auto w = finestra(c.peer->port(), c.annex, c.enLinia);
         w->Comprimir = c.comprimir;
@@ -222,6 +227,9 @@ TEST_F(MailWindow, FailuresAreShownAndLeaveCorreuEnviatFalse) {
         EXPECT_EQ(w->cmbSortir->isHidden(), c.tanca);
         EXPECT_EQ(w->pbProgres->value(), 0);
         EXPECT_EQ(c.peer->messages(0).size(), rebutsAbans) << "nothing arrived";
+        if (c.tanca) {
+            EXPECT_EQ(c.peer->connections(), connexionsAbans) << "nothing was connected to";
+        }
         if (!c.tanca) {
             w->cmbSortir->click();
             EXPECT_EQ(tancada, QDialog::Rejected);

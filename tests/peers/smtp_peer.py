@@ -11,7 +11,9 @@ on stdout as "MESSAGE {json}"; each new connection as "CONNECTION".
 The other modes misbehave on purpose: "garbage" greets with a line that is no
 reply, "close" hangs up after the greeting's answer, "endless" sends a line
 that never ends, "silent" never says anything, "mute-login" offers a login
-and never answers it.
+and never answers it, "pop3-record" is a POP3 server that says +OK to
+anything and tells every line it receives on stdout as "LINE {json string}".
+Each connection of theirs is told as "CONNECTION" too.
 
 The port it listens on (--port 0: a free one) goes to stdout as "PORT n".
 """
@@ -90,6 +92,18 @@ def authenticator_for(user, password):
 
 
 async def misbehave(mode, reader, writer):
+    say("CONNECTION")
+    if mode == "pop3-record":
+        writer.write(b"+OK ready\r\n")
+        await writer.drain()
+        while True:
+            line = await reader.readline()
+            if not line:
+                return
+            text = line.rstrip(b"\r\n").decode("latin-1")
+            say("LINE " + json.dumps(text))
+            writer.write(b"+OK\r\n.\r\n" if text == "CAPA" else b"+OK\r\n")
+            await writer.drain()
     if mode == "silent":
         await reader.read()
         return
