@@ -128,7 +128,8 @@ double rep(const QByteArray& resposta, const std::function<void(const QByteArray
 
 double repAmbLector(const QByteArray& resposta, const QString& desti) {
     orvalda::ReplacingFile fitxer(desti);
-    orvalda::RespostaHttp lector([&](const char* b, qint64 n) { fitxer.write(b, n); });
+    orvalda::RespostaHttp lector([&](const char* b, qint64 n) { fitxer.write(b, n); },
+                                 orvalda::kMidaMaximaArxiuActualitzacio);
     const double segons = rep(resposta, [&](const QByteArray& b) { lector.rep(b); });
     if (!lector.completa()) throw std::runtime_error("incomplete response");
     fitxer.commit();

@@ -84,12 +84,12 @@ void clsAssistenciaRemota::ConnectarAmbQuimbra() {
         return;
     }
 
-    // No limit on the whole transfer, but a server that stops sending is
-    // given up (DescarregaWeb).
-    const RespostaWeb resposta = DescarregaWeb(*url, 0);
+    // No limit on the time of the whole transfer, but a server that stops
+    // sending is given up, and one that sends too much is stopped (DescarregaWeb).
+    const RespostaWeb resposta = DescarregaWeb(*url, 0, kMidaMaximaProgramaRemot);
     espera.restaura();
-    if (resposta.estat == 0) {
-        // No answer at all: the transfer's error.
+    if (resposta.estat == 0 || resposta.excedida) {
+        // No answer at all, or more than any program: the transfer's error.
         context_.dialogs.messageBox(resposta.error, msg::OKOnly | msg::Critical, QString());
         return;
     }

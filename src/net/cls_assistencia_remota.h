@@ -38,6 +38,9 @@ inline const QString NoExecutable =
 inline const QString NoIniciat = QStringLiteral("No s'ha pogut iniciar el programa de connexió remota.");
 }  // namespace missatges_assistencia
 
+// The largest remote-support program taken (it is held in memory while its
+// signature is checked): a server that sends more is stopped there.
+inline constexpr qint64 kMidaMaximaProgramaRemot = qint64(16) << 20;
 // The Content-Type the program must come with, exactly.
 inline const QByteArray kTipusProgramaRemot = QByteArrayLiteral("application/x-msdos-program");
 // The program's name in `DadesFTP`.

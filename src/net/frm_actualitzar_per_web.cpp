@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "archive/archive_header.h"
 #include "archive/crypto_api_and_compression.h"
 #include "platform/replacing_file.h"
 #include "data/parametres_store.h"
@@ -41,6 +42,15 @@ bool textDePeticio(const QString& text) {
 }
 
 bool esRedireccio(int codi) { return codi == 300 || codi == 301 || codi == 302 || codi == 303 || codi == 307; }
+
+// The size an archive says its file has; -1 when it cannot be read (the
+// restore then fails on its own).
+qint64 MidaRestaurada(const QString& arxiu) {
+    QFile f(arxiu);
+    char fixa[ArchiveHeader::kFixedSize];
+    if (!f.open(QIODevice::ReadOnly) || f.read(fixa, sizeof fixa) != qint64(sizeof fixa)) return -1;
+    return ArchiveHeader::decodeFixed(fixa).originalSize;
+}
 
 }  // namespace
 
@@ -332,7 +342,8 @@ void frmActualitzarPerWeb::descarrega(const QString& adreca) {
         return;
     }
     fitxer_ = std::make_unique<ReplacingFile>(QDir(carpetaFTP()).filePath(NomArxiu));
-    resposta_ = std::make_unique<RespostaHttp>([this](const char* bytes, qint64 size) { fitxer_->write(bytes, size); });
+    resposta_ = std::make_unique<RespostaHttp>(
+        [this](const char* bytes, qint64 size) { fitxer_->write(bytes, size); }, midaMaximaArxiu);
 
     avortaTransferencia();
     wsckRebre->connectToHost(Servidor, portRebuda);
@@ -360,6 +371,16 @@ void frmActualitzarPerWeb::wsckRebre_DataArrival() {
         context_,
         [this] {
             resposta_->rep(wsckRebre->readAll());
+            if (resposta_->excedida()) {
+                // A server that would send more than any update file holds is
+                // not listened to any longer.
+                qWarning("update reception: %s: %s", qPrintable(NomArxiu), qPrintable(resposta_->error()));
+                TotCorrecte = false;
+                Interromput = true;
+                Acabat = true;
+                avortaTransferencia();
+                return;
+            }
             if (resposta_->longitud() > 0)
                 pb2->setValue(int(qMin<qint64>(100, resposta_->bytesRebuts() * 100 / resposta_->longitud())));
         },
@@ -441,7 +462,15 @@ bool frmActualitzarPerWeb::installaRebuts() {
         QString desti = staging.path() + QLatin1Char('/');
         try {
             clsCryptoAPIandCompression arxiu(context_.dialogs);
-            restaurats = arxiu.DecompressFile(descarrega, desti) == 0;
+            // A small archive can hold a file of any size: one larger than an
+            // update file is not restored.
+            if (MidaRestaurada(descarrega) > midaMaximaArxiu) {
+                qWarning("update reception: %s would restore to more than %lld bytes", qPrintable(descarrega),
+                         midaMaximaArxiu);
+                restaurats = false;
+            } else {
+                restaurats = arxiu.DecompressFile(descarrega, desti) == 0;
+            }
         } catch (const Error& e) {
             qWarning("update reception: %s", qPrintable(e.numberAndDescription()));
             restaurats = false;

@@ -8,7 +8,9 @@
 // program refresh installs them at the next start. Anything less (a status
 // other than 200, a body cut short, a damaged archive, an unlisted or changed
 // file, no manifest or no key) leaves `DadesCorreu` as it was and ends in the
-// failure message.
+// failure message. So does a file larger than kMidaMaximaArxiuActualitzacio,
+// announced or sent, or an archive that would restore to more: its transfer is
+// stopped there, and nothing of it is kept.
 #pragma once
 
 #include <QByteArray>
@@ -64,6 +66,10 @@ inline const QString Rebuda =
 // less one ("3.3" gives "3.2"), and for a minor 0 the major less one with
 // ".999" ("3.0" gives "2.999").
 QString VersioAnterior(const VersioNumeros& versio);
+
+// The largest update file, as it arrives and as it is restored: a server
+// that sends more is stopped before anything larger is written.
+inline constexpr qint64 kMidaMaximaArxiuActualitzacio = qint64(256) << 20;
 
 // The file name of a download: the address after its last "/" (all of it
 // when it holds none); "" when that is no file name ("", "." or "..").
@@ -122,6 +128,8 @@ public:
     quint16 portRebuda = 80;
     // The system configuration folder that names the maker's public key.
     QString carpetaSistema = signed_files::kSystemConfigFolder;
+    // The largest update file (tests make it smaller).
+    qint64 midaMaximaArxiu = kMidaMaximaArxiuActualitzacio;
 
 protected:
     // Closing the window (its close box, Escape) during a transfer aborts it,

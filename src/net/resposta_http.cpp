@@ -44,18 +44,26 @@ QString ValorCapcalera(const QByteArray& capcalera, const QString& nom) {
     return {};
 }
 
-RespostaHttp::RespostaHttp(Destinacio cos) : cos_(std::move(cos)) {}
+RespostaHttp::RespostaHttp(Destinacio cos, qint64 midaMaxima) : cos_(std::move(cos)), midaMaxima_(midaMaxima) {}
 
 void RespostaHttp::falla(const QString& motiu) {
     if (error_.isEmpty()) error_ = motiu;
 }
 
+void RespostaHttp::excedeix() {
+    excedida_ = true;
+    falla(QStringLiteral("el cos passa de %1 bytes").arg(midaMaxima_));
+}
+
 void RespostaHttp::rep(const char* bytes, qint64 size) {
-    if (!error_.isEmpty() || size <= 0) return;
+    if (size <= 0) return;
+    // After the header every byte counts against the maximum, even of a
+    // response already refused.
     if (capcaleraRebuda_) {
         repCos(bytes, size);
         return;
     }
+    if (!error_.isEmpty()) return;
     const qsizetype desDe = qMax<qsizetype>(0, capcalera_.size() - 3);
     capcalera_.append(bytes, size);
     const qsizetype final = capcalera_.indexOf("\r\n\r\n", desDe);
@@ -94,10 +102,13 @@ void RespostaHttp::llegeixCapcalera() {
         return falla(QStringLiteral("Content-Length no és un nombre: %1").arg(longitud));
     }
     teLongitud_ = true;
+    if (longitud_ > midaMaxima_) excedeix();
 }
 
 void RespostaHttp::repCos(const char* bytes, qint64 size) {
     bytesRebuts_ += size;
+    // As it travels: chunk sizes count too, and so does a refused body.
+    if (bytesRebuts_ > midaMaxima_) excedeix();
     if (!error_.isEmpty()) return;
     if (fragmentada_) return repFragments(bytes, size);
     if (teLongitud_ && bytesCos_ + size > longitud_) return falla(QStringLiteral("més bytes que Content-Length"));

@@ -9,6 +9,9 @@
 // last chunk; a body without either ends where the server closes. Anything
 // else (another status, a body cut short or too long, a bad chunk size, a
 // transfer coding we cannot read) is a failed reception, never a saved file.
+// A body larger than the reader's maximum, announced or sent, whatever its
+// status, is refused as soon as it shows (excedida()), so that the caller can
+// stop a server that would send for ever.
 #pragma once
 
 #include <QByteArray>
@@ -28,8 +31,9 @@ class RespostaHttp {
 public:
     using Destinacio = std::function<void(const char* bytes, qint64 size)>;
 
-    // The body of a 200 response goes to `cos`; other bodies are dropped.
-    explicit RespostaHttp(Destinacio cos);
+    // The body of a 200 response goes to `cos`; other bodies are dropped. No
+    // more than `midaMaxima` body bytes are taken.
+    RespostaHttp(Destinacio cos, qint64 midaMaxima);
 
     // Bytes as they arrive. Throws nothing: a fault is kept (error()) and the
     // rest of the response is ignored.
@@ -49,6 +53,8 @@ public:
     bool completa() const;
     // Why the response cannot be complete; "" while nothing is wrong.
     const QString& error() const { return error_; }
+    // The body is, or was announced, larger than the maximum.
+    bool excedida() const { return excedida_; }
 
     // A header larger than this is no update server's.
     static constexpr qsizetype kMidaMaximaCapcalera = 64 * 1024;
@@ -58,8 +64,11 @@ private:
     void repCos(const char* bytes, qint64 size);
     void repFragments(const char* bytes, qint64 size);
     void falla(const QString& motiu);
+    void excedeix();
 
     Destinacio cos_;
+    qint64 midaMaxima_;
+    bool excedida_ = false;
     QByteArray capcalera_;
     bool capcaleraRebuda_ = false;
     qint16 codiEstat_ = 0;

@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include "net/cls_assistencia_remota.h"
+#include "net/descarrega_web.h"
 #include "qstring_printer.h"
 #include "update_download_fixture.h"
 
@@ -121,6 +122,26 @@ TEST_F(AssistenciaRemotaTest, AnythingButASignedRunnableProgramIsNeitherKeptNorS
     EscriureRegistre(t.settings, true, "Orvalda", "Registre", "URLAssistencia", peer.base() + "/s404/adreca.xml");
     EXPECT_EQ(connecta(1), std::vector<QString>{"Error en la comunicació"});
     EXPECT_FALSE(QFile::exists(programaDesat()));
+}
+
+TEST_F(AssistenciaRemotaTest, AProgramOrAddressLargerThanItsMaximumIsStoppedAndNothingIsKept) {
+    const QString exces = QStringLiteral("El servidor envia més de 16 MB: s'ha interromput la descàrrega");
+    for (const QString cami : {"/endless/sc.bin", "/endlesschunked/sc.bin", "/huge/sc.bin"}) {
+        adrecaDelPrograma(cami);
+        EXPECT_EQ(connecta(1), std::vector<QString>{exces}) << cami.toStdString();
+        EXPECT_EQ(t.dialogs.calls().back().icon(), msg::Critical);
+        const qint64 enviats = peer.sent(cami);
+        EXPECT_GT(enviats, 0) << cami.toStdString();
+        EXPECT_LT(enviats, kMidaMaximaProgramaRemot + (32 << 20)) << cami.toStdString();
+    }
+    // The address document has the documents' maximum.
+    EscriureRegistre(t.settings, true, "Orvalda", "Registre", "URLAssistencia", peer.base() + "/endless/adreca.xml");
+    MakerSigner::write(web() + "/adreca.xml", "<r/>");
+    EXPECT_EQ(connecta(1), std::vector<QString>{"Error en la comunicació"});
+    EXPECT_LT(peer.sent("/endless/adreca.xml"), kMidaMaximaDocumentWeb + (32 << 20));
+    EXPECT_FALSE(QFile::exists(programaDesat()));
+    EXPECT_TRUE(!QFileInfo::exists(ftp()) || contents(ftp()).empty());
+    EXPECT_FALSE(QFile::exists(marca()));
 }
 
 TEST(ProgramaExecutable, OnlyThisMachinesProgramsAndScriptsRun) {

@@ -242,6 +242,45 @@ TEST_F(FrmActualitzarTest, AnyFaultLeavesDadesCorreuAsItWasWithTheFailureMessage
     }
 }
 
+TEST_F(FrmActualitzarTest, AServerThatSendsMoreThanAnUpdateFileIsStoppedAndNothingOfItIsKept) {
+    // A small archive of a file larger than the maximum.
+    serveArchive("Gran.vkz", "Orvalda", QByteArray(300 << 10, '\0'));
+    posaCorreuAntic();
+    const auto correuAbans = contents(correu());
+    const Arxiu model{"Model", "/chunked/Buida.vkz"}, manifest{"Manifest", "/close/Manifest.vkz"};
+    const struct {
+        const char* que;
+        QString cami;
+        bool senseFi;
+    } casos[] = {
+        {"no length, without end", "/endless/Orvalda.vkz", true},
+        {"chunked without end", "/endlesschunked/Orvalda.vkz", true},
+        {"a length of a terabyte", "/huge/Orvalda.vkz", true},
+        {"an archive that restores to more", "/length/Gran.vkz", false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.que);
+        serveixLlista({{"Programa", c.cami}, model, manifest});
+        auto f = finestra();
+        EXPECT_EQ(f->midaMaximaArxiu, kMidaMaximaArxiuActualitzacio);
+        f->midaMaximaArxiu = 256 << 10;
+        cerca(*f);
+        EXPECT_EQ(rep(*f), std::vector<QString>{Fallada});
+        EXPECT_TRUE(f->acabat());
+        EXPECT_EQ(contents(correu()), correuAbans);
+        // Neither the refused file nor a temporary one is left; what came
+        // after it whole may stay.
+        for (const auto& [nom, bytes] : contents(ftp())) {
+            EXPECT_TRUE(nom == "Buida.vkz" || nom == "Manifest.vkz") << nom.toStdString();
+        }
+        if (c.senseFi) {
+            const qint64 enviats = peer.sent(c.cami);
+            EXPECT_GT(enviats, 0);
+            EXPECT_LT(enviats, 32 << 20);
+        }
+    }
+}
+
 TEST_F(FrmActualitzarTest, SortirDuringTheSecondFileAbortsAndANewReceptionGetsThemAll) {
     serveixLlista(
         {{"Programa", "/length/Orvalda.vkz"}, {"Model", "/stallonce/Buida.vkz"}, {"Manifest", "/close/Manifest.vkz"}});

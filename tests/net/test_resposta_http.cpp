@@ -15,7 +15,7 @@ struct Lectura {
 
 Lectura llegeix(const QByteArray& resposta, int tros) {
     Lectura lectura;
-    RespostaHttp r([&](const char* bytes, qint64 size) { lectura.cos.append(bytes, size); });
+    RespostaHttp r([&](const char* bytes, qint64 size) { lectura.cos.append(bytes, size); }, 1 << 20);
     for (qsizetype i = 0; i < resposta.size(); i += tros) r.rep(resposta.mid(i, tros));
     lectura.completa = r.completa();
     lectura.bytesRebuts = r.bytesRebuts();
@@ -68,6 +68,46 @@ TEST(RespostaHttp, BodiesAreReadWholeHoweverTheyArriveAndOnlyWholeOnesCount) {
     }
     // The progress counts the body's bytes as they travel, header left out.
     EXPECT_EQ(llegeix("HTTP/1.1 200 OK\r\nContent-Length: 44\r\n\r\n" + cos, 5).bytesRebuts, 44);
+}
+
+TEST(RespostaHttp, ABodyLargerThanTheMaximumIsRefusedAsSoonAsItShows) {
+    constexpr qint64 kMaxim = 100;
+    const QByteArray cent(kMaxim, 'a');
+    const QByteArray chunks = "40\r\n" + QByteArray(64, 'a') + "\r\n40\r\n" + QByteArray(64, 'a') + "\r\n";
+    struct Cas {
+        const char* que;
+        QByteArray capcalera;
+        QByteArray cos;
+        bool excedida;
+        qsizetype rebutsAlSumidor;  // the most that reaches the sink
+    };
+    const std::vector<Cas> casos{
+        {"the maximum exactly", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n", cent, false, kMaxim},
+        {"a length above it, refused before any byte", "HTTP/1.1 200 OK\r\nContent-Length: 101\r\n\r\n", cent + "a",
+         true, 0},
+        {"no length, a byte more", "HTTP/1.1 200 OK\r\n\r\n", cent + "a", true, kMaxim},
+        {"chunked past it", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", chunks, true, kMaxim},
+        {"an error page past it", "HTTP/1.1 404 Not Found\r\n\r\n", cent + "a", true, 0},
+    };
+    for (const Cas& c : casos) {
+        for (const int tros : {1, 7, 1000}) {
+            QByteArray sumidor;
+            RespostaHttp r([&](const char* bytes, qint64 size) { sumidor.append(bytes, size); }, kMaxim);
+            const QByteArray resposta = c.capcalera + c.cos;
+            for (qsizetype i = 0; i < resposta.size(); i += tros) {
+                r.rep(resposta.mid(i, tros));
+                // Nothing past the maximum ever reaches the sink.
+                ASSERT_LE(sumidor.size(), kMaxim) << c.que;
+            }
+            EXPECT_EQ(r.excedida(), c.excedida) << c.que << " in pieces of " << tros;
+            EXPECT_LE(sumidor.size(), c.rebutsAlSumidor) << c.que << " in pieces of " << tros;
+            EXPECT_EQ(r.completa(), !c.excedida && c.capcalera.contains(" 200 ")) << c.que;
+        }
+    }
+    // A length above the maximum is known from the header alone.
+    RespostaHttp r([](const char*, qint64) {}, kMaxim);
+    r.rep(QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 1099511627776\r\n\r\n"));
+    EXPECT_TRUE(r.excedida());
 }
 
 TEST(RespostaHttp, StatusAndHeaderFields) {

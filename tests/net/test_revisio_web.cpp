@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "data/registre.h"
+#include "net/descarrega_web.h"
 #include "net/revisio_web.h"
 #include "support/test_context.h"
 #include "update_peers.h"
@@ -167,6 +168,26 @@ TEST_F(RevisioWebTest, FailuresGiveTheirMessageOnlyFromTheUpdateWindow) {
     EXPECT_FALSE(revisio.CercaActualitzacions(t.context, false, false));
     ASSERT_EQ(t.dialogs.calls().size(), 1u);
     EXPECT_TRUE(t.dialogs.calls()[0].text.endsWith("\r\n Codi d'error: 2")) << t.dialogs.calls()[0].text.toStdString();
+}
+
+TEST_F(RevisioWebTest, ADocumentLargerThanItsMaximumIsStoppedWithTheCommunicationMessage) {
+    RawHttpPeer peer(web());
+    ASSERT_TRUE(peer.started());
+    writeBytes(web() + "/adreces.xml",
+               QStringLiteral("<r><Orvalda><URL>%1/endless/llista.xml</URL></Orvalda></r>").arg(peer.base()).toUtf8());
+    // The address list, then (through a good address list) the update list.
+    for (const QString cami : {"/endless/adreces.xml", "/endlesschunked/adreces.xml", "/huge/adreces.xml",
+                               "/xml/adreces.xml"}) {
+        posaAdreces(peer.base() + cami);
+        t.dialogs.clear();
+        EXPECT_FALSE(revisio.CercaActualitzacions(t.context, false, false)) << cami.toStdString();
+        EXPECT_EQ(t.dialogs.messages(), std::vector<QString>{"Error en la comunicació"}) << cami.toStdString();
+        const QString servit = cami == "/xml/adreces.xml" ? "/endless/llista.xml?VersioActual=3.3.5" : cami;
+        const qint64 enviats = peer.sent(servit);
+        EXPECT_GT(enviats, 0) << cami.toStdString();
+        // Stopped near the maximum: what the sockets hold is all that goes past it.
+        EXPECT_LT(enviats, kMidaMaximaDocumentWeb + (32 << 20)) << cami.toStdString();
+    }
 }
 
 TEST_F(RevisioWebTest, ARedirectIsFollowedAndTheUpdateListLoadsThroughIt) {

@@ -107,6 +107,20 @@ public:
         return found;
     }
 
+    // How many bytes an endless answer to `path` sent before the client
+    // stopped it; -1 when the server has not said within a while.
+    qint64 sent(const QString& path) {
+        const QRegularExpression line(QStringLiteral("SENT %1 (\\d+)").arg(QRegularExpression::escape(path)));
+        QDeadlineTimer deadline(30000);
+        do {
+            const auto match = line.match(log_);
+            if (match.hasMatch()) return match.captured(1).toLongLong();
+            process_.waitForReadyRead(50);
+            log_ += QString::fromUtf8(process_.readAll());
+        } while (!deadline.hasExpired());
+        return -1;
+    }
+
 private:
     QString host_;
 };

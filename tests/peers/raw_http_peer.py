@@ -20,7 +20,13 @@ Listens on --host (127.0.0.1) and --port (0: a free one), printed as
   msdos         200 as application/x-msdos-program
   msdoscharset  the same with "; charset=binary"
   xml           200 as text/xml
+  endless       200 without a length, then bytes without end (up to 128 MiB)
+                until the client goes
+  endlesschunked  the same in the chunked coding
+  huge          200 announcing a length of 1 TiB, then bytes as endless
 anything else is 200 as application/octet-stream.
+For each answer of the endless kinds it logs "SENT <path> <n>": how many
+bytes went out before the client stopped them (or the cap was reached).
 """
 import argparse
 import os
@@ -31,6 +37,8 @@ import threading
 
 STALLED = set()
 LOCK = threading.Lock()
+ENDLESS_CAP = 128 << 20
+PIECE = b"x" * 65536
 
 
 def response(status, reason, headers, body=b""):
@@ -51,6 +59,20 @@ def chunked(body, bad=False, last=True, size=1000):
     if last:
         out += b"0\r\nX-Fi: 1\r\n\r\n"
     return out
+
+
+def endless(sock, path, head, chunked):
+    sent = 0
+    try:
+        sock.sendall(head)
+        sent += len(head)
+        while sent < ENDLESS_CAP:
+            piece = (b"%x\r\n" % len(PIECE)) + PIECE + b"\r\n" if chunked else PIECE
+            sock.sendall(piece)
+            sent += len(piece)
+    except OSError:
+        pass
+    print("SENT %s %d" % (path, sent), flush=True)
 
 
 class Handler(socketserver.BaseRequestHandler):
@@ -75,6 +97,14 @@ class Handler(socketserver.BaseRequestHandler):
             body = None
         close = ("Connection", "close")
         octet = ("Content-Type", "application/octet-stream")
+        if mode in ("endless", "endlesschunked", "huge"):
+            headers = [octet, close]
+            if mode == "endlesschunked":
+                headers.append(("Transfer-Encoding", "chunked"))
+            if mode == "huge":
+                headers.append(("Content-Length", str(1 << 40)))
+            endless(self.request, path, response(200, "OK", headers), mode == "endlesschunked")
+            return
         if mode == "s301":
             out = response(301, "Moved Permanently", [("Location", "/length/" + name), ("Content-Length", "0"), close])
         elif mode == "s500":
