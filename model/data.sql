@@ -88,7 +88,8 @@ Create Table [Rebuts] (
   [DataImpagament] DateTime,
   Constraint [PrimaryKey] Primary Key ([Serie], [NumFactura])
 );
-Create Index [CodiSoci] On [Rebuts] ([CodiSoci], [Data]);
+-- A member's receipts, latest first, then highest series (a Norma 19 return walks them so).
+Create Index [CodiSoci] On [Rebuts] ([CodiSoci], [Data], [Serie], [NumFactura]);
 Create Index [Data] On [Rebuts] ([Data]);
 -- The collections list reads the receipts in number order, a page at a time.
 Create Index [NumFactura] On [Rebuts] ([NumFactura], [Serie]);

@@ -2,7 +2,9 @@
 // (a pain.002 status report and a Norma 19 return) read against a data file
 // of 1,000,000 receipts of 50,000 members, and its receipts marked returned.
 // Prints each reading's time, its cost per entry, the processor time, and
-// whether it stays within 2 s.
+// whether it stays within 2 s. Then status reports of 1 to 60 MB, hostile
+// (every attribute on one element, namespaces declared down a deep nesting)
+// and plain, each read or refused in time in proportion to its size.
 //
 //   bench_retorn [receipts entries]
 #include <QCoreApplication>
@@ -68,6 +70,41 @@ QByteArray retornN19(const std::vector<int>& ns) {
     return b + registre("5895A00000000000") + registre("5995A00000000000");
 }
 
+// A status report of about `megabytes` whose elements carry the markup that
+// costs the stream reader time growing with its square: `kind` "attributes"
+// puts them all on one element, "namespaces" declares one on each element of
+// a deep nesting, "bounds" has as much of both as is read; "plain" is an
+// honest report of entries that name no receipt.
+QByteArray informeGran(const char* kind, int megabytes) {
+    const qsizetype mida = static_cast<qsizetype>(megabytes) * 1024 * 1024;
+    QByteArray b = "<Document><CstmrPmtStsRpt><OrgnlPmtInfAndSts>";
+    QByteArray fi = "</OrgnlPmtInfAndSts></CstmrPmtStsRpt></Document>";
+    const QByteArray tipus(kind);
+    if (tipus == "attributes") {
+        b += "<TxInfAndSts";
+        for (int i = 0; b.size() < mida; ++i) b += " a" + QByteArray::number(i) + "=\"\"";
+        b += "/>";
+    } else if (tipus == "namespaces") {
+        int nivells = 0;
+        for (; b.size() < mida / 2; ++nivells) b += "<TxInfAndSts xmlns:p" + QByteArray::number(nivells) + "=\"u\">";
+        for (int i = 0; i < nivells; ++i) b += "</TxInfAndSts>";
+    } else if (tipus == "bounds") {
+        // As costly as the bounds let it be: 32 namespaces in scope, 32 prefixed attributes on every element.
+        QByteArray obre = "<TxInfAndSts";
+        for (int i = 0; i < 32; ++i) obre += " xmlns:p" + QByteArray::number(i) + "=\"u" + QByteArray::number(i) + "\"";
+        b += obre + ">";
+        QByteArray element = "<p31:e";
+        for (int i = 0; i < 32; ++i) element += " p" + QByteArray::number(i) + ":a=\"\"";
+        element += "/>";
+        while (b.size() < mida) b += element;
+        b += "</TxInfAndSts>";
+    } else {
+        for (int i = 0; b.size() < mida; ++i)
+            b += "<TxInfAndSts><OrgnlInstrId>X/" + QByteArray::number(i) + "</OrgnlInstrId><TxSts>RJCT</TxSts></TxInfAndSts>";
+    }
+    return b + fi;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,15 +129,38 @@ int main(int argc, char** argv) {
         const std::clock_t cpu = std::clock();
         t.restart();
         const RetornLlegit r = xml ? LlegeixRetornXML(db, bytes) : LlegeixRetornN19(db, bytes);
+        const double segonsLectura = static_cast<double>(t.nsecsElapsed()) / 1e9;
+        const double cpuLectura = static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC;
         MarcaRetornats(db, r.rebuts, QDate::currentDate());
         const double segons = static_cast<double>(t.nsecsElapsed()) / 1e9;
         const double segonsCpu = static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC;
         const bool dins = segons <= 2.0;
-        std::printf("%s, %lld of %lld entries marked: %.3f s (%.1f us an entry; processor %.3f s); bound 2 s: %s\n",
+        std::printf("%s, %lld of %lld entries marked: %.3f s (%.1f us an entry; processor %.3f s; reading %.3f s, "
+                    "processor %.3f s); bound 2 s: %s\n",
                     xml ? "pain.002" : "Norma 19", static_cast<long long>(r.processats),
-                    static_cast<long long>(r.total), segons, segons * 1e6 / entrades, segonsCpu,
-                    dins ? "met" : "EXCEEDED");
+                    static_cast<long long>(r.total), segons, segons * 1e6 / entrades, segonsCpu, segonsLectura,
+                    cpuLectura, dins ? "met" : "EXCEEDED");
         bo = bo && dins && r.processats == entrades;
+    }
+    // Hostile and large reports: read (or refused) in time in proportion to their size.
+    for (const char* kind : {"attributes", "namespaces", "bounds", "plain"}) {
+        for (const int megabytes : {1, 4, 16, 60}) {
+            const QByteArray bytes = informeGran(kind, megabytes);
+            const std::clock_t cpu = std::clock();
+            t.restart();
+            QString final;
+            try {
+                const RetornLlegit r = LlegeixRetornXML(db, bytes);
+                final = QStringLiteral("read, %1 entries").arg(r.total);
+            } catch (const ErrorRetorn& error) {
+                final = QStringLiteral("refused: ") + error.motiu();
+            }
+            const double segons = static_cast<double>(t.nsecsElapsed()) / 1e9;
+            const double segonsCpu = static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC;
+            std::printf("%s report of %.1f MB: %.3f s (processor %.3f s, %.1f ns a byte); %s\n", kind,
+                        static_cast<double>(bytes.size()) / (1024 * 1024), segons, segonsCpu,
+                        segons * 1e9 / static_cast<double>(bytes.size()), qPrintable(final));
+        }
     }
     return bo ? 0 : 1;
 }

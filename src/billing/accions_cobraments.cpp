@@ -86,10 +86,7 @@ private:
 int PerLotsDeRebuts(Connection& connexio, const SeleccioRebuts& seleccio, const QString& sql,
                     const std::vector<Value>& abans) {
     Transaction transaccio(connexio, true);
-    const std::vector<ClauRebut> claus = seleccio.claus(connexio);
-    SentenciaPerLots escriptura(connexio, sql);
-    int canviats = 0;
-    for (const LotClaus& lot : Lots(claus)) canviats += escriptura.executa(lot, abans);
+    const int canviats = EscriuPerLots(connexio, seleccio.claus(connexio), sql, abans);
     transaccio.commit();
     return canviats;
 }
@@ -100,6 +97,14 @@ ClauRebut ClauComparada(const QString& serie, const QString& numero) {
 }
 
 }  // namespace
+
+int EscriuPerLots(Connection& connexio, const std::vector<ClauRebut>& claus, const QString& sql,
+                  const std::vector<Value>& abans) {
+    SentenciaPerLots escriptura(connexio, sql);
+    int canviats = 0;
+    for (const LotClaus& lot : Lots(claus)) canviats += escriptura.executa(lot, abans);
+    return canviats;
+}
 
 void SeleccioRebuts::afegeix(const ClauRebut& clau) {
     if (conjunt().contains(clau)) return;

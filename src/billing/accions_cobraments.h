@@ -62,6 +62,12 @@ private:
     int64_t quantsTot_ = 0;
 };
 
+// Runs `sql`, whose "%1" stands where the receipts' key condition goes, over
+// the receipts a batch of keys at a time (the values `abans` bound before each
+// batch's keys), inside the caller's transaction. Returns the rows changed.
+int EscriuPerLots(Connection& connexio, const std::vector<ClauRebut>& claus, const QString& sql,
+                  const std::vector<Value>& abans);
+
 // "Cobrar": receipts pending or returned are paid on `avui` and lose their
 // return date; a paid receipt that was not returned is left as it is.
 // Returns how many receipts changed.

@@ -46,6 +46,8 @@ const QString kFiltreRetorn = QStringLiteral("Archivos XML|*.xml|Archivos de tex
 const QString kErrorComunicacio = QStringLiteral("Error en la comunicació");
 const QString kFormatNoReconegut = QStringLiteral("Format d'arxiu no reconegut");
 const QString kDisquetLlegit = QStringLiteral("Disquet llegit. Processats %1 rebuts d'un total de %2.");
+const QString kLlegintRetorn = QStringLiteral("Llegint el fitxer de retorn del banc...");
+const QString kLecturaAturada = QStringLiteral("Lectura aturada: no s'ha marcat cap rebut.");
 // Where the disk buttons' dialogs last were, per user.
 const QString kAplicacio = QStringLiteral("Orvalda");
 const QString kSeccio = QStringLiteral("Cobraments");
@@ -668,6 +670,11 @@ void frmCobraments::cmbLlegirD_Click() {
 }
 
 void frmCobraments::llegeixRetorn(const QString& cami) {
+    // A file no bank sends is not read into memory at all.
+    if (const qint64 mida = QFileInfo(cami).size(); mida > kMidaMaximaRetorn) {
+        context_.dialogs.messageBox(TextRetornMassaGran(mida), msg::OKOnly | msg::Critical, QString());
+        return;
+    }
     CursorEspera espera;
     QFile fitxer(cami);
     if (!fitxer.open(QIODevice::ReadOnly)) {
@@ -676,7 +683,7 @@ void frmCobraments::llegeixRetorn(const QString& cami) {
                                     msg::OKOnly | msg::Critical, QString());
         return;
     }
-    const QByteArray bytes = fitxer.readAll();
+    const QByteArray bytes = fitxer.read(kMidaMaximaRetorn + 1);
     if (fitxer.error() != QFileDevice::NoError) {
         espera.restaura();
         context_.dialogs.messageBox(QStringLiteral("No s'ha pogut llegir el fitxer %1: %2").arg(cami, fitxer.errorString()),
@@ -687,7 +694,11 @@ void frmCobraments::llegeixRetorn(const QString& cami) {
     const bool xml = cami.right(3).compare(QLatin1String("XML"), Qt::CaseInsensitive) == 0;
     RetornLlegit retorn;
     try {
-        retorn = xml ? LlegeixRetornXML(context_.Connexio, bytes) : LlegeixRetornN19(context_.Connexio, bytes);
+        // A long file shows its progress, and Cancel stops it before anything is marked.
+        ProgresCancel progres(this, kLlegintRetorn, msFinsAlProgres);
+        const ProgresRetorn avanca = [&progres](int64_t fet, int64_t total) { return progres.avanca(fet, total); };
+        retorn = xml ? LlegeixRetornXML(context_.Connexio, bytes, avanca)
+                     : LlegeixRetornN19(context_.Connexio, bytes, avanca);
     } catch (const ErrorRetorn& error) {
         espera.restaura();
         switch (error.tipus()) {
@@ -701,6 +712,12 @@ void frmCobraments::llegeixRetorn(const QString& cami) {
             break;
         case ErrorRetorn::Tipus::FormatN19:
             context_.dialogs.messageBox(kFormatNoReconegut, msg::OKOnly | msg::Critical, QString());
+            break;
+        case ErrorRetorn::Tipus::Refusat:
+            context_.dialogs.messageBox(error.motiu(), msg::OKOnly | msg::Critical, QString());
+            break;
+        case ErrorRetorn::Tipus::Cancellat:
+            context_.dialogs.messageBox(kLecturaAturada, msg::OKOnly | msg::Information, QString());
             break;
         }
         return;

@@ -27,6 +27,7 @@
 #include "data/imprimeix_informe.h"
 #include "forms/masked_edit.h"
 #include "forms/model_consulta.h"
+#include "forms/progres_cancel.h"
 
 class QAction;
 class QMdiSubWindow;
@@ -105,6 +106,8 @@ public:
     // The receipt print: the program's print engine, made by the context's
     // factory as every other document's.
     ImprimeixDocument imprimeixInforme = ImprimeixInforme;
+    // How long a return file is read before its progress shows (tests shorten it).
+    int msFinsAlProgres = ProgresCancel::kMsFinsAMostrar;
 
 public slots:
     void Form_Load();

@@ -2,6 +2,9 @@
 // reader by the file's name, the closing message and each refusal with its
 // exact text and icon; nothing changes when a file is refused.
 #include <QDir>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 
 #include "billing/frm_cobraments.h"
 #include "platform/user_paths.h"
@@ -101,10 +104,62 @@ TEST_F(FrmRetorn, ANorma19ReturnAndEveryRefusalWithItsText) {
         EXPECT_EQ(estil, c.estil);
     }
     EXPECT_EQ(retornats(), "4");
+    // A report with the markup of no bank's file, and a file past 64 MB, which is not even read.
+    QByteArray atributs = "<Document><CstmrPmtStsRpt";
+    for (int i = 0; i < 100000; ++i) atributs += " a" + QByteArray::number(i) + "=\"\"";
+    const auto [textAtributs, estilAtributs] = llegeix(*f, escriu("atributs.xml", atributs + "/></Document>"));
+    EXPECT_EQ(textAtributs, "L'element de la línia 1 té més de 32 atributs.");
+    EXPECT_EQ(estilAtributs, msg::OKOnly | msg::Critical);
+    const QString gran = t.temp.file(QStringLiteral("gran.txt"));
+    {
+        QFile g(gran);
+        ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(g.resize(kMidaMaximaRetorn + 1));
+        g.setPermissions(QFileDevice::WriteOwner);  // unreadable: the size alone refuses it
+    }
+    const auto [textGran, estilGran] = llegeix(*f, gran);
+    EXPECT_EQ(textGran, "El fitxer fa 65 MB: un fitxer de retorn del banc no pot passar de 64 MB.");
+    EXPECT_EQ(estilGran, msg::OKOnly | msg::Critical);
+    EXPECT_EQ(retornats(), "4");
     // A file gone by the time it is read: the reason, nothing else.
     const auto [text, estil] = llegeix(*f, t.temp.file(QStringLiteral("no-hi-és.txt")));
     EXPECT_TRUE(text.startsWith(QStringLiteral("No s'ha pogut llegir el fitxer "))) << text.toStdString();
     EXPECT_EQ(estil, msg::OKOnly | msg::Critical);
+}
+
+TEST_F(FrmRetorn, ALongReadingShowsItsProgressAndCancelMarksNothing) {
+    auto f = obre();
+    f->msFinsAlProgres = 0;  // every reading is long enough
+    const QString cami = escriu("retorn.xml", llegeixFitxer(fixture("retorn_pain002.xml")));
+    // Each time the progress window shows: its texts, then the user's Cancel.
+    QStringList vistes;
+    bool cancella = true;
+    QTimer vigia;
+    vigia.setInterval(0);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        auto* dialeg = f->findChild<QProgressDialog*>(QStringLiteral("dlgProgres"));
+        if (!dialeg || !dialeg->isVisible() || !vistes.isEmpty()) return;
+        const auto* boto = dialeg->findChild<QPushButton*>();
+        vistes << dialeg->labelText() + QStringLiteral(" | ") + (boto ? boto->text() : QString());
+        EXPECT_TRUE(dialeg->isModal());
+        if (cancella) dialeg->cancel();
+    });
+    vigia.start();
+    auto [text, estil] = llegeix(*f, cami);
+    EXPECT_EQ(vistes, QStringList({"Llegint el fitxer de retorn del banc... | Cancel·lar"}));
+    EXPECT_EQ(text, "Lectura aturada: no s'ha marcat cap rebut.");
+    EXPECT_EQ(estil, msg::OKOnly | msg::Information);
+    EXPECT_EQ(retornats(), "");
+    EXPECT_EQ(f->findChild<QProgressDialog*>(), nullptr) << "the progress window goes with its reading";
+
+    // Left to run, the same reading marks its receipts.
+    vistes.clear();
+    cancella = false;
+    std::tie(text, estil) = llegeix(*f, cami);
+    EXPECT_EQ(vistes.size(), 1);
+    EXPECT_EQ(text, "Disquet llegit. Processats 2 rebuts d'un total de 5.");
+    EXPECT_EQ(retornats(), "1,3");
+    EXPECT_EQ(f->findChild<QProgressDialog*>(), nullptr);
 }
 
 }  // namespace

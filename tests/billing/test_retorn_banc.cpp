@@ -5,6 +5,7 @@
 // 19 return files well and badly aligned.
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStringEncoder>
 
 #include "billing/remesa_n19.h"
 #include "billing/remesa_xml.h"
@@ -148,6 +149,95 @@ TEST_F(RetornBanc, FilesNotInTheirFormChangeNothing) {
                 EXPECT_FALSE(error.motiu().isEmpty());
                 EXPECT_NE(error.codi(), 0);
             }
+        }
+    }
+    EXPECT_TRUE(retornats().isEmpty());
+}
+
+TEST_F(RetornBanc, HostileAndOversizedFilesAreRefusedWithTheirReason) {
+    const QByteArray capcalera = "<Document><CstmrPmtStsRpt><OrgnlPmtInfAndSts>";
+    const QByteArray transaccio = "<TxInfAndSts><OrgnlInstrId>A/0000000001</OrgnlInstrId></TxInfAndSts>";
+    const QByteArray peu = "</OrgnlPmtInfAndSts></CstmrPmtStsRpt></Document>";
+    // 1.1 MB: 100,000 attributes on one element.
+    QByteArray atributs = "<TxInfAndSts";
+    for (int i = 0; i < 100000; ++i) atributs += " a" + QByteArray::number(i) + "=\"\"";
+    atributs += "><OrgnlInstrId>A/0000000002</OrgnlInstrId></TxInfAndSts>";
+    // Namespaces declared one inside the other, each costing a look through all the ones before.
+    QByteArray espais;
+    for (int i = 0; i < 40; ++i) espais += "<TxInfAndSts xmlns:p" + QByteArray::number(i) + "=\"urn:x\">";
+    QByteArray massaGran = capcalera + transaccio;
+    massaGran += QByteArray(kMidaMaximaRetorn - massaGran.size() - peu.size() + 1, ' ') + peu;
+    QByteArray n19MassaGran = retornN19({"000001000001"});
+    n19MassaGran += n19MassaGran.right(164).repeated((kMidaMaximaRetorn - n19MassaGran.size()) / 164 + 1);
+
+    const struct {
+        const char* nom;
+        QByteArray bytes;
+        bool xml;
+        const char* motiu;
+    } casos[] = {
+        {"100,000 attributes", capcalera + transaccio + atributs + peu, true,
+         "L'element de la línia 1 té més de 32 atributs."},
+        {"namespaces in scope", capcalera + transaccio + espais + peu, true,
+         "A la línia 1 hi ha més de 32 espais de noms declarats alhora."},
+        {"internal entities", "<!DOCTYPE Document [<!ENTITY id 'A/0000000001'>]>" + capcalera +
+                                  "<TxInfAndSts><OrgnlInstrId>&id;</OrgnlInstrId></TxInfAndSts>" + peu,
+         true, "El fitxer declara un tipus de document (DOCTYPE, línia 1): un fitxer del banc no en porta."},
+        {"a status report past 64 MB", massaGran, true,
+         "El fitxer fa 65 MB: un fitxer de retorn del banc no pot passar de 64 MB."},
+        {"a Norma 19 return past 64 MB", n19MassaGran, false,
+         "El fitxer fa 65 MB: un fitxer de retorn del banc no pot passar de 64 MB."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nom);
+        try {
+            c.xml ? LlegeixRetornXML(db(), c.bytes) : LlegeixRetornN19(db(), c.bytes);
+            ADD_FAILURE() << "the file was read";
+        } catch (const ErrorRetorn& error) {
+            EXPECT_EQ(error.tipus(), ErrorRetorn::Tipus::Refusat);
+            EXPECT_EQ(error.motiu(), QString::fromUtf8(c.motiu));
+        }
+    }
+    // One byte less is read.
+    massaGran.remove(capcalera.size() + transaccio.size(), 1);
+    EXPECT_EQ(resum(LlegeixRetornXML(db(), massaGran)), "1 de 1: A/1");
+    EXPECT_TRUE(retornats().isEmpty());
+}
+
+TEST_F(RetornBanc, TheProgressGoesFromStartToEndAndStopsTheReadingWhenAsked) {
+    // A report in UTF-16 with its mark reads as its UTF-8 original does.
+    const QString informe = QString::fromUtf8(llegeixFitxer(fixture("retorn_pain002.xml")));
+    QStringEncoder utf16(QStringConverter::Utf16BE, QStringConverter::Flag::WriteBom);
+    const QByteArray xml = utf16.encode(informe);
+    const QByteArray n19 = retornN19({"000001000001", "000004000002"});
+    for (const bool esXml : {true, false}) {
+        SCOPED_TRACE(esXml ? "pain.002" : "Norma 19");
+        const auto llegeix = [&](const ProgresRetorn& progres) {
+            return esXml ? LlegeixRetornXML(db(), xml, progres) : LlegeixRetornN19(db(), n19, progres);
+        };
+        std::vector<std::pair<int64_t, int64_t>> avisos;
+        const RetornLlegit r = llegeix([&](int64_t fet, int64_t total) {
+            EXPECT_FALSE(db().inTransaction()) << "told with the reading's transaction open";
+            avisos.emplace_back(fet, total);
+            return true;
+        });
+        EXPECT_EQ(resum(r), esXml ? "2 de 5: A/1,A/3" : "2 de 2: A/1,A/4");
+        ASSERT_GE(avisos.size(), 2u);
+        EXPECT_EQ(avisos.front().first, 0);
+        EXPECT_EQ(avisos.back().first, avisos.back().second);
+        EXPECT_GT(avisos.back().second, 0);
+        for (size_t i = 1; i < avisos.size(); ++i) EXPECT_LE(avisos[i - 1].first, avisos[i].first);
+
+        // Stopped at the start or at the very end: the reading gives nothing.
+        for (const size_t atura : {size_t{0}, avisos.size() - 1}) {
+            size_t vegada = 0;
+            try {
+                llegeix([&](int64_t, int64_t) { return vegada++ != atura; });
+                ADD_FAILURE() << "the reading went on";
+            } catch (const ErrorRetorn& error) {
+                EXPECT_EQ(error.tipus(), ErrorRetorn::Tipus::Cancellat);
+            }
+            EXPECT_FALSE(db().inTransaction());
         }
     }
     EXPECT_TRUE(retornats().isEmpty());

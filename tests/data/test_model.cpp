@@ -95,7 +95,7 @@ TEST(ModelDatabase, KeysAndTheIndexesOfTheHotQueries) {
         indexes << QStringLiteral("%1.%2.%3").arg(rs.value("TABLE_NAME").toString(), rs.value("INDEX_NAME").toString(),
                                                   rs.value("COLUMN_NAME").toString());
     for (const char* index : {"Socis.PrimaryKey.CodiSoci", "Socis.Tarja.Tarja", "Rebuts.PrimaryKey.Serie",
-                              "Rebuts.PrimaryKey.NumFactura", "Rebuts.Data.Data", "Rebuts.CodiSoci.CodiSoci",
+                              "Rebuts.PrimaryKey.NumFactura", "Rebuts.Data.Data", "Rebuts.CodiSoci.CodiSoci", "Rebuts.CodiSoci.Serie",
                               "Rebuts.NumFactura.NumFactura", "Rebuts.NumFactura.Serie",
                               "RegistreEntrades.CodiSoci.CodiSoci", "RegistreEntrades.CodiSoci.DataRegistre",
                               "RegistreEntrades.Facturacio.CodiSoci", "RegistreEntrades.Facturacio.FacturatOBorrat",
@@ -120,6 +120,10 @@ TEST(ModelDatabase, KeysAndTheIndexesOfTheHotQueries) {
     const QString numeros = plan("Select * From Rebuts Order By NumFactura Desc, Serie Desc");
     EXPECT_TRUE(numeros.contains("Rebuts.NumFactura")) << numeros.toStdString();
     EXPECT_FALSE(numeros.contains("TEMP B-TREE")) << numeros.toStdString();
+    // A member's receipts latest first, then highest series, without sorting them.
+    const QString socis = plan("Select Serie, NumFactura From Rebuts Where CodiSoci = '00001' Order By Data Desc, Serie Desc");
+    EXPECT_TRUE(socis.contains("Rebuts.CodiSoci")) << socis.toStdString();
+    EXPECT_FALSE(socis.contains("TEMP B-TREE")) << socis.toStdString();
 }
 
 TEST(ModelDatabase, TheFileItselfKeepsMemoTextAndRefusesOverlongText) {

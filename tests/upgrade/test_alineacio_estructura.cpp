@@ -124,12 +124,16 @@ TEST_F(Alineacio, MissingTablesAndColumnsComeFromTheModelAndExtraTablesKeepTheir
 }
 
 TEST_F(Alineacio, AFileFromBeforeAnIndexOfTheModelGetsIt) {
-    // A file made before the receipts' number index was added to the model.
-    executa({"Drop Index NumFactura On Rebuts"});
+    // A file made before the receipts' number index was added to the model,
+    // and before the member's receipts index held their series and number.
+    executa({"Drop Index NumFactura On Rebuts", "Drop Index CodiSoci On Rebuts",
+             "Create Index CodiSoci On Rebuts (CodiSoci, Data)"});
     ASSERT_EQ(sql("select count(*) from pragma_index_list('Rebuts') where name = 'Rebuts.NumFactura'"), "0");
     EXPECT_EQ(alinea(), linies({}));
     EXPECT_TRUE(continua);
     EXPECT_EQ(sql("select group_concat(name, ',') from pragma_index_info('Rebuts.NumFactura')"), "NumFactura,Serie");
+    EXPECT_EQ(sql("select group_concat(name, ',') from pragma_index_info('Rebuts.CodiSoci')"),
+              "CodiSoci,Data,Serie,NumFactura");
 }
 
 TEST_F(Alineacio, RefusedCommandsAreLoggedAsTheyWereWrittenAndTheWorkGoesOn) {
