@@ -194,6 +194,13 @@ int main(int argc, char** argv) {
     std::printf("Cobrar on %d selected receipts (%d changed): %.3f s (cpu %.3f s)  %s\n", kCobrats, canviats, cobrar,
                 t.cpu(), cobrar <= kLimitCobrarS ? "within 5 s" : "OVER 5 s");
     dins &= cobrar <= kLimitCobrarS;
+    // The window reads the pending list again: the paid receipts leave the selection.
+    FiltreCobraments pendents = totElPeriode();
+    pendents.estat = EstatFiltre::Pendents;
+    t.restart();
+    cent.nomesLlistats(db, pendents, SumaFiltre(db, pendents).quants);
+    std::printf("the selection kept to the pending receipts still listed (%zu of %d): %.3f s (cpu %.3f s)\n",
+                cent.claus(db).size(), kCobrats, t.segons(), t.cpu());
 
     // "Cobrar" after "Marcar Tots": every receipt of the list, its keys read above.
     t.restart();

@@ -17,6 +17,8 @@ namespace {
 // to this many of its numbers, bound as an "In" list (the engine binds at
 // most 999 values to a statement).
 constexpr size_t kClausPerLot = 500;
+// Reading a key of the list costs about a quarter of looking one up.
+constexpr int64_t kLlistatsPerSeleccionat = 4;
 
 // The keys grouped by series (the series in the order they first appear, the
 // numbers in the keys' order) and cut into batches.
@@ -138,6 +140,35 @@ void SeleccioRebuts::concreta(Connection& connexio) {
     tot_.reset();
     quantsTot_ = 0;
     claus_ = std::move(claus);
+    conjunt_.clear();
+    conjuntFet_ = false;
+}
+
+void SeleccioRebuts::nomesLlistats(Connection& connexio, const FiltreCobraments& filtre, int64_t quants) {
+    if (tot_) {
+        // The whole filter is what it lists.
+        quantsTot_ = quants;
+        return;
+    }
+    if (claus_.empty()) return;
+    QSet<ClauRebut> hiSon;
+    const auto llistat = [&hiSon](const Statement& fila) {
+        hiSon.insert(ClauComparada(fila.column(0).toString(), fila.column(1).toString()));
+        return true;
+    };
+    if (quants <= kLlistatsPerSeleccionat * static_cast<int64_t>(claus_.size())) {
+        // A list not much longer than the selection is read whole.
+        const ConsultaCobraments consulta = ConsultaClausCobraments(filtre, QString(), true, TriaCami(connexio, filtre));
+        Statement sentencia = connexio.prepare(consulta.sql);
+        RecorreFiles(sentencia, consulta.parametres, llistat);
+    } else {
+        // Otherwise the selection's keys are looked up in it, a batch at a
+        // time; the statement's "%1" is where each batch's key condition goes.
+        const ConsultaCobraments consulta = ConsultaClausLlistades(filtre, QStringLiteral("%1"));
+        SentenciaPerLots llistats(connexio, consulta.sql);
+        for (const LotClaus& lot : Lots(claus_)) llistats.executa(lot, consulta.parametres, llistat);
+    }
+    std::erase_if(claus_, [&](const ClauRebut& clau) { return !hiSon.contains(ClauComparada(clau.Serie, clau.NumFactura)); });
     conjunt_.clear();
     conjuntFet_ = false;
 }

@@ -43,6 +43,9 @@ public:
     void seleccionaTot(TotElFiltre tot, int64_t quants);
     // The whole filter becomes its list of keys (before the user changes it row by row).
     void concreta(Connection& connexio);
+    // After the list is read again: the selection keeps only the receipts the
+    // filter still lists (`quants` of them), so none stays selected unseen.
+    void nomesLlistats(Connection& connexio, const FiltreCobraments& filtre, int64_t quants);
 
     bool esTotElFiltre() const { return tot_.has_value(); }
     bool esBuida() const { return tot_ ? quantsTot_ == 0 : claus_.empty(); }

@@ -157,6 +157,14 @@ ConsultaCobraments ConsultaClausCobraments(const FiltreCobraments& filtre, const
     return c;
 }
 
+ConsultaCobraments ConsultaClausLlistades(const FiltreCobraments& filtre, const QString& condicioClaus) {
+    // The keys find the receipts: the issue date is only checked.
+    ConsultaCobraments c = CondicioCobraments(filtre, CamiRebuts::PerOrdre);
+    c.sql = QStringLiteral("Select Rebuts.Serie, Rebuts.NumFactura") + taules(false, false) + QStringLiteral(" Where") +
+            c.sql + QStringLiteral(" And ") + condicioClaus;
+    return c;
+}
+
 ConsultaCobraments ConsultaSumaCobraments(const FiltreCobraments& filtre, CamiRebuts cami) {
     // Over the list's inner join (the left joins add no rows: their keys are
     // unique). Amounts are summed as whole ten-thousandths, which the engine

@@ -75,6 +75,11 @@ ConsultaCobraments ConsultaGraellaCobraments(const FiltreCobraments& filtre, con
 ConsultaCobraments ConsultaClausCobraments(const FiltreCobraments& filtre, const QString& campOrdenacio,
                                            bool descendent, CamiRebuts cami = CamiRebuts::PerData);
 
+// The keys of the receipts the filter lists among some: `condicioClaus` is a
+// condition on `Rebuts`' keys, joined to the filter's (its values bound after
+// the filter's).
+ConsultaCobraments ConsultaClausLlistades(const FiltreCobraments& filtre, const QString& condicioClaus);
+
 struct SumaCobraments {
     int64_t quants = 0;
     std::optional<Money> suma;  // none when no receipt is in the filter

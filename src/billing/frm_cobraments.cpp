@@ -442,8 +442,11 @@ void frmCobraments::mostraCanvis() {
         const QSignalBlocker bloqueig(grdRebuts->selectionModel());
         dcRebuts_->obre(consulta.sql, consulta.parametres);
     }
-    reflecteixSeleccio(0, dcRebuts_->rowCount() - 1);
     actualitzaSuma(*filtreMostrat_, cami);
+    // Receipts the action took out of the filter are no longer shown: they
+    // leave the selection too, or the next action would write them unseen.
+    seleccio_.nomesLlistats(context_.Connexio, *filtreMostrat_, quantsMostrats_);
+    reflecteixSeleccio(0, dcRebuts_->rowCount() - 1);
 }
 
 ClauRebut frmCobraments::clauDeFila(int fila) const {

@@ -27,6 +27,12 @@ protected:
         soci("00001", "Puig", "1111AAA", true);
         soci("00002", "Abril", "2222BBB", false);
         soci("00003", "Zamora", "3333CCC", true);
+        rebutsInicials();
+    }
+
+    // The receipts as the tests start from them, in place of any others.
+    void rebutsInicials() {
+        db().execute(QStringLiteral("Delete From Rebuts"));
         // number, member, date, amount, form, bank, printed, paid, returned
         rebut(1, "00001", QDate(2026, 1, 1), "10,50", 1, "B1", false, {}, {});                                  // pending
         rebut(2, "00002", QDate(2026, 2, 1), "20", 1, "B2", true, QDate(2026, 2, 5), {});                      // paid

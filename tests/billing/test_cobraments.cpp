@@ -248,6 +248,47 @@ TEST_F(Cobraments, AWholeFilterSelectionReadsItsKeysInTheGridsOrder) {
     EXPECT_EQ(s.claus(db()), ara);
 }
 
+TEST_F(Cobraments, ASelectionKeepsOnlyTheReceiptsItsFilterListsWhicheverWayTheyAreFound) {
+    const FiltreCobraments tot{QDate(1980, 1, 1), QDate(2029, 1, 1), EstatFiltre::Tots, ImpresFiltre::Tots, {}, {}};
+    const auto filtre = [&](EstatFiltre estat, ImpresFiltre impres, std::optional<QString> banc) {
+        FiltreCobraments f = tot;
+        f.estat = estat;
+        f.impres = impres;
+        f.bancFact = std::move(banc);
+        return f;
+    };
+    const struct {
+        const char* cas;
+        FiltreCobraments filtre;
+        std::vector<ClauRebut> queden;
+    } casos[] = {
+        {"every receipt of an existing member", tot, {clau(4), clau(2), clau(1), clau(3)}},
+        {"pending", filtre(EstatFiltre::Pendents, ImpresFiltre::Tots, {}), {clau(4), clau(1)}},
+        {"returned and printed", filtre(EstatFiltre::Impagats, ImpresFiltre::Si, {}), {clau(4)}},
+        {"of bank B1, not printed", filtre(EstatFiltre::Tots, ImpresFiltre::No, QStringLiteral("B1")), {clau(1)}},
+        {"issued in 1980", FiltreCobraments{QDate(1980, 1, 1), QDate(1980, 12, 31), EstatFiltre::Tots,
+                                             ImpresFiltre::Tots, {}, {}},
+         {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.cas);
+        // The list read whole (a count no longer than the selection's) or the selection looked up in it;
+        // a receipt whose member is gone, and one that does not exist, are never listed.
+        for (const int64_t quants : {int64_t{0}, int64_t{1000}}) {
+            SeleccioRebuts s = seleccio({5, 4, 2, 1, 3});
+            s.afegeix({QStringLiteral("Z"), NumFacturaText(1)});
+            s.nomesLlistats(db(), c.filtre, quants);
+            EXPECT_EQ(s.claus(db()), c.queden) << quants;
+        }
+    }
+    // A whole-filter selection stays the whole filter, of its new count.
+    SeleccioRebuts s;
+    s.seleccionaTot({tot, QStringLiteral("NumFactura"), true}, 4);
+    s.nomesLlistats(db(), tot, 0);
+    EXPECT_TRUE(s.esTotElFiltre());
+    EXPECT_TRUE(s.esBuida());
+}
+
 TEST_F(Cobraments, TwoStationsPrintingAtOnceEachSelectOnlyTheirOwnMarks) {
     for (int n = 6; n <= 40; ++n) rebut(n, "00002", QDate(2026, 6, 1), "5", 1, "B1", false, {}, {});
     QStringList deA, deB;

@@ -172,18 +172,63 @@ TEST_F(FrmCobraments, MarkAllSelectsTheWholeFilterAndTheActionsWriteIt) {
     EXPECT_TRUE(f->seleccio().esTotElFiltre());
     EXPECT_EQ(f->grdRebuts->selectionModel()->selectedRows().size(), 2);
     prem(*f, "cmbCobrar");
-    // The grid shows the paid receipts still selected, though no longer pending.
+    // The paid receipts leave the pending list, and the selection with them:
+    // nothing stays selected that the grid does not show.
     EXPECT_EQ(valor("Select Count(*) From Rebuts Where DataCobrament = #12/17/2026#"), "2");
+    EXPECT_EQ(llista(*f), "");
     EXPECT_EQ(f->grdRebuts->selectionModel()->selectedRows().size(), 0);
-    const std::vector<ClauRebut> pagats = {clau(4), clau(1)};
-    EXPECT_EQ(f->clausSeleccionades(), pagats);
-    prem(*f, "cmbDesmarcar");
     EXPECT_TRUE(f->seleccio().esBuida());
+    EXPECT_TRUE(f->clausSeleccionades().empty());
+    // So the next action has nothing to write.
+    prem(*f, "cmbImpagar");
+    EXPECT_EQ(valor("Select Count(*) From Rebuts Where DataImpagament Is Not Null"), "1");
+    prem(*f, "cmbGravarD");
+    EXPECT_EQ(t.dialogs.messages(), std::vector<QString>({"Marcar algun registre!"}));
+    t.dialogs.clear();
 
     f->optEstat[1]->click();
     prem(*f, "cmbMarcar");
     EXPECT_EQ(t.dialogs.messages(), std::vector<QString>({"No hi ha cap rebut per seleccionar"}));
     EXPECT_EQ(msg::iconOf(t.dialogs.calls().back().style), msg::Critical);
+}
+
+TEST_F(FrmCobraments, AfterAnActionTheSelectionHoldsOnlyTheReceiptsStillListed) {
+    const struct {
+        const char* cas;
+        int estat;   // optEstat
+        int impres;  // optImpres
+        std::initializer_list<int> triats;
+        const char* altra;  // what another station does first ("" nothing)
+        const char* boto;
+        bool imprimeix;
+        const char* llista;  // after the action
+        std::initializer_list<int> queden;
+    } casos[] = {
+        {"paid, out of the pending list", 1, 0, {4, 1}, "", "cmbCobrar", true, "", {}},
+        {"still pending after Impagar", 1, 0, {4, 1}, "", "cmbImpagar", true, "4,1", {4, 1}},
+        {"printed, out of the unprinted list", 0, 2, {1, 3}, "", "cmbImprimir", true, "", {}},
+        {"the print failed: still unprinted", 0, 2, {3, 1}, "", "cmbImprimir", false, "3,1", {3, 1}},
+        {"one of two paid elsewhere, then returned", 1, 0, {4, 1},
+         "Update Rebuts Set DataCobrament='2026-12-16 00:00:00', DataImpagament=Null Where NumFactura='0000000004'",
+         "cmbImpagar", true, "1", {1}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.cas);
+        rebutsInicials();
+        imprimeix = c.imprimeix;
+        auto f = obre();
+        f->optEstat[c.estat]->click();
+        f->optImpres[c.impres]->click();
+        for (int numero : c.triats) tria(*f, numero);
+        if (*c.altra) shell(QString::fromUtf8(c.altra));
+        prem(*f, c.boto);
+        EXPECT_EQ(llista(*f), QString::fromUtf8(c.llista));
+        std::vector<ClauRebut> queden;
+        for (int numero : c.queden) queden.push_back(clau(numero));
+        EXPECT_EQ(f->clausSeleccionades(), queden);
+        EXPECT_EQ(f->grdRebuts->selectionModel()->selectedRows().size(), static_cast<int>(queden.size()));
+        t.dialogs.clear();
+    }
 }
 
 TEST_F(FrmCobraments, TheSelectionIsKeptByReceiptInTheOrderChosen) {
