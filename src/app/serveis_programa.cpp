@@ -8,10 +8,12 @@
 #include "access/frm_torns.h"
 #include "billing/frm_cobraments.h"
 #include "billing/frm_facturacio.h"
+#include "billing/remeses_interrompudes.h"
 #include "forms/frm_llistes.h"
 #include "members/frm_abonats.h"
 #include "members/frm_taules.h"
 #include "net/cls_assistencia_remota.h"
+#include "net/copia_seguretat.h"
 #include "net/frm_actualitzar_per_web.h"
 #include "net/frm_backup.h"
 #include "net/frm_novetats.h"
@@ -96,6 +98,15 @@ Serveis ServeisDelPrograma() {
     serveis.ActualitzaPrograma = [](Context& context) { return ActualitzaPrograma(context); };
 
     serveis.InicialitzaImpressores = [](Context& context) { InicialitzaImpressores(context); };
+
+    // Remittances a run that died left half-done; leftovers of killed
+    // remittances (in the folder of the last one) and restores (beside the data file).
+    serveis.AcabaFeinesInterrompudes = [](Context& context) {
+        QStringList avisos =
+            AcabaRemesesInterrompudes(context.Connexio, context.dialogs, CarpetaDisquets(context.settings));
+        avisos += EsborraRestesRecuperacio(context.CamiBaseDades, TemporalsRemesesPendents(context.Connexio));
+        return avisos;
+    };
 
     // The database upgrade, with the structure alignment as its phase 2.
     serveis.ActualitzaBaseDades = [](Context& context) {

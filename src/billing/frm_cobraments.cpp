@@ -14,6 +14,8 @@
 
 #include "billing/frm_cbanc.h"
 #include "billing/grava_remesa.h"
+#include "billing/remeses_interrompudes.h"
+#include "billing/remeses_pendents.h"
 #include "billing/remesa_n19.h"
 #include "billing/remesa_xml.h"
 #include "billing/retorn_banc.h"
@@ -48,10 +50,6 @@ const QString kFormatNoReconegut = QStringLiteral("Format d'arxiu no reconegut")
 const QString kDisquetLlegit = QStringLiteral("Disquet llegit. Processats %1 rebuts d'un total de %2.");
 const QString kLlegintRetorn = QStringLiteral("Llegint el fitxer de retorn del banc...");
 const QString kLecturaAturada = QStringLiteral("Lectura aturada: no s'ha marcat cap rebut.");
-// Where the disk buttons' dialogs last were, per user.
-const QString kAplicacio = QStringLiteral("Orvalda");
-const QString kSeccio = QStringLiteral("Cobraments");
-const QString kValorCarpeta = QStringLiteral("CarpetaDisquets");
 
 // A charge date as typed: day, month and four-digit year in that order.
 std::optional<QDate> dataCarrec(const QString& text) {
@@ -597,13 +595,11 @@ void frmCobraments::cmbImprimir_Click() {
 }
 
 QString frmCobraments::carpetaDisquets() const {
-    const QString carpeta = context_.settings.userValue(kAplicacio, kSeccio, kValorCarpeta);
+    const QString carpeta = CarpetaDisquets(context_.settings);
     return !carpeta.isEmpty() && QFileInfo(carpeta).isDir() ? carpeta : user_paths::homeFolder();
 }
 
-void frmCobraments::recordaCarpetaDisquets(const QString& cami) {
-    context_.settings.setUserValue(kAplicacio, kSeccio, kValorCarpeta, QFileInfo(cami).absolutePath());
-}
+void frmCobraments::recordaCarpetaDisquets(const QString& cami) { RecordaCarpetaDisquets(context_.settings, cami); }
 
 void frmCobraments::cmbGravarD_Click() {
     if (!teEscriptura()) return;
@@ -615,6 +611,11 @@ void frmCobraments::cmbGravarD_Click() {
 }
 
 void frmCobraments::gravaDisquet() {
+    // What a remittance of a run that died left half-done is settled first,
+    // so this one starts from marks and files that agree.
+    const QStringList avisos = AcabaRemesesInterrompudes(context_.Connexio, context_.dialogs, CarpetaDisquets(context_.settings));
+    if (!avisos.isEmpty())
+        context_.dialogs.messageBox(avisos.join(QStringLiteral("\n\n")), msg::OKOnly | msg::Information, QString());
     seleccio_.concreta(context_.Connexio);
     HiHaPrimers = false;
     HiHaRecurrents = false;
@@ -629,6 +630,10 @@ void frmCobraments::gravaDisquet() {
     }
     if (remesa.bancs == BancsSeleccio::Cap) {
         context_.dialogs.messageBox(kCapBancRemesa, msg::OKOnly | msg::Exclamation, QString());
+        return;
+    }
+    if (!TeRemesesPendents(context_.Connexio)) {
+        context_.dialogs.messageBox(kSenseRemesesPendents, msg::OKOnly | msg::Exclamation, QString());
         return;
     }
     HiHaPrimers = remesa.HiHaPrimers;

@@ -1,42 +1,85 @@
 #include "billing/grava_remesa.h"
 
+#include <QDateTime>
+#include <QUuid>
 #include <sqlite3.h>
 
 #include "billing/recorre_files.h"
+#include "billing/remeses_pendents.h"
+#include "platform/computer_name.h"
 #include "platform/replacing_file.h"
+#include "platform/run_identity.h"
+#include "platform/signed_files.h"
 
 namespace orvalda {
 
 void GravaRemesa(Connection& connexio, const QString& cami, const QByteArray& bytes,
                  const std::vector<RebutRemesa>& rebuts, const QDate& avui) {
+    if (!TeRemesesPendents(connexio)) throw Error(error_numbers::kUnspecified, kSenseRemesesPendents);
+
     ReplacingFile fitxer(cami);
     fitxer.write(bytes.constData(), bytes.size());
+    fitxer.flush();
 
-    Transaction transaccio(connexio, true);
-    // A receipt is marked only as it was read: same amount (to the four
-    // decimals it is kept to), same bank. One that another station changed or
-    // removed meanwhile would be charged otherwise than the file says.
-    Statement marca = connexio.prepare(QStringLiteral(
-        "Update Rebuts Set DataCobrament=?, DataImpagament=Null, Impres=? Where Serie=? And NumFactura=? And "
-        "Abs(Import-?)<0.00005 And (CodiBancFact=? Or (CodiBancFact Is Null And ? Is Null) Or (Trim(CodiBancFact)='' And ? Is "
-        "Null))"));
-    for (const RebutRemesa& r : rebuts) {
-        const Value banc = r.CodiBancFact ? Value(*r.CodiBancFact) : Value();
-        RecorreFiles(marca, {Value(avui), true, r.Serie, r.NumFactura, r.Import, banc, banc, banc});
-        if (sqlite3_changes(connexio.handle()) == 0)
-            throw Error(error_numbers::kRowChangedElsewhere,
-                        QStringLiteral("El rebut %1 ha canviat en una altra estació des que s'ha llegit. Torni-ho a "
-                                       "provar.")
-                            .arg(r.referencia()));
-    }
-    fitxer.commitRevocably();
-    try {
+    RemesaPendent remesa;
+    remesa.IdRemesa = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    remesa.Ordinador = NomOrdinador();
+    remesa.Execucio = CurrentRunId();
+    remesa.DataHora = QDateTime::currentDateTime();
+    remesa.Cami = cami;
+    remesa.CamiTemporal = fitxer.tempPath();
+    remesa.Mida = bytes.size();
+    remesa.Resum = QString::fromLatin1(Sha256::of(bytes).toHex());
+    remesa.DataCobrament = avui;
+    remesa.NumRebuts = static_cast<qint64>(rebuts.size());
+    {
+        Transaction transaccio(connexio, true);
+        AnotaRemesaPendent(connexio, remesa);
+        // A receipt is marked only as it was read: same amount (to the four
+        // decimals it is kept to), same bank. One that another station changed
+        // or removed meanwhile would be charged otherwise than the file says.
+        // Its values before the marks are kept beside the remittance's row.
+        Statement anota = connexio.prepare(QStringLiteral(
+            "Insert Into RemesesPendentsRebuts (IdRemesa, Serie, NumFactura, DataCobrament, DataImpagament, Impres) "
+            "Select ?, Serie, NumFactura, DataCobrament, DataImpagament, Impres From Rebuts Where Serie=? And "
+            "NumFactura=? And Abs(Import-?)<0.00005 And (CodiBancFact=? Or (CodiBancFact Is Null And ? Is Null) Or "
+            "(Trim(CodiBancFact)='' And ? Is Null))"));
+        Statement marca = connexio.prepare(QStringLiteral(
+            "Update Rebuts Set DataCobrament=?, DataImpagament=Null, Impres=? Where Serie=? And NumFactura=?"));
+        for (const RebutRemesa& r : rebuts) {
+            const Value banc = r.CodiBancFact ? Value(*r.CodiBancFact) : Value();
+            RecorreFiles(anota, {remesa.IdRemesa, r.Serie, r.NumFactura, r.Import, banc, banc, banc});
+            if (sqlite3_changes(connexio.handle()) == 0)
+                throw Error(error_numbers::kRowChangedElsewhere,
+                            QStringLiteral("El rebut %1 ha canviat en una altra estació des que s'ha llegit. Torni-ho "
+                                           "a provar.")
+                                .arg(r.referencia()));
+            RecorreFiles(marca, {Value(avui), true, r.Serie, r.NumFactura});
+        }
         transaccio.commit();
-    } catch (...) {
-        fitxer.revoke();
+    }
+
+    try {
+        fitxer.commit();
+    } catch (const Error& error) {
+        // The file that was there stays; the marks go back in a second transaction.
+        try {
+            DesfesMarquesRemesa(connexio, remesa.IdRemesa);
+        } catch (const Error& desfer) {
+            throw Error(error.number(),
+                        error.description() +
+                            QStringLiteral("\nEls rebuts consten com a cobrats fins que no es desfacin les marques "
+                                           "(%1): es desfaran a la propera remesa o al proper inici del programa.")
+                                .arg(desfer.description()));
+        }
         throw;
     }
-    fitxer.confirm();
+    // The file and its marks are in place. Should the row stay (a busy data
+    // file), the next remittance or start sees the file whole and removes it.
+    try {
+        TreuRemesaPendent(connexio, remesa.IdRemesa);
+    } catch (const Error&) {
+    }
 }
 
 }  // namespace orvalda

@@ -1,9 +1,14 @@
-// Putting a remittance file in place and marking its receipts charged, as
-// one step: the bytes go under a temporary name in the chosen folder and are
-// flushed; then, in one write-locked transaction, each receipt is marked, the
-// file is renamed into place and the transaction commits. A receipt changed
-// elsewhere since it was read, a failed rename or a failed commit leaves no
-// receipt marked and the chosen path as it was (a file it replaced put back).
+// Putting a remittance file in place and marking its receipts charged, so
+// that whatever happens the folder and the data file agree: either the file
+// is in place and its receipts are marked, or neither. The bytes go under a
+// temporary name in the chosen folder and are flushed; the receipts' marks
+// and a row naming the file, its temporary name, its size and digest and the
+// receipts' earlier values (billing/remeses_pendents.h) commit together; the
+// file is renamed into place; the row goes. A receipt changed elsewhere since
+// it was read, or a failed commit, leaves nothing marked and the chosen path
+// as it was; a failed rename undoes the marks. A run that dies part-way
+// leaves the row, and the next start finishes or undoes the remittance
+// (billing/remeses_interrompudes.h).
 #pragma once
 
 #include <QByteArray>
@@ -21,5 +26,10 @@ namespace orvalda {
 // with number and description; then nothing is marked or written.
 void GravaRemesa(Connection& connexio, const QString& cami, const QByteArray& bytes,
                  const std::vector<RebutRemesa>& rebuts, const QDate& avui);
+
+// Why a data file made before the remittances' bookkeeping writes no remittance.
+inline const QString kSenseRemesesPendents = QStringLiteral(
+    "No s'ha generat el disquet: a la base de dades li falta la taula RemesesPendents. L'actualització de la base de "
+    "dades l'afegeix.");
 
 }  // namespace orvalda

@@ -7,6 +7,7 @@
 #include "archive/archive_result.h"
 #include "archive/crypto_api_and_compression.h"
 #include "data/rewrite_data_file.h"
+#include "platform/replacing_file.h"
 
 namespace orvalda {
 namespace {
@@ -29,12 +30,24 @@ int FesCopiaSeguretat(clsCryptoAPIandCompression& arxiu, const QString& dataFile
     return arxiu.CompressFile(dataFile, target, static_cast<qint16>(level));
 }
 
+QStringList EsborraRestesRecuperacio(const QString& dataFile, const QStringList& keep) {
+    QStringList avisos;
+    const QString restored = FitxerRecuperacio(dataFile);
+    for (const QString& file : {restored, restored + QStringLiteral("-journal")})
+        if (QFileInfo::exists(file) && QFile::remove(file)) avisos << kRestaRecuperacioEsborrada.arg(file);
+    // The restored copy is written under a temporary name first.
+    for (const QString& file : RemoveAbandonedTempFiles(QFileInfo(dataFile).absolutePath(), keep))
+        avisos << kTemporalAbandonatEsborrat.arg(file);
+    return avisos;
+}
+
 int RecuperaCopiaSeguretat(clsCryptoAPIandCompression& arxiu, const QString& archive, const QString& dataFile,
-                           const QString& password) {
+                           const QString& password, QStringList* avisos) {
     QString restored = FitxerRecuperacio(dataFile);
-    // Only a restore that was cut short leaves one; the caller holds the file
-    // alone, so no other restore is writing it now.
-    removeWithJournal(restored);
+    // Only a restore that was cut short leaves them; the caller holds the file
+    // alone, so no other restore is writing them now.
+    const QStringList restes = EsborraRestesRecuperacio(dataFile);
+    if (avisos) *avisos += restes;
     int result = archive_result::Ok;
     try {
         result = arxiu.DecompressFile(archive, restored);

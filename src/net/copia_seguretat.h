@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace orvalda {
 
@@ -28,10 +29,23 @@ int FesCopiaSeguretat(clsCryptoAPIandCompression& arxiu, const QString& dataFile
 // exactly as it was. Throws Error as ReplaceDataFile does: 0x80040E4D for a
 // file that does not open with the password or is no data file of the
 // program, 11 for a damaged one.
+// What a restore that was killed had left beside the data file is removed
+// first (EsborraRestesRecuperacio), and what the user is told of it is added
+// to `avisos` when one is given.
 int RecuperaCopiaSeguretat(clsCryptoAPIandCompression& arxiu, const QString& archive, const QString& dataFile,
-                           const QString& password);
+                           const QString& password, QStringList* avisos = nullptr);
 
 // The hidden file a restore writes beside the data file (".<name>.recuperant").
 QString FitxerRecuperacio(const QString& dataFile);
+
+// Removes what a restore that was killed left beside the data file: its
+// restored copy (FitxerRecuperacio) and the temporary files no run is writing
+// in the data file's folder, except those `keep` names (a remittance's on its
+// way). The caller holds the data file, shared or alone, so no restore of it
+// is running. Returns what the user is told, one text per file removed.
+QStringList EsborraRestesRecuperacio(const QString& dataFile, const QStringList& keep = {});
+
+inline const QString kRestaRecuperacioEsborrada =
+    QStringLiteral("S'ha esborrat %1, la còpia que havia deixat una recuperació de dades interrompuda.");
 
 }  // namespace orvalda

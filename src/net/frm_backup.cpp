@@ -267,17 +267,19 @@ void frmBackup::Recuperar_Click() {
     }
     int result = archive_result::Ok;
     QString refus;  // a failure told in the window's own words
+    QStringList restes;  // what a restore that was killed had left, removed first
     const bool fet = runGuarded(context_.dialogs, [&] {
         CursorEspera espera;
         try {
             result = RecuperaCopiaSeguretat(*arxiu_, carpeta + nom, context_.CamiBaseDades,
-                                            ConnectionString::parse(context_.CadenaConnexio).password);
+                                            ConnectionString::parse(context_.CadenaConnexio).password, &restes);
             resultat_ = result;
         } catch (const Error& error) {
             refus = missatgeRecuperacio(error);
             if (refus.isEmpty()) throw;
         }
     });
+    if (!restes.isEmpty()) avisa(restes.join(QStringLiteral("\n")), msg::Information);
     if (!refus.isEmpty()) avisa(refus, msg::Critical);
     if (!fet || !refus.isEmpty() || result != archive_result::Ok) {
         // The class has warned of an empty archive itself (and removed it).

@@ -1,5 +1,6 @@
 #include "platform/replacing_file.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -15,6 +16,9 @@
 namespace orvalda {
 namespace {
 
+const QString kTempPrefix = QStringLiteral(".orvalda-");
+const QString kTempSuffix = QStringLiteral(".tmp");
+
 void syncFolder(const QString& folder) {
     // Makes the rename itself durable; a folder that refuses is no failure of ours.
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -23,17 +27,18 @@ void syncFolder(const QString& folder) {
     ::close(fd);
 }
 
-// A free hidden name in folder for a file of ours.
-QByteArray freeName(const QString& folder, const char* suffix) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = QStringLiteral(".orvalda-%1%2")
-                                 .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'))
-                                 .arg(QLatin1String(suffix));
-        const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + name);
-        struct stat info;
-        if (::lstat(path.constData(), &info) != 0 && errno == ENOENT) return path;
-    }
-    return {};
+// A lock on the whole file, held by the open file description (so closing
+// another descriptor of the same file in this process does not drop it).
+bool lockWhole(int fd, short type) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+bool isTempName(const QString& name) {
+    return name.startsWith(kTempPrefix) && name.endsWith(kTempSuffix) &&
+           name.size() > kTempPrefix.size() + kTempSuffix.size();
 }
 
 }  // namespace
@@ -46,11 +51,18 @@ ReplacingFile::ReplacingFile(const QString& target, unsigned newFileMode)
     // Mode 0666 under the umask, like any newly created file; a file that
     // replaces another takes that one's mode when committed.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = QStringLiteral(".orvalda-%1.tmp")
-                                 .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+        const QString name = kTempPrefix +
+                             QStringLiteral("%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0')) +
+                             kTempSuffix;
         tempPath_ = QFile::encodeName(folder + QLatin1Char('/') + name);
         fd_ = ::open(tempPath_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, newFileMode);
-        if (fd_ >= 0) return;
+        if (fd_ >= 0) {
+            // Held until the file is renamed or removed. Where the file system
+            // has no locks, nothing tells the file from an abandoned one and
+            // RemoveAbandonedTempFiles leaves it alone.
+            lockWhole(fd_, F_WRLCK);
+            return;
+        }
         if (errno != EEXIST) break;
     }
     const int error = errno;
@@ -58,10 +70,9 @@ ReplacingFile::ReplacingFile(const QString& target, unsigned newFileMode)
     throw file_errors::fromErrno(error, QStringLiteral("crear"), target);
 }
 
-ReplacingFile::~ReplacingFile() {
-    if (revocable_) revoke();
-    discard();
-}
+ReplacingFile::~ReplacingFile() { discard(); }
+
+QString ReplacingFile::tempPath() const { return QFile::decodeName(tempPath_); }
 
 void ReplacingFile::write(const char* bytes, qint64 size) {
     while (size > 0) {
@@ -92,83 +103,58 @@ void ReplacingFile::writeAt(qint64 offset, const QByteArray& bytes) {
     }
 }
 
+void ReplacingFile::flush() {
+    if (::fsync(fd_) == 0) return;
+    const int error = errno;
+    discard();
+    throw file_errors::fromErrno(error, QStringLiteral("escriure"), target_);
+}
+
 void ReplacingFile::commit() {
     // The new file takes the mode (and group) of the one it replaces, but a
     // file made narrower on purpose (a secret) stays as narrow.
     int error = KeepModeOfReplaced(target_, fd_, newFileMode_);
     if (error == 0 && ::fsync(fd_) != 0) error = errno;
-    if (::close(fd_) != 0 && error == 0) error = errno;
-    fd_ = -1;
+    // Renamed while still open, so its lock covers it up to the rename.
     if (error == 0 && ::rename(tempPath_.constData(), QFile::encodeName(target_).constData()) != 0) error = errno;
     if (error != 0) {
         discard();
         throw file_errors::fromErrno(error, QStringLiteral("escriure"), target_);
     }
     tempPath_.clear();
+    // The bytes are on the disk already: closing can lose nothing.
+    ::close(fd_);
+    fd_ = -1;
     syncFolder(QFileInfo(target_).path());
-}
-
-void ReplacingFile::commitRevocably() {
-    const QString folder = QFileInfo(target_).path();
-    const QByteArray target = QFile::encodeName(target_);
-    struct stat info;
-    if (::lstat(target.constData(), &info) == 0) {
-        // A second name for the file being replaced; where the folder's file
-        // system has no hard links the file itself moves aside for a moment.
-        keptPath_ = freeName(folder, ".kept");
-        int error = keptPath_.isEmpty() ? EEXIST : 0;
-        if (error == 0 && ::link(target.constData(), keptPath_.constData()) != 0) {
-            if (::rename(target.constData(), keptPath_.constData()) != 0) error = errno;
-        }
-        if (error != 0) {
-            keptPath_.clear();
-            discard();
-            throw file_errors::fromErrno(error, QStringLiteral("escriure"), target_);
-        }
-    }
-    try {
-        commit();
-    } catch (...) {
-        // commit() failed before or at the rename: the target is what it was,
-        // or (when it was moved aside) it comes back.
-        struct stat now;
-        if (::lstat(target.constData(), &now) != 0 && !keptPath_.isEmpty())
-            ::rename(keptPath_.constData(), target.constData());
-        else if (!keptPath_.isEmpty())
-            ::unlink(keptPath_.constData());
-        keptPath_.clear();
-        throw;
-    }
-    revocable_ = true;
-}
-
-void ReplacingFile::confirm() {
-    if (!revocable_) return;
-    if (!keptPath_.isEmpty()) ::unlink(keptPath_.constData());
-    keptPath_.clear();
-    revocable_ = false;
-}
-
-bool ReplacingFile::revoke() {
-    if (!revocable_) return true;
-    revocable_ = false;
-    const QByteArray target = QFile::encodeName(target_);
-    bool back = true;
-    if (keptPath_.isEmpty()) {
-        back = ::unlink(target.constData()) == 0 || errno == ENOENT;
-    } else {
-        back = ::rename(keptPath_.constData(), target.constData()) == 0;
-    }
-    keptPath_.clear();
-    syncFolder(QFileInfo(target_).path());
-    return back;
 }
 
 void ReplacingFile::discard() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    // Removed before it is closed, so no one finds it unlocked.
     if (!tempPath_.isEmpty()) ::unlink(tempPath_.constData());
     tempPath_.clear();
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+QStringList RemoveAbandonedTempFiles(const QString& folder, const QStringList& keep) {
+    QStringList removed;
+    if (folder.isEmpty()) return removed;
+    QStringList kept;
+    for (const QString& path : keep) kept << QFileInfo(path).absoluteFilePath();
+    const QDir dir(folder);
+    for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Hidden)) {
+        if (!isTempName(file.fileName()) || file.isSymLink()) continue;
+        const QString path = file.absoluteFilePath();
+        if (kept.contains(path)) continue;
+        const QByteArray encoded = QFile::encodeName(path);
+        // A read lock is refused while a writer holds its write lock; one that
+        // is granted shows that no run is writing the file.
+        const int fd = ::open(encoded.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) continue;
+        if (lockWhole(fd, F_RDLCK) && ::unlink(encoded.constData()) == 0) removed << path;
+        ::close(fd);
+    }
+    return removed;
 }
 
 }  // namespace orvalda

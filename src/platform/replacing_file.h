@@ -5,15 +5,14 @@
 // a file that is never committed disappears. Restoring over the database
 // relies on this.
 //
-// A file that goes with rows marked in the data file (a bank remittance) is
-// put in place with commitRevocably() before the marks' transaction commits:
-// the file it replaced is kept aside until confirm(), and revoke() (or
-// destruction before confirm()) puts it back, so a failed commit leaves the
-// folder as it was.
+// While it is being written the temporary file is locked, so a later run can
+// tell the temporary file of a run that died (no one holds its lock) from one
+// being written now: RemoveAbandonedTempFiles clears the first kind away.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace orvalda {
 
@@ -29,31 +28,35 @@ public:
 
     void write(const char* bytes, qint64 size);
     void writeAt(qint64 offset, const QByteArray& bytes);
-    // Flushes, closes and renames over the target; throws Error on failure,
-    // leaving the target as it was.
+    // Puts what is written so far on the disk, under the temporary name (a
+    // caller that records the file elsewhere before renaming it). Throws
+    // Error, removing the temporary file.
+    void flush();
+    // Flushes and renames over the target; throws Error on failure, leaving
+    // the target as it was.
     void commit();
     // Removes the temporary file; the target stays as it was.
     void discard();
 
-    // Like commit(), keeping the file it replaces aside (as a hidden name in
-    // the same folder) until confirm() or revoke(). Throws Error on failure,
-    // leaving the target as it was.
-    void commitRevocably();
-    // The new file stays; the one it replaced is gone for good.
-    void confirm();
-    // The replaced file is back under the target's name (none: the target is
-    // removed). Never throws; returns whether the folder is as it was.
-    bool revoke();
-
     const QString& target() const { return target_; }
+    // The temporary file's path; "" once committed or discarded.
+    QString tempPath() const;
 
 private:
     QString target_;
     QByteArray tempPath_;  // encoded for the file system
-    QByteArray keptPath_;  // the replaced file, while a revocable commit is pending
-    bool revocable_ = false;
     int fd_ = -1;
     unsigned newFileMode_;
 };
+
+// Removes from `folder` the temporary files of ReplacingFile that no run is
+// writing (their lock is free), except those whose paths `keep` names.
+// Returns the paths removed. A file whose lock cannot be tested (a file
+// system without locks, a file this user may not open) stays.
+QStringList RemoveAbandonedTempFiles(const QString& folder, const QStringList& keep = {});
+
+// What the user is told of each file it removed from a folder of theirs.
+inline const QString kTemporalAbandonatEsborrat =
+    QStringLiteral("S'ha esborrat el fitxer temporal %1, que havia deixat una feina interrompuda.");
 
 }  // namespace orvalda

@@ -127,6 +127,14 @@ bool Principal::arrencaAmbLaBase() {
     if (alDia) GravarParametre(context_, QStringLiteral("VersioOrvalda"), versio);
     context_.VersioDades = LlegirParametre(context_, QStringLiteral("VersioOrvalda"), QStringLiteral("1.0")).toString();
 
+    // Before the data is used: a remittance or a restore that a run which
+    // died left half-done is finished or undone, and the user is told.
+    if (serveis_.AcabaFeinesInterrompudes) {
+        const QStringList avisos = serveis_.AcabaFeinesInterrompudes(context_);
+        if (!avisos.isEmpty())
+            context_.dialogs.messageBox(avisos.join(QStringLiteral("\n\n")), msg::OKOnly | msg::Information, QString());
+    }
+
     // 12. Shared settings.
     CarregaParametres(context_);
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <functional>
 #include <map>
@@ -63,6 +64,11 @@ struct Serveis {
     std::function<void(Context&)> InicialitzaImpressores;
     // Looks for updates on the web, showing its own messages.
     std::function<void(Context&)> CercaActualitzacions;
+    // Finishes or undoes what a run that died left half-done (a remittance
+    // file and its marks) and removes what it left behind (temporary files, a
+    // restore's copy), on the open database. Returns what it did, one text
+    // per thing, which start-up tells the user in one message.
+    std::function<QStringList(Context&)> AcabaFeinesInterrompudes;
 
     // Windows and commands by name (namespace finestres).
     std::map<QString, Obridor> finestres;

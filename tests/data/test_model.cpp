@@ -36,7 +36,7 @@ TEST(ModelDatabase, HoldsEveryTableAndPassesItsCheck) {
                               "TaulesAuxiliarsDefinicioPantalles", "TaulesAuxiliarsDefinicioCamps",
                               "TaulesAuxiliarsRelacionsExternes", "ExportacionsDefinicioGeneral",
                               "ExportacionsDefinicioCamps", "ExportacionsRelacions", "ExportacionsTipusCamps",
-                              "HistoricTaules"})
+                              "HistoricTaules", "RemesesPendents", "RemesesPendentsRebuts"})
         EXPECT_TRUE(names.contains(QString::fromLatin1(table))) << table;
 }
 

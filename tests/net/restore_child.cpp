@@ -1,7 +1,8 @@
 // Restores an archive over a data file as the backup window does (the file
 // held alone for the whole restore), in a process of its own that a test can
 // kill midway: restore_child <archive> <data file> [<password>]. Says "start"
-// before it begins and "done <result>" or "error <number>" at the end.
+// before it begins, "avis <text>" for each leftover of a killed restore it
+// removed, and "done <result>" or "error <number>" at the end.
 #include <cstdio>
 #include <iostream>
 
@@ -24,8 +25,11 @@ int main(int argc, char** argv) {
     orvalda::test::SilentDialogs dialogs;
     orvalda::clsCryptoAPIandCompression arxiu(dialogs);
     std::cout << "start" << std::endl;
+    QStringList avisos;
     try {
-        std::cout << "done " << orvalda::RecuperaCopiaSeguretat(arxiu, archive, dataFile, password) << std::endl;
+        const int result = orvalda::RecuperaCopiaSeguretat(arxiu, archive, dataFile, password, &avisos);
+        for (const QString& avis : avisos) std::cout << "avis " << avis.toStdString() << std::endl;
+        std::cout << "done " << result << std::endl;
     } catch (const orvalda::Error& error) {
         std::cout << "error " << error.number() << std::endl;
     }

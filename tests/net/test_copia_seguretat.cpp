@@ -11,6 +11,7 @@
 #include "data/parametres_store.h"
 #include "net/copia_seguretat.h"
 #include "net/frm_backup.h"
+#include "platform/replacing_file.h"
 #include "shell/comandes_manteniment.h"
 #include "backup_fixture.h"
 
@@ -71,38 +72,64 @@ TEST_F(BackupTest, ARestoreKilledMidwayLeavesTheOldFileWhole) {
     canviaMarca("abans");
     const QByteArray abans = readFile(dades);
 
-    QProcess restaura;
-    restaura.start(QStringLiteral(RESTORE_CHILD_PATH), {copies + "gran.VKZ", dades});
-    ASSERT_TRUE(restaura.waitForReadyRead(10000));
-    ASSERT_EQ(restaura.readLine().trimmed(), "start");
-    // Killed while the restored file is being written beside the data file.
-    bool killed = false;
-    QElapsedTimer timer;
-    timer.start();
-    while (!killed && timer.elapsed() < 30000 && restaura.state() == QProcess::Running) {
-        for (const QFileInfo& file : QDir(carpetaDades).entryInfoList({".orvalda-*"}, QDir::Files | QDir::Hidden)) {
-            if (file.size() > 0) {
+    // Killed while the restored file is being written beside the data file,
+    // then once it is whole beside it and being checked.
+    const auto mataQuan = [&](const std::function<bool()>& ara) {
+        QProcess restaura;
+        restaura.start(QStringLiteral(RESTORE_CHILD_PATH), {copies + "gran.VKZ", dades});
+        ASSERT_TRUE(restaura.waitForReadyRead(10000));
+        ASSERT_EQ(restaura.readLine().trimmed(), "start");
+        bool killed = false;
+        QElapsedTimer timer;
+        timer.start();
+        while (!killed && timer.elapsed() < 30000 && restaura.state() == QProcess::Running) {
+            if (ara()) {
                 ::kill(static_cast<pid_t>(restaura.processId()), SIGKILL);
                 killed = true;
-                break;
+            } else {
+                QThread::usleep(200);
             }
         }
-        if (!killed) QThread::usleep(200);
+        restaura.waitForFinished();
+        ASSERT_TRUE(killed) << restaura.readAllStandardOutput().toStdString();
+        EXPECT_EQ(readFile(dades) == abans, true) << "the data file is byte for byte as it was";
+        EXPECT_EQ(marca(dades), "abans");
+        EXPECT_EQ(consultaSqlite3(dades, "PRAGMA quick_check"), "ok");
+    };
+    const auto restes = [&] {
+        return QDir(carpetaDades).entryInfoList({".orvalda-*", ".*.recuperant*"}, QDir::Files | QDir::Hidden);
+    };
+    mataQuan([&] {
+        for (const QFileInfo& file : restes())
+            if (file.fileName().startsWith(".orvalda-") && file.size() > 0) return true;
+        return false;
+    });
+    const QFileInfoList temporal = restes();
+    ASSERT_EQ(temporal.size(), 1);
+
+    // The next start, the data file open, removes it and says so.
+    {
+        Connection oberta;
+        oberta.open(t.context.CadenaConnexio);
+        EXPECT_EQ(EsborraRestesRecuperacio(dades),
+                  QStringList{kTemporalAbandonatEsborrat.arg(temporal[0].absoluteFilePath())});
     }
-    restaura.waitForFinished();
-    ASSERT_TRUE(killed) << restaura.readAllStandardOutput().toStdString();
+    EXPECT_TRUE(restes().isEmpty());
 
-    EXPECT_EQ(readFile(dades) == abans, true) << "the data file is byte for byte as it was";
-    EXPECT_EQ(marca(dades), "abans");
-    EXPECT_EQ(consultaSqlite3(dades, "PRAGMA quick_check"), "ok");
+    mataQuan([&] { return QFileInfo::exists(FitxerRecuperacio(dades)); });
+    ASSERT_TRUE(QFileInfo::exists(FitxerRecuperacio(dades)));
 
-    // The next restore goes through, the work left behind by the killed one aside.
+    // The next restore goes through, removing first what the killed one left, and says so.
     QProcess altra;
     altra.start(QStringLiteral(RESTORE_CHILD_PATH), {copies + "gran.VKZ", dades});
     altra.waitForFinished(120000);
-    EXPECT_EQ(altra.readAllStandardOutput(), "start\ndone 0\n");
+    QStringList sortida = QString::fromUtf8(altra.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(sortida.value(0), "start");
+    EXPECT_TRUE(sortida.contains("avis " + kRestaRecuperacioEsborrada.arg(FitxerRecuperacio(dades))))
+        << sortida.join('\n').toStdString();
+    EXPECT_EQ(sortida.value(sortida.size() - 1), "done 0");
     EXPECT_EQ(marca(dades), "de l'arxiu");
-    EXPECT_FALSE(QFileInfo::exists(FitxerRecuperacio(dades)));
+    EXPECT_TRUE(restes().isEmpty());
 }
 
 TEST_F(BackupTest, TheMainWindowsBackupCommandReopensTheFileAfterTheWindow) {

@@ -15,6 +15,7 @@
 #include "data/lock_file.h"
 #include "net/copia_seguretat.h"
 #include "net/frm_backup.h"
+#include "platform/replacing_file.h"
 #include "platform/user_paths.h"
 #include "support/station_process.h"
 #include "backup_fixture.h"
@@ -118,6 +119,13 @@ TEST_F(BackupTest, BacksUpAndRestoresPlainAndKeyedFiles) {
         EXPECT_EQ(readFile(t.temp.file("llegit.mdb")), readFile(dades));
 
         canviaMarca("despres");
+        // What a restore that was killed left beside the data file.
+        const QString temporal = carpetaDades + "/.orvalda-00000000000000ee.tmp";
+        for (const QString& resta : {FitxerRecuperacio(dades), temporal}) {
+            QFile f(resta);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("a mig");
+        }
         t.dialogs.clear();
         {
             auto f = obre(t);
@@ -128,7 +136,10 @@ TEST_F(BackupTest, BacksUpAndRestoresPlainAndKeyedFiles) {
             EXPECT_FALSE(text(*f, 11).isEmpty());
             f->SSTab1->setCurrentIndex(1);
             f->Recuperar_Click();
-            EXPECT_EQ(t.dialogs.messages(), std::vector<QString>{frmBackup::kCopiaRecuperada});
+            EXPECT_EQ(t.dialogs.messages(),
+                      std::vector<QString>({kRestaRecuperacioEsborrada.arg(FitxerRecuperacio(dades)) + "\n" +
+                                                kTemporalAbandonatEsborrat.arg(temporal),
+                                            frmBackup::kCopiaRecuperada}));
             EXPECT_EQ(f->result(), QDialog::Accepted);
         }
         EXPECT_EQ(marca(dades), "abans");

@@ -352,6 +352,56 @@ TEST_F(StartupTest, TheVersionOfTheDataAndTheOneTimeScript) {
     }
 }
 
+TEST_F(StartupTest, WhatARunThatDiedLeftIsSettledBeforeTheLoginAndToldInOneMessage) {
+    const struct {
+        const char* what;
+        QStringList avisos;
+    } cases[] = {
+        {"nothing left", {}},
+        {"a remittance and a leftover", {"La remesa /a/r.xml es va interrompre.", "S'ha esborrat /a/.t."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        principal.reset();
+        t.context.Connexio.close();
+        QFile::remove(t.temp.file("Orvalda.mdb"));
+        posaParametre(dataFile(), "VersioOrvalda", "0.9");
+        {
+            QFile f(t.temp.file("Canvis.SQL"));
+            f.open(QIODevice::WriteOnly);
+        }
+        QStringList calls;
+        s.serveis.ActualitzaBaseDades = [&](Context&) {
+            calls << "upgrade";
+            return ResultatActualitzacio::Actualitzada;
+        };
+        s.serveis.ExecutaScript = [&](Context&, const QString& nomSQL) {
+            calls << "script";
+            QFile::remove(nomSQL);
+        };
+        s.serveis.AcabaFeinesInterrompudes = [&](Context& context) {
+            EXPECT_TRUE(context.Connexio.isOpen());
+            EXPECT_EQ(context.CamiBaseDades, t.temp.file("Orvalda.mdb"));
+            calls << "settle";
+            return c.avisos;
+        };
+        t.dialogs.clear();
+        t.dialogs.answerModal([&](QWidget& w) {
+            calls << "login";
+            return entra("ADMIN", "")(w);
+        });
+        EXPECT_TRUE(arrenca());
+        EXPECT_EQ(calls, QStringList({"upgrade", "script", "settle", "login"}));
+        const std::vector<DialogCall>& dialogs = t.dialogs.calls();
+        ASSERT_EQ(dialogs.size(), c.avisos.isEmpty() ? 1u : 2u);
+        if (!c.avisos.isEmpty()) {
+            EXPECT_EQ(dialogs[0].text, "La remesa /a/r.xml es va interrompre.\n\nS'ha esborrat /a/.t.");
+            EXPECT_EQ(dialogs[0].style, msg::OKOnly | msg::Information);
+        }
+        EXPECT_EQ(dialogs.back().text, "frmLogin");
+    }
+}
+
 TEST_F(StartupTest, AnOlderProgramLeavesANewerDatabaseAlone) {
     const auto [major, minor] = *LlegeixVersio(VersioPrograma());
     for (const QString& newer : {QStringLiteral("%1.%2").arg(major).arg(minor + 1),

@@ -1,0 +1,94 @@
+#include "billing/remeses_pendents.h"
+
+#include <sqlite3.h>
+
+#include "billing/recorre_files.h"
+
+namespace orvalda {
+namespace {
+
+// The receipt's earlier values, as recorded.
+struct ValorsAnteriors {
+    Value Serie, NumFactura, DataCobrament, DataImpagament, Impres;
+};
+
+}  // namespace
+
+bool TeRemesesPendents(Connection& connexio) {
+    return connexio
+               .scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND lower(name) IN "
+                                      "('remesespendents', 'remesespendentsrebuts')"))
+               .toLong() == 2;
+}
+
+void AnotaRemesaPendent(Connection& connexio, const RemesaPendent& r) {
+    connexio.execute(QStringLiteral("Insert Into RemesesPendents (IdRemesa, Ordinador, Execucio, DataHora, Cami, "
+                                    "CamiTemporal, Mida, Resum, DataCobrament, NumRebuts) Values (?, ?, ?, ?, ?, ?, ?, "
+                                    "?, ?, ?)"),
+                     {r.IdRemesa, r.Ordinador, r.Execucio, r.DataHora, r.Cami, r.CamiTemporal,
+                      static_cast<double>(r.Mida), r.Resum, r.DataCobrament, static_cast<int64_t>(r.NumRebuts)});
+}
+
+std::vector<RemesaPendent> LlegeixRemesesPendents(Connection& connexio) {
+    Statement consulta = connexio.prepare(QStringLiteral(
+        "Select IdRemesa, Ordinador, Execucio, DataHora, Cami, CamiTemporal, Mida, Resum, DataCobrament, NumRebuts "
+        "From RemesesPendents Order By DataHora"));
+    std::vector<RemesaPendent> remeses;
+    RecorreFiles(consulta, {}, [&](const Statement& fila) {
+        RemesaPendent r;
+        r.IdRemesa = fila.column(0).toString();
+        r.Ordinador = fila.column(1).toString();
+        r.Execucio = fila.column(2).toString();
+        r.DataHora = fila.column(3).toDateTime();
+        r.Cami = fila.column(4).toString();
+        r.CamiTemporal = fila.column(5).toString();
+        r.Mida = static_cast<qint64>(fila.column(6).toDouble());
+        r.Resum = fila.column(7).toString();
+        r.DataCobrament = fila.column(8).toDateTime().date();
+        r.NumRebuts = fila.column(9).toLong();
+        remeses.push_back(std::move(r));
+        return true;
+    });
+    return remeses;
+}
+
+MarquesDesfetes DesfesMarquesRemesa(Connection& connexio, const QString& IdRemesa) {
+    MarquesDesfetes resultat;
+    Transaction transaccio(connexio, true);
+    // Read again under the write lock: another run may have dealt with it.
+    const Value data =
+        connexio.scalar(QStringLiteral("Select DataCobrament From RemesesPendents Where IdRemesa=?"), {IdRemesa});
+    Statement anteriors = connexio.prepare(QStringLiteral(
+        "Select Serie, NumFactura, DataCobrament, DataImpagament, Impres From RemesesPendentsRebuts Where IdRemesa=?"));
+    std::vector<ValorsAnteriors> rebuts;
+    RecorreFiles(anteriors, {IdRemesa}, [&](const Statement& fila) {
+        rebuts.push_back({fila.column(0), fila.column(1), fila.column(2), fila.column(3), fila.column(4)});
+        return true;
+    });
+    resultat.trobada = !data.isNull() || !rebuts.empty();
+    // Only a receipt the marks still describe: one paid, returned or moved
+    // at another station since keeps what that station gave it.
+    Statement desfa = connexio.prepare(QStringLiteral(
+        "Update Rebuts Set DataCobrament=?, DataImpagament=?, Impres=? Where Serie=? And NumFactura=? And "
+        "DataCobrament=? And DataImpagament Is Null And Impres<>0"));
+    for (const ValorsAnteriors& r : rebuts) {
+        RecorreFiles(desfa, {r.DataCobrament, r.DataImpagament, r.Impres, r.Serie, r.NumFactura, data});
+        if (sqlite3_changes(connexio.handle()) > 0)
+            ++resultat.desfets;
+        else
+            ++resultat.canviats;
+    }
+    connexio.execute(QStringLiteral("Delete From RemesesPendentsRebuts Where IdRemesa=?"), {IdRemesa});
+    connexio.execute(QStringLiteral("Delete From RemesesPendents Where IdRemesa=?"), {IdRemesa});
+    transaccio.commit();
+    return resultat;
+}
+
+void TreuRemesaPendent(Connection& connexio, const QString& IdRemesa) {
+    Transaction transaccio(connexio, true);
+    connexio.execute(QStringLiteral("Delete From RemesesPendentsRebuts Where IdRemesa=?"), {IdRemesa});
+    connexio.execute(QStringLiteral("Delete From RemesesPendents Where IdRemesa=?"), {IdRemesa});
+    transaccio.commit();
+}
+
+}  // namespace orvalda

@@ -1,0 +1,144 @@
+// A station killed (SIGKILL) while it writes a remittance, again and again:
+// as its temporary file appears, as the file appears under its own name, and
+// at random moments of the write. After each kill the next start settles
+// what it left, and then the folder and the data file agree: the whole file
+// in place and all its receipts charged, or no file and none charged, and
+// no temporary file and no pending row left behind.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+
+#include <csignal>
+#include <sys/prctl.h>
+
+#include "billing/remeses_interrompudes.h"
+#include "platform/signed_files.h"
+#include "remesa_fixture.h"
+#include "support/motor_sql.h"
+
+namespace orvalda::test {
+namespace {
+
+constexpr int kRebuts = 400;
+
+class RemesaMortaTest : public BillingTest {
+protected:
+    void SetUp() override {
+        BillingTest::SetUp();
+        db().execute(QStringLiteral(
+            "Update BancsFact Set Titular='Pàrquing Central, SL', NIF='A00000000', Sufixe='000', "
+            "IBAN='ES9121000418450200051332', BIC='CAIXESBBXXX' Where CodiBancFact='B1'"));
+        Transaction transaccio(db(), true);
+        ExecutaMotor(db(), QStringLiteral(
+                               "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %1) "
+                               "INSERT INTO Socis (CodiSoci, Nom, Cognom1, PrimerRebut, PersonaFisica, NIF, IBAN, BIC) "
+                               "SELECT substr('0000' || n, -5), 'Soci ' || n, 'Puig', CASE WHEN n % 5 = 0 THEN -1 "
+                               "ELSE 0 END, -1, '12345678Z', 'ES7620770024003102575766', 'CAHMESMMXXX' FROM s")
+                               .arg(kRebuts));
+        ExecutaMotor(db(), QStringLiteral(
+                               "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %1) "
+                               "INSERT INTO Rebuts (CodiSoci, Serie, NumFactura, Data, Import, FormaPagament, "
+                               "CodiBancFact, Impres) SELECT substr('0000' || n, -5), 'A', substr('000000000' || n, "
+                               "-10), '2026-12-01 00:00:00', 30 + n % 17, 1, 'B1', 0 FROM s")
+                               .arg(kRebuts));
+        transaccio.commit();
+        carpeta = t.temp.file(QStringLiteral("disquets"));
+        QDir().mkpath(carpeta);
+        cami = carpeta + QStringLiteral("/remesa.xml");
+    }
+
+    QStringList temporals() const {
+        return QDir(carpeta).entryList({QStringLiteral(".orvalda-*")}, QDir::Files | QDir::Hidden);
+    }
+    int marcats() {
+        return valor(QStringLiteral("Select Count(*) From Rebuts Where DataCobrament=#12/17/2026# And "
+                                    "DataImpagament Is Null And Impres<>0"))
+            .toInt();
+    }
+
+    QString carpeta, cami;
+};
+
+// The station, started and ready to write: the digest of the file it will write.
+struct Estacio {
+    QProcess proces;
+    QByteArray resum;
+};
+
+void arrenca(Estacio& estacio, const QString& connexio, const QString& cami) {
+    estacio.proces.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    estacio.proces.start(QStringLiteral(REMESA_PEER), {connexio, cami, QString::number(kRebuts)});
+    ASSERT_TRUE(estacio.proces.waitForReadyRead(30000)) << estacio.proces.readAllStandardError().toStdString();
+    while (!estacio.proces.canReadLine()) ASSERT_TRUE(estacio.proces.waitForReadyRead(30000));
+    const QByteArray linia = estacio.proces.readLine().trimmed();
+    ASSERT_TRUE(linia.startsWith("ready ")) << linia.toStdString();
+    estacio.resum = linia.mid(6);
+}
+
+TEST_F(RemesaMortaTest, KilledAtAnyMomentTheNextStartLeavesTheFileWithItsMarksOrNeither) {
+    // One whole run first: how long writing and marking takes here.
+    qint64 duradaNs = 0;
+    {
+        Estacio estacio;
+        arrenca(estacio, t.context.CadenaConnexio, cami);
+        QElapsedTimer rellotge;
+        rellotge.start();
+        estacio.proces.write("go\n");
+        ASSERT_TRUE(estacio.proces.waitForFinished(30000));
+        duradaNs = rellotge.nsecsElapsed();
+        ASSERT_EQ(estacio.proces.readAll().trimmed(), "done");
+        ASSERT_EQ(marcats(), kRebuts);
+    }
+
+    enum class Quan { AlTemporal, AlFitxer, QualsevolMoment };
+    int ambFitxer = 0, senseFitxer = 0, resoltes = 0;
+    for (int volta = 0; volta < 24; ++volta) {
+        const Quan quan = static_cast<Quan>(volta % 3);
+        SCOPED_TRACE(testing::Message() << "volta " << volta);
+        QFile::remove(cami);
+        db().execute(QStringLiteral("Update Rebuts Set DataCobrament=Null, Impres=0"));
+
+        Estacio estacio;
+        arrenca(estacio, t.context.CadenaConnexio, cami);
+        const qint64 espera = QRandomGenerator::global()->bounded(duradaNs * 3 / 2) / 1000;
+        QElapsedTimer rellotge;
+        rellotge.start();
+        estacio.proces.write("go\n");
+        estacio.proces.waitForBytesWritten(1000);
+        for (;;) {
+            if (estacio.proces.state() == QProcess::NotRunning) break;
+            const bool ara = quan == Quan::AlTemporal ? !temporals().isEmpty()
+                             : quan == Quan::AlFitxer ? QFileInfo::exists(cami)
+                                                      : rellotge.nsecsElapsed() / 1000 >= espera;
+            if (ara) {
+                ::kill(static_cast<pid_t>(estacio.proces.processId()), SIGKILL);
+                break;
+            }
+            ::usleep(50);
+        }
+        estacio.proces.waitForFinished(30000);
+
+        // The next start.
+        const QStringList avisos = AcabaRemesesInterrompudes(db(), t.dialogs, carpeta);
+        if (!avisos.isEmpty()) ++resoltes;
+
+        EXPECT_EQ(temporals(), QStringList());
+        EXPECT_EQ(valor(QStringLiteral("Select Count(*) From RemesesPendents")), "0");
+        EXPECT_EQ(valor(QStringLiteral("Select Count(*) From RemesesPendentsRebuts")), "0");
+        if (QFileInfo::exists(cami)) {
+            ++ambFitxer;
+            EXPECT_EQ(Sha256::ofFile(cami).toHex(), estacio.resum) << "the whole file";
+            EXPECT_EQ(marcats(), kRebuts);
+        } else {
+            ++senseFitxer;
+            EXPECT_EQ(marcats(), 0);
+        }
+        EXPECT_TRUE(t.dialogs.calls().empty());
+    }
+    std::printf("24 kills: %d with the file and its marks, %d with neither, %d settled at the next start\n",
+                ambFitxer, senseFitxer, resoltes);
+}
+
+}  // namespace
+}  // namespace orvalda::test

@@ -1,0 +1,258 @@
+// What the next start makes of a remittance that a run left half-done, on a
+// real keyed data file and a real folder: the state a run leaves at each
+// point where it can die (its marks and rows committed, the temporary file
+// whole or not, the file renamed or not), then the start: the file in place
+// with its receipts marked, or no file and the receipts as they were, and
+// what the user is told. Rows of another computer or of a live run are left
+// alone; leftovers no run is writing are cleared away.
+#include <QDir>
+#include <QUuid>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "billing/grava_remesa.h"
+#include "billing/remeses_interrompudes.h"
+#include "billing/remeses_pendents.h"
+#include "platform/computer_name.h"
+#include "platform/replacing_file.h"
+#include "platform/run_identity.h"
+#include "platform/signed_files.h"
+#include "remesa_fixture.h"
+
+namespace orvalda::test {
+namespace {
+
+// A process of this computer that waits until it is killed.
+class Proces {
+public:
+    Proces() : pid_(::fork()) {
+        if (pid_ == 0) {
+            ::pause();
+            ::_exit(0);
+        }
+        execucio_ = RunIdOfProcess(pid_);
+    }
+    ~Proces() { mata(); }
+    Proces(const Proces&) = delete;
+    Proces& operator=(const Proces&) = delete;
+    const QString& execucio() const { return execucio_; }
+    void mata() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_;
+    QString execucio_;
+};
+
+// The run of a process that has died.
+QString execucioMorta() {
+    Proces proces;
+    const QString execucio = proces.execucio();
+    proces.mata();
+    return execucio;
+}
+
+class RemesesInterrompudesTest : public RemesaTest {
+protected:
+    void SetUp() override {
+        RemesaTest::SetUp();
+        // Receipt 4 was returned before; receipt 2 was printed.
+        db().execute(QStringLiteral("Update Rebuts Set DataCobrament=#11/2/2026#, DataImpagament=#11/9/2026# Where "
+                                    "NumFactura='0000000004'"));
+        db().execute(QStringLiteral("Update Rebuts Set Impres=True Where NumFactura='0000000002'"));
+        carpeta = t.temp.file(QStringLiteral("disquets"));
+        QDir().mkpath(carpeta);
+        cami = carpeta + QStringLiteral("/remesa.xml");
+        temporal = carpeta + QStringLiteral("/.orvalda-0123456789abcdef.tmp");
+        abans = marques();
+    }
+
+    // What a run leaves once the transaction of its marks has committed:
+    // receipts 1, 2 and 4 charged on 17/12/2026, and the rows that name the
+    // file and the receipts' earlier values.
+    RemesaPendent deixa(const QString& execucio, const QString& ordinador = NomOrdinador()) {
+        RemesaPendent r;
+        r.IdRemesa = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        r.Ordinador = ordinador;
+        r.Execucio = execucio;
+        r.DataHora = QDateTime(QDate(2026, 12, 17), QTime(10, 0));
+        r.Cami = cami;
+        r.CamiTemporal = temporal;
+        r.Mida = kNova.size();
+        r.Resum = QString::fromLatin1(Sha256::of(kNova).toHex());
+        r.DataCobrament = QDate(2026, 12, 17);
+        r.NumRebuts = 3;
+        Transaction transaccio(db(), true);
+        AnotaRemesaPendent(db(), r);
+        db().execute(QStringLiteral("Insert Into RemesesPendentsRebuts (IdRemesa, Serie, NumFactura, DataCobrament, "
+                                    "DataImpagament, Impres) Select ?, Serie, NumFactura, DataCobrament, "
+                                    "DataImpagament, Impres From Rebuts Where NumFactura In ('0000000001', "
+                                    "'0000000002', '0000000004')"),
+                     {r.IdRemesa});
+        db().execute(QStringLiteral("Update Rebuts Set DataCobrament=#12/17/2026#, DataImpagament=Null, Impres=True "
+                                    "Where NumFactura In ('0000000001', '0000000002', '0000000004')"));
+        transaccio.commit();
+        return r;
+    }
+    void escriu(const QString& fitxer, const QByteArray& bytes) {
+        QFile f(fitxer);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    // The folder's files and their contents.
+    QStringList carpetaAra() const {
+        QStringList out;
+        for (const QString& nom : QDir(carpeta).entryList(QDir::Files | QDir::Hidden, QDir::Name))
+            out << nom + QLatin1Char('=') + QString::fromLatin1(llegeixFitxer(carpeta + QLatin1Char('/') + nom));
+        return out;
+    }
+    QStringList marcades() {
+        return {"1|2026-12-17 00:00:00|Null|-1", "2|2026-12-17 00:00:00|Null|-1", abans[2],
+                "4|2026-12-17 00:00:00|Null|-1"};
+    }
+    QString pendents() { return valor(QStringLiteral("Select Count(*) From RemesesPendents")) + QLatin1Char('/') +
+                                valor(QStringLiteral("Select Count(*) From RemesesPendentsRebuts")); }
+
+    const QByteArray kNova = "<remesa sencera/>";
+    QString carpeta, cami, temporal;
+    QStringList abans;
+};
+
+TEST_F(RemesesInterrompudesTest, TheFileIsPutInPlaceWithItsMarksOrTheMarksAreUndone) {
+    enum Fitxer { Cap, Sencer, AMig, Anterior };
+    struct Cas {
+        const char* nom;
+        Fitxer temporal, definitiu;
+        bool carpetaPerduda;
+        int resposta;  // to the question, or kNoQuestion
+        bool marcats;  // the receipts stay charged
+        QStringList carpeta;
+        QString avis;
+    };
+    const QString completada = kRemesaCompletada.arg(cami).arg(3);
+    const QString desfeta = kRemesaDesfeta.arg(cami).arg(3);
+    const QString nova = QStringLiteral("remesa.xml=<remesa sencera/>");
+    const QString anterior = QStringLiteral("remesa.xml=remesa anterior");
+    const Cas casos[] = {
+        {"mort abans del canvi de nom", Sencer, Cap, false, kNoQuestion, true, {nova}, completada},
+        {"mort abans del canvi de nom, sobre una remesa anterior", Sencer, Anterior, false, kNoQuestion, true, {nova},
+         completada},
+        {"mort després del canvi de nom", Cap, Sencer, false, kNoQuestion, true, {nova}, completada},
+        {"fitxer temporal incomplet", AMig, Anterior, false, kNoQuestion, false, {anterior}, desfeta},
+        {"fitxer temporal perdut", Cap, Anterior, false, kNoQuestion, false, {anterior}, desfeta},
+        {"res al seu lloc", Cap, Cap, false, kNoQuestion, false, {}, desfeta},
+        // A stick taken out or a share not mounted: the file may be whole there.
+        {"carpeta inaccessible, es deixa per a més tard", Sencer, Cap, true, msg::No, true, {}, QString()},
+        {"carpeta inaccessible, l'usuari desfà les marques", Sencer, Cap, true, msg::Yes, false, {}, desfeta},
+    };
+    const QString morta = execucioMorta();
+    for (const Cas& c : casos) {
+        SCOPED_TRACE(c.nom);
+        t.dialogs.clear();
+        QDir(carpeta).removeRecursively();
+        QDir().mkpath(carpeta);
+        deixa(morta);
+        const auto posa = [&](Fitxer f, const QString& fitxer) {
+            if (f == Sencer) escriu(fitxer, kNova);
+            if (f == AMig) escriu(fitxer, kNova.left(7));
+            if (f == Anterior) escriu(fitxer, "remesa anterior");
+        };
+        posa(c.temporal, temporal);
+        posa(c.definitiu, cami);
+        const QString carpetaAmagada = carpeta + QStringLiteral(".fora");
+        if (c.carpetaPerduda) ASSERT_TRUE(QDir().rename(carpeta, carpetaAmagada));
+        if (c.resposta != kNoQuestion) t.dialogs.answerMessage(c.resposta);
+
+        const QStringList avisos = AcabaRemesesInterrompudes(db(), t.dialogs, carpeta);
+
+        if (c.carpetaPerduda) {
+            ASSERT_EQ(t.dialogs.calls().size(), 1u);
+            EXPECT_EQ(t.dialogs.calls()[0].text, kPreguntaRemesaInaccessible.arg(cami, carpeta).arg(3));
+            EXPECT_EQ(t.dialogs.calls()[0].style, msg::YesNo | msg::Question | msg::DefaultButton2);
+            QDir(carpeta).removeRecursively();
+            ASSERT_TRUE(QDir().rename(carpetaAmagada, carpeta));
+        } else {
+            EXPECT_TRUE(t.dialogs.calls().empty());
+            EXPECT_EQ(carpetaAra(), c.carpeta);
+        }
+        EXPECT_EQ(avisos, c.avis.isEmpty() ? QStringList() : QStringList{c.avis});
+        EXPECT_EQ(marques(), c.marcats ? marcades() : abans);
+        EXPECT_EQ(pendents(), c.resposta == msg::No ? "1/3" : "0/0");
+        EXPECT_FALSE(db().inTransaction());
+        EXPECT_TRUE(NoActiveStatement(db()));
+        // Back to before the remittance for the next case.
+        db().execute(QStringLiteral("Delete From RemesesPendents"));
+        db().execute(QStringLiteral("Delete From RemesesPendentsRebuts"));
+        db().execute(QStringLiteral("Update Rebuts Set DataCobrament=Null, DataImpagament=Null, Impres=0 Where "
+                                    "NumFactura In ('0000000001', '0000000003')"));
+        db().execute(QStringLiteral("Update Rebuts Set DataCobrament=Null, DataImpagament=Null, Impres=True Where "
+                                    "NumFactura='0000000002'"));
+        db().execute(QStringLiteral("Update Rebuts Set DataCobrament=#11/2/2026#, DataImpagament=#11/9/2026#, "
+                                    "Impres=0 Where NumFactura='0000000004'"));
+        ASSERT_EQ(marques(), abans);
+    }
+}
+
+TEST_F(RemesesInterrompudesTest, AReceiptChangedSinceKeepsWhatTheOtherStationGaveIt) {
+    deixa(execucioMorta());
+    escriu(temporal, kNova.left(3));
+    // Returned at another station after the marks.
+    Connection altra;
+    altra.open(t.context.CadenaConnexio);
+    altra.execute(QStringLiteral("Update Rebuts Set DataImpagament=#12/20/2026# Where NumFactura='0000000002'"));
+
+    EXPECT_EQ(AcabaRemesesInterrompudes(db(), t.dialogs, carpeta),
+              QStringList{kRemesaDesfeta.arg(cami).arg(3) + kRebutsCanviats.arg(1)});
+    EXPECT_EQ(marques(), QStringList({abans[0], "2|2026-12-17 00:00:00|2026-12-20 00:00:00|-1", abans[2], abans[3]}));
+    EXPECT_EQ(carpetaAra(), QStringList());
+    EXPECT_EQ(pendents(), "0/0");
+}
+
+TEST_F(RemesesInterrompudesTest, AnotherComputersRowsAndALiveRunsAreLeftAlone) {
+    Proces viu;
+    deixa(execucioMorta(), QStringLiteral("ALTRA"));
+    temporal = carpeta + QStringLiteral("/.orvalda-00000000000000aa.tmp");
+    deixa(viu.execucio());
+    // The other computer's temporary file, in a folder both see; the live run's.
+    escriu(carpeta + QStringLiteral("/.orvalda-0123456789abcdef.tmp"), kNova);
+    ReplacingFile escrivint(cami);
+    escrivint.write(kNova.constData(), kNova.size());
+    escrivint.flush();
+    // A temporary file no row names and no run holds: a leftover.
+    escriu(carpeta + QStringLiteral("/.orvalda-ffffffffffffffff.tmp"), QByteArray(1000, 'x'));
+    const QStringList ara = marques();
+
+    EXPECT_EQ(AcabaRemesesInterrompudes(db(), t.dialogs, carpeta),
+              QStringList{kTemporalAbandonatEsborrat.arg(carpeta + QStringLiteral("/.orvalda-ffffffffffffffff.tmp"))});
+    EXPECT_TRUE(t.dialogs.calls().empty());
+    EXPECT_EQ(marques(), ara);
+    EXPECT_EQ(pendents(), "2/6");
+    EXPECT_EQ(carpetaAra(), QStringList({".orvalda-0123456789abcdef.tmp=<remesa sencera/>",
+                                         QFileInfo(escrivint.tempPath()).fileName() + "=<remesa sencera/>"}));
+}
+
+TEST_F(RemesesInterrompudesTest, ADataFileWithoutTheTablesWritesNoRemittance) {
+    db().execute(QStringLiteral("Drop Table RemesesPendentsRebuts"));
+    db().execute(QStringLiteral("Drop Table RemesesPendents"));
+    escriu(carpeta + QStringLiteral("/.orvalda-ffffffffffffffff.tmp"), "x");
+    EXPECT_EQ(AcabaRemesesInterrompudes(db(), t.dialogs, carpeta),
+              QStringList{kTemporalAbandonatEsborrat.arg(carpeta + QStringLiteral("/.orvalda-ffffffffffffffff.tmp"))});
+    EXPECT_EQ(TemporalsRemesesPendents(db()), QStringList());
+    try {
+        GravaRemesa(db(), cami, kNova, llegeix({1}).rebuts, QDate(2026, 12, 17));
+        ADD_FAILURE() << "the remittance was written";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.description(), kSenseRemesesPendents);
+    }
+    EXPECT_EQ(marques(), abans);
+    EXPECT_EQ(carpetaAra(), QStringList());
+}
+
+}  // namespace
+}  // namespace orvalda::test
