@@ -613,7 +613,8 @@ void frmCobraments::cmbGravarD_Click() {
 void frmCobraments::gravaDisquet() {
     // What a remittance of a run that died left half-done is settled first,
     // so this one starts from marks and files that agree.
-    const QStringList avisos = AcabaRemesesInterrompudes(context_.Connexio, context_.dialogs, CarpetaDisquets(context_.settings));
+    const QStringList avisos =
+        AcabaRemesesInterrompudes(context_.Connexio, context_.dialogs, CarpetaDisquets(context_.settings));
     if (!avisos.isEmpty())
         context_.dialogs.messageBox(avisos.join(QStringLiteral("\n\n")), msg::OKOnly | msg::Information, QString());
     seleccio_.concreta(context_.Connexio);

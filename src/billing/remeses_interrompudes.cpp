@@ -84,8 +84,8 @@ QString resol(Connection& connexio, DialogPort& dialogs, const RemesaPendent& r)
         return kRemesaCompletada.arg(r.Cami).arg(r.NumRebuts);
     }
     if (temporal == EstatFitxer::Inaccessible || definitiu == EstatFitxer::Inaccessible) {
-        const QString pregunta =
-            kPreguntaRemesaInaccessible.arg(r.Cami, QDir::toNativeSeparators(QFileInfo(r.Cami).path())).arg(r.NumRebuts);
+        const QString carpeta = QDir::toNativeSeparators(QFileInfo(r.Cami).path());
+        const QString pregunta = kPreguntaRemesaInaccessible.arg(r.Cami, carpeta).arg(r.NumRebuts);
         if (dialogs.messageBox(pregunta, msg::YesNo | msg::Question | msg::DefaultButton2, QString()) != msg::Yes)
             return QString();
     }
@@ -127,7 +127,9 @@ QStringList TemporalsRemesesPendents(Connection& connexio) {
     return camins;
 }
 
-QString CarpetaDisquets(const SettingsStore& settings) { return settings.userValue(kAplicacio, kSeccio, kValorCarpeta); }
+QString CarpetaDisquets(const SettingsStore& settings) {
+    return settings.userValue(kAplicacio, kSeccio, kValorCarpeta);
+}
 
 void RecordaCarpetaDisquets(SettingsStore& settings, const QString& cami) {
     settings.setUserValue(kAplicacio, kSeccio, kValorCarpeta, QFileInfo(cami).absolutePath());

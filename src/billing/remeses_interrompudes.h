@@ -24,8 +24,8 @@ inline const QString kRemesaCompletada = QStringLiteral(
     "La remesa %1 es va interrompre abans d'acabar i s'ha completat: el fitxer és al seu lloc i els seus %2 rebuts "
     "consten com a cobrats.");
 inline const QString kRemesaDesfeta = QStringLiteral(
-    "La remesa %1 es va interrompre abans d'acabar i no s'ha gravat: s'han desfet les marques de cobrament dels seus "
-    "%2 rebuts. Torni a gravar el disquet.");
+    "La remesa %1 es va interrompre abans d'acabar i no es va acabar de gravar: s'han desfet les marques de cobrament "
+    "dels seus %2 rebuts. Torni a gravar el disquet.");
 inline const QString kRebutsCanviats =
     QStringLiteral(" %1 rebuts que s'han canviat després en una altra estació s'han deixat com estan.");
 inline const QString kRemesaPerResoldre = QStringLiteral(
