@@ -104,7 +104,13 @@ Serveis ServeisDelPrograma() {
     serveis.AcabaFeinesInterrompudes = [](Context& context) {
         QStringList avisos =
             AcabaRemesesInterrompudes(context.Connexio, context.dialogs, CarpetaDisquets(context.settings));
-        avisos += EsborraRestesRecuperacio(context.CamiBaseDades, TemporalsRemesesPendents(context.Connexio));
+        // A data file too busy to say which temporary files are a remittance's
+        // on its way leaves the clearing for the next start.
+        try {
+            const QStringList pendents = TemporalsRemesesPendents(context.Connexio);
+            avisos += EsborraRestesRecuperacio(context.CamiBaseDades, pendents);
+        } catch (const Error&) {
+        }
         return avisos;
     };
 
