@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QUuid>
+#include <optional>
 #include <sqlite3.h>
 
 #include "billing/recorre_files.h"
@@ -12,6 +13,14 @@
 #include "platform/signed_files.h"
 
 namespace orvalda {
+namespace {
+
+// A receipt as it stood before the marks, and its row.
+struct Anterior {
+    Value fila, DataCobrament, DataImpagament, Impres;
+};
+
+}  // namespace
 
 void GravaRemesa(Connection& connexio, const QString& cami, const QByteArray& bytes,
                  const std::vector<RebutRemesa>& rebuts, const QDate& avui) {
@@ -39,22 +48,33 @@ void GravaRemesa(Connection& connexio, const QString& cami, const QByteArray& by
         // decimals it is kept to), same bank. One that another station changed
         // or removed meanwhile would be charged otherwise than the file says.
         // Its values before the marks are kept beside the remittance's row.
+        // It is found once by its key (comparing the key's texts is what
+        // costs) and marked through its row number.
+        Statement llegeix = connexio.prepare(QStringLiteral(
+            "Select rowid, DataCobrament, DataImpagament, Impres From Rebuts Where Serie=? And NumFactura=? And "
+            "Abs(Import-?)<0.00005 And (CodiBancFact=? Or (CodiBancFact Is Null And ? Is Null) Or "
+            "(Trim(CodiBancFact)='' And ? Is Null))"));
         Statement anota = connexio.prepare(QStringLiteral(
             "Insert Into RemesesPendentsRebuts (IdRemesa, Serie, NumFactura, DataCobrament, DataImpagament, Impres) "
-            "Select ?, Serie, NumFactura, DataCobrament, DataImpagament, Impres From Rebuts Where Serie=? And "
-            "NumFactura=? And Abs(Import-?)<0.00005 And (CodiBancFact=? Or (CodiBancFact Is Null And ? Is Null) Or "
-            "(Trim(CodiBancFact)='' And ? Is Null))"));
-        Statement marca = connexio.prepare(QStringLiteral(
-            "Update Rebuts Set DataCobrament=?, DataImpagament=Null, Impres=? Where Serie=? And NumFactura=?"));
+            "Values (?, ?, ?, ?, ?, ?)"));
+        Statement marca = connexio.prepare(
+            QStringLiteral("Update Rebuts Set DataCobrament=?, DataImpagament=Null, Impres=True Where rowid=?"));
+        const Value dia(avui);
         for (const RebutRemesa& r : rebuts) {
             const Value banc = r.CodiBancFact ? Value(*r.CodiBancFact) : Value();
-            RecorreFiles(anota, {remesa.IdRemesa, r.Serie, r.NumFactura, r.Import, banc, banc, banc});
-            if (sqlite3_changes(connexio.handle()) == 0)
+            std::optional<Anterior> anterior;
+            RecorreFiles(llegeix, {r.Serie, r.NumFactura, r.Import, banc, banc, banc}, [&](const Statement& fila) {
+                anterior = Anterior{fila.column(0), fila.column(1), fila.column(2), fila.column(3)};
+                return false;
+            });
+            if (!anterior)
                 throw Error(error_numbers::kRowChangedElsewhere,
                             QStringLiteral("El rebut %1 ha canviat en una altra estació des que s'ha llegit. Torni-ho "
                                            "a provar.")
                                 .arg(r.referencia()));
-            RecorreFiles(marca, {Value(avui), true, r.Serie, r.NumFactura});
+            RecorreFiles(anota, {remesa.IdRemesa, r.Serie, r.NumFactura, anterior->DataCobrament,
+                                 anterior->DataImpagament, anterior->Impres});
+            RecorreFiles(marca, {dia, anterior->fila});
         }
         transaccio.commit();
     }
