@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "data/imprimeix_informe.h"
+#include "forms/amplada_columnes.h"
 #include "forms/entry_behaviour.h"
 #include "forms/estat_edicio.h"
 #include "forms/guarda_finestra.h"
@@ -160,8 +161,8 @@ void frmAssignacioTiquets::mostra(const QDate& dia) {
         lectura.commit();
     }
     FormataImport();
-    // Every column in sight at once: each as wide as its caption or the rows read.
-    grdTiquets->resizeColumnsToContents();
+    // Every column as wide as its caption or the rows read.
+    AmpladaColumnes::de(*grdTiquets);
     if (dcTiquetsRS_->rowCount() > 0) grdTiquets->setCurrentIndex(dcTiquetsRS_->index(0, 0));
 }
 

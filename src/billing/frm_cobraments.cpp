@@ -20,6 +20,7 @@
 #include "billing/remesa_xml.h"
 #include "billing/retorn_banc.h"
 #include "billing/recorre_files.h"
+#include "forms/amplada_columnes.h"
 #include "forms/dibuix_icones.h"
 #include "forms/entry_behaviour.h"
 #include "forms/estat_edicio.h"
@@ -136,6 +137,17 @@ GraellaRebuts::GraellaRebuts(QWidget* parent) : QTableView(parent) {
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
 }
 
+void GraellaRebuts::paintEvent(QPaintEvent* event) {
+    // The rows about to be drawn are read first, so they are drawn with
+    // their selection.
+    if (auto* llista = qobject_cast<ModelConsulta*>(model()); llista && llista->rowCount() > 0) {
+        const int dalt = rowAt(0);
+        const int baix = rowAt(viewport()->height() - 1);
+        llista->llegeixFiles(std::max(dalt, 0), baix < 0 ? llista->rowCount() - 1 : baix);
+    }
+    QTableView::paintEvent(event);
+}
+
 QItemSelectionModel::SelectionFlags GraellaRebuts::selectionCommand(const QModelIndex& index,
                                                                      const QEvent* event) const {
     const QItemSelectionModel::SelectionFlags ordre = QTableView::selectionCommand(index, event);
@@ -171,6 +183,10 @@ void frmCobraments::construeixControls() {
     grdRebuts->setObjectName(QStringLiteral("grdRebuts"));
     dcRebuts_ = new ModelConsulta(context_.Connexio, this);
     grdRebuts->setModel(dcRebuts_);
+    // Each column as wide as its caption and its rows, at least as the window was drawn.
+    AmpladaColumnes& amplades = AmpladaColumnes::de(*grdRebuts);
+    const auto& columnes = ColumnesCobraments();
+    for (size_t i = 0; i < columnes.size(); ++i) amplades.setMinimTwips(static_cast<int>(i), columnes[i].ampladaTwips);
 
     Label22 = new QLabel(QStringLiteral("Nº Recibos / Importe total:"), this);
     Label22->setObjectName(QStringLiteral("Label22"));
@@ -277,9 +293,18 @@ void frmCobraments::construeixControls() {
     });
     connect(grdRebuts->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &frmCobraments::seleccioCanviada);
-    // Rows read as the grid scrolls show whether they are selected.
+    // Rows read as the grid scrolls or jumps show whether they are selected.
     connect(dcRebuts_, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int primera, int darrera) { reflecteixSeleccio(primera, darrera); });
+    connect(dcRebuts_, &ModelGraella::filesLlegides, this, &frmCobraments::reflecteixSeleccio);
+    // A page that cannot be read where the user went is told once the grid's own work is done.
+    connect(
+        dcRebuts_, &ModelConsulta::lecturaFallida, this,
+        [this](long number, const QString& description) {
+            context_.dialogs.messageBox(Error(number, description).numberAndDescription(), msg::OKOnly | msg::Critical,
+                                        QString());
+        },
+        Qt::QueuedConnection);
 
     const std::pair<const char*, void (frmCobraments::*)()> accions[] = {
         {"cmbCobrar", &frmCobraments::cmbCobrar_Click},     {"cmbImpagar", &frmCobraments::cmbImpagar_Click},
@@ -389,28 +414,15 @@ void frmCobraments::RefrescaGrid() {
     if (!filtre) return;
     GuardaFinestra(context_, [&] {
         const CamiRebuts cami = TriaCami(context_.Connexio, *filtre);
-        const ConsultaCobraments consulta = ConsultaGraellaCobraments(*filtre, CampOrdenacio, OrdreDescendent, cami);
         {
             const QSignalBlocker bloqueig(grdRebuts->selectionModel());
             seleccio_.buida();
-            dcRebuts_->obre(consulta.sql, consulta.parametres);
+            obreLlista(*filtre, cami);
         }
         filtreMostrat_ = filtre;
         const auto& columnes = ColumnesCobraments();
         for (size_t i = 0; i < columnes.size(); ++i)
             dcRebuts_->setTitol(static_cast<int>(i), QString::fromUtf8(columnes[i].titol));
-        if (!ampladesFetes_) {
-            // The widths the window was drawn with, grown with this font, and
-            // never narrower than the caption; after that the user's own.
-            ampladesFetes_ = true;
-            const double escala = grdRebuts->fontMetrics().averageCharWidth() / 5.0;
-            for (size_t i = 0; i < columnes.size(); ++i) {
-                const int columna = static_cast<int>(i);
-                const int mida = static_cast<int>(columnes[i].ampladaTwips / 15 * escala);
-                const int titol = grdRebuts->fontMetrics().horizontalAdvance(QString::fromUtf8(columnes[i].titol)) + 16;
-                grdRebuts->setColumnWidth(columna, std::max(mida, titol));
-            }
-        }
         // The member's code is there for the actions, not to be read.
         grdRebuts->setColumnHidden(kColumnaCodiSoci, true);
         const auto data = [](const Value& v) {
@@ -421,12 +433,20 @@ void frmCobraments::RefrescaGrid() {
         for (int c : {6, 8, 9}) dcRebuts_->setFormat(c, data);
         for (int c : {7, 12}) dcRebuts_->setFormat(c, siNo);
         grdRebuts->setColumnHidden(kColumnaCodiBancFact, true);
-        actualitzaSuma(*filtre, cami);
     });
 }
 
-void frmCobraments::actualitzaSuma(const FiltreCobraments& filtre, CamiRebuts cami) {
+void frmCobraments::obreLlista(const FiltreCobraments& filtre, CamiRebuts cami) {
+    const ConsultaCobraments consulta = ConsultaGraellaCobraments(filtre, CampOrdenacio, OrdreDescendent, cami);
+    // The same rows from the last: the grid reads the end of the list from
+    // there, never the rows in between.
+    const ConsultaCobraments inversa = ConsultaGraellaCobraments(filtre, CampOrdenacio, !OrdreDescendent, cami);
+    // The count the grid takes as its length and its first page are read
+    // together, so they agree while other stations write.
+    Transaction lectura(context_.Connexio);
     const SumaCobraments suma = SumaFiltre(context_.Connexio, filtre, cami);
+    dcRebuts_->obre(consulta.sql, consulta.parametres, {inversa.sql, suma.quants});
+    lectura.commit();
     quantsMostrats_ = suma.quants;
     lblSuma->setText(TextSuma(suma));
 }
@@ -434,13 +454,10 @@ void frmCobraments::actualitzaSuma(const FiltreCobraments& filtre, CamiRebuts ca
 void frmCobraments::mostraCanvis() {
     if (!filtreMostrat_) return;
     const CamiRebuts cami = TriaCami(context_.Connexio, *filtreMostrat_);
-    const ConsultaCobraments consulta =
-        ConsultaGraellaCobraments(*filtreMostrat_, CampOrdenacio, OrdreDescendent, cami);
     {
         const QSignalBlocker bloqueig(grdRebuts->selectionModel());
-        dcRebuts_->obre(consulta.sql, consulta.parametres);
+        obreLlista(*filtreMostrat_, cami);
     }
-    actualitzaSuma(*filtreMostrat_, cami);
     // Receipts the action took out of the filter are no longer shown: they
     // leave the selection too, or the next action would write them unseen.
     seleccio_.nomesLlistats(context_.Connexio, *filtreMostrat_, quantsMostrats_);
@@ -455,9 +472,12 @@ void frmCobraments::reflecteixSeleccio(int primera, int darrera) {
     if (primera > darrera || seleccio_.esBuida()) return;
     QItemSelection files;
     const int ultimaColumna = dcRebuts_->columnCount() - 1;
-    for (int fila = primera; fila <= darrera; ++fila) {
-        if (!seleccio_.conte(clauDeFila(fila))) continue;
-        files.select(dcRebuts_->index(fila, 0), dcRebuts_->index(fila, ultimaColumna));
+    // Rows not read yet are shown selected when they are read.
+    for (const auto& [desDe, finsA] : dcRebuts_->tramsLlegits(primera, darrera)) {
+        for (int fila = desDe; fila <= finsA; ++fila) {
+            if (!seleccio_.conte(clauDeFila(fila))) continue;
+            files.select(dcRebuts_->index(fila, 0), dcRebuts_->index(fila, ultimaColumna));
+        }
     }
     sincronitzant_ = true;
     grdRebuts->selectionModel()->select(files, QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -469,16 +489,26 @@ void frmCobraments::seleccioCanviada(const QItemSelection& triades, const QItemS
     GuardaFinestra(context_, [&] {
         // The user changes a whole-filter selection row by row: it becomes its keys first.
         if (seleccio_.esTotElFiltre()) seleccio_.concreta(context_.Connexio);
-        QList<int> treure;
-        for (const QModelIndex& index : deixades.indexes())
-            if (index.column() == 0) treure << index.row();
-        for (int fila : treure) seleccio_.treu(clauDeFila(fila));
-        QList<int> posar;
-        for (const QModelIndex& index : triades.indexes())
-            if (index.column() == 0) posar << index.row();
-        std::sort(posar.begin(), posar.end());
-        for (int fila : posar) seleccio_.afegeix(clauDeFila(fila));
+        for (const ClauRebut& clau : clausDeFiles(deixades)) seleccio_.treu(clau);
+        for (const ClauRebut& clau : clausDeFiles(triades)) seleccio_.afegeix(clau);
     });
+}
+
+std::vector<ClauRebut> frmCobraments::clausDeFiles(const QItemSelection& files) const {
+    std::vector<std::pair<int, int>> trams;
+    for (const QItemSelectionRange& tram : files) trams.emplace_back(tram.top(), tram.bottom());
+    std::sort(trams.begin(), trams.end());
+    std::vector<ClauRebut> claus;
+    int presa = -1;  // the last row taken: spans of one row's cells overlap
+    for (auto [dalt, baix] : trams) {
+        dalt = std::max(dalt, presa + 1);
+        if (dalt > baix) continue;
+        presa = baix;
+        // A span over rows not read (Shift with Ctrl+End) is read in one go.
+        for (const std::vector<Value>& clau : dcRebuts_->valors(dalt, baix, {kColumnaSerie, kColumnaNumFactura}))
+            if (!clau[1].isNull()) claus.push_back({clau[0].toString(), clau[1].toString()});
+    }
+    return claus;
 }
 
 std::vector<ClauRebut> frmCobraments::clausSeleccionades() { return seleccio_.claus(context_.Connexio); }

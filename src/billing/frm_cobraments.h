@@ -5,7 +5,9 @@
 //
 // The grid reads its rows a page at a time on the shared connection, so a
 // write committed by an action is what the next read shows: nothing waits to
-// see it. The selection is kept by receipt key, so it survives the re-reads
+// see it. It holds the whole filter's rows from the start and reads a page
+// only when the user goes to it; the last rows are read from the end, so
+// Ctrl+End or the scroll bar's end shows them at once. The selection is kept by receipt key, so it survives the re-reads
 // that show an action's changes. Without "E" at the window's position of the
 // user's rights the list and its filters work, and every action that writes
 // is hidden.
@@ -50,6 +52,7 @@ signals:
     void seleccioEsborrada();
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event = nullptr) const override;
 };
@@ -143,10 +146,14 @@ private:
     bool teEscriptura() const;
     // Reads the list again with the same filter, keeping the selection, to show an action's changes.
     void mostraCanvis();
-    void actualitzaSuma(const FiltreCobraments& filtre, CamiRebuts cami);
+    // The grid's rows, their count and sum: the grid holds every row of the
+    // filter at once and reads only the pages shown.
+    void obreLlista(const FiltreCobraments& filtre, CamiRebuts cami);
     void reflecteixSeleccio(int primera, int darrera);
     void seleccioCanviada(const QItemSelection& triades, const QItemSelection& deixades);
     ClauRebut clauDeFila(int fila) const;
+    // The receipts of the rows a selection change covers, top row first.
+    std::vector<ClauRebut> clausDeFiles(const QItemSelection& files) const;
     void enllacaActivacio(QMdiSubWindow* marc);
     // The folder the disk buttons' file dialogs open in: the last one used, else home.
     QString carpetaDisquets() const;
@@ -163,7 +170,6 @@ private:
     int64_t quantsMostrats_ = 0;
     bool sincronitzant_ = false;  // the window itself is changing the grid's selection
     bool primerCop_ = true;
-    bool ampladesFetes_ = false;
     QMdiSubWindow* darreraActiva_ = nullptr;
 };
 

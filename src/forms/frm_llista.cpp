@@ -8,6 +8,7 @@
 
 #include "data/context.h"
 #include "data/user_query_guard.h"
+#include "forms/amplada_columnes.h"
 #include "forms/aturada_consulta.h"
 #include "forms/centrar_form.h"
 #include "forms/consulta_llista.h"
@@ -37,6 +38,7 @@ frmLlista::frmLlista(Context& context, QWidget* parent) : QDialog(parent), conte
     aturada_ = new AturadaConsulta(this);
     model_->setConsultaUsuari(aturada_);
     grdLlista->setModel(model_);
+    AmpladaColumnes::de(*grdLlista);
     // A page that fails as the grid scrolls is told once the grid's own work is done.
     connect(model_, &ModelConsulta::lecturaFallida, this, &frmLlista::MostraError, Qt::QueuedConnection);
 
@@ -200,9 +202,12 @@ bool frmLlista::OrdenaLlista() {
         else context_.dialogs.messageBox(kErrorSQL, msg::Critical, QString());
         return false;
     }
+    // The list's widths are the least its columns take; a title or a value
+    // that needs more widens its column.
+    AmpladaColumnes& amplades = AmpladaColumnes::de(*grdLlista);
     for (int i = 0; i < NumColumnes(); ++i) {
         model_->setTitol(i, columnes_[static_cast<size_t>(i)].titol);
-        grdLlista->setColumnWidth(i, pixels(columnes_[static_cast<size_t>(i)].tamany));
+        amplades.setMinim(i, pixels(columnes_[static_cast<size_t>(i)].tamany));
     }
     if (model_->rowCount() > 0) grdLlista->setCurrentIndex(model_->index(0, 0));
     ordenant_ = false;
@@ -312,9 +317,11 @@ int frmLlista::pixels(double twips) const {
 
 void frmLlista::disposa() {
     // The grid as wide as its columns and a margin; the window a little wider,
-    // within the screen (the grid scrolls beyond it).
-    const int grid = pixels(static_cast<double>(ampladaTotal_) + 250);
-    int width = pixels(static_cast<double>(ampladaTotal_) + 500);
+    // within the screen (the grid scrolls beyond it). Columns widened for
+    // their titles or values count as they are shown.
+    const int columnes = std::max(pixels(static_cast<double>(ampladaTotal_)), grdLlista->horizontalHeader()->length());
+    const int grid = columnes + pixels(250);
+    int width = columnes + pixels(500);
     int height = 480;
     if (const QScreen* pantalla = screen()) {
         width = std::min(width, pantalla->availableGeometry().width());

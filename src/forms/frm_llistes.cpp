@@ -6,6 +6,7 @@
 
 #include "data/context.h"
 #include "forms/activar_botons.h"
+#include "forms/amplada_columnes.h"
 #include "forms/centrar_form.h"
 #include "forms/combo_llistes.h"
 #include "forms/estat_edicio.h"
@@ -68,6 +69,8 @@ frmLlistes::frmLlistes(Context& context, QWidget* parent) : QDialog(parent), con
     dcLlistes_ = new ModelConsulta(connexio_, this);
     grdDefs->setModel(dcDefs_);
     grdLlistes->setModel(dcLlistes_);
+    AmpladaColumnes::de(*grdDefs);
+    AmpladaColumnes::de(*grdLlistes);
 
     connect(Altas2, &QPushButton::clicked, this, &frmLlistes::Altas2_Click);
     connect(Borrar2, &QPushButton::clicked, this, &frmLlistes::Borrar2_Click);

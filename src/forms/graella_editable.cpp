@@ -86,7 +86,46 @@ void GraellaEditable::tornaAFilaEnEdicio(int column) {
     scrollTo(index);
 }
 
+bool GraellaEditable::desaLiniaNova() {
+    const int row = currentIndex().row();
+    if (!model_ || !model_->enEdicio() || model_->filaEnEdicio() != row || !model_->esLiniaNova(row)) return false;
+    // The open cell hands its text to the row and closes first, so it is not
+    // left over the add line that takes the row's place.
+    if (state() == QAbstractItemView::EditingState) {
+        if (QWidget* editor = indexWidget(currentIndex())) {
+            commitData(editor);
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    }
+    if (!desaPendent()) return true;
+    // The row saved now stands where the add line was; the new add line follows it.
+    int column = 0;
+    while (column < model_->columnCount() - 1 && isColumnHidden(column)) ++column;
+    const QModelIndex seguent = model_->index(row + 1, column);
+    if (seguent.isValid()) {
+        setCurrentIndex(seguent);
+        scrollTo(seguent);
+    }
+    return true;
+}
+
+void GraellaEditable::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    QTableView::closeEditor(editor, hint);
+    // Enter in a cell closes it asking for the row to be submitted; on the
+    // add line that writes the new row. A move to another row asks the same,
+    // but the current row has changed by then and the move writes the row.
+    if (hint == QAbstractItemDelegate::SubmitModelCache) desaLiniaNova();
+}
+
 void GraellaEditable::keyPressEvent(QKeyEvent* event) {
+    const bool endavant = event->key() == Qt::Key_Down || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const bool senseModificadors = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    // Down reaches the grid from an open cell too; Enter there is the cell's own.
+    if (endavant && senseModificadors && (event->key() == Qt::Key_Down || state() != QAbstractItemView::EditingState) &&
+        desaLiniaNova()) {
+        event->accept();
+        return;
+    }
     if (model_ && state() != QAbstractItemView::EditingState) {
         if (event->key() == Qt::Key_Escape && model_->enEdicio()) {
             model_->cancellaEdicio();

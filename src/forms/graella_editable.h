@@ -1,6 +1,7 @@
 // The grid that edits a table through a `ModelTaula`, as the original's bound
 // grids did: the row in edit is written when the user moves to another row;
-// Escape drops the edit; Delete removes the row selected with the record
+// on the add line Enter or Down writes the new row and moves to the next add
+// line; Escape drops the edit; Delete removes the row selected with the record
 // selector. A refusal is shown (a column's message, or a database error's
 // number and description) and the cursor goes back to the row in edit, which
 // keeps what was typed. No exception leaves the grid's handlers.
@@ -34,8 +35,13 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
+    // Enter or Down on the add line with a new row in edit: the row is
+    // written and the cursor goes to the next add line. False when the
+    // current row is no such row.
+    bool desaLiniaNova();
     void seleccionaFila(int row);
     void filaCanviada(const QModelIndex& actual, const QModelIndex& anterior);
     void tornaAFilaEnEdicio(int column);

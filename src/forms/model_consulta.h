@@ -4,11 +4,20 @@
 // opens at once. Between pages no statement is left running, so the model
 // never holds the data file against other stations' writes.
 //
+// Opened plain, the grid grows by a page each time it is scrolled past its
+// last row read. Opened with the same rows in the opposite order and their
+// number (`Inversa`), the grid holds every row from the start and reads only
+// the pages the user goes to: a page in the first half from the beginning, a
+// page in the second half from the end, so the last row is one short read
+// away however long the list is. Pages read so are kept up to a bound and
+// read again when shown after being let go.
+//
 // A model that shows a query a user wrote is given a stop watch: each read
 // then runs under a guard the user can stop and that bounds its memory.
 #pragma once
 
 #include <QStringList>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -36,22 +45,34 @@ class ModelConsulta : public ModelGraella {
     Q_OBJECT
 public:
     static constexpr int kFilesPerPagina = 200;
+    // Pages kept of a list whose length is known; the farthest go first.
+    static constexpr int kPaginesGuardades = 100;
+
+    // The grid's rows in the opposite order (the same rows, each order term
+    // reversed) and how many rows there are.
+    struct Inversa {
+        QString sql;
+        qint64 files = 0;
+    };
 
     explicit ModelConsulta(Connection& connexio, QObject* parent = nullptr);
     ~ModelConsulta() override;
 
     // Prepares the query to read only and reads its first page. The values
-    // of its "?" placeholders are bound in order. On failure throws the
-    // engine's Error and keeps showing what it showed before.
+    // of its "?" placeholders are bound in order (the same for `inversa`).
+    // On failure throws the engine's Error and keeps showing what it showed
+    // before.
     void obre(const QString& sql, const std::vector<Value>& parametres = {});
+    void obre(const QString& sql, const std::vector<Value>& parametres, const Inversa& inversa);
     // The query is a user's: reads run guarded, asking `watch` (may be null:
     // the bounds alone) whether to stop.
     void setConsultaUsuari(QueryStopWatch* watch) {
         usuari_ = true;
         watch_ = watch;
     }
-    // Runs the same query again from its first page.
-    void requery() { obre(sql_, parametres_); }
+    // Runs the same query again from its first page (a list of known length
+    // counts its rows again).
+    void requery();
     const QString& sql() const { return sql_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -60,10 +81,23 @@ public:
     bool canFetchMore(const QModelIndex& parent = {}) const override;
     void fetchMore(const QModelIndex& parent = {}) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Looks only among the rows read: a search never reads a long list through.
+    QModelIndexList match(const QModelIndex& start, int role, const QVariant& value, int hits = 1,
+                          Qt::MatchFlags flags = Qt::MatchFlags(Qt::MatchStartsWith | Qt::MatchWrap)) const override;
 
     const std::vector<CampConsulta>& camps() const { return camps_; }
+    // A cell's value; in a list of known length its page is read first when
+    // it is not at hand.
     Value valor(int row, int column) const override;
-    bool totLlegit() const { return atEnd_; }
+    std::vector<std::pair<int, int>> tramsLlegits(int primera, int darrera) const override;
+    // Reads the pages of [primera, darrera] not at hand (the rows a grid is
+    // about to show).
+    void llegeixFiles(int primera, int darrera) const;
+    // The values of `columnes` for every row of [primera, darrera], in order:
+    // from the pages at hand, else in one read of the whole span, which keeps
+    // no page (a selection over many thousand rows).
+    std::vector<std::vector<Value>> valors(int primera, int darrera, const std::vector<int>& columnes) const;
+    bool totLlegit() const { return llargadaSabuda_ || atEnd_; }
     // The failure of the last page read as the grid scrolled, if any.
     const QString& darrerError() const { return lastError_; }
     // A page is being read (the guard may let the window's events run meanwhile).
@@ -79,23 +113,39 @@ signals:
     void lecturaFallida(long number, const QString& description);
 
 private:
-    template <typename Read>
-    void llegeix(Read&& read);
+    using Fila = std::vector<Value>;
 
-    std::vector<std::vector<Value>> llegeixPagina(Statement& pagina, const std::vector<Value>& parametres,
-                                                  qsizetype offset, bool& final, UserQueryGuard* guard) const;
+    template <typename Read>
+    void llegeix(Read&& read) const;
+
+    // Up to `limit` rows of `consulta` from `offset` on.
+    std::vector<Fila> llegeixTram(Statement& consulta, const std::vector<Value>& parametres, qint64 offset, qint64 limit,
+                                  UserQueryGuard* guard) const;
+    // Rows [primera, primera + quantes) of a list of known length, read from
+    // the nearer end; a list that shrank meanwhile leaves empty rows.
+    std::vector<Fila> llegeixDeLlargadaSabuda(qint64 primera, qint64 quantes) const;
+    // Reads page `pagina` of a list of known length and keeps it.
+    void llegeixPagina(qsizetype pagina) const;
+    const Fila* fila(int row) const;
 
     Connection& connexio_;
     QString sql_;
+    QString motor_;      // the query as the engine runs it, without paging
+    QString sqlInvers_;  // the reversed query as given, when the length is known
     std::vector<Value> parametres_;
     std::unique_ptr<Statement> pagina_;  // the query with LIMIT and OFFSET, reset after each page
+    std::unique_ptr<Statement> inversa_;  // the same from the end, when the length is known
     std::vector<CampConsulta> camps_;
-    std::vector<std::vector<Value>> rows_;
+    // The rows read, by page number. Read as the grid shows them, so filled
+    // in from const calls too.
+    mutable std::map<qsizetype, std::vector<Fila>> pagines_;
+    qint64 files_ = 0;  // rows in the grid: those read, or all of them when the length is known
+    bool llargadaSabuda_ = false;
     bool atEnd_ = true;
-    QString lastError_;
+    mutable QString lastError_;
     bool usuari_ = false;
     QueryStopWatch* watch_ = nullptr;
-    bool llegint_ = false;
+    mutable bool llegint_ = false;
 };
 
 }  // namespace orvalda

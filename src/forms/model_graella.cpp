@@ -1,4 +1,7 @@
 #include "forms/model_graella.h"
+
+#include <algorithm>
+
 #include "moc_model_graella.cpp"
 
 namespace orvalda {
@@ -7,6 +10,13 @@ void ModelGraella::ajustaColumnes(size_t count) {
     if (count == titols_.size()) return;
     titols_.assign(count, QString());
     formats_.assign(count, nullptr);
+}
+
+std::vector<std::pair<int, int>> ModelGraella::tramsLlegits(int primera, int darrera) const {
+    primera = std::max(primera, 0);
+    darrera = std::min(darrera, rowCount() - 1);
+    if (primera > darrera) return {};
+    return {{primera, darrera}};
 }
 
 void ModelGraella::setTitol(int column, const QString& titol) {

@@ -6,6 +6,7 @@
 
 #include <QAbstractTableModel>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "data/value.h"
@@ -24,6 +25,10 @@ public:
 
     // The stored value of a cell; Null outside the grid.
     virtual Value valor(int row, int column) const = 0;
+    // The rows of [primera, darrera] whose values are at hand, as spans of
+    // rows in order. A model that reads only the pages shown has not read the
+    // others: what measures or walks the rows looks at these alone.
+    virtual std::vector<std::pair<int, int>> tramsLlegits(int primera, int darrera) const;
     // A cell as the grid shows it.
     QString text(int row, int column) const;
 
@@ -33,6 +38,11 @@ public:
     // blank), dates "dd/mm/yyyy" with the time when it has one, Yes/No
     // fields "Sí"/"No", decimals with ",".
     static QString textValor(const Value& value);
+
+signals:
+    // Rows that were in the grid unread now hold their values (a page read
+    // where the user went).
+    void filesLlegides(int primera, int darrera);
 
 protected:
     explicit ModelGraella(QObject* parent = nullptr) : QAbstractTableModel(parent) {}

@@ -5,6 +5,7 @@
 #include <QMdiSubWindow>
 #include <QVBoxLayout>
 
+#include "forms/amplada_columnes.h"
 #include "forms/estat_edicio.h"
 #include "members/tipus_auxiliars.h"
 #include "moc_frm_taules.cpp"
@@ -138,8 +139,7 @@ void frmTaules::Form_Load() {
     for (GraellaEditable* graella : graelles()) {
         // Room to type in a column whose rows are still short.
         graella->horizontalHeader()->setMinimumSectionSize(90);
-        graella->resizeColumnsToContents();
-        graella->horizontalHeader()->setStretchLastSection(true);
+        AmpladaColumnes::de(*graella);
     }
 }
 

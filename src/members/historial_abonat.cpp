@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QTableView>
 
+#include "forms/amplada_columnes.h"
 #include "forms/model_consulta.h"
 
 namespace orvalda {
@@ -11,15 +12,16 @@ namespace {
 struct Columna {
     const char* titol;
     bool amagada;
-    int amplada;  // pixels
+    int amplada;  // pixels, the least the column takes
 };
 
 void prepara(QTableView& grid, ModelConsulta& model, std::initializer_list<Columna> columnes) {
+    AmpladaColumnes& amplades = AmpladaColumnes::de(grid);
     int i = 0;
     for (const Columna& c : columnes) {
         model.setTitol(i, QString::fromUtf8(c.titol));
         grid.setColumnHidden(i, c.amagada);
-        if (!c.amagada) grid.setColumnWidth(i, c.amplada);
+        if (!c.amagada) amplades.setMinim(i, c.amplada);
         ++i;
     }
 }

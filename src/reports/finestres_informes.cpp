@@ -5,6 +5,7 @@
 #include "data/columnes_consulta.h"
 #include "data/context.h"
 #include "data/sql_helpers.h"
+#include "forms/amplada_columnes.h"
 #include "forms/estat_edicio.h"
 #include "forms/model_consulta.h"
 #include "forms/text_helpers.h"
@@ -71,9 +72,12 @@ void ColumnesGraella(QTableView& grid, ModelConsulta& model, const std::vector<i
                      const std::vector<ColumnaGraella>& visibles) {
     if (model.columnCount() == 0) return;
     for (int column : amagades) grid.setColumnHidden(column, true);
+    // The designed widths are the least each column takes; a caption or a
+    // value that needs more widens it.
+    AmpladaColumnes& amplades = AmpladaColumnes::de(grid);
     for (const ColumnaGraella& c : visibles) {
         model.setTitol(c.columna, QString::fromUtf8(c.titol));
-        grid.setColumnWidth(c.columna, Twips(c.twips));
+        amplades.setMinim(c.columna, Twips(c.twips));
     }
     if (model.rowCount() > 0 && !visibles.empty()) grid.setCurrentIndex(model.index(0, visibles.front().columna));
 }

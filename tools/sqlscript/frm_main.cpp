@@ -18,6 +18,7 @@
 #include <QToolButton>
 
 #include "data/user_query_guard.h"
+#include "forms/amplada_columnes.h"
 #include "forms/aturada_consulta.h"
 #include "platform/dialog_port.h"
 #include "platform/error.h"
@@ -35,7 +36,6 @@ namespace {
 
 const QString kCannotOpen = QStringLiteral("No es pot obrir la base de dades.");
 const QString kBadSql = QStringLiteral("Instrucció SQL incorrecte");
-constexpr int kMaxColumnWidth = 400;
 
 // A transaction that a script or a command opened and did not close.
 QString leftOpen(const QString& opener) {
@@ -272,9 +272,7 @@ void frmMain::showQuery(const QString& sql) {
     grdDades->setModel(model);
     // Widths from the rows read so far, never from the whole result; a long
     // text does not push the other columns out of sight.
-    grdDades->resizeColumnsToContents();
-    for (int c = 0; c < model->columnCount(); ++c)
-        grdDades->setColumnWidth(c, qMin(grdDades->columnWidth(c), kMaxColumnWidth));
+    AmpladaColumnes::de(*grdDades);
     if (old) {
         old->detach();
         old->deleteLater();
