@@ -13,6 +13,7 @@
 #include "support/idle_statements.h"
 #include "support/sqlite_cli.h"
 #include "support/station_process.h"
+#include "support/columnes_llegibles.h"
 
 using namespace orvalda;
 using orvalda::test::StationProcess;
@@ -213,6 +214,7 @@ TEST(AssignacioTiquets, WithoutWriteAccessTheDayIsShownAndPrintedButNotNumbered)
     // and a double-click changes nothing.
     f.cmbVeure_Click();
     EXPECT_TRUE(f.grdTiquets->editTriggers() == QAbstractItemView::NoEditTriggers);
+    EXPECT_TRUE(test::ColumnesLlegibles(*f.grdTiquets));
     const QRect celda = f.grdTiquets->visualRect(f.dcTiquetsRS().index(0, 9));
     QTest::mouseDClick(f.grdTiquets->viewport(), Qt::LeftButton, {}, celda.center());
     EXPECT_EQ(e.numeros().at(1), "11|A|3");

@@ -4,12 +4,15 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
 #include "billing/frm_cbanc.h"
 #include "billing/frm_cobraments.h"
 #include "cobraments_fixture.h"
+#include "support/columnes_llegibles.h"
+#include "support/motor_sql.h"
 
 namespace orvalda::test {
 namespace {
@@ -402,6 +405,123 @@ TEST_F(FrmCobraments, OnlyAnotherChildGivingWayActivatesTheWindow) {
     emit area.subWindowActivated(nullptr);
     emit area.subWindowActivated(sub);
     EXPECT_EQ(valor("Select Count(*) From Rebuts Where Marca='JOAN'"), "1");
+}
+
+TEST_F(FrmCobraments, EveryColumnShowsItsCaptionAndItsValuesWhole) {
+    db().execute(QStringLiteral("Update Socis Set IBAN='ES9121000418450200051332', BIC='CAIXESBBXXX' "
+                                "Where CodiSoci='00001'"));
+    auto f = obre();
+    f->resize(1280, 700);
+    f->show();
+    EXPECT_TRUE(ColumnesLlegibles(*f->grdRebuts));
+    EXPECT_GE(f->grdRebuts->columnWidth(kColumnaNumFactura), AmpladaText(*f->grdRebuts, "0000000004"));
+    // The window's designed widths stay the least: "Banc" was drawn at 1605 twips.
+    EXPECT_GE(f->grdRebuts->columnWidth(11), 1605 * f->grdRebuts->logicalDpiX() / 1440);
+    // Read again for another order, the columns are sized again.
+    f->grdRebuts_DblClick(f->dcRebuts().index(0, 1));
+    EXPECT_TRUE(ColumnesLlegibles(*f->grdRebuts));
+}
+
+// A thousand and four receipts: five pages and a few rows more.
+class FrmCobramentsLlarga : public FrmCobraments {
+protected:
+    void SetUp() override {
+        FrmCobraments::SetUp();
+        ExecutaMotor(db(), QStringLiteral(
+                               "WITH RECURSIVE s(n) AS (SELECT 11 UNION ALL SELECT n + 1 FROM s WHERE n < 1010) "
+                               "INSERT INTO Rebuts (CodiSoci, Serie, NumFactura, Data, Import, FormaPagament, Impres) "
+                               "SELECT substr('0000' || (1 + n % 3), -5), 'A', substr('000000000' || n, -10), "
+                               "'2026-06-01 00:00:00', 10, 1, 0 FROM s"));
+    }
+    std::unique_ptr<frmCobraments> mostra() {
+        auto f = obre();
+        f->resize(1100, 600);
+        f->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+        return f;
+    }
+    static int numero(frmCobraments& f, int fila) {
+        return f.dcRebuts().valor(fila, kColumnaNumFactura).toString().toInt();
+    }
+    // The list's last row is wholly in sight.
+    static bool darreraALaVista(frmCobraments& f) {
+        const QRect fila = f.grdRebuts->visualRect(f.dcRebuts().index(f.dcRebuts().rowCount() - 1, 0));
+        return fila.top() >= 0 && fila.bottom() < f.grdRebuts->viewport()->height();
+    }
+    using Trams = std::vector<std::pair<int, int>>;
+};
+
+TEST_F(FrmCobramentsLlarga, CtrlEndGoesToTheLastReceiptAtOnceReadingOnlyTheLastPage) {
+    auto f = mostra();
+    ModelConsulta& model = f->dcRebuts();
+    ASSERT_EQ(f->lblSuma->text().section(' ', 0, 0), "1.004");
+    EXPECT_EQ(model.rowCount(), 1004) << "the whole filter from the start";
+    f->grdRebuts->setFocus();
+    f->grdRebuts->setCurrentIndex(model.index(0, 0));
+    QTest::keyClick(f->grdRebuts, Qt::Key_End, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(f->grdRebuts->currentIndex().row(), 1003);
+    EXPECT_EQ(numero(*f, 1003), 1) << "highest number first: the last row is the lowest";
+    EXPECT_EQ(numero(*f, 1000), 4);
+    EXPECT_EQ(model.tramsLlegits(200, 799), Trams{}) << "nothing in between was read";
+    EXPECT_TRUE(darreraALaVista(*f));
+    EXPECT_TRUE(ColumnesLlegibles(*f->grdRebuts));
+    EXPECT_TRUE(NoActiveStatement(db()));
+
+    // Ctrl+Home goes back; the scroll bar's end shows the last row again.
+    QTest::keyClick(f->grdRebuts, Qt::Key_Home, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(numero(*f, f->grdRebuts->currentIndex().row()), 1010);
+    EXPECT_FALSE(darreraALaVista(*f));
+    f->grdRebuts->verticalScrollBar()->setValue(f->grdRebuts->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    EXPECT_TRUE(darreraALaVista(*f));
+    EXPECT_EQ(model.tramsLlegits(200, 799), Trams{});
+}
+
+TEST_F(FrmCobramentsLlarga, TheSelectionFollowsTheRowsWhereverTheyAreRead) {
+    auto f = mostra();
+    ModelConsulta& model = f->dcRebuts();
+    f->grdRebuts->setFocus();
+    f->grdRebuts->setCurrentIndex(model.index(0, 0));
+    const auto clica = [&](int fila, Qt::KeyboardModifiers tecles) {
+        QTest::mouseClick(f->grdRebuts->viewport(), Qt::LeftButton, tecles,
+                          f->grdRebuts->visualRect(model.index(fila, 1)).center());
+    };
+    // Ctrl+End, then a click on the last row and a Ctrl+click on the one above it.
+    QTest::keyClick(f->grdRebuts, Qt::Key_End, Qt::ControlModifier);
+    QApplication::processEvents();
+    clica(1003, {});
+    clica(1002, Qt::ControlModifier);
+    EXPECT_EQ(f->clausSeleccionades(), (std::vector<ClauRebut>{clau(1), clau(2)}));
+
+    // From a row near the end, the scroll bar to the top and a Shift+click on
+    // the first row: every row between, most of them never read.
+    clica(1001, {});
+    f->grdRebuts->verticalScrollBar()->setValue(0);
+    QApplication::processEvents();
+    clica(0, Qt::ShiftModifier);
+    const std::vector<ClauRebut> claus = f->clausSeleccionades();
+    ASSERT_EQ(claus.size(), 1002u);
+    EXPECT_EQ(claus[0], clau(3)) << "the row clicked first";
+    EXPECT_EQ(claus[1], clau(1010));
+    EXPECT_EQ(claus[501], clau(510));
+    EXPECT_EQ(claus.back(), clau(4));
+    EXPECT_EQ(model.tramsLlegits(200, 799), Trams{}) << "the keys were read without keeping the pages";
+
+    // A page read afterwards shows its rows selected.
+    f->grdRebuts->scrollTo(model.index(500, 0));
+    QApplication::processEvents();
+    EXPECT_FALSE(model.tramsLlegits(500, 500).empty());
+    EXPECT_TRUE(f->grdRebuts->selectionModel()->isRowSelected(500, {}));
+    EXPECT_FALSE(f->grdRebuts->selectionModel()->isRowSelected(1003, {}));
+
+    // "Cobrar" acts on exactly the rows chosen.
+    prem(*f, "cmbCobrar");
+    EXPECT_EQ(valor("Select Count(*) From Rebuts Where DataCobrament = #12/17/2026#"), "1002");
+    EXPECT_EQ(valor("Select Count(*) From Rebuts Where NumFactura In ('0000000001', '0000000002') And "
+                    "DataCobrament = #12/17/2026#"),
+              "0");
 }
 
 }  // namespace

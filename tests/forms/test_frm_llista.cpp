@@ -14,6 +14,7 @@
 #include "forms/model_consulta.h"
 #include "forms/obre_cercar_llista.h"
 #include "list_tables.h"
+#include "support/columnes_llegibles.h"
 #include "support/test_context.h"
 
 using namespace orvalda;
@@ -426,4 +427,18 @@ TEST_F(FrmLlistaTest, TheRecordToolbarOpensTheWindowsList) {
     EXPECT_EQ(shown, QStringList({"Anna Puig", "Marta 1250"}));
     EXPECT_EQ(f.codi->text(), "40");
     EXPECT_EQ(f.registres().recordCount(), 4);
+}
+
+// Titles read by their display names and values wider than the list's
+// stored widths widen their columns; a stored width is the least.
+TEST_F(FrmLlistaTest, EveryColumnShowsItsTitleAndValuesWholeAndTheWindowHoldsThem) {
+    t.context.Connexio.execute("INSERT INTO NomCamps VALUES ('Tarja', 'Tarja assignada')");
+    t.context.Connexio.execute("UPDATE Socis SET Nom = 'Maria Antònia Fontanals de la Riba' WHERE CodiSoci = 20");
+    defineix("Targes", "Select * From Socis", {{"[CodiSoci]", "Tarja", 400}, {"[Nom]", "Nom", 900}, {"[Quota]", "Quota", 3000}});
+    auto frm = construeix("Targes");
+    frm->show();
+    EXPECT_EQ(frm->datLlistaRS().headerData(0, Qt::Horizontal).toString(), "Tarja assignada");
+    EXPECT_TRUE(test::ColumnesLlegibles(*frm->grdLlista));
+    EXPECT_GE(frm->grdLlista->columnWidth(2), 3000 * frm->grdLlista->logicalDpiX() / 1440);
+    EXPECT_GE(frm->grdLlista->minimumWidth(), frm->grdLlista->horizontalHeader()->length());
 }

@@ -10,6 +10,7 @@
 #include "forms/frm_modif_llistes.h"
 #include "forms/model_consulta.h"
 #include "list_tables.h"
+#include "support/columnes_llegibles.h"
 #include "support/test_context.h"
 
 using namespace orvalda;
@@ -381,4 +382,14 @@ TEST_F(FrmLlistesTest, EnterMovesThroughTheColumnEditor) {
     QTest::keyClick(ed.txtTitol, Qt::Key_Return);
     EXPECT_TRUE(ed.txtTamany->hasFocus());
     EXPECT_TRUE(ed.isVisible());
+}
+
+TEST_F(FrmLlistesTest, BothGridsShowTheirCaptionsAndValuesWholeOnOneLine) {
+    t.context.Connexio.execute("UPDATE SeleccioLlistes SET SQL = 'Select Socis.*, TipusSoci.Descripcio From Socis "
+                               "Inner Join TipusSoci On Socis.CodiTipus = TipusSoci.CodiTipus' WHERE Llista = 'Abonats'");
+    auto frm = carrega();
+    frm->resize(900, 420);
+    frm->show();
+    for (QTableView* grid : {frm->grdDefs, frm->grdLlistes}) EXPECT_TRUE(test::ColumnesLlegibles(*grid));
+    EXPECT_EQ(frm->grdDefs->rowHeight(0), frm->grdDefs->verticalHeader()->defaultSectionSize()) << "one line a row";
 }

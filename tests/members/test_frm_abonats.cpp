@@ -15,6 +15,7 @@
 #include "members_fixture.h"
 #include "net/qstring_printer.h"
 #include "support/idle_statements.h"
+#include "support/columnes_llegibles.h"
 
 using namespace orvalda;
 using orvalda::test::MembersTest;
@@ -118,6 +119,8 @@ TEST_F(FrmAbonatsTest, OpensOnTheFirstMemberWithItsFieldsToolbarAndHistory) {
     EXPECT_EQ(titols(*f.grdRegistre), QStringList({"Data", "Hora", "Torn", "Ok", "Perque"}));
     EXPECT_EQ(files(*f.grdRegistre), QStringList({"17/12/2026|18:30:00|2|Sí|", "17/12/2026|08:05:00|1|Sí|"}));
     EXPECT_TRUE(test::NoActiveStatement(t.context.Connexio)) << "the grids hold no read between pages";
+    EXPECT_TRUE(test::ColumnesLlegibles(*f.grdRebuts));
+    EXPECT_TRUE(test::ColumnesLlegibles(*f.grdRegistre));
 }
 
 // "BAIXA" shows only once the leaving date has passed.

@@ -17,6 +17,7 @@
 #include "members/tipus_auxiliars.h"
 #include "net/qstring_printer.h"
 #include "shell/frm_main.h"
+#include "support/columnes_llegibles.h"
 #include "support/sqlite_cli.h"
 #include "support/test_context.h"
 
@@ -380,4 +381,104 @@ TEST_F(FrmTaulesTest, InsideTheMainWindowItOpensMaximisedAndSalidaClosesItsFrame
     frm->AnuncTB->boto("Salida")->click();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(main.mdiArea->subWindowList().empty());
+}
+
+namespace {
+
+// Types into the cells of a grid's add line as the user does: the cell
+// opened with F2, the text typed, then `tecla` (Enter in the cell, or Down).
+void teclejaLiniaNova(GraellaEditable* grid, const std::map<int, QString>& cells, Qt::Key tecla) {
+    const int nova = grid->modelTaula()->filesDesades();
+    for (const auto& [column, text] : cells) {
+        grid->setCurrentIndex(grid->model()->index(nova, column));
+        QTest::keyClick(grid, Qt::Key_F2);
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, grid) << "a cell is open";
+        QTest::keyClicks(editor, text);
+        if (&column != &cells.rbegin()->first) QTest::keyClick(editor, Qt::Key_Tab);
+    }
+    QTest::keyClick(QApplication::focusWidget(), tecla);
+    QApplication::processEvents();
+}
+
+}  // namespace
+
+TEST_F(FrmTaulesTest, EnterOrDownOnTheAddLineSavesTheNewRowAndOpensTheNextAddLine) {
+    t.context.Connexio.execute("Delete From LlistaBancs");
+    auto frm = obre();
+    frm->tabDades->setCurrentIndex(5);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frm.get()));
+    GraellaEditable* grid = frm->grdLlistaBancs;
+    ModelTaula& llista = frm->dcLlistaBancs();
+    ASSERT_EQ(llista.rowCount(), 1) << "an empty table shows its add line alone";
+    grid->setFocus();
+
+    const struct {
+        Qt::Key tecla;
+        std::map<int, QString> cells;
+        QString fila;
+    } cases[] = {
+        {Qt::Key_Return, {{0, "CAIXESBBXXX"}, {1, "CaixaBank"}}, "CAIXESBBXXX|CaixaBank|"},
+        {Qt::Key_Down, {{0, "BSCHESMMXXX"}, {1, "Santander"}, {2, "0049"}}, "BSCHESMMXXX|Santander|0049"},
+        {Qt::Key_Enter, {{0, "BBVAESMMXXX"}, {1, "BBVA"}}, "BBVAESMMXXX|BBVA|"},
+    };
+    QStringList files;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fila.toStdString());
+        teclejaLiniaNova(grid, c.cells, c.tecla);
+        files << c.fila;
+        coincideixen(llista, kLlistaBancs, files);
+        EXPECT_FALSE(llista.enEdicio());
+        EXPECT_EQ(llista.rowCount(), files.size() + 1);
+        EXPECT_EQ(grid->currentIndex(), llista.index(files.size(), 0)) << "on the next add line";
+    }
+
+    // Down on the add line with nothing typed adds nothing.
+    QTest::keyClick(grid, Qt::Key_Down);
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(llista.rowCount(), 4);
+    EXPECT_TRUE(t.dialogs.calls().empty());
+}
+
+TEST_F(FrmTaulesTest, ANewRowRefusedOnEnterStaysInEditWithItsMessage) {
+    auto frm = obre();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frm.get()));
+    GraellaEditable* grid = frm->grdQuotes;
+    grid->setFocus();
+    const QStringList quotes = fitxer(kQuotes), imports = fitxer(kImports);
+    t.dialogs.answerMessage(msg::OK);
+    teclejaLiniaNova(grid, {{0, "ANY"}, {1, "Repetit"}}, Qt::Key_Return);
+    EXPECT_EQ(t.dialogs.messages(), std::vector<QString>({kRepetit}));
+    EXPECT_EQ(frm->dcQuotes().filaEnEdicio(), 3);
+    EXPECT_EQ(grid->currentIndex().row(), 3);
+    EXPECT_EQ(fitxer(kQuotes), quotes);
+
+    // Put right, Down saves it through the same checks, and its fee rows follow.
+    grid->setCurrentIndex(frm->dcQuotes().index(3, 0));
+    QTest::keyClick(grid, Qt::Key_F2);
+    QWidget* editor = QApplication::focusWidget();
+    editor->metaObject()->invokeMethod(editor, "selectAll");
+    QTest::keyClicks(editor, "BIA");
+    QTest::keyClick(editor, Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(t.dialogs.messages().size(), 1u);
+    coincideixen(frm->dcQuotes(), kQuotes, {"ANY|Anual|1", "MEN|Mensual|12", "TRI|Trimestral|4", "BIA|Repetit|"});
+    EXPECT_EQ(fitxer(kImports).size(), imports.size() + 2);
+    EXPECT_EQ(grid->currentIndex().row(), 4);
+}
+
+TEST_F(FrmTaulesTest, EveryGridShowsItsCaptionsAndValuesWholeAndTheLastColumnKeepsItsWidth) {
+    t.context.Connexio.execute("Update TipusQuota Set Descripcio = 'Quota anual amb descompte per família nombrosa' "
+                               "Where TipusQuota = 'ANY'");
+    auto frm = obre();
+    frm->resize(1400, 700);
+    for (int pestanya = 0; pestanya < frm->tabDades->count(); ++pestanya) {
+        frm->tabDades->setCurrentIndex(pestanya);
+        auto* grid = static_cast<GraellaEditable*>(frm->tabDades->currentWidget());
+        EXPECT_TRUE(test::ColumnesLlegibles(*grid)) << pestanya;
+    }
+    frm->tabDades->setCurrentIndex(0);
+    // "Nº Rebuts" takes what its caption needs, not the window's breadth.
+    EXPECT_LE(frm->grdQuotes->columnWidth(2), std::max(90, test::AmpladaTitol(*frm->grdQuotes, "Nº Rebuts") + 8));
+    EXPECT_LT(frm->grdQuotes->horizontalHeader()->length(), frm->grdQuotes->viewport()->width());
 }

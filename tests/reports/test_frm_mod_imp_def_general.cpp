@@ -14,6 +14,7 @@
 #include "reports/frm_mod_imp_detall.h"
 #include "reports/frm_mod_imp_detall_filtre.h"
 #include "reports/frm_mod_imp_relacions.h"
+#include "support/columnes_llegibles.h"
 
 using namespace orvalda;
 using test::ReportItemsTest;
@@ -120,6 +121,8 @@ TEST_F(DefGeneralTest, ANewDefinitionIsSavedOnceThenTheWindowWidensAndEditsIt) {
     EXPECT_EQ(test::FilesGraella(f->dcDetall(), {2, 3}), QStringList({"Texte|Títol"}));
     EXPECT_EQ(f->dcDetall().headerData(2, Qt::Horizontal).toString(), "Tipus");
     EXPECT_TRUE(f->grdDetall->isColumnHidden(1));
+    EXPECT_TRUE(test::ColumnesLlegibles(*f->grdDetall));
+    EXPECT_TRUE(test::ColumnesLlegibles(*f->grdFiltres));
 
     // Saving again updates the one row.
     f->PosaTextCamp(1, "Rebut canviat");

@@ -8,6 +8,7 @@
 #include "report_items_fixture.h"
 #include "reports/frm_mod_imp_detall_filtre.h"
 #include "reports/frm_mod_imp_relacions.h"
+#include "support/columnes_llegibles.h"
 
 using namespace orvalda;
 using test::ReportItemsTest;
@@ -98,6 +99,8 @@ TEST_F(ReportItemsTest, ABodyIsFilledWithItemsAndANestedBodyAndDeletedWithAllOfI
     EXPECT_EQ(cos->dcCamps().headerData(2, Qt::Horizontal).toString(), "Tipus");
     EXPECT_TRUE(cos->grdDetall->isColumnHidden(0));
     EXPECT_EQ(cos->dcFiltres().headerData(3, Qt::Horizontal).toString(), "Títol");
+    for (QTableView* grid : {cos->grdDetall, cos->grdRelacions, cos->grdFiltres})
+        EXPECT_TRUE(test::ColumnesLlegibles(*grid)) << "the X column among them";
 
     // Deleting the nested body on tab "Camps" leaves nothing of it behind.
     cos->SSTab1->setCurrentIndex(frmModImpDetall::kTabCamps);

@@ -24,6 +24,7 @@
 #include "sqlscript/password_prompt.h"
 #include "sqlscript/query_model.h"
 #include "support/test_context.h"
+#include "support/columnes_llegibles.h"
 
 using namespace orvalda;
 using namespace orvalda::ferrundo;
@@ -143,6 +144,7 @@ TEST(frmMain, PlainFileTablesAndQueryRows) {
     EXPECT_EQ(window.grdDades->model(), window.dcDadesRS());
     EXPECT_EQ(window.dcDadesRS()->rowCount(), 2);
     EXPECT_EQ(window.dcDadesRS()->data(window.dcDadesRS()->index(1, 1)).toString(), "Pau");
+    EXPECT_TRUE(orvalda::test::ColumnesLlegibles(*window.grdDades));
 
     // A lower-case first word also goes to the grid, and a ";" may end the
     // query.
