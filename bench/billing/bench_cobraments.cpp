@@ -1,16 +1,19 @@
 // The collections window's figures on a data file made from the built empty
 // model database with 1,000,000 receipts of 20,000 members: the grid's first
-// screen with its count and sum, "Marcar Tots" (and reading the whole
-// filter's keys, which the first action on it does), "Cobrar" on 100,000
-// selected receipts, and ordering by surname as a ratio to ordering by
-// number. Prints first the engine's plan of each query as the bridge sends
+// screen with its count and sum, the window itself (offscreen) opened and
+// taken to its last row with Ctrl+End, to the scroll bar's end and to its
+// middle, "Marcar Tots" (and reading the whole filter's keys, which the first
+// action on it does), "Cobrar" on 100,000 selected receipts, and ordering by
+// surname as a ratio to ordering by number. Prints first the engine's plan of each query as the bridge sends
 // it, then each figure (elapsed and processor time) and whether it stays
 // within its bound. Making the file takes a minute and about 200 MB of disk
 // in the temporary folder.
 //
 //   bench_cobraments [receipts members]
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QScrollBar>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -18,10 +21,14 @@
 #include <sqlite3.h>
 
 #include "billing/accions_cobraments.h"
+#include "billing/frm_cobraments.h"
 #include "billing/rebut.h"
 #include "data/connection_string.h"
 #include "forms/model_consulta.h"
+#include "platform/clock.h"
+#include "platform/settings_store.h"
 #include "support/motor_sql.h"
+#include "support/silent_dialogs.h"
 
 using namespace orvalda;
 
@@ -119,10 +126,77 @@ double primeraPantalla(Connection& db, const QString& camp, bool descendent, QSt
     return t.segons();
 }
 
+// The number of the receipt a row of the window's grid shows.
+QString numeroDeFila(frmCobraments& f, int fila) {
+    return f.dcRebuts().valor(fila, kColumnaNumFactura).toString();
+}
+
+// The collections window on the data file, as the user has it: opened on the
+// whole period, highest number first, then taken to its end. Each figure runs
+// until the rows reached are drawn. Returns whether Ctrl+End stays within its bound.
+bool finestra(const QString& path) {
+    test::SilentDialogs dialogs;
+    SystemClock clock;
+    QTemporaryDir config;
+    SettingsStore settings(config.filePath("user"), config.filePath("machine"));
+    Context context(dialogs, clock, settings);
+    context.CadenaConnexio = FormaCadenaConnexio(path, QString());
+    context.Connexio.open(context.CadenaConnexio);
+    context.AccessosUsuari = QStringLiteral("EEEEEEEEEEE");
+    context.UsuariActual = QStringLiteral("JOAN");
+
+    Rellotge t;
+    frmCobraments f(context);
+    f.resize(1280, 800);
+    f.show();  // outside the main window, showing it reads the list
+    QApplication::processEvents();
+    QTableView& grid = *f.grdRebuts;
+    std::printf("opening the window (%d rows, label %s): %.3f s (cpu %.3f s)\n", f.dcRebuts().rowCount(),
+                f.lblSuma->text().toUtf8().constData(), t.segons(), t.cpu());
+    grid.setFocus();
+    grid.setCurrentIndex(f.dcRebuts().index(0, 0));
+    QApplication::processEvents();
+
+    const auto tecla = [&](int key) {
+        QKeyEvent prem(QEvent::KeyPress, key, Qt::ControlModifier);
+        QApplication::sendEvent(&grid, &prem);
+        grid.viewport()->repaint();
+    };
+    t.restart();
+    tecla(Qt::Key_End);
+    const double final = t.segons();
+    const double cpuFinal = t.cpu();
+    const int darrera = grid.currentIndex().row();
+    const bool alFinal = darrera == f.dcRebuts().rowCount() - 1 && numeroDeFila(f, darrera) == "0000000001";
+    std::printf("Ctrl+End to the last row (row %d, receipt %s): %.3f s (cpu %.3f s)  %s\n", darrera,
+                numeroDeFila(f, darrera).toUtf8().constData(), final, cpuFinal,
+                !alFinal ? "WRONG ROW" : final <= kLimitPantallaS ? "within 0.5 s" : "OVER 0.5 s");
+
+    tecla(Qt::Key_Home);
+    QApplication::processEvents();
+    QScrollBar& barra = *grid.verticalScrollBar();
+    t.restart();
+    barra.setValue(barra.maximum());
+    grid.viewport()->repaint();
+    const int baix = grid.rowAt(grid.viewport()->height() - 1);
+    std::printf("the scroll bar's end (last row drawn %s): %.3f s (cpu %.3f s)\n",
+                numeroDeFila(f, baix < 0 ? f.dcRebuts().rowCount() - 1 : baix).toUtf8().constData(), t.segons(),
+                t.cpu());
+    t.restart();
+    barra.setValue(barra.maximum() / 2);
+    grid.viewport()->repaint();
+    std::printf("the scroll bar's middle (row %d, receipt %s): %.3f s (cpu %.3f s)\n", grid.rowAt(0),
+                numeroDeFila(f, grid.rowAt(0)).toUtf8().constData(), t.segons(), t.cpu());
+    std::fflush(stdout);
+    return alFinal && final <= kLimitPantallaS;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The window is drawn offscreen unless a display is asked for.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const int rebuts = argc > 1 ? std::atoi(argv[1]) : 1000000;
     const int socis = argc > 2 ? std::atoi(argv[2]) : 20000;
     QTemporaryDir dir;
@@ -169,6 +243,7 @@ int main(int argc, char** argv) {
     std::printf("first screen by Cognom1: %.3f s (cpu %.3f s); ratio to by number %.2f\n", perCognom, cpu,
                 perCognom / perNumero);
     std::fflush(stdout);
+    dins &= finestra(path);
 
     // "Marcar Tots" keeps the filter; the first action reads its keys.
     Rellotge t;

@@ -10,6 +10,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "billing/frm_cbanc.h"
@@ -135,6 +136,10 @@ GraellaRebuts::GraellaRebuts(QWidget* parent) : QTableView(parent) {
     setWordWrap(false);
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    // Dragging the scroll bar moves the list where it is let go: a page far
+    // from both ends of a long list takes a while to read, and reading one
+    // at every step of the drag would hold the thumb back.
+    verticalScrollBar()->setTracking(false);
 }
 
 void GraellaRebuts::paintEvent(QPaintEvent* event) {

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -319,15 +320,17 @@ void frmLlista::disposa() {
     // The grid as wide as its columns and a margin; the window a little wider,
     // within the screen (the grid scrolls beyond it). Columns widened for
     // their titles or values count as they are shown.
-    const int columnes = std::max(pixels(static_cast<double>(ampladaTotal_)), grdLlista->horizontalHeader()->length());
-    const int grid = columnes + pixels(250);
-    int width = columnes + pixels(500);
+    const int columnes = grdLlista->horizontalHeader()->length() + grdLlista->verticalScrollBar()->sizeHint().width() +
+                         2 * grdLlista->frameWidth();
+    const int grid = std::max(pixels(static_cast<double>(ampladaTotal_) + 250), columnes);
+    int width = grid + pixels(250);
     int height = 480;
     if (const QScreen* pantalla = screen()) {
         width = std::min(width, pantalla->availableGeometry().width());
         height = std::min(height, pantalla->availableGeometry().height());
     }
-    grdLlista->setMinimumWidth(std::min(grid, width - 20));
+    // Narrower only where the screen cuts the window.
+    grdLlista->setMinimumWidth(width < grid + pixels(250) ? width - 20 : grid);
     resize(width, height);
     CentrarForm(*this);
 }

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -440,5 +441,8 @@ TEST_F(FrmLlistaTest, EveryColumnShowsItsTitleAndValuesWholeAndTheWindowHoldsThe
     EXPECT_EQ(frm->datLlistaRS().headerData(0, Qt::Horizontal).toString(), "Tarja assignada");
     EXPECT_TRUE(test::ColumnesLlegibles(*frm->grdLlista));
     EXPECT_GE(frm->grdLlista->columnWidth(2), 3000 * frm->grdLlista->logicalDpiX() / 1440);
-    EXPECT_GE(frm->grdLlista->minimumWidth(), frm->grdLlista->horizontalHeader()->length());
+    // Room for every column beside the scroll bar a long list shows.
+    EXPECT_GE(frm->grdLlista->minimumWidth(), frm->grdLlista->horizontalHeader()->length() +
+                                                  frm->grdLlista->verticalScrollBar()->sizeHint().width() +
+                                                  2 * frm->grdLlista->frameWidth());
 }
