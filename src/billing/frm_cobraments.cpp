@@ -447,11 +447,13 @@ void frmCobraments::obreLlista(const FiltreCobraments& filtre, CamiRebuts cami) 
     // there, never the rows in between.
     const ConsultaCobraments inversa = ConsultaGraellaCobraments(filtre, CampOrdenacio, !OrdreDescendent, cami);
     // The count the grid takes as its length and its first page are read
-    // together, so they agree while other stations write.
-    Transaction lectura(context_.Connexio);
+    // together, so they agree while other stations write (inside a caller's
+    // transaction they are already).
+    std::optional<Transaction> lectura;
+    if (!context_.Connexio.inTransaction()) lectura.emplace(context_.Connexio);
     const SumaCobraments suma = SumaFiltre(context_.Connexio, filtre, cami);
     dcRebuts_->obre(consulta.sql, consulta.parametres, {inversa.sql, suma.quants});
-    lectura.commit();
+    if (lectura) lectura->commit();
     quantsMostrats_ = suma.quants;
     lblSuma->setText(TextSuma(suma));
 }
@@ -509,7 +511,8 @@ std::vector<ClauRebut> frmCobraments::clausDeFiles(const QItemSelection& files) 
         dalt = std::max(dalt, presa + 1);
         if (dalt > baix) continue;
         presa = baix;
-        // A span over rows not read (Shift with Ctrl+End) is read in one go.
+        // A span over rows not read (a Shift+click far from the rows shown
+        // before) is read in one go.
         for (const std::vector<Value>& clau : dcRebuts_->valors(dalt, baix, {kColumnaSerie, kColumnaNumFactura}))
             if (!clau[1].isNull()) claus.push_back({clau[0].toString(), clau[1].toString()});
     }

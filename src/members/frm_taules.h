@@ -2,9 +2,10 @@
 // one of the small tables that members and billing refer to: fee types,
 // member types, the fee of each pair of them, payment forms, the car park's
 // billing banks and the bank directory. A changed row is written when the
-// user leaves it, the tab or the window. The fee table is kept complete by
-// the writes of the two type grids (members/tipus_auxiliars.h), and in its own
-// grid only amounts change. Without write access every grid only shows.
+// user leaves it, the tab or the window; a new row also with Enter or Down,
+// which opens the next add line. The fee table is kept complete by the writes
+// of the two type grids (members/tipus_auxiliars.h), and in its own grid only
+// amounts change. Without write access every grid only shows.
 #pragma once
 
 #include <QTabWidget>
