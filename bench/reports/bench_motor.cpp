@@ -3,7 +3,9 @@
 // same texts drawn straight onto a QPdfWriter in the same run (what drawing
 // alone costs). Prints pages per second for both and their ratio, and the
 // process's peak memory after a job of 300 receipts and after one of 3,000:
-// the engine keeps one page at a time, so the peak should hardly move.
+// the engine keeps one page at a time, so the peak should hardly move. Each
+// time is given as elapsed and as the process's CPU time: on a busy machine
+// the second is the fairer measure of the ratio.
 //
 //   build/bench/reports/bench_motor [receipts]
 #include <QDir>
@@ -16,6 +18,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <sqlite3.h>
 
 #include "data/connection_string.h"
@@ -30,6 +33,13 @@
 using namespace orvalda;
 
 namespace {
+
+// The CPU time the process has used, in seconds.
+double TempsCpu() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+}
 
 long PicMemoriaKb() {
     QFile f(QStringLiteral("/proc/self/status"));
@@ -134,17 +144,22 @@ int main(int argc, char** argv) {
     Rebuts(context.Connexio, n, QStringLiteral("ANNA"));
     QElapsedTimer rellotge;
     rellotge.start();
+    double cpu = TempsCpu();
     if (!ImprimeixInforme(context, QStringLiteral("DocRebut"), filtre, filtre)) return 1;
     const double motor = rellotge.elapsed() / 1000.0;
+    const double cpuMotor = TempsCpu() - cpu;
     const long picGran = PicMemoriaKb();
     const qint64 midaMotor = QFileInfo(darrer).size();
 
+    cpu = TempsCpu();
     const double directe = DirectePdf(context.Connexio, dir.filePath("directe.pdf"));
+    const double cpuDirecte = TempsCpu() - cpu;
     std::printf("receipts: %d\n", n);
-    std::printf("engine: %.2f s, %.0f pages/s, PDF %lld KB\n", motor, n / motor, static_cast<long long>(midaMotor / 1024));
-    std::printf("straight QPdfWriter: %.2f s, %.0f pages/s, PDF %lld KB\n", directe, n / directe,
+    std::printf("engine: %.2f s (CPU %.2f s), %.0f pages/s, PDF %lld KB\n", motor, cpuMotor, n / motor,
+                static_cast<long long>(midaMotor / 1024));
+    std::printf("straight QPdfWriter: %.2f s (CPU %.2f s), %.0f pages/s, PDF %lld KB\n", directe, cpuDirecte, n / directe,
                 static_cast<long long>(QFileInfo(dir.filePath("directe.pdf")).size() / 1024));
-    std::printf("engine / straight time: %.2f\n", motor / directe);
+    std::printf("engine / straight time: %.2f (CPU %.2f)\n", motor / directe, cpuMotor / cpuDirecte);
     std::printf("peak memory after %d receipts: %ld KB; after %d: %ld KB\n", n / 10, picPetit, n, picGran);
     return 0;
 }
