@@ -72,7 +72,7 @@ void Rebuts(Connection& c, int n, const QString& marca) {
 }
 
 // The same texts at the same places, drawn straight onto a PDF.
-double DirectePdf(Connection& c, const QString& fitxer) {
+[[gnu::noinline]] double DirectePdf(Connection& c, const QString& fitxer) {
     QElapsedTimer rellotge;
     rellotge.start();
     QPdfWriter pdf(fitxer);

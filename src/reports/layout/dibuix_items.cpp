@@ -160,11 +160,14 @@ QRectF DibuixaCodiBarresItem(SuperficieMm& superficie, const FormatTexte& format
     double inici = IniciTexte(format, ample, x1);
     inici = superficie.Mm(QPointF(superficie.Pixel(QPointF(inici, top)))).x();
     double bx = inici + kZonaSilenci * modul;
+    std::vector<QRectF> barresMm;
+    barresMm.reserve(barres.size() / 2 + 1);
     for (size_t i = 0; i < barres.size(); ++i) {
         const double w = barres[i] * modul;
-        if (i % 2 == 0) superficie.Ple(QPointF(bx, top), QPointF(bx + w, top + kAltBarresMm), format.color);
+        if (i % 2 == 0) barresMm.push_back(QRectF(QPointF(bx, top), QPointF(bx + w, top + kAltBarresMm)));
         bx += w;
     }
+    superficie.Ple(barresMm, format.color);
     const double ampleText = superficie.AmpleText(text);
     const double altText = superficie.AltText(text);
     superficie.Posicio = QPointF(inici + (ample - ampleText) / 2, top + kAltBarresMm);

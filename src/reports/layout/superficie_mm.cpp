@@ -89,31 +89,53 @@ void SuperficieMm::Ple(const QPointF& a, const QPointF& b, const QColor& color) 
     p->fillRect(r, color);
 }
 
+const QFontMetricsF& SuperficieMm::Metrica(QPaintDevice* device) const {
+    // A device is known by its address and resolution: a picture box's image
+    // may be made again at the same address.
+    const int dpi = device ? device->logicalDpiX() * 100000 + device->logicalDpiY() : 0;
+    if (!metrica_ || dispositiuMetrica_ != device || dpiMetrica_ != dpi || !(fontMetrica_ == Font)) {
+        metrica_.emplace(device ? QFontMetricsF(Font, device) : QFontMetricsF(Font));
+        fontMetrica_ = Font;
+        dispositiuMetrica_ = device;
+        dpiMetrica_ = dpi;
+    }
+    return *metrica_;
+}
+
+void SuperficieMm::Ple(const std::vector<QRectF>& rectangles, const QColor& color) {
+    if (rectangles.empty()) return;
+    std::vector<QRect> pixels;
+    pixels.reserve(rectangles.size());
+    for (const QRectF& r : rectangles) pixels.push_back(QRect(Pixel(r.topLeft()), Pixel(r.bottomRight())).normalized());
+    const Pintor p(*this);
+    // As fillRect covers them: the rectangles' pixels, no outline.
+    p->save();
+    p->setPen(Qt::NoPen);
+    p->setBrush(color);
+    p->drawRects(pixels.data(), static_cast<int>(pixels.size()));
+    p->restore();
+}
+
 void SuperficieMm::Imprimeix(const QString& text) {
     const Pintor p(*this);
     p->setFont(Font);
     p->setPen(ForeColor);
-    const QFontMetricsF metrica(Font, p->device());
     const QPoint origen = Pixel(Posicio);
-    p->drawText(QPointF(origen.x(), origen.y() + metrica.ascent()), text);
+    p->drawText(QPointF(origen.x(), origen.y() + Metrica(p->device()).ascent()), text);
     Posicio = QPointF(mm_.left(), Posicio.y() + AltText(text));
 }
 
 double SuperficieMm::AmpleText(const QString& text) const {
     const double sx = PixelsPerMmX();
     if (sx == 0) return 0;
-    QPaintDevice* d = prestat_ ? prestat_->device() : dispositiu_;
-    const QFontMetricsF metrica = d ? QFontMetricsF(Font, d) : QFontMetricsF(Font);
-    return metrica.horizontalAdvance(text) / sx;
+    return Metrica(prestat_ ? prestat_->device() : dispositiu_).horizontalAdvance(text) / sx;
 }
 
 double SuperficieMm::AltText(const QString& text) const {
     const double sy = PixelsPerMmY();
     if (sy == 0) return 0;
-    QPaintDevice* d = prestat_ ? prestat_->device() : dispositiu_;
-    const QFontMetricsF metrica = d ? QFontMetricsF(Font, d) : QFontMetricsF(Font);
     const int linies = static_cast<int>(text.count(QLatin1Char('\n'))) + 1;
-    return metrica.height() * linies / sy;
+    return Metrica(prestat_ ? prestat_->device() : dispositiu_).height() * linies / sy;
 }
 
 void SuperficieMm::PintaImatge(const QImage& imatge, const QRectF& desti, const QRectF& origen) {

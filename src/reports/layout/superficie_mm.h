@@ -12,11 +12,14 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <Qt>
+#include <optional>
+#include <vector>
 
 class QImage;
 class QPainter;
@@ -63,6 +66,8 @@ public:
     void Linia(const QPointF& a, const QPointF& b, const QColor& color);
     void Rectangle(const QPointF& a, const QPointF& b, const QColor& color);  // outline only
     void Ple(const QPointF& a, const QPointF& b, const QColor& color);        // filled, no outline
+    // Many filled rectangles of one colour (corners in millimetres), drawn at once.
+    void Ple(const std::vector<QRectF>& rectangles, const QColor& color);
     // Prints a text at the text position with the font and the ink colour;
     // the position moves to the start of the next line (x to the left edge).
     void Imprimeix(const QString& text);
@@ -75,6 +80,14 @@ public:
 
 private:
     class Pintor;
+    // The metrics of `Font` on the device drawn on, kept while both stay
+    // the same: building them asks the font database every time.
+    const QFontMetricsF& Metrica(QPaintDevice* device) const;
+    mutable std::optional<QFontMetricsF> metrica_;
+    mutable QFont fontMetrica_;
+    mutable QPaintDevice* dispositiuMetrica_ = nullptr;
+    mutable int dpiMetrica_ = 0;
+
     QPaintDevice* dispositiu_ = nullptr;
     QPainter* prestat_ = nullptr;
     QRectF mm_{0, 0, 1, 1};
