@@ -84,7 +84,7 @@ void Connection::createFile(const QString& path, const QString& password) {
     sqlite3_close(db);
 }
 
-void Connection::open(const QString& connectionString) {
+void Connection::open(const QString& connectionString, FileUse use) {
     close();
     const ConnectionString parts = ConnectionString::parse(connectionString);
     const QString file = parts.dataSource;
@@ -149,6 +149,7 @@ void Connection::open(const QString& connectionString) {
 
     db_ = db;
     lock_ = std::move(lock);
+    use_ = use;
     connectionString_ = connectionString;
     dataFile_ = file;
 }
@@ -158,7 +159,9 @@ void Connection::close() {
         sqlite3_close_v2(db_);
         db_ = nullptr;
     }
-    lock_.release();
+    if (use_ == FileUse::ThisConnectionOnly) lock_.releaseRemoving();
+    else lock_.release();
+    use_ = FileUse::Shared;
 }
 
 jet::Translation Connection::translate(const QString& sql) const {

@@ -43,9 +43,17 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
+    // Who works on the file. Stations share the data file through its lock
+    // file, which therefore stays when a connection closes: removing it
+    // while another station may be opening it could leave two stations
+    // locking two different files. A file only this connection works on (a
+    // report export or import) has its lock file removed at close, when no
+    // one else holds it then.
+    enum class FileUse { Shared, ThisConnectionOnly };
+
     // Throws Error: 0x80004005 for a missing or unreadable file or one held
     // exclusively elsewhere, 0x80040E4D for a wrong password or not a database.
-    void open(const QString& connectionString);
+    void open(const QString& connectionString, FileUse use = FileUse::Shared);
     void close();
     bool isOpen() const { return db_ != nullptr; }
 
@@ -128,6 +136,7 @@ private:
     QString connectionString_;
     QString dataFile_;
     LockFile lock_;
+    FileUse use_ = FileUse::Shared;
     mutable int callDepth_ = 0;  // nesting of Call scopes, for the debug check
 };
 

@@ -59,6 +59,28 @@ int openLockFile(const QByteArray& path, const QByteArray& dataFile, int& error)
     return -1;
 }
 
+// Whether `path` still names the file open as `fd`: false once it has been
+// removed, or removed and made again, since it was opened.
+bool namesFile(int fd, const QByteArray& path) {
+    struct stat open {};
+    struct stat named {};
+    if (::fstat(fd, &open) != 0 || ::stat(path.constData(), &named) != 0) return false;
+    return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+struct flock firstByte(short type) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 1;
+    return lock;
+}
+
+// Opening and locking are two steps: a lock file removed between them is
+// opened again, a few times at most.
+constexpr int kLockAttempts = 5;
+
 }  // namespace
 
 QString LockFile::pathFor(const QString& dataFile) { return dataFile + QStringLiteral(".lock"); }
@@ -68,6 +90,7 @@ LockFile& LockFile::operator=(LockFile&& other) noexcept {
         release();
         fd_ = other.fd_;
         other.fd_ = -1;
+        path_ = std::move(other.path_);
         why_ = std::move(other.why_);
     }
     return *this;
@@ -78,32 +101,42 @@ LockFile::Outcome LockFile::acquire(const QString& dataFile, Mode mode) {
     why_.clear();
     const QString lockPath = pathFor(dataFile);
     const QByteArray path = QFile::encodeName(lockPath);
-    int error = 0;
-    const int fd = openLockFile(path, QFile::encodeName(dataFile), error);
-    const bool writable = fd >= 0 && (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDWR;
-    if (fd < 0 || (mode == Mode::Exclusive && !writable)) {
-        if (fd >= 0) ::close(fd);
-        why_ = QStringLiteral("No se puede escribir el archivo de bloqueo '%1': %2.")
-                   .arg(lockPath, QString::fromLocal8Bit(std::strerror(error)));
-        return Outcome::Unavailable;
-    }
+    for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+        int error = 0;
+        const int fd = openLockFile(path, QFile::encodeName(dataFile), error);
+        const bool writable = fd >= 0 && (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDWR;
+        if (fd < 0 || (mode == Mode::Exclusive && !writable)) {
+            if (fd >= 0) ::close(fd);
+            why_ = QStringLiteral("No se puede escribir el archivo de bloqueo '%1': %2.")
+                       .arg(lockPath, QString::fromLocal8Bit(std::strerror(error)));
+            return Outcome::Unavailable;
+        }
 
-    struct flock lock {};
-    lock.l_type = mode == Mode::Shared ? F_RDLCK : F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
-    lock.l_len = 1;
-    if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
-        error = errno;
-        ::close(fd);
-        if (error == EAGAIN || error == EACCES) return Outcome::InUse;
-        // A file system that keeps no locks cannot tell who has the file open.
-        why_ = QStringLiteral("No se puede bloquear el archivo de bloqueo '%1': %2.")
-                   .arg(lockPath, QString::fromLocal8Bit(std::strerror(error)));
-        return Outcome::Unavailable;
+        struct flock lock = firstByte(mode == Mode::Shared ? F_RDLCK : F_WRLCK);
+        if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+            error = errno;
+            // A holder removing the file as it closed is no holder.
+            const bool removed = !namesFile(fd, path);
+            ::close(fd);
+            if ((error == EAGAIN || error == EACCES) && removed) continue;
+            if (error == EAGAIN || error == EACCES) return Outcome::InUse;
+            // A file system that keeps no locks cannot tell who has the file open.
+            why_ = QStringLiteral("No se puede bloquear el archivo de bloqueo '%1': %2.")
+                       .arg(lockPath, QString::fromLocal8Bit(std::strerror(error)));
+            return Outcome::Unavailable;
+        }
+        // Locked, but on the file the path names now? One removed meanwhile
+        // is seen by no one else.
+        if (!namesFile(fd, path)) {
+            ::close(fd);
+            continue;
+        }
+        fd_ = fd;
+        path_ = path;
+        return Outcome::Held;
     }
-    fd_ = fd;
-    return Outcome::Held;
+    why_ = QStringLiteral("El archivo de bloqueo '%1' se ha borrado una y otra vez mientras se bloqueaba.").arg(lockPath);
+    return Outcome::Unavailable;
 }
 
 void LockFile::release() {
@@ -111,6 +144,16 @@ void LockFile::release() {
         ::close(fd_);
         fd_ = -1;
     }
+    path_.clear();
+}
+
+void LockFile::releaseRemoving() {
+    if (fd_ < 0) return;
+    // Removed while held alone: whoever opened it meanwhile and locks it
+    // afterwards finds it gone and makes a new one.
+    struct flock alone = firstByte(F_WRLCK);
+    if (::fcntl(fd_, F_OFD_SETLK, &alone) == 0 && namesFile(fd_, path_)) ::unlink(path_.constData());
+    release();
 }
 
 }  // namespace orvalda

@@ -7,8 +7,14 @@
 // writable by every user that can write the data file, and a station that
 // may only read it still takes its shared lock (read locks need no write
 // access). Sole use is never granted on a lock that is not really held.
+//
+// A lock is held only on the file its path names when the lock is taken: a
+// lock file removed or replaced between opening and locking is opened again,
+// so a holder that removes its lock file (releaseRemoving) never leaves two
+// holders on two different files.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace orvalda {
@@ -28,17 +34,23 @@ public:
     ~LockFile() { release(); }
     LockFile(const LockFile&) = delete;
     LockFile& operator=(const LockFile&) = delete;
-    LockFile(LockFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    LockFile(LockFile&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) { other.fd_ = -1; }
     LockFile& operator=(LockFile&& other) noexcept;
 
     Outcome acquire(const QString& dataFile, Mode mode);
     void release();
+    // Releases the lock and removes the lock file when nobody else holds it
+    // (it can be taken exclusively). Only for a file that no station shares
+    // through it: a program that does not check what it locked, as older
+    // ones did not, could be left holding a lock file no one else sees.
+    void releaseRemoving();
     bool held() const { return fd_ >= 0; }
     // The system's reason the last acquire gave Unavailable.
     const QString& why() const { return why_; }
 
 private:
     int fd_ = -1;
+    QByteArray path_;  // the lock file's, while held
     QString why_;
 };
 

@@ -229,7 +229,7 @@ void frmImportarInformes::selecciona() {
 
     tancaAltra();
     try {
-        altra_.open(FormaCadenaConnexio(info.absoluteFilePath(), QString()));
+        altra_.open(FormaCadenaConnexio(info.absoluteFilePath(), QString()), Connection::FileUse::ThisConnectionOnly);
     } catch (const Error&) {
         missatge(kErrorObrintBaseDades);
         return;

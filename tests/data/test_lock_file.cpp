@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <atomic>
 #include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 #include "data/lock_file.h"
 #include "support/test_context.h"
@@ -70,4 +73,77 @@ TEST(LockFile, SharedHoldersAndTheExclusiveOneExcludeEachOther) {
     b.release();
     EXPECT_EQ(alone.acquire(data, LockFile::Mode::Exclusive), LockFile::Outcome::Held);
     EXPECT_EQ(a.acquire(data, LockFile::Mode::Shared), LockFile::Outcome::InUse);
+}
+
+// A lock file goes only as its last holder leaves it, and only when that
+// holder asks: the data file's, which stations share, is released and kept.
+TEST(LockFile, ALockFileGoesOnlyWithItsLastHolderAskingForIt) {
+    TestContext t;
+    const QString data = t.makeDatabase();
+    const QString lock = LockFile::pathFor(data);
+    {
+        LockFile kept;
+        ASSERT_EQ(kept.acquire(data, LockFile::Mode::Shared), LockFile::Outcome::Held);
+        kept.release();
+        EXPECT_TRUE(QFile::exists(lock)) << "released";
+    }
+    LockFile a, b, alone;
+    ASSERT_EQ(a.acquire(data, LockFile::Mode::Shared), LockFile::Outcome::Held);
+    ASSERT_EQ(b.acquire(data, LockFile::Mode::Shared), LockFile::Outcome::Held);
+    a.releaseRemoving();
+    EXPECT_FALSE(a.held());
+    EXPECT_TRUE(QFile::exists(lock)) << "another holder is left";
+    EXPECT_EQ(alone.acquire(data, LockFile::Mode::Exclusive), LockFile::Outcome::InUse);
+    b.releaseRemoving();
+    EXPECT_FALSE(QFile::exists(lock)) << "the last holder left";
+    // Made again by the next one.
+    ASSERT_EQ(alone.acquire(data, LockFile::Mode::Exclusive), LockFile::Outcome::Held);
+    EXPECT_TRUE(QFile::exists(lock));
+    EXPECT_EQ(a.acquire(data, LockFile::Mode::Shared), LockFile::Outcome::InUse);
+    alone.releaseRemoving();
+    EXPECT_FALSE(QFile::exists(lock));
+}
+
+// Holders that remove the lock file as they leave, and a holder that wants
+// the file alone, all at once: whenever the one alone holds it, no other
+// holder believes it holds a lock (as it would, locking a lock file removed
+// between its opening and its locking). The race is hit by chance, so the
+// holders are many and hold a while; a lock taken without checking what it
+// locked fails here in most runs.
+TEST(LockFile, HoldersRemovingItNeverLeaveTwoHoldersOnTwoFiles) {
+    TestContext t;
+    const QString data = t.makeDatabase();
+    constexpr int kRounds = 3000;
+    std::atomic<int> sharing{0};
+    std::atomic<int> overlaps{0};
+    std::atomic<int> alone{0};
+    std::atomic<bool> done{false};
+    std::vector<std::thread> holders;
+    for (int h = 0; h < 8; ++h) {
+        holders.emplace_back([&] {
+            LockFile lock;
+            for (int i = 0; i < kRounds; ++i) {
+                if (lock.acquire(data, LockFile::Mode::Shared) != LockFile::Outcome::Held) continue;
+                ++sharing;
+                for (int spin = 0; spin < 2000; ++spin) (void)alone.load();
+                --sharing;
+                lock.releaseRemoving();
+            }
+        });
+    }
+    std::thread sole([&] {
+        LockFile lock;
+        while (!done) {
+            if (lock.acquire(data, LockFile::Mode::Exclusive) != LockFile::Outcome::Held) continue;
+            ++alone;
+            for (int spin = 0; spin < 50; ++spin)
+                if (sharing.load() != 0) ++overlaps;
+            lock.release();
+        }
+    });
+    for (std::thread& holder : holders) holder.join();
+    done = true;
+    sole.join();
+    EXPECT_EQ(overlaps.load(), 0);
+    EXPECT_GT(alone.load(), 0);
 }

@@ -216,6 +216,38 @@ TEST(Sharing, SoleUseIsRefusedWhileAnotherStationHasTheFileOpen) {
     EXPECT_EQ(count(path, "", "SELECT count(*) FROM Moviments WHERE Estacio <> 'PREVI'"), 3);
 }
 
+// A connection to a file of its own (a report export) removes the lock file
+// as it closes, but never while another station has the file open: that
+// station stays seen by sole use. The data file's lock file is never removed.
+TEST(Sharing, ALockFileRemovedAtCloseNeverHidesAnotherStation) {
+    TestContext t;
+    const QString path = fitxerCompartit(t);
+    const QString cs = FormaCadenaConnexio(path, "");
+    const QString lock = LockFile::pathFor(path);
+    StationProcess other(kDriver);
+    ASSERT_EQ(other.command("open " + cs), "ok");
+    {
+        Connection own;
+        own.open(cs, Connection::FileUse::ThisConnectionOnly);
+        own.close();
+    }
+    EXPECT_TRUE(QFile::exists(lock));
+    EXPECT_FALSE(ComprovaUsExclusiu(t.context, cs));
+    ASSERT_EQ(other.command("close"), "ok");
+    EXPECT_TRUE(QFile::exists(lock)) << "the other station's connection keeps it";
+
+    Connection own;
+    own.open(cs, Connection::FileUse::ThisConnectionOnly);
+    ASSERT_EQ(other.command("open " + cs), "ok");
+    own.close();
+    EXPECT_FALSE(ComprovaUsExclusiu(t.context, cs));
+    ASSERT_EQ(other.command("close"), "ok");
+    own.open(cs, Connection::FileUse::ThisConnectionOnly);
+    own.close();
+    EXPECT_FALSE(QFile::exists(lock)) << "closed by its last holder";
+    EXPECT_TRUE(ComprovaUsExclusiu(t.context, cs));
+}
+
 // A station of another user of the system (the tests run as the superuser in
 // CI) is seen by sole use like any other; the file keeps the mode and group
 // that let both users write it through a compaction; a lock file left

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include "data/lock_file.h"
 #include "forms/model_consulta.h"
 #include "reports/frm_importar_informes.h"
 #include "reports/informes_fixture.h"
@@ -345,7 +346,10 @@ TEST_F(ImportarTest, ExportIntoANewFileMadeFromTheModelThenImportBack) {
     EXPECT_EQ(t.dialogs.messages().back(), "S'han exportat 2 informes amb èxit");
     EXPECT_EQ(t.dialogs.calls().back().icon(), msg::Information);
     EXPECT_EQ(f->pbInformes->value(), 2);
+    EXPECT_TRUE(QFile::exists(LockFile::pathFor(nou)));
     f->Sortir_Click();
+    // The exported file was this window's alone: no lock file stays beside it.
+    EXPECT_FALSE(QFile::exists(LockFile::pathFor(nou)));
 
     // Back into the working file: both exist, one is declined.
     t.dialogs.clear();
@@ -368,6 +372,9 @@ TEST_F(ImportarTest, ExportIntoANewFileMadeFromTheModelThenImportBack) {
                                                           "S'ha importat 1 informe amb èxit"}));
     EXPECT_EQ(FilesInforme(fitxer, "A"), FilesInforme(nou, "A"));
     EXPECT_EQ(db().scalar("Select Descripcio From ImpressionsDefinicioGeneral Where Clau = 'B'").toString(), "Canviat");
+    g->Sortir_Click();
+    EXPECT_FALSE(QFile::exists(LockFile::pathFor(nou)));
+    EXPECT_TRUE(QFile::exists(LockFile::pathFor(fitxer))) << "the working file's is shared";
 }
 
 TEST_F(ImportarTest, AReorderedFileImportsAndAShortOneIsRefusedLeavingTheReport) {
