@@ -36,6 +36,7 @@ void DibuixaImatgeEnCampPagina(Redibuix& r, const Recordset& fila, const QRectF&
 
 // A text item with the sample its level's columns give, in its font, framed
 // (black on the page, in its colour in bodies) and listed; returns its box.
+// A barcode field shows its sample as bars, as it prints.
 // `x1` anchors a single-line text; a composite one fills from its left (`x1`
 // on the page, the anchored start in bodies) to `x2`, from `top` down to
 // `baix`, or just below its last line when `baix` is 0.
