@@ -33,6 +33,7 @@
 #include "upgrade/actualitzar.h"
 #include "upgrade/frm_buida.h"
 #include "upgrade/frm_sql.h"
+#include "upgrade/script_interromput.h"
 
 namespace orvalda {
 namespace {
@@ -127,6 +128,9 @@ Serveis ServeisDelPrograma() {
         finestra.NomSQL = nomSQL;
         finestra.CanviVersions = false;
         context.dialogs.showModal(finestra);
+    };
+    serveis.AvisaScriptsInterromputs = [](Context& context) {
+        AvisaScriptsInterromputs(context, context.programFolder);
     };
 
     // The update search keeps what it found for the whole run; the update

@@ -23,12 +23,17 @@ qsizetype runOneByOne(Connection& connection, const std::vector<QString>& comman
     for (qsizetype i = 0; i < total; ++i) {
         if (observer.progress) observer.progress(i, total);
         const QString& command = commands[static_cast<size_t>(i)];
+        // Inside a transaction the count goes with it: kept if this command
+        // (a COMMIT) or a later one commits it, undone if it is rolled back.
+        if (observer.committing && connection.inTransaction()) observer.committing(i + 1);
         try {
             connection.execute(command);
         } catch (const Error& error) {
             ++failures;
             if (observer.failed) observer.failed(command, error);
         }
+        // A command that committed on its own, or ended a transaction.
+        if (observer.committing && !connection.inTransaction()) observer.committing(i + 1);
     }
     if (observer.progress) observer.progress(total, total);
     return failures;
@@ -84,6 +89,7 @@ qsizetype runGroupedCommands(Connection& connection, const std::vector<QString>&
             fail(commands[j], error);
         }
         turn.released();
+        if (observer.committing) observer.committing(static_cast<qsizetype>(j) + 1);
     };
     std::vector<size_t> uncommitted;  // commands applied since the last commit
     // When the engine drops a group by itself (a failed commit, a full disk),
@@ -94,9 +100,11 @@ qsizetype runGroupedCommands(Connection& connection, const std::vector<QString>&
         for (const size_t j : uncommitted) alone(j);
         uncommitted.clear();
     };
+    qsizetype ran = 0;  // commands run so far, refused ones included
     const auto endGroup = [&] {
         if (connection.inTransaction()) {
             try {
+                if (observer.committing) observer.committing(ran);
                 connection.commit();
                 uncommitted.clear();
                 turn.released();
@@ -134,6 +142,7 @@ qsizetype runGroupedCommands(Connection& connection, const std::vector<QString>&
                 fail(command, error);
             }
         }
+        ran = i + 1;
         if (!connection.inTransaction() || turn.due()) endGroup();
     }
     endGroup();

@@ -26,6 +26,14 @@ struct CommandObserver {
     std::function<void(qsizetype done, qsizetype total)> progress;
     // For each command the file refused.
     std::function<void(const QString& command, const Error& error)> failed;
+    // The first `done` commands are to stay: called inside the transaction
+    // that will commit them (just before the run's commit, or before each
+    // command inside a transaction the script began itself), or right after
+    // commands that committed on their own. What it writes on the connection
+    // commits with them, so a record of the run kept there is never ahead of
+    // or behind the file, whenever the run stops (but for the instant after
+    // a command that commits on its own). It must not throw.
+    std::function<void(qsizetype done)> committing;
 };
 
 // Whether a script steers its own transactions, or does what cannot run

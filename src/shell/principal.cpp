@@ -117,7 +117,9 @@ bool Principal::arrencaAmbLaBase() {
         }
     }
 
-    // 10. The one-time script, at every start where it is present.
+    // 10. The one-time script, at every start where it is present; first, an
+    //     earlier run that was cut off is told.
+    if (serveis_.AvisaScriptsInterromputs) serveis_.AvisaScriptsInterromputs(context_);
     const QString script = context_.programFolder + QStringLiteral("/Canvis.SQL");
     if (QFileInfo(script).isFile() && serveis_.ExecutaScript) serveis_.ExecutaScript(context_, script);
 

@@ -60,6 +60,8 @@ struct Serveis {
     // The script window: runs the file one command per line on the shared
     // connection, then removes it.
     std::function<void(Context&, const QString& nomSQL)> ExecutaScript;
+    // Tells of a run of an earlier script that stopped half-way.
+    std::function<void(Context&)> AvisaScriptsInterromputs;
     // Fills the program's list of printers.
     std::function<void(Context&)> InicialitzaImpressores;
     // Looks for updates on the web, showing its own messages.

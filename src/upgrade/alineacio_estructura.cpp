@@ -16,7 +16,7 @@ namespace {
 const QString CRLF = QStringLiteral("\r\n");
 
 // A schema rowset read once; its fields found by name in any case.
-struct Llista {
+struct LlistaEsquema {
     SchemaRowset rs;
 
     int camp(const QString& nom) const {
@@ -29,7 +29,7 @@ struct Llista {
     QString text(size_t fila, int camp) const { return valor(fila, camp).toString(); }
 };
 
-Llista llegeix(Connection& connexio, int schema) { return Llista{schemaRowset(connexio, schema)}; }
+LlistaEsquema llegeix(Connection& connexio, int schema) { return LlistaEsquema{schemaRowset(connexio, schema)}; }
 
 // A user table: exact comparisons, as the model names its own tables.
 bool esTaulaUsuari(const QString& tipus, const QString& nom) {
@@ -39,7 +39,7 @@ bool esTaulaUsuari(const QString& tipus, const QString& nom) {
 
 // The rows of one table, in the rowset's order: filtered in code, so a name
 // with an apostrophe is compared like any other.
-std::vector<size_t> filesDe(const Llista& llista, int campTaula, const QString& taula) {
+std::vector<size_t> filesDe(const LlistaEsquema& llista, int campTaula, const QString& taula) {
     std::vector<size_t> files;
     for (size_t i = 0; i < llista.files(); ++i)
         if (llista.text(i, campTaula) == taula) files.push_back(i);
@@ -56,8 +56,8 @@ QString DefinicioCamp(const ColumnaSchema& columna) {
 }
 
 struct AlineacioEstructura::Instantanies {
-    Llista TaulesBuida, ColumnesBuida, IndexsBuida, ForeignKeysBuida;
-    Llista TaulesBD, ForeignKeysBD, ColumnesBD, IndexsBD;
+    LlistaEsquema TaulesBuida, ColumnesBuida, IndexsBuida, ForeignKeysBuida;
+    LlistaEsquema TaulesBD, ForeignKeysBD, ColumnesBD, IndexsBD;
     QSet<QString> taulesModel;  // the model's user tables, upper case
 };
 
@@ -82,7 +82,7 @@ void AlineacioEstructura::afegeixNota(const QString& text) {
     calRevisioManual_ = true;
 }
 
-static ColumnaSchema columnaDe(const Llista& l, size_t fila) {
+static ColumnaSchema columnaDe(const LlistaEsquema& l, size_t fila) {
     ColumnaSchema c;
     c.nom = l.text(fila, l.camp(QStringLiteral("COLUMN_NAME")));
     c.tipus = static_cast<int>(l.valor(fila, l.camp(QStringLiteral("DATA_TYPE"))).toLong());
@@ -93,7 +93,7 @@ static ColumnaSchema columnaDe(const Llista& l, size_t fila) {
 
 // The model's columns of a table in the order of their positions: every one,
 // also after a gap in the numbers.
-static std::vector<ColumnaSchema> columnesModel(const Llista& l, const QString& taula) {
+static std::vector<ColumnaSchema> columnesModel(const LlistaEsquema& l, const QString& taula) {
     std::vector<size_t> files = filesDe(l, l.camp(QStringLiteral("TABLE_NAME")), taula);
     const int posicio = l.camp(QStringLiteral("ORDINAL_POSITION"));
     std::stable_sort(files.begin(), files.end(),
@@ -122,7 +122,7 @@ void AlineacioEstructura::llegeixInstantanies() {
 }
 
 // The working tables that steps 1 and 2 strip: user tables the model has too.
-static std::vector<QString> taulesBDAlineades(const Llista& taules, const QSet<QString>& model, bool senseDiagrames) {
+static std::vector<QString> taulesBDAlineades(const LlistaEsquema& taules, const QSet<QString>& model, bool senseDiagrames) {
     const int nom = taules.camp(QStringLiteral("TABLE_NAME"));
     const int tipus = taules.camp(QStringLiteral("TABLE_TYPE"));
     std::vector<QString> resultat;
@@ -164,7 +164,7 @@ void AlineacioEstructura::ComparaEstructura() {
 void AlineacioEstructura::pas1() {
     log_.Escriu(QStringLiteral(": Inici fase 2 - Pas 1 - Eliminar Foreign Keys"));
     vista_.taula(QString(), 0, numTaules_);
-    const Llista& fk = snap_->ForeignKeysBD;
+    const LlistaEsquema& fk = snap_->ForeignKeysBD;
     const int taulaFk = fk.camp(QStringLiteral("FK_TABLE_NAME"));
     const int nomFk = fk.camp(QStringLiteral("FK_NAME"));
     const int ordinal = fk.camp(QStringLiteral("ORDINAL"));
@@ -184,7 +184,7 @@ void AlineacioEstructura::pas2() {
     snap_->IndexsBD = llegeix(context_.Connexio, adSchemaIndexes);
     vista_.pas(2);
     vista_.taula(QString(), 0, numTaules_);
-    const Llista& ix = snap_->IndexsBD;
+    const LlistaEsquema& ix = snap_->IndexsBD;
     const int taulaIx = ix.camp(QStringLiteral("TABLE_NAME"));
     const int nomIx = ix.camp(QStringLiteral("Index_Name"));
     int numero = 0;
@@ -205,7 +205,7 @@ void AlineacioEstructura::pas2() {
 }
 
 // The model's user tables in the order the rowset gives them.
-static std::vector<QString> taulesModel(const Llista& taules) {
+static std::vector<QString> taulesModel(const LlistaEsquema& taules) {
     const int nom = taules.camp(QStringLiteral("TABLE_NAME"));
     const int tipus = taules.camp(QStringLiteral("TABLE_TYPE"));
     std::vector<QString> resultat;
@@ -221,7 +221,7 @@ void AlineacioEstructura::pas3() {
     vista_.pas(3);
     vista_.taula(QString(), 0, numTaules_);
 
-    const Llista& bd = snap_->TaulesBD;
+    const LlistaEsquema& bd = snap_->TaulesBD;
     const int nomBD = bd.camp(QStringLiteral("TABLE_NAME"));
     const int tipusBD = bd.camp(QStringLiteral("TABLE_TYPE"));
     int numero = 0;
@@ -299,7 +299,7 @@ void AlineacioEstructura::copiaFiles(const QString& taula, const std::vector<Col
 
 void AlineacioEstructura::alineaColumnes(const QString& taula, const QString& taulaBD) {
     const std::vector<ColumnaSchema> columnes = columnesModel(snap_->ColumnesBuida, taula);
-    const Llista& bd = snap_->ColumnesBD;
+    const LlistaEsquema& bd = snap_->ColumnesBD;
     const std::vector<size_t> filesBD = filesDe(bd, bd.camp(QStringLiteral("TABLE_NAME")), taulaBD);
     const int nomBD = bd.camp(QStringLiteral("Column_Name"));
     const int total = static_cast<int>(columnes.size());
@@ -383,7 +383,7 @@ void AlineacioEstructura::revisaAtributsCamp(const QString& taulaBD, const Colum
 
 // The rows of the model's indexes of one table, and the column list of the
 // index that starts at `i` (moved past its run of rows).
-static QString llistaColumnes(const Llista& ix, const std::vector<size_t>& files, size_t& i, int nomIx, int columna) {
+static QString llistaColumnes(const LlistaEsquema& ix, const std::vector<size_t>& files, size_t& i, int nomIx, int columna) {
     const QString index = ix.text(files[i], nomIx);
     QString llista;
     bool escrita = false;
@@ -407,7 +407,7 @@ void AlineacioEstructura::pas4i5(bool primaryKeys) {
         vista_.pas(5);
     }
     vista_.taula(QString(), 0, numTaules_);
-    const Llista& ix = snap_->IndexsBuida;
+    const LlistaEsquema& ix = snap_->IndexsBuida;
     const int taulaIx = ix.camp(QStringLiteral("TABLE_NAME"));
     const int nomIx = ix.camp(QStringLiteral("INDEX_NAME"));
     const int clau = ix.camp(QStringLiteral("PRIMARY_KEY"));
@@ -440,7 +440,7 @@ void AlineacioEstructura::pas6() {
     log_.Escriu(QStringLiteral(": Inici fase 2 - Pas 6 - Crear Foreign Keys"));
     vista_.pas(6);
     vista_.taula(QString(), 0, numTaules_);
-    const Llista& fk = snap_->ForeignKeysBuida;
+    const LlistaEsquema& fk = snap_->ForeignKeysBuida;
     const int taulaFk = fk.camp(QStringLiteral("FK_TABLE_NAME"));
     const int nomFk = fk.camp(QStringLiteral("FK_NAME"));
     const int columnaFk = fk.camp(QStringLiteral("FK_COLUMN_NAME"));
@@ -481,7 +481,7 @@ void AlineacioEstructura::pas7() {
     log_.Escriu(QStringLiteral(": Inici fase 2 - Pas 7 - Crear Resta Index"));
     vista_.pas(7);
     vista_.taula(QString(), 0, numTaules_);
-    const Llista& ix = snap_->IndexsBuida;
+    const LlistaEsquema& ix = snap_->IndexsBuida;
     const int taulaIx = ix.camp(QStringLiteral("TABLE_NAME"));
     const int nomIx = ix.camp(QStringLiteral("INDEX_NAME"));
     const int clau = ix.camp(QStringLiteral("PRIMARY_KEY"));

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "data/grouped_commands.h"
 #include "forms/guarda_finestra.h"
@@ -12,6 +13,7 @@
 #include "platform/cursor_espera.h"
 #include "upgrade/log_actualitzacio.h"
 #include "upgrade/script_canvis.h"
+#include "upgrade/script_interromput.h"
 #include "moc_frm_sql.cpp"
 
 namespace orvalda {
@@ -108,15 +110,28 @@ void frmSQL::fase() {
 
 QString frmSQL::scriptFile() {
     const QDateTime inici = context_.clock.now();
+    const QString noExecutat = QStringLiteral("\r\nNo s'ha executat cap ordre.");
     // Taken away first: a script that cannot be moved would run again at
-    // every start, so it does not run at all.
-    QString cami;
+    // every start, so it does not run at all. The record of the run is made
+    // before it moves, so a run cut off at any moment is told at the next
+    // start (upgrade/script_interromput.h).
+    const QString cami = DestiScriptApartat(NomSQL, inici);
+    std::optional<ProgresScript> progres;
     std::vector<QString> linies;
     try {
-        cami = ApartaScript(NomSQL, inici);
-        linies = LlegeixScript(cami);
+        progres.emplace(context_.Connexio, FitxerDelScript(cami, kExtensioProgres), cami);
+        ApartaScript(NomSQL, cami);
     } catch (const Error& error) {
-        return error.description() + QStringLiteral("\r\nNo s'ha executat cap ordre.");
+        if (progres) progres->Acaba();
+        return error.description() + noExecutat;
+    }
+    try {
+        linies = LlegeixScript(cami);
+        progres->Linies(static_cast<qint64>(linies.size()));
+    } catch (const Error& error) {
+        // Nothing has run; the moved script stays for the user.
+        progres->Acaba();
+        return error.description() + noExecutat;
     }
 
     TotalComandes = static_cast<qint64>(linies.size());
@@ -125,8 +140,7 @@ QString frmSQL::scriptFile() {
     repinta(true);
 
     LogActualitzacio fallades(context_.clock);
-    fallades.ObreAlPrimerEscrit(QFileInfo(cami).absolutePath() + QLatin1Char('/') + NomScriptApartat(inici) +
-                                QStringLiteral(".log"));
+    fallades.ObreAlPrimerEscrit(FitxerDelScript(cami, QStringLiteral("log")));
     CommandObserver observer;
     observer.progress = [this](qsizetype fetes, qsizetype) {
         ComandesFetes = fetes;
@@ -137,14 +151,24 @@ QString frmSQL::scriptFile() {
         ++fallades_;
         fallades.EscriuError(error, comanda);
     };
+    observer.committing = [&](qsizetype fetes) { progres->Executades(fetes); };
     runGroupedCommands(context_.Connexio, linies, observer);
+    // A transaction the script began and never ended is undone, as closing
+    // the connection would: start-up goes on to the login, which may not wait
+    // while this station holds the data file.
+    if (context_.Connexio.inTransaction()) {
+        context_.Connexio.rollback();
+        ++fallades_;
+        fallades.Escriu(missatges_sql::TransaccioOberta);
+    }
     repinta(true);
     if (fallades.teLinies()) logFallades_ = fallades.cami();
     fallades.Tanca();
 
     // Gone whatever its commands did; its new name never runs again even if
-    // it cannot be deleted.
+    // it cannot be deleted. The record goes last: until then a crash is told.
     QFile::remove(cami);
+    progres->Acaba();
 
     lblMis->setText(fallades_ > 0 ? missatges_sql::Finalitzat + QLatin1Char('\n') + textFallades(fallades_, logFallades_)
                                   : missatges_sql::Finalitzat);

@@ -27,6 +27,9 @@ inline const QString Esperi = QStringLiteral("Esperi mentre es realitza l'actual
 inline const QString Finalitzat = QStringLiteral("Procés finalitzat");
 inline const QString Numero = QStringLiteral("Actualització Nº");
 inline const QString Sortir = QStringLiteral("Salir");
+// The failures' log, when a script leaves a transaction of its own open.
+inline const QString TransaccioOberta =
+    QStringLiteral(": L'script va deixar una transacció sense acabar: les seves ordres des que la va començar s'han desfet");
 }  // namespace missatges_sql
 
 class frmSQL : public FinestraFase {

@@ -14,10 +14,14 @@ QString DataHoraLinia(const QDateTime& moment) {
     return data + QLatin1Char(' ') + moment.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
-void LogActualitzacio::Obre(const QString& cami) {
+void LogActualitzacio::Obre(const QString& cami) { obre(cami, QIODevice::Truncate); }
+
+void LogActualitzacio::ObreAlFinal(const QString& cami) { obre(cami, QIODevice::Append); }
+
+void LogActualitzacio::obre(const QString& cami, QIODevice::OpenModeFlag mode) {
     Tanca();
     file_.setFileName(cami);
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+    if (!file_.open(QIODevice::WriteOnly | mode | QIODevice::Unbuffered))
         throw Error(error_numbers::kUnspecified,
                     QStringLiteral("No es pot crear el fitxer '%1': %2").arg(cami, file_.errorString()));
     linies_ = 0;

@@ -35,6 +35,9 @@ public:
     void Obre(const QString& cami);
     // The file is made by the first line written to it, not before.
     void ObreAlPrimerEscrit(const QString& cami);
+    // Lines go after those the file already has (it is made when missing).
+    // Throws Error as Obre.
+    void ObreAlFinal(const QString& cami);
 
     // One line; `text` begins with ": ". Each line is handed to the system
     // before the call returns, so a run that stops half-way leaves what it did. A
@@ -52,6 +55,8 @@ public:
     QString cami() const { return file_.isOpen() ? file_.fileName() : pendent_; }
 
 private:
+    void obre(const QString& cami, QIODevice::OpenModeFlag mode);
+
     const Clock& clock_;
     QFile file_;
     QString pendent_;  // the file not made yet (ObreAlPrimerEscrit)

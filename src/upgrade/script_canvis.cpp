@@ -39,17 +39,24 @@ QString NomScriptApartat(const QDateTime& moment) {
     return QStringLiteral("Canvis-") + moment.toString(QStringLiteral("yyyyMMdd-HHmmss"));
 }
 
-QString ApartaScript(const QString& nomSQL, const QDateTime& moment) {
-    const QFileInfo origen(nomSQL);
-    const QString base = origen.absolutePath() + QLatin1Char('/') + NomScriptApartat(moment);
+QString DestiScriptApartat(const QString& nomSQL, const QDateTime& moment) {
+    const QString base = QFileInfo(nomSQL).absolutePath() + QLatin1Char('/') + NomScriptApartat(moment);
     QString desti = base + QStringLiteral(".SQL");
     // Two starts within one second: the second takes the next free name.
     for (int n = 2; QFileInfo::exists(desti) && n < 100; ++n) desti = base + QStringLiteral("-%1.SQL").arg(n);
+    return desti;
+}
+
+void ApartaScript(const QString& nomSQL, const QString& desti) {
     QFile file(nomSQL);
     if (!file.rename(desti))
         throw Error(error_numbers::kUnspecified,
                     QStringLiteral("No es pot apartar el fitxer '%1' per executar-lo: %2").arg(nomSQL, file.errorString()));
-    return desti;
+}
+
+QString FitxerDelScript(const QString& script, const QString& extensio) {
+    const QFileInfo info(script);
+    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('.') + extensio;
 }
 
 }  // namespace orvalda

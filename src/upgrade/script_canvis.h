@@ -3,9 +3,11 @@
 //
 // "Once" is kept by moving the file away before any line runs: a script that
 // cannot be moved is not run at all (it would run again, from its first line,
-// at every start), and a run that stops half-way is not repeated. The moved
-// file is deleted after the run. Its failed lines are written, in the upgrade
-// log's failure-line form, to "Canvis-<yyyymmdd-hhmmss>.log" beside it.
+// at every start), and a run that stops half-way is not repeated (the next
+// start tells the user, upgrade/script_interromput.h). The moved file is
+// deleted after the run. Its failed lines are written, in the upgrade log's
+// failure-line form, to a log of its name beside it
+// ("Canvis-<yyyymmdd-hhmmss>.log").
 #pragma once
 
 #include <QDateTime>
@@ -26,9 +28,16 @@ std::vector<QString> LlegeixScript(const QString& cami);
 // "Canvis-20261217-100000" for a script taken at that moment.
 QString NomScriptApartat(const QDateTime& moment);
 
-// Moves the script to "<NomScriptApartat>.SQL" in its own folder (another
-// free name when that one is taken) and returns the new path. Throws Error
-// naming the file and the reason; the script then stays where it was.
-QString ApartaScript(const QString& nomSQL, const QDateTime& moment);
+// Where the script is moved to: "<NomScriptApartat>.SQL" in its own folder,
+// another free name when that one is taken.
+QString DestiScriptApartat(const QString& nomSQL, const QDateTime& moment);
+
+// Moves the script to `desti`. Throws Error naming the file and the reason;
+// the script then stays where it was.
+void ApartaScript(const QString& nomSQL, const QString& desti);
+
+// The file beside the moved script with its name and another extension
+// ("Canvis-20261217-100000.log" for "log").
+QString FitxerDelScript(const QString& script, const QString& extensio);
 
 }  // namespace orvalda

@@ -155,6 +155,18 @@ TEST_F(ScriptWindow, AScriptThatCannotBeMovedAwayDoesNotRun) {
     EXPECT_EQ(valors(), "");
 }
 
+TEST_F(ScriptWindow, ATransactionTheScriptLeavesOpenIsUndoneAndLogged) {
+    // Start-up goes on to the login, which may not wait inside it.
+    escriu("Insert Into T Values ('a')\r\nBEGIN\r\nInsert Into T Values ('b')\r\n");
+    frmSQL finestra(t.context, "1.0");
+    EXPECT_TRUE(executa(finestra));
+    EXPECT_FALSE(t.context.Connexio.inTransaction());
+    EXPECT_EQ(valors(), "a");
+    EXPECT_EQ(finestra.fallades(), 1);
+    EXPECT_EQ(restes(), QStringList{"Canvis-20261217-100000.log"});
+    EXPECT_EQ(test::liniesLog(t.temp.file("Canvis-20261217-100000.log")), QStringList{missatges_sql::TransaccioOberta});
+}
+
 TEST(ScriptLines, EndingsBlankLinesAndTheLastLine) {
     EXPECT_EQ(LiniesScript(""), std::vector<QString>{});
     EXPECT_EQ(LiniesScript("a"), (std::vector<QString>{"a"}));
