@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <sqlite3.h>
 #include <cstdio>
+#include <ctime>
 #include <unistd.h>
 
 #include "billing/facturacio.h"
@@ -101,13 +102,15 @@ bool mesura(int socis, int passos, int pendents, bool ambLimit) {
     opcions.data = QDate(2027, 1, 1);
     opcions.percentIVA = 21;
     rellotge.restart();
-    rellotge.restart();
+    const std::clock_t cpu = std::clock();
     const ResultatFacturacio r = Factura(db, opcions);
     const double segons = static_cast<double>(rellotge.nsecsElapsed()) / 1e9;
+    const double segonsCpu = static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC;
     const double excesos = std::chrono::duration<double>(r.tempsExcesos).count();
     const bool dinsLimit = segons <= kLimitS;
-    std::printf("run: %d receipts, total %s, in %.2f s; excess sums and marks %.2f s (%.0f %% of the run)%s\n",
-                r.rebuts, qPrintable(r.total.format()), segons, excesos, 100.0 * excesos / segons,
+    std::printf("run: %d receipts, total %s, in %.2f s (processor %.2f s); excess sums and marks %.2f s (%.0f %% of "
+                "the run)%s\n",
+                r.rebuts, qPrintable(r.total.format()), segons, segonsCpu, excesos, 100.0 * excesos / segons,
                 ambLimit ? (dinsLimit ? "; bound 5 s: met" : "; bound 5 s: EXCEEDED") : "");
     return r.fi == ResultatFacturacio::Fi::Fet && r.rebuts == socis && (!ambLimit || dinsLimit);
 }

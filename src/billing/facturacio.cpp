@@ -123,6 +123,14 @@ ResultatFacturacio Factura(Connection& connexio, const OpcionsFacturacio& opcion
     ResultatFacturacio resultat;
     try {
         Transaction transaccio(connexio, true);
+        // The question was asked before the lock: the date may have been
+        // billed since, and is never billed twice unasked.
+        const int64_t deLaData = RebutsDeLaData(connexio, opcions.data);
+        if (deLaData > opcions.rebutsDeLaDataAcceptats) {
+            resultat.fi = ResultatFacturacio::Fi::JaFacturada;
+            resultat.rebutsDeLaData = deLaData;
+            return resultat;  // rolled back: nothing was written
+        }
         Preparacio p = prepara(connexio, opcions.data);
         if (!p.socis.problemes.isEmpty()) {
             resultat.fi = ResultatFacturacio::Fi::Problemes;
@@ -184,8 +192,8 @@ ResultatFacturacio Factura(Connection& connexio, const OpcionsFacturacio& opcion
     return resultat;
 }
 
-bool HiHaRebutsDeLaData(Connection& connexio, const QDate& data) {
-    return connexio.scalar(QStringLiteral("Select Count(*) From Rebuts Where Data = ?"), {data}).toLong() > 0;
+int64_t RebutsDeLaData(Connection& connexio, const QDate& data) {
+    return connexio.scalar(QStringLiteral("Select Count(*) From Rebuts Where Data = ?"), {data}).toLong();
 }
 
 QString TextFinalFacturacio(const ResultatFacturacio& resultat) {

@@ -27,6 +27,9 @@ struct OpcionsFacturacio {
     bool facturarExcesos = true;   // bill the unbilled excess charges
     bool borrarExcesos = false;    // discard them instead; counts only without facturarExcesos
     float percentIVA = 16;         // `Parametres.PercentIVA`
+    // How many receipts of the billing date the user agreed to bill beside
+    // (the count the question showed, answered Yes); 0 when none were there.
+    int64_t rebutsDeLaDataAcceptats = 0;
 };
 
 struct ResultatFacturacio {
@@ -34,6 +37,7 @@ struct ResultatFacturacio {
         Fet,        // the receipts are written (possibly none)
         Problemes,  // nothing written: see problemes
         Ocupat,     // nothing written: another station kept the data file locked past the busy wait
+        JaFacturada,  // nothing written: the date has more receipts than the user agreed to (see rebutsDeLaData)
     };
     Fi fi = Fi::Fet;
     int rebuts = 0;
@@ -41,6 +45,7 @@ struct ResultatFacturacio {
     QString serie;
     int64_t primerNumero = 0;
     QStringList problemes;      // one line each
+    int64_t rebutsDeLaData = 0;  // JaFacturada: the date's receipts found under the write lock
     // Time spent summing and marking excess charges (benchmarks report it).
     std::chrono::nanoseconds tempsExcesos{0};
 };
@@ -49,13 +54,17 @@ struct ResultatFacturacio {
 // caller's thread.
 using ProgresFacturacio = std::function<void(int fets, int total)>;
 
-// Runs the invoicing. Throws Error for a failure other than the file being
-// busy, after rolling everything back.
+// Runs the invoicing. The receipts of the billing date are counted again
+// under the write lock: when another station billed the date since the user
+// was asked (there are more than `rebutsDeLaDataAcceptats`), nothing is
+// written and the run says so, for the question to be asked again. Throws
+// Error for a failure other than the file being busy, after rolling
+// everything back.
 ResultatFacturacio Factura(Connection& connexio, const OpcionsFacturacio& opcions,
                            const ProgresFacturacio& progres = {});
 
-// Whether receipts already carry the billing date (asked before a run).
-bool HiHaRebutsDeLaData(Connection& connexio, const QDate& data);
+// How many receipts already carry the billing date (asked about before a run).
+int64_t RebutsDeLaData(Connection& connexio, const QDate& data);
 
 // The texts the window shows.
 inline const QString kTextDataIncorrecte = QStringLiteral("Data Incorrecte");

@@ -170,19 +170,27 @@ void frmFacturacio::Facturar_Click() {
         context_.dialogs.messageBox(kTextDataIncorrecte, msg::OKOnly | msg::Critical, QString());
         return;
     }
-    // The question comes before the run takes the data file's write lock.
-    bool jaFacturada = false;
-    if (!GuardaFinestra(context_, [&] { jaFacturada = HiHaRebutsDeLaData(context_.Connexio, *data); })) return;
-    if (jaFacturada &&
-        context_.dialogs.messageBox(kTextMateixaData, msg::YesNo | msg::Question, QString()) != msg::Yes)
-        return;
+    // The question comes before the run takes the data file's write lock;
+    // the run counts the date's receipts again under it.
+    int64_t deLaData = 0;
+    if (!GuardaFinestra(context_, [&] { deLaData = RebutsDeLaData(context_.Connexio, *data); })) return;
+    if (deLaData > 0 && !mateixaData()) return;
 
     OpcionsFacturacio opcions;
     opcions.data = *data;
     opcions.facturarExcesos = chkFacturar->isChecked();
     opcions.borrarExcesos = chkBorrar->isChecked();
     opcions.percentIVA = context_.Parametres.PercentIVA;
+    opcions.rebutsDeLaDataAcceptats = deLaData;
+    comenca(opcions);
+}
 
+bool frmFacturacio::mateixaData() {
+    return context_.dialogs.messageBox(kTextMateixaData, msg::YesNo | msg::Question, QString()) == msg::Yes;
+}
+
+void frmFacturacio::comenca(const OpcionsFacturacio& opcions) {
+    opcions_ = opcions;
     // The run has a connection of its own on its own thread: the window stays
     // responsive, and nothing else of this program (the turnstile console)
     // ever writes inside the run's transaction.
@@ -243,6 +251,16 @@ void frmFacturacio::acaba() {
             break;
         case ResultatFacturacio::Fi::Ocupat:
             context_.dialogs.messageBox(kTextFacturacioOcupada, msg::OKOnly | msg::Exclamation, QString());
+            break;
+        case ResultatFacturacio::Fi::JaFacturada:
+            // Another station billed the date since the question: it is asked
+            // again, now with the receipts there are.
+            if (mateixaData()) {
+                OpcionsFacturacio opcions = opcions_;
+                opcions.rebutsDeLaDataAcceptats = resultat.rebutsDeLaData;
+                comenca(opcions);
+                return;
+            }
             break;
         }
     }

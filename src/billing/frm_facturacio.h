@@ -59,12 +59,17 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // "Ja hi ha rebuts amb aquesta data..." answered Yes.
+    bool mateixaData();
+    // Starts the run on its own thread.
+    void comenca(const OpcionsFacturacio& opcions);
     void posaFacturant(bool enMarxa);
     void progres(int fets, int total);
     void acaba();
 
     Context& context_;
     QThread* fil_ = nullptr;
+    OpcionsFacturacio opcions_;  // those of the run under way, or the last one
     // Filled by the worker thread, read once it has finished.
     struct Sortida {
         std::optional<ResultatFacturacio> resultat;

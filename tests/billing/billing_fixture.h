@@ -66,12 +66,13 @@ protected:
                      {codi, *Money::parse(import), facturat});
     }
 
-    ResultatFacturacio factura(const QDate& data, bool facturar = true, bool borrar = false) {
+    ResultatFacturacio factura(const QDate& data, bool facturar = true, bool borrar = false, int64_t acceptats = 0) {
         OpcionsFacturacio opcions;
         opcions.data = data;
         opcions.facturarExcesos = facturar;
         opcions.borrarExcesos = borrar;
         opcions.percentIVA = t.context.Parametres.PercentIVA;
+        opcions.rebutsDeLaDataAcceptats = acceptats;
         ResultatFacturacio r = Factura(db(), opcions);
         EXPECT_TRUE(NoActiveStatement(db()));
         EXPECT_FALSE(db().inTransaction());

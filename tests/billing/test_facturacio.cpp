@@ -262,12 +262,25 @@ TEST_F(Facturacio, ADataFileLockedByAnotherStationIsReportedAfterTheWait) {
     EXPECT_EQ(factura(kGener).fi, ResultatFacturacio::Fi::Fet);
 }
 
-TEST_F(Facturacio, ReceiptsOfTheDateAreFound) {
+TEST_F(Facturacio, ADateIsBilledAgainOnlyBesideTheReceiptsTheUserAgreedTo) {
     afegeix("00001");
-    EXPECT_FALSE(HiHaRebutsDeLaData(db(), kGener));
-    factura(kGener);
-    EXPECT_TRUE(HiHaRebutsDeLaData(db(), kGener));
-    EXPECT_FALSE(HiHaRebutsDeLaData(db(), kGener.addDays(1)));
+    afegeix("00002");
+    EXPECT_EQ(RebutsDeLaData(db(), kGener), 0);
+    EXPECT_EQ(factura(kGener).rebuts, 2);
+    EXPECT_EQ(RebutsDeLaData(db(), kGener), 2);
+    EXPECT_EQ(RebutsDeLaData(db(), kGener.addDays(1)), 0);
+    // Agreed to none, or to fewer than there are: nothing is written.
+    const QStringList abans = estat();
+    for (const int64_t acceptats : {0, 1}) {
+        const ResultatFacturacio r = factura(kGener, true, false, acceptats);
+        EXPECT_EQ(r.fi, ResultatFacturacio::Fi::JaFacturada);
+        EXPECT_EQ(r.rebutsDeLaData, 2);
+        EXPECT_EQ(estat(), abans);
+    }
+    // Agreed to the two there are: billed beside them, as asked.
+    EXPECT_EQ(factura(kGener, true, false, 2).rebuts, 2);
+    EXPECT_EQ(RebutsDeLaData(db(), kGener), 4);
+    EXPECT_EQ(factura(kGener.addDays(1)).rebuts, 2) << "another date is another question";
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The invoicing window: what it shows, the date check, the question asked
-// before a run, rights, progress while the run works in the background, and
-// the outcome's message.
+// before a run and again when another station billed the date meanwhile,
+// rights, progress while the run works in the background, and the outcome's
+// message.
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <sqlite3.h>
@@ -109,6 +111,54 @@ TEST_F(FrmFacturacio, ADateAlreadyBilledIsAskedAboutBeforeTheRun) {
     factura(f);
     EXPECT_EQ(t.dialogs.messages().back(), "S'han creat 2 rebuts per un import total de 72,6");
     EXPECT_EQ(valor("Select Count(*) From Rebuts"), "4");
+}
+
+TEST_F(FrmFacturacio, ADateAnotherStationBillsMeanwhileIsAskedAboutAgainNeverBilledUnasked) {
+    frmFacturacio f(t.context);
+    for (const int resposta : {msg::No, msg::Yes}) {
+        SCOPED_TRACE(resposta == msg::Yes ? "Yes" : "No");
+        db().execute("Delete From Rebuts");
+        t.dialogs.clear();
+        // The other station is billing the date, its receipts not yet committed.
+        QProcess altra;
+        altra.start(QStringLiteral(FACTURACIO_PEER),
+                    {t.context.CadenaConnexio, QStringLiteral("01/01/2027"), QStringLiteral("--stop"), QStringLiteral("1")});
+        ASSERT_TRUE(altra.waitForStarted(10000));
+        const auto linia = [&altra] {
+            while (!altra.canReadLine())
+                if (!altra.waitForReadyRead(60000)) break;
+            return QString::fromUtf8(altra.readLine()).trimmed();
+        };
+        ASSERT_EQ(linia(), "open");
+        altra.write("go\n");
+        ASSERT_EQ(linia(), "midway");
+
+        // This station finds no receipt of the date, so asks nothing, and its run waits for the file.
+        t.dialogs.answerMessage(resposta);
+        QSignalSpy acabada(&f, &frmFacturacio::facturacioAcabada);
+        QTest::mouseClick(f.Facturar, Qt::LeftButton);
+        ASSERT_TRUE(f.facturant());
+        EXPECT_TRUE(t.dialogs.calls().empty());
+        altra.write("continue\n");
+        EXPECT_TRUE(linia().startsWith("ok 2 "));
+        altra.waitForFinished();
+
+        // Under the lock the run finds the other station's receipts: the question, then only what it allows.
+        ASSERT_TRUE(acabada.wait(30000));
+        ASSERT_FALSE(t.dialogs.calls().empty());
+        EXPECT_EQ(t.dialogs.calls()[0].text, "Ja hi ha rebuts amb aquesta data.\r\nSegur que vol seguir?");
+        EXPECT_EQ(t.dialogs.calls()[0].style, msg::YesNo | msg::Question);
+        if (resposta == msg::No) {
+            EXPECT_EQ(t.dialogs.calls().size(), 1u);
+            EXPECT_EQ(valor("Select Count(*) From Rebuts"), "2");
+        } else {
+            EXPECT_EQ(t.dialogs.messages(),
+                      std::vector<QString>({"Ja hi ha rebuts amb aquesta data.\r\nSegur que vol seguir?",
+                                            "S'han creat 2 rebuts per un import total de 72,6"}));
+            EXPECT_EQ(valor("Select Count(*) From Rebuts"), "4");
+        }
+        EXPECT_FALSE(f.facturant());
+    }
 }
 
 TEST_F(FrmFacturacio, OnlyWriteAccessToInvoicingStartsARun) {
