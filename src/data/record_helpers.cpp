@@ -2,26 +2,38 @@
 
 namespace orvalda {
 
-bool EsborrarRegistre(Context& context, Recordset& recordset) {
+bool EsborrarRegistre(Context& context, Recordset& recordset, const MotiuNoEsborrar& motiuNoEsborrar) {
     const int answer = context.dialogs.messageBox(QStringLiteral("Està segur de voler esborrar aquest registre?"),
                                                   msg::YesNo | msg::Critical | msg::DefaultButton2,
                                                   QStringLiteral("ATENCIÓ"));
     if (answer != msg::Yes) return false;
-    if (!EliminarRegistre(context, recordset)) return false;
+    if (!EliminarRegistre(context, recordset, motiuNoEsborrar)) return false;
     recordset.requery();
     return true;
 }
 
-bool EliminarRegistre(Context& context, Recordset& recordset) {
+bool EliminarRegistre(Context& context, Recordset& recordset, const MotiuNoEsborrar& motiuNoEsborrar) {
+    QString motiu;
+    bool treta = false;  // the recordset has let the row go
     try {
-        recordset.deleteCurrent();
-        return true;
+        Transaction transaccio(recordset.connection(), true);
+        if (motiuNoEsborrar) motiu = motiuNoEsborrar();
+        if (motiu.isEmpty()) {
+            recordset.deleteCurrent();
+            treta = true;
+            transaccio.commit();
+            return true;
+        }
     } catch (const Error& error) {
         context.dialogs.messageBox(QStringLiteral("No es pot esborrar el registre\r\n") + error.description(),
                                    msg::OKOnly, QString());
-        recordset.cancelUpdate();
+        // A row the recordset let go is still stored: it is read again.
+        if (treta) recordset.requery();
+        else recordset.cancelUpdate();
         return false;
     }
+    context.dialogs.messageBox(motiu, msg::OKOnly | msg::Critical, QString());
+    return false;
 }
 
 bool GravarRegistre(Context& context, Recordset& recordset, long* numeroError) {

@@ -3,15 +3,25 @@
 // and undone, a failed add is offered again.
 #pragma once
 
+#include <QString>
+#include <functional>
+
 #include "data/context.h"
 #include "data/recordset.h"
 
 namespace orvalda {
 
+// What keeps a row from being deleted, as the user is told it; "" when
+// nothing does. It runs inside the delete's write-locked transaction, so what
+// it reads cannot change before the row goes; it must not wait for the user.
+using MotiuNoEsborrar = std::function<QString()>;
+
 // Asks "Està segur de voler esborrar aquest registre?"; True when the row went.
-bool EsborrarRegistre(Context& context, Recordset& recordset);
-// Deletes the current row; a refusal is shown and False returned.
-bool EliminarRegistre(Context& context, Recordset& recordset);
+bool EsborrarRegistre(Context& context, Recordset& recordset, const MotiuNoEsborrar& motiuNoEsborrar = {});
+// Deletes the current row, in one write-locked transaction with the check;
+// a refusal (the check's, shown with the critical icon once the transaction
+// has ended, or the engine's) is shown and False returned.
+bool EliminarRegistre(Context& context, Recordset& recordset, const MotiuNoEsborrar& motiuNoEsborrar = {});
 // Saves the pending edit; a refusal shows its number and description and
 // cancels the edit, so the row keeps its stored values. A row changed by
 // another station since it was read (error_numbers::kRowChangedElsewhere)

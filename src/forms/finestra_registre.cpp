@@ -202,7 +202,11 @@ void FinestraRegistre::salida() {
 void FinestraRegistre::borrar() {
     if (Estat != estat::Navegant || !TeEscriptura(Acces()) || !teRegistreActual()) return;
     if (!PotEsborrar()) return;
-    EsborrarRegistre(context_, *registres_);
+    if (const QString motiu = MotiuNoEsborrar(); !motiu.isEmpty()) {
+        context_.dialogs.messageBox(motiu, msg::OKOnly | msg::Critical, QString());
+        return;
+    }
+    EsborrarRegistre(context_, *registres_, [this] { return MotiuNoEsborrar(); });
     MostraRegistre();
 }
 

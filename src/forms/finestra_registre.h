@@ -81,6 +81,11 @@ protected:
     virtual void EscriuCampsPropis() {}
     // The window's own delete refusals, each with its message.
     virtual bool PotEsborrar() { return true; }
+    // What stored elsewhere keeps the current row from being deleted, as the
+    // user is told it ("" when nothing does). Asked before the question, and
+    // again inside the delete's write-locked transaction once it is answered,
+    // since another station may store it meanwhile; it must not wait for the user.
+    virtual QString MotiuNoEsborrar() { return {}; }
     // Refills the controls that are not bound, whenever the current row changes.
     virtual void OmpleControlsPropis() {}
     // After every change of state, once the controls and the toolbar follow

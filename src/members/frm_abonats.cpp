@@ -376,11 +376,7 @@ bool frmAbonats::teDadesAssociades(const QString& codi) {
                .toLong() > 0;
 }
 
-bool frmAbonats::PotEsborrar() {
-    if (!teDadesAssociades(codiActual())) return true;
-    context().dialogs.messageBox(kDadesAssociades, msg::OKOnly | msg::Critical, QString());
-    return false;
-}
+QString frmAbonats::MotiuNoEsborrar() { return teDadesAssociades(codiActual()) ? kDadesAssociades : QString(); }
 
 bool frmAbonats::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusOut) {

@@ -85,7 +85,7 @@ public slots:
 protected:
     bool ComprovaRegistre() override { return ValidaAbonat(); }
     void EscriuCampsPropis() override;
-    bool PotEsborrar() override;
+    QString MotiuNoEsborrar() override;
     void OmpleControlsPropis() override;
     void EstatCanviat() override;
     bool EsCampDeCerca(const QWidget& control) const override;

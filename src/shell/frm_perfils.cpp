@@ -147,17 +147,15 @@ bool frmPerfils::ComprovaPerfil() {
 }
 
 bool frmPerfils::PotEsborrar() {
-    if (esAdmin(txtFields[0]->text())) {
-        context().dialogs.messageBox(QStringLiteral("No se puede borrar el perfil ADMIN"), msg::OKOnly | msg::Critical,
-                                     QString());
-        return false;
-    }
-    if (usuarisDelPerfil(txtFields[0]->text()) > 0) {
-        context().dialogs.messageBox(QStringLiteral("No es pot borrar el perfil perqué té usuaris associats"),
-                                     msg::OKOnly | msg::Critical, QString());
-        return false;
-    }
-    return true;
+    if (!esAdmin(txtFields[0]->text())) return true;
+    context().dialogs.messageBox(QStringLiteral("No se puede borrar el perfil ADMIN"), msg::OKOnly | msg::Critical,
+                                 QString());
+    return false;
+}
+
+QString frmPerfils::MotiuNoEsborrar() {
+    if (usuarisDelPerfil(txtFields[0]->text()) == 0) return {};
+    return QStringLiteral("No es pot borrar el perfil perqué té usuaris associats");
 }
 
 }  // namespace orvalda

@@ -38,6 +38,7 @@ public:
 protected:
     bool ComprovaRegistre() override { return ComprovaPerfil(); }
     bool PotEsborrar() override;
+    QString MotiuNoEsborrar() override;
     void OmpleControlsPropis() override;
     // The letter boxes follow the access string, which the accept checks set
     // from them: kept as typed when the user changed a letter, read again

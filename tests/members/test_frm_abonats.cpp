@@ -449,6 +449,38 @@ TEST_F(FrmAbonatsTest, AMemberWithReceiptsOrPassagesIsNotDeleted) {
     EXPECT_EQ(shell("Select Count(*) || '|' || Sum(CodiSoci = '00007') From Socis"), "4|0");
 }
 
+// While "Està segur..." waits for the answer, another station (the engine's
+// own shell, a process of its own) stores what the member is checked for:
+// the answer Yes deletes nothing and says why.
+TEST_F(FrmAbonatsTest, WhatAnotherStationStoresWhileTheQuestionIsOpenStopsTheDelete) {
+    const char* casos[] = {
+        "Insert Into RegistreEntrades (CodiSoci, DataRegistre, HoraEntrada, Torn, Correcte, Perque) "
+        "Values ('00007', '2026-12-17 00:00:00', '1899-12-30 10:00:00', 1, -1, 'Correcte')",
+        "Insert Into Rebuts (CodiSoci, Serie, NumFactura, Data, Import) "
+        "Values ('00007', 'A', '0000000900', '2026-12-17 00:00:00', 30)",
+    };
+    for (const char* altra : casos) {
+        SCOPED_TRACE(altra);
+        frmAbonats f(t.context);
+        vesA(f, "00007");
+        t.dialogs.clear();
+        t.dialogs.whileShown([&] {
+            EXPECT_FALSE(t.context.Connexio.inTransaction()) << "a dialog waits for the user inside a transaction";
+            if (t.dialogs.calls().back().text == "Està segur de voler esborrar aquest registre?")
+                shell(QString::fromUtf8(altra) + QStringLiteral("; Select changes()"));
+        });
+        t.dialogs.answerMessage(msg::Yes);
+        f.Borrar_Click();
+        EXPECT_EQ(t.dialogs.messages(), std::vector<QString>({"Està segur de voler esborrar aquest registre?",
+                                                              "No es pot borrar l'abonat perquè té dades associades"}));
+        EXPECT_EQ(t.dialogs.calls().back().style, msg::OKOnly | msg::Critical);
+        EXPECT_EQ(shell("Select Count(*) From Socis Where CodiSoci = '00007'"), "1");
+        EXPECT_EQ(f.txtFields[0]->text(), "00007") << "the member is still shown";
+        EXPECT_FALSE(t.context.Connexio.inTransaction());
+        shell("Delete From RegistreEntrades Where CodiSoci = '00007'; Delete From Rebuts Where CodiSoci = '00007'");
+    }
+}
+
 // A user with "L" browses, finds and lists members, is asked nothing and can
 // change nothing.
 TEST_F(FrmAbonatsTest, AReaderBrowsesFindsAndListsButChangesNothing) {
