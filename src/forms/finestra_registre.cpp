@@ -334,11 +334,15 @@ void FinestraRegistre::showEvent(QShowEvent* event) {
 
 void FinestraRegistre::done(int result) {
     // Closed through the title bar while adding or modifying: the pending row
-    // is dropped, never stored without the accept checks.
+    // is dropped, never stored without the accept checks. Showing the row
+    // reads the window's grids again: a failure there is shown, and the
+    // window closes all the same.
     if (Estat == estat::Afegint || Estat == estat::Modificant) {
-        registres_->cancelUpdate();
-        CanviaEstat(estat::Navegant);
-        MostraRegistre();
+        GuardaFinestra(context_, [this] {
+            registres_->cancelUpdate();
+            CanviaEstat(estat::Navegant);
+            MostraRegistre();
+        });
     }
     while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
     QDialog::done(result);

@@ -563,6 +563,27 @@ TEST_F(FrmAbonatsTest, ClosingWithAPendingChangeStoresNothing) {
     EXPECT_TRUE(t.dialogs.calls().empty());
 }
 
+// Closing with a change pending reads the member's grids again; while another
+// station holds the data file whole that read fails: the failure is shown,
+// nothing is stored, and the window closes.
+TEST_F(FrmAbonatsTest, ClosingWhenTheGridsCannotBeReadShowsWhyAndCloses) {
+    frmAbonats f(t.context);
+    f.show();
+    f.Modificaciones_Click();
+    f.txtFields[1]->setText("Canviat");
+    t.context.Connexio.setBusyWait(100);
+    Connection altra;
+    altra.open(t.context.CadenaConnexio);
+    altra.execute("BEGIN EXCLUSIVE");
+    f.close();
+    altra.rollback();
+    ASSERT_EQ(t.dialogs.calls().size(), 1u);
+    EXPECT_TRUE(t.dialogs.calls()[0].text.contains(QStringLiteral("locked"))) << t.dialogs.calls()[0].text.toStdString();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(f.Estat, estat::Navegant);
+    EXPECT_EQ(valor("Select Nom From Socis Where CodiSoci = '00001'"), "Joan");
+}
+
 // Enter moves to the next box; in the observations Ctrl+Enter starts a line.
 TEST_F(FrmAbonatsTest, ObservationsTakeSeveralLines) {
     frmAbonats f(t.context);
