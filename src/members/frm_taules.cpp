@@ -63,6 +63,7 @@ frmTaules::frmTaules(Context& context, QWidget* parent) : QWidget(parent), conte
     dcSocis_->setEnTransaccio([this](const CanviFila& canvi) { AbansDeDesarTipus(context_.Connexio, kTipusSoci, canvi); });
     dcFormes_->setEnTransaccio(
         [this](const CanviFila& canvi) { AbansDeDesarTipus(context_.Connexio, kFormesPagament, canvi); });
+    dcBancs_->setEnTransaccio([this](const CanviFila& canvi) { AbansDeDesarTipus(context_.Connexio, kBancsFact, canvi); });
     Form_Load();
 }
 

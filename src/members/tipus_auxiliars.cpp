@@ -4,17 +4,23 @@
 
 namespace orvalda {
 
-const TaulaTipus kTipusQuota{QStringLiteral("TipusQuota"), QStringLiteral("TipusQuota"), QStringLiteral("TipusQuota"),
-                             QStringLiteral("TipusSoci"), QStringLiteral("TipusSoci")};
-const TaulaTipus kTipusSoci{QStringLiteral("TipusSoci"), QStringLiteral("TipusSoci"), QStringLiteral("TipusSoci"),
-                            QStringLiteral("TipusQuota"), QStringLiteral("TipusQuota")};
+const TaulaTipus kTipusQuota{QStringLiteral("TipusQuota"), QStringLiteral("TipusQuota"), QStringLiteral("Socis"),
+                             QStringLiteral("TipusQuota"), kCodiEnUs, kEsborratEnUs, QStringLiteral("TipusSoci"),
+                             QStringLiteral("TipusSoci")};
+const TaulaTipus kTipusSoci{QStringLiteral("TipusSoci"), QStringLiteral("TipusSoci"), QStringLiteral("Socis"),
+                            QStringLiteral("TipusSoci"), kCodiEnUs, kEsborratEnUs, QStringLiteral("TipusQuota"),
+                            QStringLiteral("TipusQuota")};
 const TaulaTipus kFormesPagament{QStringLiteral("FormesPagament"), QStringLiteral("CodiFormaPagament"),
-                                 QStringLiteral("FormaPagament"), QString(), QString()};
+                                 QStringLiteral("Socis"), QStringLiteral("FormaPagament"), kCodiEnUs, kEsborratEnUs,
+                                 QString(), QString()};
+const TaulaTipus kBancsFact{QStringLiteral("BancsFact"), QStringLiteral("CodiBancFact"), QStringLiteral("Rebuts"),
+                            QStringLiteral("CodiBancFact"), kBancEnUs, kBancEsborratEnUs, QString(), QString()};
 
 namespace {
 
 bool enUs(Connection& connexio, const TaulaTipus& taula, const Value& codi) {
-    return connexio.scalar(QStringLiteral("Select Count(*) From Socis Where [%1] = ?").arg(taula.campSocis), {codi})
+    return connexio.scalar(QStringLiteral("Select Count(*) From [%1] Where [%2] = ?").arg(taula.taulaUs, taula.campUs),
+                           {codi})
                .toLong() > 0;
 }
 
@@ -47,7 +53,7 @@ void AbansDeDesarTipus(Connection& connexio, const TaulaTipus& taula, const Canv
     case CanviFila::Canviada:
         if (abans == despres) return;
         if (!mateixCodi(abans, despres)) {
-            if (enUs(connexio, taula, abans)) throw RefusFila(kCodiEnUs);
+            if (enUs(connexio, taula, abans)) throw RefusFila(taula.codiEnUs);
             if (ambImports) esborraImports(connexio, taula, despres);
         }
         if (ambImports)
@@ -55,7 +61,7 @@ void AbansDeDesarTipus(Connection& connexio, const TaulaTipus& taula, const Canv
                              {despres, abans});
         return;
     case CanviFila::Esborrada:
-        if (enUs(connexio, taula, abans)) throw RefusFila(kEsborratEnUs);
+        if (enUs(connexio, taula, abans)) throw RefusFila(taula.esborratEnUs);
         if (ambImports) esborraImports(connexio, taula, abans);
         return;
     }

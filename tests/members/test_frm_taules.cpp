@@ -49,6 +49,7 @@ const Vista kFormes{{0, 1, 2},
                     "CodiFormaPagament || '|' || Descripcio || '|' || CASE WHEN RebutDomiciliat THEN 'Sí' ELSE 'No' END",
                     "FormesPagament"};
 const Vista kLlistaBancs{{0, 1, 2}, "CodiBIC || '|' || NomBanc || '|' || ifnull(CodiBanc, '')", "LlistaBancs"};
+const Vista kBancs{{0, 1, 2}, "CodiBancFact || '|' || ifnull(Descripcio, '') || '|' || ifnull(CodiBanc, '')", "BancsFact"};
 
 class FrmTaulesTest : public ::testing::Test {
 protected:
@@ -80,6 +81,8 @@ protected:
                  "Insert Into LlistaBancs Values ('BSCHESMMXXX', 'Santander', '0049')",
                  "Insert Into Socis (CodiSoci, Nom, TipusSoci, TipusQuota, FormaPagament) "
                  "Values ('00001', 'Joan', 'DIA', 'MEN', 1)",
+                 "Insert Into Rebuts (CodiSoci, Serie, NumFactura, Data, Import, FormaPagament, CodiBancFact) "
+                 "Values ('00001', 'A', '0000000001', #12/1/2026#, 45.5, 1, 'b1')",
              })
             t.context.Connexio.execute(sql);
         t.context.UsuariActual = "ADMIN";
@@ -229,7 +232,7 @@ TEST_F(FrmTaulesTest, ANewTypeAbandonedBeforeItsFirstSaveWritesNothing) {
     EXPECT_EQ(fitxer(kImports), imports);
 }
 
-TEST_F(FrmTaulesTest, ACodeThatMembersUseIsNeitherChangedNorDeleted) {
+TEST_F(FrmTaulesTest, ACodeThatMembersOrReceiptsUseIsNeitherChangedNorDeleted) {
     auto frm = obre();
     const struct {
         GraellaEditable* grid;
@@ -240,9 +243,12 @@ TEST_F(FrmTaulesTest, ACodeThatMembersUseIsNeitherChangedNorDeleted) {
         {frm->grdQuotes, 1, "MES", kCodiEnUs},  {frm->grdQuotes, 1, "", kEsborratEnUs},
         {frm->grdSocis, 0, "DIURN", kCodiEnUs}, {frm->grdSocis, 0, "", kEsborratEnUs},
         {frm->grdFormes, 0, "9", kCodiEnUs},    {frm->grdFormes, 0, "", kEsborratEnUs},
+        // A receipt carries the bank as "b1": codes compare without regard to case.
+        {frm->grdBancs, 0, "B9", "No es pot canviar el codi: hi ha rebuts que el fan servir"},
+        {frm->grdBancs, 0, "", "No es pot esborrar: hi ha rebuts que el fan servir"},
     };
     const QStringList quotes = fitxer(kQuotes), socis = fitxer(kSocis), imports = fitxer(kImports),
-                      formes = fitxer(kFormes);
+                      formes = fitxer(kFormes), bancs = fitxer(kBancs);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.nouCodi.toStdString() + " " + c.grid->objectName().toStdString());
         t.dialogs.clear();
@@ -254,6 +260,7 @@ TEST_F(FrmTaulesTest, ACodeThatMembersUseIsNeitherChangedNorDeleted) {
         EXPECT_EQ(fitxer(kSocis), socis);
         EXPECT_EQ(fitxer(kImports), imports);
         EXPECT_EQ(fitxer(kFormes), formes);
+        EXPECT_EQ(fitxer(kBancs), bancs);
         if (!c.nouCodi.isEmpty()) {
             EXPECT_EQ(c.grid->modelTaula()->filaEnEdicio(), c.row) << "the row stays in edit";
             EXPECT_EQ(c.grid->currentIndex().row(), c.row);
@@ -263,10 +270,14 @@ TEST_F(FrmTaulesTest, ACodeThatMembersUseIsNeitherChangedNorDeleted) {
     coincideixen(frm->dcQuotes(), kQuotes);
     coincideixen(frm->dcSocis(), kSocis);
     coincideixen(frm->dcFormes(), kFormes);
+    coincideixen(frm->dcBancs(), kBancs);
 }
 
 TEST_F(FrmTaulesTest, AnUnusedCodeChangesAndItsFeeRowsFollowIt) {
+    t.context.Connexio.execute("Delete From Rebuts");
     auto frm = obre();
+    escriuFila(frm->grdBancs, 0, {{0, "B3"}});
+    coincideixen(frm->dcBancs(), kBancs, {"B3|Banc u|2100"});
     escriuFila(frm->grdQuotes, 2, {{0, "TRM"}});
     escriuFila(frm->grdSocis, 1, {{0, "NOCT"}});
     escriuFila(frm->grdFormes, 2, {{0, "4"}});
