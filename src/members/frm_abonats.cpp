@@ -5,7 +5,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QMdiSubWindow>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -397,14 +396,6 @@ bool frmAbonats::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return FinestraRegistre::eventFilter(watched, event);
-}
-
-void frmAbonats::showEvent(QShowEvent* event) {
-    FinestraRegistre::showEvent(event);
-    // The member window works maximised, its grids taking the room.
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-        if (!sub->isMaximized()) QTimer::singleShot(0, sub, [sub] { sub->showMaximized(); });
-    }
 }
 
 }  // namespace orvalda

@@ -91,7 +91,6 @@ protected:
     bool EsCampDeCerca(const QWidget& control) const override;
     void RellegitAmbEdicions() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void creaControls();

@@ -173,12 +173,6 @@ void frmTaules::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void frmTaules::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    // Inside the main window it opens maximised, its grids as wide as the frame.
-    if (auto* marc = qobject_cast<QMdiSubWindow*>(parentWidget()); marc && !marc->isMaximized()) marc->showMaximized();
-}
-
 void frmTaules::Salida_Click() {
     // Inside the main window the frame around the window closes with it.
     if (auto* marc = qobject_cast<QMdiSubWindow*>(parentWidget())) marc->close();

@@ -50,7 +50,6 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     GraellaEditable* afegeixPestanya(const QString& titol, const char* nom, ModelTaula*& model);

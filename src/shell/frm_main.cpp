@@ -32,6 +32,8 @@ frmMain::frmMain(Context& context, const Serveis& serveis, QWidget* parent)
     mdiArea->setObjectName(QStringLiteral("mdiArea"));
     mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Closing the window in front gives the front back to the one used before it.
+    mdiArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     setCentralWidget(mdiArea);
 
     auto* bar = menuBar();
@@ -179,8 +181,12 @@ QWidget* frmMain::mostraFinestra(QWidget* finestra) {
     sub->setAttribute(Qt::WA_DeleteOnClose);
     if (auto* dialeg = qobject_cast<QDialog*>(finestra))
         connect(dialeg, &QDialog::finished, sub, [sub] { sub->close(); });
+    // Every window the frame holds works maximised. The area keeps the active
+    // one so and shows the others behind it restored; a window that maximised
+    // itself whenever it was shown again would take the front back from the
+    // one just opened.
     finestra->show();
-    sub->show();
+    sub->showMaximized();
     mdiArea->setActiveSubWindow(sub);
     return sub;
 }

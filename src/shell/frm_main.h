@@ -29,7 +29,8 @@ public:
     // IBAN" is for the user "ADMIN" alone. Also called after a shift change.
     void PosarAccessos();
 
-    // Shows a modeless window inside the frame; the frame owns it from then on.
+    // Shows a modeless window inside the frame, maximised, active and in front;
+    // the frame owns it from then on.
     // A window that ends as a dialog does (its own close button) takes its
     // frame with it.
     QWidget* mostraFinestra(QWidget* finestra);
