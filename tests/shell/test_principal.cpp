@@ -35,16 +35,20 @@ protected:
         std::setlocale(LC_MONETARY, previous_.c_str());
     }
 
-    // The data file at its default place, beside the program.
+    // The data file at its default place, beside the program, of this
+    // program's version as the empty model database is.
     QString dataFile(const QStringList& extra = {}, const QString& password = QString()) {
         QStringList setup = taulesShell();
+        setup << "INSERT INTO Configuracio VALUES ('VersioOrvalda', '" + VersioPrograma() + "')";
         setup << extra;
         return t.makeDatabase(setup, password);
     }
+    // Sets a parameter; an empty value takes its row away.
     void posaParametre(const QString& path, const QString& key, const QString& value) {
         Connection connection;
         connection.open(FormaCadenaConnexio(path, QString()));
-        connection.execute("INSERT INTO Configuracio VALUES (?, ?)", {key, value});
+        connection.execute("DELETE FROM Configuracio WHERE Parametre = ?", {key});
+        if (!value.isEmpty()) connection.execute("INSERT INTO Configuracio VALUES (?, ?)", {key, value});
     }
     QString parametre(const QString& key) {
         Connection connection;
@@ -306,7 +310,9 @@ TEST_F(StartupTest, TheVersionOfTheDataAndTheOneTimeScript) {
         {"older, upgrade declined", "0.9", R::Acabar, true, {"upgrade"}, "0.9", false},
         {"older, no upgrade yet", "0.9", std::nullopt, false, {"login"}, "0.9", true},
         {"older, the upgrade could not run", "0.9", R::SenseActualitzar, true, {"upgrade", "script", "login"}, "0.9", true},
-        {"no row at all", "", R::Actualitzada, false, {"login"}, VersioPrograma(), true},
+        // A data file without the row is of version 1.0.
+        {"no row at all", "", R::Actualitzada, false,
+         VersioPrograma() == "1.0" ? QStringList{"login"} : QStringList{"upgrade", "login"}, VersioPrograma(), true},
         {"not two numbers counts as older", VersioPrograma() + "a", R::Actualitzada, false, {"upgrade", "login"},
          VersioPrograma(), true},
         {"the same numbers written otherwise", VersioPrograma() + " ", R::Actualitzada, false, {"login"},
@@ -317,7 +323,7 @@ TEST_F(StartupTest, TheVersionOfTheDataAndTheOneTimeScript) {
         t.context.Connexio.close();
         QFile::remove(t.temp.file("Orvalda.mdb"));
         const QString path = dataFile();
-        if (!c.stored.isEmpty()) posaParametre(path, "VersioOrvalda", c.stored);
+        posaParametre(path, "VersioOrvalda", c.stored);
         const QString script = t.temp.file("Canvis.SQL");
         if (c.script) {
             QFile f(script);
