@@ -3,14 +3,12 @@
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
-#include <sqlite3.h>
 
-#include "data/connection_string.h"
-#include "data/engine_error.h"
 #include "forms/guarda_finestra.h"
 #include "platform/cursor_espera.h"
 #include "upgrade/actualitza_metadades.h"
 #include "upgrade/log_actualitzacio.h"
+#include "upgrade/obre_model.h"
 #include "moc_frm_actualitzar_dades.cpp"
 
 namespace orvalda {
@@ -62,10 +60,7 @@ void frmActualitzarDades::executa() {
     CursorEspera espera;
     Connection model;
     // Not a database, or unreadable: the error is raised to the guard.
-    model.open(FormaCadenaConnexio(model_, QString()));
-    // The model is only ever read.
-    const int rc = sqlite3_exec(model.handle(), "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) throw engineError(model.handle(), rc);
+    ObreModel(model, model_);
 
     ActualitzacioMetadades actualitzacio(context_.Connexio, model, log_, BuidaComuns);
     ProgresMetadades progres;

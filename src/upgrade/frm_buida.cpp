@@ -5,14 +5,12 @@
 #include <QHBoxLayout>
 #include <QScrollBar>
 #include <QVBoxLayout>
-#include <sqlite3.h>
 
-#include "data/connection_string.h"
-#include "data/engine_error.h"
 #include "forms/guarda_finestra.h"
 #include "platform/cursor_espera.h"
 #include "platform/slot_guard.h"
 #include "upgrade/log_actualitzacio.h"
+#include "upgrade/obre_model.h"
 #include "moc_frm_buida.cpp"
 
 namespace orvalda {
@@ -130,9 +128,7 @@ void frmBuida::ComparaEstructura() {
     Connection model;
     // Not a database, or unreadable: the error reaches the driver, which
     // rolls back and shows it.
-    model.open(FormaCadenaConnexio(model_, QString()));
-    const int rc = sqlite3_exec(model.handle(), "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) throw engineError(model.handle(), rc);
+    ObreModel(model, model_);
 
     AlineacioEstructura alineacio(context_, model, log_, *this);
     alineacio.ComparaEstructura();

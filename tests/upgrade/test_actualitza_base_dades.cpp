@@ -129,6 +129,7 @@ TEST_F(UpgradeDriver, WithTheModelEveryPhaseLogsInOrder) {
                            ": Final actualitzacio"}));
     EXPECT_EQ(alineada(), "1");
     EXPECT_FALSE(t.context.Connexio.inTransaction());
+    EXPECT_FALSE(QFile::exists(model + ".lock")) << "the model is the program's own file";
 }
 
 TEST_F(UpgradeDriver, PendingManualChangesEndAfterPhaseTwoWithItsWorkKept) {

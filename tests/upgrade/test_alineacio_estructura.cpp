@@ -62,6 +62,7 @@ protected:
         });
         continua = fase.Finalitza(t.context, log);
         log.Tanca();
+        EXPECT_FALSE(QFile::exists(model + ".lock")) << "the model is the program's own file";
         return test::liniesLog(logPath);
     }
 
