@@ -34,6 +34,11 @@ frmMain::frmMain(Context& context, const Serveis& serveis, QWidget* parent)
     mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // Closing the window in front gives the front back to the one used before it.
     mdiArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+    // Every window the frame holds works maximised whenever it is activated,
+    // also after the user restored it.
+    connect(mdiArea, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* sub) {
+        if (sub && !sub->isMaximized()) sub->showMaximized();
+    });
     setCentralWidget(mdiArea);
 
     auto* bar = menuBar();
@@ -181,12 +186,13 @@ QWidget* frmMain::mostraFinestra(QWidget* finestra) {
     sub->setAttribute(Qt::WA_DeleteOnClose);
     if (auto* dialeg = qobject_cast<QDialog*>(finestra))
         connect(dialeg, &QDialog::finished, sub, [sub] { sub->close(); });
-    // Every window the frame holds works maximised. The area keeps the active
-    // one so and shows the others behind it restored; a window that maximised
-    // itself whenever it was shown again would take the front back from the
-    // one just opened.
+    // The area keeps the active window maximised and shows the others behind
+    // it restored; a window that maximised itself whenever it was shown again
+    // would take the front back from the one just opened. The frame is
+    // maximised before the window shows, as showing the window shows the frame.
+    sub->setWindowState(sub->windowState() | Qt::WindowMaximized);
     finestra->show();
-    sub->showMaximized();
+    sub->show();
     mdiArea->setActiveSubWindow(sub);
     return sub;
 }

@@ -30,7 +30,7 @@ public:
     void PosarAccessos();
 
     // Shows a modeless window inside the frame, maximised, active and in front;
-    // the frame owns it from then on.
+    // the frame owns it from then on and maximises it whenever it is activated.
     // A window that ends as a dialog does (its own close button) takes its
     // frame with it.
     QWidget* mostraFinestra(QWidget* finestra);

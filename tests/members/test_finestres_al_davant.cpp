@@ -45,7 +45,8 @@ void esAlDavant(frmMain& main, QWidget* finestra, const std::string& cas) {
     EXPECT_TRUE(activa->isMaximized()) << cas;
     QWidget* focus = QApplication::focusWidget();
     EXPECT_TRUE(focus && (focus == finestra || finestra->isAncestorOf(focus)))
-        << cas << ": focus in " << (focus ? focus->window()->objectName().toStdString() : "none");
+        << cas << ": focus in " << (focus ? focus->window()->objectName().toStdString() : "none") << " "
+        << (focus ? focus->metaObject()->className() : "") << " " << (focus ? focus->objectName().toStdString() : "");
 }
 
 }  // namespace
@@ -76,6 +77,14 @@ TEST_F(FinestresAlDavantTest, TheWindowOpenedLastIsActiveAndInFrontOfTheMemberWi
             darrera = obre(t.context, main, nom);
             esAlDavant(main, darrera, cas + "opening " + nom.toStdString());
         }
+
+        // A window the user restored is maximised again when it comes forward.
+        main.mdiArea->activeSubWindow()->showNormal();
+        QApplication::processEvents();
+        const auto pilaRestaurada = main.mdiArea->subWindowList(QMdiArea::StackingOrder);
+        const QString altra = pilaRestaurada[pilaRestaurada.size() - 2]->widget()->objectName();
+        esAlDavant(main, obre(t.context, main, altra), cas + "bringing back " + altra.toStdString());
+        esAlDavant(main, obre(t.context, main, darrera->objectName()), cas + "bringing back the last");
 
         // Closing the one in front gives the front, maximised, to the one behind it.
         auto pila = main.mdiArea->subWindowList(QMdiArea::StackingOrder);
