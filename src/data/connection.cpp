@@ -148,6 +148,7 @@ void Connection::open(const QString& connectionString, FileUse use) {
     sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
 
     db_ = db;
+    opening_ = std::make_shared<bool>(true);
     lock_ = std::move(lock);
     use_ = use;
     connectionString_ = connectionString;
@@ -155,6 +156,10 @@ void Connection::open(const QString& connectionString, FileUse use) {
 }
 
 void Connection::close() {
+    if (opening_) {
+        *opening_ = false;
+        opening_.reset();
+    }
     if (db_) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -205,7 +210,7 @@ Statement Connection::prepareEngine(const QString& engineSql) {
     const int rc = sqlite3_prepare_v2(db_, text.constData(), static_cast<int>(text.size()), &stmt, &tail);
     if (rc != SQLITE_OK) throw engineError(db_, rc);
     if (!stmt) throw Error(error_numbers::kUnspecified, QStringLiteral("La instrucción SQL está vacía."));
-    return Statement(db_, stmt);
+    return Statement(db_, stmt, opening_);
 }
 
 Statement Connection::prepareQuery(const QString& sql, QueryText kind) {
@@ -237,7 +242,7 @@ Statement Connection::prepareQuery(const QString& sql, QueryText kind) {
         rest = after;
     }
     sqlite3_set_authorizer(db_, nullptr, nullptr);
-    Statement statement(db_, stmt);
+    Statement statement(db_, stmt, opening_);
     if (more) throw notAQuery(QStringLiteral("hay más de una instrucción."));
     if (!stmt) throw Error(error_numbers::kUnspecified, QStringLiteral("La instrucción SQL está vacía."));
     if (!statement.readOnly() || statement.columnCount() == 0)

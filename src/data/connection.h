@@ -90,6 +90,10 @@ public:
     bool inTransaction() const;
 
     sqlite3* handle() const { return db_; }
+    // The mark of this opening, shared with the statements prepared on it:
+    // true while the connection stays open, false for good once it closes
+    // (a later open makes a new one). Empty while closed.
+    std::shared_ptr<const bool> opening() const { return opening_; }
 
     // How long a command waits on a file another station holds (0: it fails
     // at once); kBusyTimeoutMs unless set. The wait tries again every few
@@ -129,6 +133,7 @@ private:
     static constexpr int kTranslationCacheSize = 512;
 
     sqlite3* db_ = nullptr;
+    std::shared_ptr<bool> opening_;
     int busyWaitMs_ = kBusyTimeoutMs;  // the busy handler reads it in place
     std::unique_ptr<jet::FunctionEnvironment> environment_;
     mutable QHash<QString, jet::Translation> translations_;

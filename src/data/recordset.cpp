@@ -492,6 +492,12 @@ void Recordset::requery() {
 
 Statement& Recordset::cachedStatement(const QString& sql) {
     auto it = statements_.find(sql);
+    // The connection closed and opened again since (a backup, a repair): the
+    // statement is prepared anew on the file as it is open now.
+    if (it != statements_.end() && !it->second->current()) {
+        statements_.erase(it);
+        it = statements_.end();
+    }
     if (it == statements_.end())
         it = statements_.emplace(sql, std::make_unique<Statement>(connection_.prepare(sql))).first;
     it->second->reset();

@@ -45,6 +45,11 @@ void Statement::bindAll(const std::vector<Value>& values) {
 }
 
 bool Statement::step() {
+    // A closed connection lives on for its statements: running one would
+    // read or write the file apart from the connection and its transactions.
+    if (!current())
+        throw Error(error_numbers::kUnspecified,
+                    QStringLiteral("La conexión se ha cerrado después de preparar la instrucción."));
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <vector>
 
 #include "data/value.h"
@@ -23,19 +24,27 @@ struct DeclaredType {
 
 class Statement {
 public:
-    Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+    // `opening` is the mark of the connection's opening the statement was
+    // prepared on (see Connection::opening).
+    Statement(sqlite3* db, sqlite3_stmt* stmt, std::shared_ptr<const bool> opening)
+        : db_(db), stmt_(stmt), opening_(std::move(opening)) {}
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
     Statement(Statement&& other) noexcept
-        : db_(other.db_), stmt_(other.stmt_), types_(std::move(other.types_)) {
+        : db_(other.db_), stmt_(other.stmt_), opening_(std::move(other.opening_)), types_(std::move(other.types_)) {
         other.stmt_ = nullptr;
     }
 
     void bind(int index, const Value& value);  // 1-based, as SQLite counts
     void bindAll(const std::vector<Value>& values);
-    // True while a row is ready; throws the engine's error otherwise.
+    // True while a row is ready; throws the engine's error otherwise, and
+    // refuses to run once its connection has been closed (see current).
     bool step();
+    // False once the connection it was prepared on has been closed, even when
+    // it was opened again since: the statement then belongs to the file as it
+    // was and must be prepared again.
+    bool current() const { return opening_ && *opening_; }
     void reset();
     bool readOnly() const;
     // The statement's text as the engine took it (after the dialect).
@@ -53,6 +62,7 @@ public:
 private:
     sqlite3* db_;
     sqlite3_stmt* stmt_;
+    std::shared_ptr<const bool> opening_;
     mutable std::vector<DeclaredType> types_;  // per column, worked out on first read
 };
 

@@ -12,7 +12,7 @@ Statement engineStatement(Connection& connection, const QString& sql) {
     sqlite3_stmt* stmt = nullptr;
     const int rc = sqlite3_prepare_v2(connection.handle(), text.constData(), static_cast<int>(text.size()), &stmt, nullptr);
     if (rc != SQLITE_OK) throw engineError(connection.handle(), rc);
-    return Statement(connection.handle(), stmt);
+    return Statement(connection.handle(), stmt, connection.opening());
 }
 
 void engineExecute(Connection& connection, const QString& sql) {

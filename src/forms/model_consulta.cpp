@@ -73,6 +73,7 @@ void ModelConsulta::obre(const QString& sql, const std::vector<Value>& parametre
     sql_ = sql;
     motor_ = motor;
     sqlInvers_.clear();
+    motorInvers_.clear();
     parametres_ = parametres;
     pagina_ = std::move(pagina);
     inversa_.reset();
@@ -91,6 +92,7 @@ void ModelConsulta::obre(const QString& sql, const std::vector<Value>& parametre
     if (llegint_) throw Error(error_numbers::kUnspecified, QStringLiteral("La consulta anterior encara s'està llegint."));
     std::vector<CampConsulta> camps;
     QString motor;
+    QString motorInvers;
     std::unique_ptr<Statement> pagina, enrere;
     std::vector<Fila> rows;
     const qint64 total = std::max<qint64>(inversa.files, 0);
@@ -103,8 +105,8 @@ void ModelConsulta::obre(const QString& sql, const std::vector<Value>& parametre
                         QStringLiteral("La consulta inversa no dona les mateixes columnes que la de la graella."));
         motor = textMotor(consulta);
         pagina = std::make_unique<Statement>(connexio_.prepareQuery(ambPagines(motor), Connection::QueryText::Engine));
-        enrere = std::make_unique<Statement>(
-            connexio_.prepareQuery(ambPagines(textMotor(invers)), Connection::QueryText::Engine));
+        motorInvers = textMotor(invers);
+        enrere = std::make_unique<Statement>(connexio_.prepareQuery(ambPagines(motorInvers), Connection::QueryText::Engine));
         rows = llegeixTram(*pagina, parametres, 0, std::min<qint64>(kFilesPerPagina, total), guard);
     });
 
@@ -112,6 +114,7 @@ void ModelConsulta::obre(const QString& sql, const std::vector<Value>& parametre
     sql_ = sql;
     motor_ = motor;
     sqlInvers_ = inversa.sql;
+    motorInvers_ = motorInvers;
     parametres_ = parametres;
     pagina_ = std::move(pagina);
     inversa_ = std::move(enrere);
@@ -147,6 +150,12 @@ void ModelConsulta::requery() {
     }
     compta.reset();
     obre(sql_, parametres_, {sqlInvers_, files});
+}
+
+Statement& ModelConsulta::vigent(std::unique_ptr<Statement>& consulta, const QString& motor) const {
+    if (!consulta->current())
+        consulta = std::make_unique<Statement>(connexio_.prepareQuery(ambPagines(motor), Connection::QueryText::Engine));
+    return *consulta;
 }
 
 std::vector<ModelConsulta::Fila> ModelConsulta::llegeixTram(Statement& consulta, const std::vector<Value>& parametres,
@@ -186,12 +195,12 @@ std::vector<ModelConsulta::Fila> ModelConsulta::llegeixDeLlargadaSabuda(qint64 p
     const qint64 despres = files_ - (primera + quantes);  // rows after the span
     llegeix([&](UserQueryGuard* guard) {
         if (primera <= despres) {
-            rows = llegeixTram(*pagina_, parametres_, primera, quantes, guard);
+            rows = llegeixTram(vigent(pagina_, motor_), parametres_, primera, quantes, guard);
             rows.resize(static_cast<size_t>(quantes));
         } else {
             // From the end: the span's last row is the reversed query's row
             // `despres`, so its rows come last to first.
-            rows = llegeixTram(*inversa_, parametres_, despres, quantes, guard);
+            rows = llegeixTram(vigent(inversa_, motorInvers_), parametres_, despres, quantes, guard);
             std::reverse(rows.begin(), rows.end());
             rows.insert(rows.begin(), static_cast<size_t>(quantes) - std::min(rows.size(), static_cast<size_t>(quantes)),
                         Fila());
@@ -268,7 +277,9 @@ void ModelConsulta::fetchMore(const QModelIndex& parent) {
     if (parent.isValid() || atEnd_ || !pagina_ || llegint_) return;
     std::vector<Fila> rows;
     try {
-        llegeix([&](UserQueryGuard* guard) { rows = llegeixTram(*pagina_, parametres_, files_, kFilesPerPagina, guard); });
+        llegeix([&](UserQueryGuard* guard) {
+            rows = llegeixTram(vigent(pagina_, motor_), parametres_, files_, kFilesPerPagina, guard);
+        });
     } catch (const Error& error) {
         // Stop reading and keep the reason; the window is told after the
         // grid's own work is done.

@@ -118,6 +118,9 @@ private:
     template <typename Read>
     void llegeix(Read&& read) const;
 
+    // The paged form of `motor` in `consulta`, prepared again when the
+    // connection closed since (a backup or a repair reopens it).
+    Statement& vigent(std::unique_ptr<Statement>& consulta, const QString& motor) const;
     // Up to `limit` rows of `consulta` from `offset` on.
     std::vector<Fila> llegeixTram(Statement& consulta, const std::vector<Value>& parametres, qint64 offset, qint64 limit,
                                   UserQueryGuard* guard) const;
@@ -133,8 +136,12 @@ private:
     QString motor_;      // the query as the engine runs it, without paging
     QString sqlInvers_;  // the reversed query as given, when the length is known
     std::vector<Value> parametres_;
-    std::unique_ptr<Statement> pagina_;  // the query with LIMIT and OFFSET, reset after each page
-    std::unique_ptr<Statement> inversa_;  // the same from the end, when the length is known
+    QString motorInvers_;  // the reversed query as the engine runs it, when the length is known
+    // The query with LIMIT and OFFSET, reset after each page, and the same
+    // from the end when the length is known; prepared again when the
+    // connection has been opened again since.
+    mutable std::unique_ptr<Statement> pagina_;
+    mutable std::unique_ptr<Statement> inversa_;
     std::vector<CampConsulta> camps_;
     // The rows read, by page number. Read as the grid shows them, so filled
     // in from const calls too.

@@ -143,6 +143,34 @@ TEST(Connection, ImmediateTransactionRollsBackUnlessCommitted) {
     EXPECT_EQ(t.context.Connexio.scalar("SELECT count(*) FROM T").toLong(), 1);
 }
 
+// A statement kept over a close (a backup closes the shared connection)
+// never runs on the file apart from the connection, also once it is open again.
+TEST(Connection, AStatementPreparedBeforeACloseRefusesToRun) {
+    TestContext t;
+    t.openNewDatabase({"CREATE TABLE T (A Long)"});
+    Connection& db = t.context.Connexio;
+    Statement insert = db.prepare("INSERT INTO T VALUES (1)");
+    Statement read = db.prepare("SELECT count(*) FROM T");
+    EXPECT_TRUE(insert.current());
+    for (const bool reopened : {false, true}) {
+        SCOPED_TRACE(reopened);
+        db.close();
+        if (reopened) db.open(t.context.CadenaConnexio);
+        for (Statement* statement : {&insert, &read}) {
+            EXPECT_FALSE(statement->current());
+            try {
+                statement->step();
+                ADD_FAILURE() << "ran after the close";
+            } catch (const Error& error) {
+                EXPECT_EQ(error.number(), error_numbers::kUnspecified);
+                EXPECT_EQ(error.description(), "La conexión se ha cerrado después de preparar la instrucción.");
+            }
+        }
+    }
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM T").toLong(), 0);
+    EXPECT_TRUE(db.prepare("SELECT count(*) FROM T").current());
+}
+
 TEST(ExclusiveUse, SeesAnotherProcessAndThisStation) {
     TestContext t;
     const QString path = t.makeDatabase({"CREATE TABLE T (A Long)"}, "k");

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -146,6 +147,41 @@ TEST_F(RecordsetTest, AddsUpdatesAndDeletesRowsInTheTable) {
     EXPECT_EQ(rs.value("Nom").toString(), "O'Neil");
     rs.requery();
     EXPECT_EQ(rs.recordCount(), 3);
+}
+
+// A backup or repair closes the shared connection and opens it again while
+// windows keep their recordsets: their next add, change or delete still writes.
+TEST_F(RecordsetTest, WritesGoOnAfterTheConnectionIsClosedAndOpenedAgain) {
+    Recordset rs(db(), "SELECT * FROM Socis ORDER BY CodiSoci");
+    const auto afegeix = [&](long codi) {
+        rs.addNew();
+        rs.setValue("CodiSoci", codi);
+        rs.setValue("Nom", "Nou");
+        rs.update();
+    };
+    const auto canvia = [&](const char* nom) {
+        rs.moveFirst();
+        rs.setValue("Nom", nom);
+        rs.update();
+    };
+    // Every write once before, so each has a statement prepared on the old opening.
+    afegeix(40);
+    canvia("Anna M.");
+    rs.moveLast();
+    rs.deleteCurrent();
+
+    for (int obertura = 0; obertura < 2; ++obertura) {
+        SCOPED_TRACE(obertura);
+        db().close();
+        db().open(t.context.CadenaConnexio);
+        afegeix(50 + obertura);
+        canvia(obertura == 0 ? "Anna N." : "Anna O.");
+        rs.moveLast();
+        rs.deleteCurrent();
+        EXPECT_EQ(db().scalar("SELECT Nom FROM Socis WHERE CodiSoci = 10").toString(), obertura == 0 ? "Anna N." : "Anna O.");
+        EXPECT_EQ(db().scalar("SELECT count(*) FROM Socis WHERE CodiSoci >= 40").toLong(), 0);
+        EXPECT_THAT(db().activeStatements(), ::testing::IsEmpty());
+    }
 }
 
 TEST_F(RecordsetTest, RefusesValuesThatDoNotFitAndWritesNothing) {

@@ -199,3 +199,25 @@ TEST_F(ModelConsultaTest, AReversedQueryOfOtherColumnsIsRefusedAndTheGridStaysAs
     EXPECT_EQ(model.text(0, 1), "n1000");
     EXPECT_EQ(model.text(999, 1), "n1");
 }
+
+// A backup or repair closes the shared connection and opens it again while a
+// list is open: the pages it reads later come from the file as it is open now,
+// from either end of a list of known length and as an open-ended list grows.
+TEST_F(ModelConsultaTest, PagesReadAfterTheConnectionIsOpenedAgainComeFromTheFileOpenNow) {
+    ModelConsulta sabuda(t.context.Connexio);
+    obreSabuda(sabuda, 1000);
+    ModelConsulta creixent(t.context.Connexio);
+    creixent.obre("SELECT N, Text FROM Numeros ORDER BY N");
+    Connection& db = t.context.Connexio;
+    db.close();
+    db.open(t.context.CadenaConnexio);
+    db.execute("UPDATE Numeros SET Text = 'nou' || N");
+
+    EXPECT_EQ(sabuda.text(500, 1), "nou500") << "a middle page, read from the start";
+    EXPECT_EQ(sabuda.text(998, 1), "nou2") << "the end, read backwards";
+    creixent.fetchMore();
+    EXPECT_EQ(creixent.text(ModelConsulta::kFilesPerPagina, 1), QStringLiteral("nou%1").arg(ModelConsulta::kFilesPerPagina + 1));
+    EXPECT_TRUE(sabuda.darrerError().isEmpty()) << sabuda.darrerError().toStdString();
+    EXPECT_TRUE(creixent.darrerError().isEmpty()) << creixent.darrerError().toStdString();
+    EXPECT_TRUE(NoActiveStatement(db));
+}
