@@ -5,8 +5,11 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <vector>
 
 namespace orvalda {
@@ -40,6 +43,15 @@ QMessageBox::Icon iconFor(int icon) {
     }
 }
 
+// How wide a small box must be for a window manager to show its whole title:
+// the title's text and room for the frame's icon and buttons. Message and
+// input boxes size themselves to their text alone, so "Disquet generat"
+// came with its title cut to "O...".
+int widthForTitle(const QString& title) {
+    constexpr int kTitleBarRoom = 140;
+    return QFontMetrics(QApplication::font()).horizontalAdvance(title) + kTitleBarRoom;
+}
+
 }  // namespace
 
 std::unique_ptr<QMessageBox> QtDialogPort::makeMessageBox(const QString& text, int style, const QString& title) const {
@@ -51,6 +63,10 @@ std::unique_ptr<QMessageBox> QtDialogPort::makeMessageBox(const QString& text, i
     box->setStandardButtons(set);
     const size_t defaultIndex = static_cast<size_t>(msg::defaultOf(style) / msg::DefaultButton2);
     if (defaultIndex < buttons.size()) box->setDefaultButton(buttons[defaultIndex].button);
+    // A message box ignores its minimum width; a spacer across its grid holds it.
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+        grid->addItem(new QSpacerItem(widthForTitle(box->windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     return box;
 }
 
@@ -67,10 +83,12 @@ int QtDialogPort::messageBox(const QString& text, int style, const QString& titl
 }
 
 QString QtDialogPort::inputBox(const QString& prompt, const QString& title, const QString& initial) {
-    bool ok = false;
-    const QString text = QInputDialog::getText(QApplication::activeWindow(), titleOr(title), prompt,
-                                               QLineEdit::Normal, initial, &ok);
-    return ok ? text : QString();
+    QInputDialog box(QApplication::activeWindow());
+    box.setWindowTitle(titleOr(title));
+    box.setLabelText(prompt);
+    box.setTextValue(initial);
+    box.setMinimumWidth(widthForTitle(box.windowTitle()));
+    return box.exec() == QDialog::Accepted ? box.textValue() : QString();
 }
 
 namespace {

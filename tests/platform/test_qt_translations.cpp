@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QFontMetrics>
 #include <QMessageBox>
 
 #include "platform/qt_dialog_port.h"
@@ -48,4 +50,17 @@ TEST(QtTranslations, CatalanFallsBackToSpanishThenToQtsOwnText) {
     // A language Qt has no catalogue for: nothing loaded, nothing said.
     const QtTranslations none{QLocale(QLocale::Esperanto)};
     EXPECT_EQ(none.loaded(), QStringList());
+}
+
+// A short message under a long title: the box is as wide as a window
+// manager needs to show the whole title, not just as wide as "Disquet generat".
+TEST(QtDialogPortBoxes, AShortMessageBoxIsWideEnoughForItsTitle) {
+    QtDialogPort port(QStringLiteral("Orvalda"));
+    for (const QString title : {QStringLiteral("Orvalda"), QStringLiteral("Disquette bancari amb un títol llarg")}) {
+        const auto box = port.makeMessageBox("Disquet generat", msg::OKOnly, title);
+        box->show();
+        const int titleWidth = QFontMetrics(QApplication::font()).horizontalAdvance(title);
+        EXPECT_GE(box->width(), titleWidth + 100) << title.toStdString();
+        box->hide();
+    }
 }
