@@ -7,7 +7,10 @@
 // time is given as elapsed and as the process's CPU time: on a busy machine
 // the second is the fairer measure of the ratio.
 //
-//   build/bench/reports/bench_motor [receipts]
+//   build/bench/reports/bench_motor [receipts] [folder]
+//
+// Given a folder, both PDFs of the large job are left there (engine.pdf,
+// straight.pdf), to compare what the engine prints before and after a change.
 #include <QDir>
 #include <QFileInfo>
 #include <QElapsedTimer>
@@ -154,6 +157,13 @@ int main(int argc, char** argv) {
     cpu = TempsCpu();
     const double directe = DirectePdf(context.Connexio, dir.filePath("directe.pdf"));
     const double cpuDirecte = TempsCpu() - cpu;
+    if (argc > 2) {
+        const QDir desti(QString::fromLocal8Bit(argv[2]));
+        QFile::remove(desti.filePath(QStringLiteral("engine.pdf")));
+        QFile::remove(desti.filePath(QStringLiteral("straight.pdf")));
+        QFile::copy(darrer, desti.filePath(QStringLiteral("engine.pdf")));
+        QFile::copy(dir.filePath("directe.pdf"), desti.filePath(QStringLiteral("straight.pdf")));
+    }
     std::printf("receipts: %d\n", n);
     std::printf("engine: %.2f s (CPU %.2f s), %.0f pages/s, PDF %lld KB\n", motor, cpuMotor, n / motor,
                 static_cast<long long>(midaMotor / 1024));
