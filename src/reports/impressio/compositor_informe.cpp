@@ -379,7 +379,8 @@ QRectF CompositorInforme::DibuixaTexte(const ItemInforme& it, const QString& tex
         return DibuixaTexteItem(superficie_, linies, text, esquerra, esquerra, dreta, top, fons);
     }
     (void)baix;
-    return DibuixaTexteItem(superficie_, format, text, x, x, 0, top, 0);
+    // Rows grow by the heights of what they print; widths are never used here.
+    return DibuixaTexteItem(superficie_, format, text, x, x, 0, top, 0, AmpleCaixa::NoCal);
 }
 
 void CompositorInforme::DibuixaLinia(const ItemInforme& it, const QPointF& a, const QPointF& b) {

@@ -78,6 +78,8 @@ private:
     const FilesConsulta& FilesNiat(const ItemInforme& cos, const Fila& pare);
     void Suma(const ItemInforme& cos, const Fila& fila, bool niat);
     QString TexteItem(const ItemInforme& it, const Fila& fila, int numRegistre) const;
+    // The rectangle the text took: only its top and height are sure (a
+    // left-aligned line is not measured across).
     QRectF DibuixaTexte(const ItemInforme& it, const QString& text, double x, double top, double baix);
     void DibuixaLinia(const ItemInforme& it, const QPointF& a, const QPointF& b);
     void DibuixaImatge(const ItemInforme& it, const Fila& fila, double y1);

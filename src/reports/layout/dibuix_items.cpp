@@ -121,16 +121,19 @@ double IniciTexte(const FormatTexte& format, double ample, double x1) {
 }
 
 QRectF DibuixaTexteItem(SuperficieMm& superficie, const FormatTexte& format, const QString& text, double x1,
-                        double esquerra, double x2, double top, double baix) {
-    const double ample = superficie.AmpleText(text);
-    const double inici = IniciTexte(format, ample, x1);
-    superficie.Posicio = QPointF(inici, top);
+                        double esquerra, double x2, double top, double baix, AmpleCaixa ampleCaixa) {
     if (format.tipusCamp == tipus_item::TexteCompost) {
+        // Each line is measured as its box and alignment need, never the whole text.
+        superficie.Posicio = QPointF(x1, top);
         LiniesSuperficie linies(superficie);
         ImprimeixTexte(linies, text, format.interliniat, esquerra, x2, top, baix, format.alineacio);
         if (baix == 0) baix = superficie.Posicio.y();
         return QRectF(QPointF(esquerra, top), QPointF(x2, baix));
     }
+    const bool ancoratAX1 = format.alineacio != alineacio::Dreta && format.alineacio != alineacio::Centrar;
+    const double ample = ancoratAX1 && ampleCaixa == AmpleCaixa::NoCal ? 0 : superficie.AmpleText(text);
+    const double inici = IniciTexte(format, ample, x1);
+    superficie.Posicio = QPointF(inici, top);
     const double alt = superficie.AltText(text);
     superficie.Imprimeix(text);
     return QRectF(inici, top, ample, alt);

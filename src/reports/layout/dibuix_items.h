@@ -108,7 +108,13 @@ QRectF DibuixaCodiBarresItem(SuperficieMm& superficie, const FormatTexte& format
 // text is placed in the box from `esquerra` (`x1` on the page, the anchored
 // start in a body) to `x2`, from `top` down to `baix`; a `baix` of 0 ends
 // the box just below its last line.
+//
+// `ample` says whether the caller uses the width of a single-line text's
+// rectangle. Measuring a text costs about what drawing it does, and a
+// left-aligned line needs no width to be placed: with `NoCal` its rectangle
+// has width 0 (the print engine uses only heights).
+enum class AmpleCaixa { Cal, NoCal };
 QRectF DibuixaTexteItem(SuperficieMm& superficie, const FormatTexte& format, const QString& text, double x1,
-                        double esquerra, double x2, double top, double baix);
+                        double esquerra, double x2, double top, double baix, AmpleCaixa ample = AmpleCaixa::Cal);
 
 }  // namespace orvalda
