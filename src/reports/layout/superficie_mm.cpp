@@ -118,7 +118,9 @@ void SuperficieMm::Ple(const std::vector<QRectF>& rectangles, const QColor& colo
 
 void SuperficieMm::Imprimeix(const QString& text) {
     const Pintor p(*this);
-    p->setFont(Font);
+    // Each setFont gives the painter a new copy of the font that looks its
+    // glyphs up again: a run of texts in one font keeps the painter's.
+    if (!(p->font() == Font)) p->setFont(Font);
     p->setPen(ForeColor);
     const QPoint origen = Pixel(Posicio);
     p->drawText(QPointF(origen.x(), origen.y() + Metrica(p->device()).ascent()), text);
