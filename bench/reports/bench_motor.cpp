@@ -1,7 +1,8 @@
 // The print engine on a run of receipts: one job printing 3,000 marked
 // receipts with the model's receipt definition into a PDF folder, beside the
-// same texts drawn straight onto a QPdfWriter in the same run (what drawing
-// alone costs). Prints pages per second for both and their ratio, and the
+// same pages drawn straight onto a QPdfWriter in the same run (what drawing
+// alone costs: the two PDFs show the same texts, frame and bars at the same
+// pixels, which `pdftotext -bbox` and a render of both confirm). Prints pages per second for both and their ratio, and the
 // process's peak memory after a job of 300 receipts and after one of 3,000:
 // the engine keeps one page at a time, so the peak should hardly move. Each
 // time is given as elapsed and as the process's CPU time: on a busy machine
@@ -10,15 +11,19 @@
 //   build/bench/reports/bench_motor [receipts] [folder]
 //
 // Given a folder, both PDFs of the large job are left there (engine.pdf,
-// straight.pdf), to compare what the engine prints before and after a change.
+// straight.pdf), to compare them, or what the engine prints before and after
+// a change.
 #include <QDir>
 #include <QFileInfo>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -30,6 +35,7 @@
 #include "platform/clock.h"
 #include "platform/qt_dialog_port.h"
 #include "platform/settings_store.h"
+#include "reports/impressio/codis_barres.h"
 #include "reports/impressio/desti_impressio.h"
 #include "reports/impressio/motor_informes.h"
 
@@ -74,7 +80,11 @@ void Rebuts(Connection& c, int n, const QString& marca) {
                    .arg(marca));
 }
 
-// The same texts at the same places, drawn straight onto a PDF.
+// The same page drawn straight onto a PDF, as a program written for this one
+// receipt would: the same texts in the same fonts at the same places, the
+// frame, and the number's bars. It reads the same rows, sets a font only
+// when it changes and measures only the two texts it must place by their
+// width (the amount, right-aligned, and the text centred under the bars).
 [[gnu::noinline]] double DirectePdf(Connection& c, const QString& fitxer) {
     QElapsedTimer rellotge;
     rellotge.start();
@@ -84,33 +94,74 @@ void Rebuts(Connection& c, int n, const QString& marca) {
     pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
     QPainter p(&pdf);
     const double mm = 600 / 25.4;
+    auto px = [mm](double v) { return std::round(v * mm); };
     Statement s = c.prepareQuery(QStringLiteral(
         "Select Rebuts.Serie, Rebuts.NumFactura, Rebuts.Data, Rebuts.Import, Rebuts.CodiSoci, Socis.Nom, Socis.Cognom1, "
         "Socis.Cognom2, Socis.NIF, Socis.Adreca, Socis.Poblacio From Rebuts Left Join Socis On Rebuts.CodiSoci = "
         "Socis.CodiSoci Where Rebuts.Marca = 'ANNA' Order By Rebuts.Serie, Rebuts.NumFactura"));
+    auto font = [](int punts, bool negreta) {
+        QFont f(QStringLiteral("Arial"));
+        f.setPointSizeF(punts);
+        f.setBold(negreta);
+        return f;
+    };
+    const QFont titol = font(16, true), normal = font(10, false), import = font(12, true);
+    const QFontMetricsF mTitol(titol, &pdf), mNormal(normal, &pdf), mImport(import, &pdf);
+    const QLocale catala(QLocale::Catalan);
+    // A text whose top is at (x, y) millimetres, on whole pixels as the engine places it.
+    auto t = [&](const QFontMetricsF& m, double x, double y, const QString& text) {
+        p.drawText(QPointF(px(x), px(y) + m.ascent()), text);
+    };
+    const double modul = 8;  // a 75th of an inch at 600 dpi
     bool primera = true;
-    QFont font(QStringLiteral("Arial"), 10);
     while (s.step()) {
         if (!primera) pdf.newPage();
         primera = false;
-        p.setFont(font);
-        auto t = [&](double x, double y, const QString& text) { p.drawText(QPointF(x * mm, y * mm + 40), text); };
-        t(10, 10, QStringLiteral("REBUT"));
-        t(120, 12, QStringLiteral("Número:"));
-        t(145, 12, s.column(0).toString() + QLatin1Char('-') + s.column(1).toString());
-        t(120, 18, QStringLiteral("Data:"));
-        t(145, 18, QStringLiteral("01/12/2026"));
-        p.drawRect(QRectF(10 * mm, 30 * mm, 190 * mm, 32 * mm));
-        t(15, 34, QStringLiteral("Soci:"));
-        t(40, 34, s.column(4).toString() + QStringLiteral("  ") + s.column(5).toString() + QLatin1Char(' ') + s.column(6).toString());
-        t(15, 41, QStringLiteral("NIF:"));
-        t(40, 41, s.column(8).toString());
-        t(15, 48, QStringLiteral("Adreça:"));
-        t(40, 48, s.column(9).toString());
-        t(40, 55, s.column(10).toString());
-        t(120, 70, QStringLiteral("Import:"));
-        t(180, 70, s.column(3).toString());
-        t(10, 70, s.column(1).toString());
+        const QString numero = s.column(1).toString();
+        p.setFont(titol);
+        t(mTitol, 10, 10, QStringLiteral("REBUT"));
+        p.setFont(normal);
+        t(mNormal, 120, 12, QStringLiteral("Número:"));
+        t(mNormal, 145, 12, s.column(0).toString() + QLatin1Char('-') + numero);
+        t(mNormal, 120, 18, QStringLiteral("Data:"));
+        t(mNormal, 145, 18, s.column(2).toDateTime().toString(QStringLiteral("dd/MM/yyyy")));
+        t(mNormal, 15, 34, QStringLiteral("Soci:"));
+        t(mNormal, 40, 34, s.column(4).toString() + QStringLiteral("  ") + s.column(5).toString() + QLatin1Char(' ') +
+                               s.column(6).toString() + QLatin1Char(' ') + s.column(7).toString());
+        t(mNormal, 15, 41, QStringLiteral("NIF:"));
+        t(mNormal, 40, 41, s.column(8).toString());
+        t(mNormal, 15, 48, QStringLiteral("Adreça:"));
+        t(mNormal, 40, 48, s.column(9).toString());
+        t(mNormal, 40, 55, s.column(10).toString());
+        {
+            p.save();
+            p.setPen(QPen(Qt::black, 6, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+            p.drawRect(QRectF(px(10), px(30), px(200) - px(10), px(62) - px(30)));
+            p.restore();
+        }
+        // The number's Code 39 bars, 10 mm high, and the number centred under them.
+        const std::vector<int> amples = BarresCode39(numero);
+        std::vector<QRectF> barres;
+        double x = px(10) + kZonaSilenci * modul;
+        for (size_t i = 0; i < amples.size(); ++i) {
+            // Corner to corner inclusive, as the engine fills a bar's pixels.
+            if (i % 2 == 0) barres.emplace_back(x, px(70), amples[i] * modul + 1, px(80) - px(70) + 1);
+            x += amples[i] * modul;
+        }
+        p.save();
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawRects(barres.data(), static_cast<int>(barres.size()));
+        p.restore();
+        const double ampleBarres = x + kZonaSilenci * modul - px(10);
+        p.drawText(QPointF(std::round(px(10) + (ampleBarres - mNormal.horizontalAdvance(numero)) / 2),
+                           px(80) + mNormal.ascent()),
+                   numero);
+        p.setFont(import);
+        t(mImport, 120, 70, QStringLiteral("Import:"));
+        const QString quantitat = catala.toString(s.column(3).toDouble(), 'f', 2) + QStringLiteral(" €");
+        p.drawText(QPointF(std::round(200 * mm - mImport.horizontalAdvance(quantitat)), px(70) + mImport.ascent()),
+                   quantitat);
     }
     s.reset();
     p.end();
