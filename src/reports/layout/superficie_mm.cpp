@@ -21,7 +21,9 @@ public:
             propi_.emplace(s.dispositiu_);
             p_ = &*propi_;
         }
-        p_->setRenderHint(QPainter::Antialiasing, false);
+        // Setting a hint marks the painter's state changed even when it
+        // already holds it, and the device then takes the whole state again.
+        if (p_->testRenderHint(QPainter::Antialiasing)) p_->setRenderHint(QPainter::Antialiasing, false);
         p_->setCompositionMode(s.DrawMode == Mode::OExclusiva ? QPainter::RasterOp_SourceXorDestination
                                                                : QPainter::CompositionMode_SourceOver);
     }
