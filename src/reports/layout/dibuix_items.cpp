@@ -105,12 +105,8 @@ FormatTexte FormatTexteDe(const Value& tipusCamp, const Value& nomFont, const Va
 void PosaFontTexte(SuperficieMm& superficie, const FormatTexte& format, double ampliacio) {
     const bool codiBarres = format.tipusCamp == tipus_item::CampCB39 || format.tipusCamp == tipus_item::CampCB128C;
     const QString nom = codiBarres || format.nomFont.isNull() ? kFontSubstituta : format.nomFont.toString();
-    QFont font(FamiliaFont(nom));
     const double punts = static_cast<float>(format.midaFont * ampliacio / 28);
-    if (punts > 0) font.setPointSizeF(punts);
-    font.setBold(format.negreta);
-    font.setItalic(format.italica);
-    superficie.Font = font;
+    superficie.PosaFont(FamiliaFont(nom), punts, format.negreta, format.italica);
     superficie.ForeColor = format.color;
 }
 

@@ -91,6 +91,18 @@ void SuperficieMm::Ple(const QPointF& a, const QPointF& b, const QColor& color) 
     p->fillRect(r, color);
 }
 
+void SuperficieMm::PosaFont(const QString& familia, double punts, bool negreta, bool italica) {
+    PartsFont parts{familia, punts, negreta, italica};
+    if (partsFont_ == parts && Font == fontDeParts_) return;
+    QFont font(familia);
+    if (punts > 0) font.setPointSizeF(punts);
+    font.setBold(negreta);
+    font.setItalic(italica);
+    Font = font;
+    fontDeParts_ = font;
+    partsFont_ = std::move(parts);
+}
+
 const QFontMetricsF& SuperficieMm::Metrica(QPaintDevice* device) const {
     // A device is known by its address and resolution: a picture box's image
     // may be made again at the same address.

@@ -60,6 +60,12 @@ public:
     QFont Font;                           // its point size counts in the device's points
     QPointF Posicio;                      // CurrentX, CurrentY in millimetres
 
+    // Sets `Font` from its parts; a size of 0 or less keeps the family's own.
+    // Building a font asks the font database, and a new font has the painter
+    // look its glyphs up again: while the parts stay those `Font` was built
+    // from, it is kept.
+    void PosaFont(const QString& familia, double punts, bool negreta, bool italica);
+
     // Fills the whole device with the background colour and puts the text
     // position back at the origin.
     void Cls(const QColor& fons = Qt::white);
@@ -80,6 +86,14 @@ public:
 
 private:
     class Pintor;
+    struct PartsFont {
+        QString familia;
+        double punts = 0;
+        bool negreta = false, italica = false;
+        bool operator==(const PartsFont&) const = default;
+    };
+    std::optional<PartsFont> partsFont_;
+    QFont fontDeParts_;  // what `Font` was built as: it may have been set otherwise since
     // The metrics of `Font` on the device drawn on, kept while both stay
     // the same: building them asks the font database every time.
     const QFontMetricsF& Metrica(QPaintDevice* device) const;
