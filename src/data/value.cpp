@@ -1,6 +1,7 @@
 #include "data/value.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace orvalda {
 
@@ -14,14 +15,12 @@ QString Value::storedDate(const QDateTime& when) {
     const QTime t = when.time();
     if (!d.isValid()) return {};
     // Written by hand: every date read or written passes here, and Qt's
-    // format parser costs more than the row it belongs to.
-    return QStringLiteral("%1-%2-%3 %4:%5:%6")
-        .arg(d.year(), 4, 10, QLatin1Char('0'))
-        .arg(d.month(), 2, 10, QLatin1Char('0'))
-        .arg(d.day(), 2, 10, QLatin1Char('0'))
-        .arg(t.hour(), 2, 10, QLatin1Char('0'))
-        .arg(t.minute(), 2, 10, QLatin1Char('0'))
-        .arg(t.second(), 2, 10, QLatin1Char('0'));
+    // format parser costs more than the row it belongs to (so do six arg()
+    // calls, each making a new string).
+    char text[64];
+    const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(),
+                                t.hour(), t.minute(), t.second());
+    return QString::fromLatin1(text, n);
 }
 
 QDateTime Value::parseStoredDate(const QString& text) {
