@@ -122,6 +122,40 @@ TEST_F(MotorTest, AMultiLineTextWithoutItsRightEdgeIsAnchoredOnItsX1) {
     }
 }
 
+// A single-line text is anchored on its `X1` by its alignment, as the
+// layout view shows it; justified reads as left on one line.
+TEST_F(MotorTest, ASingleLineTextIsAnchoredOnItsX1ByItsAlignment) {
+    db().execute("Insert Into ImpressionsDefinicioGeneral (Clau, Descripcio) Values ('UNA', 'x')");
+    const QString item = QStringLiteral(
+        "Insert Into ImpressionsDefinicioCamps (Clau, NumCos, NumLinia, TipusCamp, NomCamp, X1, Y1, X2, Y2, Color, NomFont, "
+        "MidaFont, Alineacio, MultiLinia) Values ('UNA', 0, ?, 5, ?, 100, ?, 0, 0, 0, 'Liberation Sans', 10, ?, 0)");
+    struct Cas {
+        const char* text;
+        int alineacio;
+        std::function<double(const QRectF&)> ancora;
+    } casos[] = {
+        {"Esquerra", 0, [](const QRectF& c) { return c.left(); }},
+        {"Dreta", 1, [](const QRectF& c) { return c.right(); }},
+        {"Centrat", 2, [](const QRectF& c) { return c.center().x(); }},
+        {"Justificat", 3, [](const QRectF& c) { return c.left(); }},
+    };
+    int n = 0;
+    for (const Cas& c : casos) {
+        ++n;
+        db().execute(item, {n, QString::fromUtf8(c.text), 20 * n, c.alineacio});
+    }
+    ASSERT_TRUE(ImprimeixInforme(t.context, QStringLiteral("UNA"), QString(), QString()));
+    ASSERT_EQ(pdfs.size(), 1);
+    const std::vector<PaginaPdf> pagines = PaginesAmbLloc(pdfs[0]);
+    ASSERT_EQ(pagines.size(), 1u);
+    for (const Cas& c : casos) {
+        const auto l = std::find_if(pagines[0].linies.begin(), pagines[0].linies.end(),
+                                    [&](const TextPdfAmbLloc& l) { return l.text == QString::fromUtf8(c.text); });
+        ASSERT_NE(l, pagines[0].linies.end()) << c.text << "\n" << pagines[0].text().toStdString();
+        EXPECT_NEAR(c.ancora(l->caixa), 100, 0.3) << c.text;
+    }
+}
+
 // Fonts named as on Windows print in the families fontconfig gives for them,
 // the same the layout view shows: serif stays serif.
 TEST_F(MotorTest, WindowsFontsPrintInTheirInstalledTwins) {
