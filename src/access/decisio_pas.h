@@ -33,9 +33,11 @@ public:
 
     DecisioPas(Context& context, MostradorPassos& llista);
 
-    // As the console loads: resets the repeat filter to "now" and opens the
-    // members with their types, the returned receipts and today's correct
-    // passages. Throws the data layer's error when they cannot be read.
+    // As the console loads, and again once the data file was put back from a
+    // copy: resets the repeat filter to "now" and opens the members with
+    // their types, the returned receipts and today's correct passages. Throws
+    // the data layer's error when they cannot be read; what was open before
+    // then stays.
     void Carrega();
     // The refresh command: members and receipts changed elsewhere reach the
     // decision. `HiHaRebutsPendents` keeps the value it took at load.

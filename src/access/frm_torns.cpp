@@ -278,12 +278,7 @@ void frmTorns::Form_Load() {
         // set to this moment.
         if (Comunicacions) decisio_.Carrega();
 
-        Recordset maxim(context_.Connexio, QStringLiteral("Select Max(NumTiquet) As MaxNum From Tiquets"));
-        const Value maxNum = maxim.eof() ? Value() : maxim.value(QStringLiteral("MaxNum"));
-        ProperTiquet = maxNum.isNull() ? 1 : maxNum.toLong() + 1;
-        maxim.close();
-        rsTiquets_ = std::make_unique<Recordset>(context_.Connexio,
-                                                 QStringLiteral("Select * From Tiquets Where Tancat Is Null Order By NumTiquet"));
+        LlegeixTiquets();
         NumInternLlegit.clear();
         preu_.reset();
         importMostrat_.reset();
@@ -298,6 +293,28 @@ void frmTorns::Form_Load() {
         cmdRefresc->setVisible(Comunicacions);
         Label7->setVisible(Comunicacions);
         lblDarrera->setVisible(Comunicacions);
+    });
+}
+
+void frmTorns::LlegeixTiquets() {
+    Recordset maxim(context_.Connexio, QStringLiteral("Select Max(NumTiquet) As MaxNum From Tiquets"));
+    const Value maxNum = maxim.eof() ? Value() : maxim.value(QStringLiteral("MaxNum"));
+    ProperTiquet = maxNum.isNull() ? 1 : maxNum.toLong() + 1;
+    maxim.close();
+    rsTiquets_ = std::make_unique<Recordset>(context_.Connexio,
+                                             QStringLiteral("Select * From Tiquets Where Tancat Is Null Order By NumTiquet"));
+}
+
+void frmTorns::RecarregaDades() {
+    if (acabat_) return;
+    CursorEspera cursor;
+    GuardaFinestra(context_, [&] {
+        // The copies held so far are of a file that is gone: kept, a member's
+        // inside flag would refuse its next passage as changed elsewhere, the
+        // repeat filter would let a card through unrecorded, and the closing
+        // would pass over tickets the file has open again.
+        if (Comunicacions) decisio_.Carrega();
+        LlegeixTiquets();
     });
 }
 

@@ -153,6 +153,12 @@ public slots:
     // The main window closed: the program ends without the question, the
     // lines and recordsets closed first.
     void Finalitza();
+    // The data file was put back from a copy and the shared connection is
+    // open on it: members, receipts, today's passages and open tickets are
+    // read again as at load, and the repeat filter starts afresh, so that no
+    // decision rests on rows of the file that was replaced. The desk reader
+    // and the turnstiles are left as they are.
+    void RecarregaDades();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -168,6 +174,8 @@ private:
     void pintaFila(int fila);
     void tractaRegistreLector(const QString& registre);
     void ImprimeixTiquet(long NumTiquet);
+    // The next ticket number and the open tickets, as at load.
+    void LlegeixTiquets();
     std::optional<QTime> horaEntrada() const;
 
     Context& context_;

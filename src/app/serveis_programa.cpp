@@ -78,6 +78,8 @@ void obreConsola(Context& context, frmMain* main) {
     };
     if (main) torns->posarAccessos = [main] { main->PosarAccessos(); };
     if (main) QObject::connect(main, &frmMain::programaAcabat, torns, &frmTorns::Finalitza);
+    // A restore replaced the file the console read its members and tickets from.
+    if (main) QObject::connect(main, &frmMain::dadesRecuperades, torns, &frmTorns::RecarregaDades);
     torns->Form_Load();
     if (main) {
         main->mostraFinestra(torns);

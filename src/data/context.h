@@ -43,6 +43,9 @@ struct Context {
     QString RutaBackup;       // folder of backup archives
     QString URLNovetats;      // address of the news page
     bool CorreuEnviat = false;  // whether the mail window's last send went through
+    // Whether the backup window's last showing put the data file back from a
+    // copy: what was read from the file before then belongs to another file.
+    bool DadesRecuperades = false;
 
     // The installed printers; none until the program gives the system's.
     std::shared_ptr<PrinterPort> printers = std::make_shared<FixedPrinters>();

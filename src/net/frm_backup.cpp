@@ -274,6 +274,8 @@ void frmBackup::Recuperar_Click() {
             result = RecuperaCopiaSeguretat(*arxiu_, carpeta + nom, context_.CamiBaseDades,
                                             ConnectionString::parse(context_.CadenaConnexio).password, &restes);
             resultat_ = result;
+            // The file is now the copy's, whatever is said next.
+            if (result == archive_result::Ok) context_.DadesRecuperades = true;
         } catch (const Error& error) {
             refus = missatgeRecuperacio(error);
             if (refus.isEmpty()) throw;

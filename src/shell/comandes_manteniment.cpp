@@ -64,7 +64,7 @@ void OmpleBICIBAN(Context& context) {
     context.dialogs.messageBox(QStringLiteral("Procés finaliztat"), msg::OKOnly | msg::Information, QString());
 }
 
-void CopiaSeguretat(Context& context, const Serveis& serveis) {
+void CopiaSeguretat(Context& context, const Serveis& serveis, const std::function<void()>& dadesRecuperades) {
     if (!serveis.te(finestres::frmBackup)) return;
     // The folder of backups, ending in "/" however it was typed; relative to
     // the user's own folder, which is also the first time's and a blank one's.
@@ -73,8 +73,12 @@ void CopiaSeguretat(Context& context, const Serveis& serveis) {
     context.RutaBackup = user_paths::folderPath(desada.isEmpty() ? home : desada, home);
     context.Connexio.close();
     context.CamiBaseDades = context.Parametres.CamiDades;
+    context.DadesRecuperades = false;
     serveis.obre(finestres::frmBackup, context, nullptr);
     context.Connexio.open(context.CadenaConnexio);
+    // Before anything else may fail: what was read from the replaced file is
+    // read again.
+    if (context.DadesRecuperades && dadesRecuperades) dadesRecuperades();
     GravarParametre(context, QStringLiteral("RutaBackup"), context.RutaBackup);
 }
 

@@ -4,6 +4,8 @@
 // file, and compacting and repairing the file.
 #pragma once
 
+#include <functional>
+
 #include "data/context.h"
 #include "shell/serveis.h"
 
@@ -16,8 +18,11 @@ void OmpleBICIBAN(Context& context);
 
 // Closes the shared connection, shows the backup window (when that window
 // exists) and opens the connection again; stores the folder the window chose
-// in `RutaBackup`. Throws Error when the connection cannot be opened again.
-void CopiaSeguretat(Context& context, const Serveis& serveis);
+// in `RutaBackup`. When the window put the data file back from a copy,
+// `dadesRecuperades` runs once the connection is open on it. Throws Error
+// when the connection cannot be opened again.
+void CopiaSeguretat(Context& context, const Serveis& serveis,
+                    const std::function<void()>& dadesRecuperades = {});
 
 // Starts the external database program `CamiAccess` with the data file as its
 // one argument, without a shell and without waiting. Nothing happens when no

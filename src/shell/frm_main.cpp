@@ -250,7 +250,7 @@ void frmMain::mnuInformes_Click() {
 }
 
 void frmMain::mnuCopiaSeguretat_Click() {
-    executa([&] { CopiaSeguretat(context_, serveis_); });
+    executa([&] { CopiaSeguretat(context_, serveis_, [this] { emit dadesRecuperades(); }); });
 }
 
 void frmMain::mnuReparar_Click() {

@@ -84,6 +84,10 @@ public:
 signals:
     // The main window closed: the program ends, whatever else is open.
     void programaAcabat();
+    // The backup window put the data file back from a copy and the shared
+    // connection is open on it: windows holding rows read from the file
+    // before read them again.
+    void dadesRecuperades();
 
 public slots:
     void mnuAbonats_Click();

@@ -37,6 +37,13 @@ bool SimuladorConcentrador::esperaRebudes(int n, int ms) {
         ms);
 }
 
+bool SimuladorConcentrador::obre(int torn, const QString& text) {
+    oblida();
+    targeta(torn, text);
+    targeta(torn, QStringLiteral("XNOTARJA"));
+    return esperaRebudes(1) && rebudes().first() == cosTrama(torn - 1, QStringLiteral("5102000A"));
+}
+
 void SimuladorConcentrador::oblida() {
     rebudes();
     rebudes_.clear();

@@ -33,6 +33,11 @@ public:
     QStringList rebudes();
     // Every byte received so far, as it came.
     QByteArray bytes();
+    // A card read of `text` at turnstile `torn` (one with a magnetic reader),
+    // then a read that is no card, which the console answers by ending the
+    // reading: true when its first answer is the open command. A refused card
+    // is answered with nothing, so the read after it tells at once.
+    bool obre(int torn, const QString& text);
     // Serves the event loop until the simulator has received `n` frames in
     // all (true) or `ms` pass (false).
     bool esperaRebudes(int n, int ms = 5000);

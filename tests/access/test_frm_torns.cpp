@@ -1,11 +1,13 @@
 // The console window on a copy of the empty model database, against the hub
-// simulator on a pseudo-terminal pair.
+// simulator on a pseudo-terminal pair; the data file backed up, rewritten and
+// put back from a copy while the console runs.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFile>
 #include <QPushButton>
 
+#include "access/copia_dades.h"
 #include "access/frm_torns.h"
 #include "access/simulador_concentrador.h"
 #include "data/connection_string.h"
@@ -211,3 +213,107 @@ TEST(frmTorns, ADatabaseFailureAtLoadIsShownAndTheConsoleGoesOn) {
     EXPECT_TRUE(f.close());
 }
 
+
+namespace {
+
+// The turnstile computer of EscenariTorns with turnstile 2, an exit, beside
+// the entry; Anna (card 777) has passed in since a copy of the file was
+// taken, in which she is still outside.
+struct EscenariCopia : EscenariTorns {
+    EscenariCopia() : EscenariTorns(true) {
+        DadesParametres& p = t.context.Parametres;
+        p.UtilitzarTorns[1] = true;
+        p.TornsTarges[1] = true;
+        p.TornsTipus[1] = 2;
+        sim.ordre("config 01 00810A006300");
+        sim.ordre("config 02 00810A006300");
+        copia = t.temp.file("copia.mdb");
+        test::fesCopia(t, cami, copia);
+        carrega();
+        EXPECT_TRUE(torns_.TornActiu[0] && torns_.TornActiu[1]);
+        EXPECT_TRUE(passa(1));
+        EXPECT_TRUE(dins());
+    }
+
+    // Anna's card at turnstile `torn`; whether it opened.
+    bool passa(int torn) { return sim.obre(torn, "*777"); }
+    // Read from the file through the shared connection (a keyed file too).
+    bool dins() { return t.context.Connexio.scalar("SELECT Dins FROM Socis").toBool(); }
+    QString passos() {
+        QStringList files;
+        Recordset rs(t.context.Connexio, "SELECT Torn, Correcte, Perque FROM RegistreEntrades ORDER BY HoraEntrada");
+        for (; !rs.eof(); rs.moveNext())
+            files << rs.value("Torn").toString() + (rs.value("Correcte").toBool() ? ":ok:" : ":no:") +
+                         rs.value("Perque").toString();
+        return files.join(' ');
+    }
+    const FilaPas& darrera() { return torns_.llista().fila(torns_.llista().filaDarrera()); }
+
+    QString copia;
+};
+
+}  // namespace
+
+// The file comes back from the copy while the console runs: the console reads
+// it again and decides Anna's next passage on the file as it is now, at her
+// first presentation. A rewrite of the same rows (a repair, a password change)
+// or a plain reopening leaves the console's rows right as they are.
+TEST(frmTorns, AfterTheFileIsPutBackFromACopyTheNextPassageIsDecidedOnIt) {
+    struct Cas {
+        const char* nom;
+        std::function<void(EscenariCopia&)> torna;  // how the connection comes back
+        int torn;
+        bool obre;
+        QString motiu;
+        bool dins;
+        QString passos;
+    };
+    const auto recupera = [](EscenariCopia& e) {
+        test::recuperaCopia(e.t, e.cami, e.copia);
+        e.torns_.RecarregaDades();
+    };
+    // A copy in which Anna is inside with a receipt returned, unlike the file
+    // the console loaded from: the exit looks for her receipts from now on.
+    const auto recuperaAmbRebut = [recupera](EscenariCopia& e) {
+        EXPECT_FALSE(e.torns_.HiHaRebutsPendents());
+        ASSERT_EQ(test::consultaSqlite3(e.copia, "UPDATE Socis SET Dins = -1; "
+                                                 "INSERT INTO Rebuts (CodiSoci, Serie, NumFactura, Import, DataImpagament) "
+                                                 "VALUES ('00001', 'A', '0000000001', 12, '2026-11-20 00:00:00'); "
+                                                 "SELECT changes()"),
+                  QString("1"));
+        recupera(e);
+        EXPECT_TRUE(e.torns_.HiHaRebutsPendents());
+    };
+    const auto reescriu = [](const QString& clau) {
+        return [clau](EscenariCopia& e) {
+            e.t.context.Connexio.close();
+            RewriteDataFile(e.cami, QString(), clau);
+            e.t.context.CadenaConnexio = FormaCadenaConnexio(e.cami, clau);
+            e.t.context.Connexio.open(e.t.context.CadenaConnexio);
+        };
+    };
+    const Cas casos[] = {
+        // Outside in the copy: leaving is the wrong way, entering opens and
+        // is recorded (held back neither as changed elsewhere nor as a repeat).
+        {"restore, exit", recupera, 2, false, DecisioPas::kSentitIncorrecte, false, "2:no:Sentit incorrecte"},
+        {"restore, entry", recupera, 1, true, "", true, "1:ok:"},
+        {"restore with a returned receipt, exit", recuperaAmbRebut, 2, false, DecisioPas::kRebutsPendents, false,
+         "2:no:Rebuts pendents de pagament"},
+        {"repair", reescriu(QString()), 2, true, "", false, "1:ok: 2:ok:"},
+        {"password change", reescriu("Clau nova"), 2, true, "", false, "1:ok: 2:ok:"},
+        {"backup", [](EscenariCopia& e) { test::fesCopia(e.t, e.cami, e.t.temp.file("altra.mdb")); }, 2, true, "",
+         false, "1:ok: 2:ok:"},
+    };
+    for (const Cas& c : casos) {
+        SCOPED_TRACE(c.nom);
+        EscenariCopia e;
+        c.torna(e);
+        e.t.clock.set(e.t.clock.now().addSecs(60));
+        EXPECT_EQ(e.passa(c.torn), c.obre);
+        EXPECT_EQ(e.darrera().lblCodi, "00001");
+        EXPECT_EQ(e.darrera().lblMotiu, c.motiu);
+        EXPECT_EQ(e.dins(), c.dins);
+        EXPECT_EQ(e.passos(), c.passos);
+        EXPECT_TRUE(e.t.dialogs.calls().empty());
+    }
+}

@@ -1,8 +1,9 @@
 // The console's shift closing (F8), inside-flag correction (F9) and refresh,
 // on a copy of the empty model database: the closing document's job, the
 // rows read back with the sqlite3 shell, another station collecting and
-// closing in a process of its own, and a direction refusal at a turnstile of
-// the hub simulator corrected with F9.
+// closing in a process of its own, a direction refusal at a turnstile of
+// the hub simulator corrected with F9, and a closing undone by putting back
+// a copy of the file.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "access/copia_dades.h"
 #include "access/dades_buida.h"
 #include "access/frm_torns.h"
 #include "access/simulador_concentrador.h"
@@ -393,4 +395,32 @@ TEST(CanviaDins, TheRefreshBringsMembersChangedElsewhereToTheDecision) {
     EXPECT_TRUE(f.files[1].picOK->isVisible());
     EXPECT_EQ(f.files[1].lblCodi->text(), "00002");
     EXPECT_TRUE(e.t.dialogs.calls().empty());
+}
+
+// A closing made after a copy was taken is undone by putting the copy back:
+// the console reads the tickets again, and the next closing closes the ones
+// the file has open, which are the ones its document lists.
+TEST(Tancament, AfterTheFileIsPutBackFromACopyTheNextClosingClosesItsOpenTickets) {
+    EscenariTancament e;
+    frmTorns& f = e.carrega();
+    const QString copia = e.t.temp.file("copia.mdb");
+    test::fesCopia(e.t, e.cami, copia);
+    e.t.dialogs.answerMessage(msg::Yes);
+    f.cmbTancar->click();
+    EXPECT_EQ(e.tancats(), QStringList({"5|MATI", "9|CAIXER"}));
+    e.cobra();  // ticket 10, which the copy does not have
+    EXPECT_EQ(f.ProperTiquet, 11);
+
+    test::recuperaCopia(e.t, e.cami, copia);
+    EXPECT_EQ(e.tancats(), QStringList({"5|MATI", "9|NULL"}));
+    f.RecarregaDades();
+    EXPECT_EQ(f.ProperTiquet, 10);
+    ASSERT_EQ(f.rsTiquets()->recordCount(), 1);
+
+    e.t.dialogs.answerMessage(msg::Yes);
+    f.cmbTancar->click();
+    EXPECT_EQ(e.tancats(), QStringList({"5|MATI", "9|CAIXER"}));
+    EXPECT_EQ(e.t.dialogs.messages(), std::vector<QString>(2, frmTorns::kPreguntaTancament));
+    ASSERT_EQ(e.impressions().treballs().size(), 3u);  // closing, ticket 10, closing
+    EXPECT_EQ(e.impressions().treballs()[2].ClauInforme, "TANCA");
 }

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "data/parametres_store.h"
+#include "net/frm_backup.h"
 #include "platform/computer_name.h"
 #include "shell/frm_ajuda_botons.h"
 #include "shell/frm_main.h"
@@ -453,4 +454,71 @@ TEST_F(MainTest, ADataFileThatCannotBeOpenedAgainEndsTheProgram) {
     ASSERT_EQ(t.dialogs.calls().size(), 1u);
     EXPECT_TRUE(t.dialogs.calls()[0].text.startsWith(QString::number(error_numbers::kUnspecified) + " "));
     EXPECT_EQ(ended.count(), 1);
+}
+
+// The backup window put the file back from a copy: once the shared connection
+// is open on it, the main window says so, for the windows that hold rows read
+// from the file before (the turnstile console). A backup, a refused restore
+// and a window left with "Sortir" put nothing back and say nothing.
+TEST_F(MainTest, AFilePutBackFromACopyIsAnnouncedOnceTheConnectionIsOpenOnIt) {
+    s.serveis.finestres[finestres::frmBackup] = [](Context& context, frmMain* main) { MostraFrmBackup(context, main); };
+    const QString copies = t.temp.file("copies/");
+    ASSERT_TRUE(QDir().mkpath(copies));
+    GravarParametre(t.context, "RutaBackup", copies);
+    GravarParametre(t.context, "Marca", "abans");
+    const QString arxiu = copies + "CS171226.VKZ";
+    const QString brut = copies + "BRUT.VKZ";
+    {
+        QFile f(brut);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(300, 'x'));
+    }
+    auto main = finestra();
+    QStringList avisos;  // the mark the file holds at each announcement
+    QObject::connect(main.get(), &frmMain::dadesRecuperades, [&] {
+        avisos << (t.context.Connexio.isOpen() ? LlegirParametre(t.context, "Marca", "").toString() : "tancada");
+    });
+    const auto recupera = [&](const QString& de) {
+        return [&, de](QWidget& w) {
+            auto& f = dynamic_cast<frmBackup&>(w);
+            t.dialogs.answerFile(de);
+            f.cmdSeleccio_Click(1);
+            f.Recuperar_Click();
+            if (f.isVisible() || f.result() != QDialog::Accepted) f.Sortir_Click();
+            return f.result();
+        };
+    };
+    struct Cas {
+        const char* nom;
+        std::function<int(QWidget&)> usuari;
+        QString missatge;      // how the one message the window shows begins
+        QString marcaDespres;  // written to the file after the window
+        QStringList avisos;
+    } casos[] = {
+        {"backup",
+         [](QWidget& w) {
+             auto& f = dynamic_cast<frmBackup&>(w);
+             f.Gravar_Click();
+             return f.result();
+         },
+         frmBackup::kCopiaFeta, "despres", {}},
+        {"restore refused", recupera(brut), "No s'ha pogut descomprimir", "", {}},
+        {"Sortir", [](QWidget& w) { return dynamic_cast<frmBackup&>(w).Sortir_Click(), QDialog::Rejected; }, "", "",
+         {}},
+        {"restore", recupera(arxiu), frmBackup::kCopiaRecuperada, "", {"abans"}},
+    };
+    for (const Cas& c : casos) {
+        SCOPED_TRACE(c.nom);
+        avisos.clear();
+        t.dialogs.clear();
+        t.dialogs.answerModal(c.usuari);
+        main->cmbCopia->trigger();
+        EXPECT_EQ(avisos, c.avisos);
+        const std::vector<QString> missatges = t.dialogs.messages();
+        ASSERT_EQ(missatges.size(), c.missatge.isEmpty() ? 0u : 1u);
+        if (!missatges.empty()) EXPECT_TRUE(missatges[0].startsWith(c.missatge)) << missatges[0].toStdString();
+        ASSERT_TRUE(t.context.Connexio.isOpen());
+        if (!c.marcaDespres.isEmpty()) GravarParametre(t.context, "Marca", c.marcaDespres);
+    }
+    EXPECT_EQ(LlegirParametre(t.context, "Marca", "").toString(), "abans");
 }
