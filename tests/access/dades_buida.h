@@ -19,4 +19,16 @@ inline QString obreBuida(TestContext& t, const QString& nom = QStringLiteral("Or
     return cami;
 }
 
+// Member 00001, Anna Puig, card 777, outside, of the type GEN that may pass
+// at any time of any day and pays no excess.
+inline void afegeixAnna(Connection& connexio) {
+    for (const char* sql : {
+             "INSERT INTO TipusSoci (TipusSoci, HoraEntradaMinima, HoraEntradaMaxima, DiesAcces) "
+             "VALUES ('GEN', '1899-12-30 00:00:00', '1899-12-30 23:59:59', 'LMXJVSD')",
+             "INSERT INTO Socis (CodiSoci, Nom, Cognom1, Tarja, TipusSoci, CobrarExcesos, Dins) "
+             "VALUES ('00001', 'Anna', 'Puig', '0777', 'GEN', '0', 0)",
+         })
+        connexio.execute(QString::fromLatin1(sql));
+}
+
 }  // namespace orvalda::test

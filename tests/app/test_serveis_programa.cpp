@@ -52,13 +52,7 @@ TEST(ServeisDelPrograma, TheConsoleReadsTheFileAgainOnceTheBackupWindowPutsItBac
     SimuladorConcentrador sim;
     TestContext t;
     const QString cami = test::obreBuida(t);
-    for (const char* sql : {
-             "INSERT INTO TipusSoci (TipusSoci, HoraEntradaMinima, HoraEntradaMaxima, DiesAcces) "
-             "VALUES ('GEN', '1899-12-30 00:00:00', '1899-12-30 23:59:59', 'LMXJVSD')",
-             "INSERT INTO Socis (CodiSoci, Nom, Cognom1, Tarja, TipusSoci, CobrarExcesos, Dins) "
-             "VALUES ('00001', 'Anna', 'Puig', '0777', 'GEN', '0', 0)",
-         })
-        t.context.Connexio.execute(QString::fromLatin1(sql));
+    test::afegeixAnna(t.context.Connexio);
     const QString copies = t.temp.file("copies/");
     ASSERT_TRUE(QDir().mkpath(copies));
     GravarParametre(t.context, "RutaBackup", copies);
