@@ -180,6 +180,37 @@ TEST(ImprimeixTexte, JustifiedLines) {
     }
 }
 
+// A text from a long column (a Memo of many thousand characters, a run of
+// blanks) is placed with a number of measurements that grows with the log of
+// its length or not at all, never with its length: one measurement per
+// character lost or per blank made a document take minutes.
+TEST(ImprimeixTexte, LongTextsAreNotMeasuredOncePerCharacter) {
+    class Comptadora : public MetricaFixa {
+    public:
+        double Ample(const QString& text) override {
+            ++mesures;
+            caracters += text.size();
+            return MetricaFixa::Ample(text);
+        }
+        qint64 mesures = 0, caracters = 0;
+    };
+    const qsizetype n = 200000;
+    {
+        Comptadora m;  // one line: the longest beginning that fits
+        ImprimeixTexte(m, QString(n, QLatin1Char('x')) + " final", 0, 0, 50, 0, 0, 0);
+        ASSERT_EQ(m.linies.size(), 1u);
+        EXPECT_EQ(m.linies[0].text, QString(50, QLatin1Char('x')));
+        EXPECT_LE(m.mesures, 40);
+        EXPECT_LE(m.caracters, 40 * n);
+    }
+    {
+        Comptadora m;  // broken lines: a long run of blanks between two words
+        ImprimeixTexte(m, "a" + QString(n, QLatin1Char(' ')) + "b", 5, 0, 10, 0, 0, 0);
+        EXPECT_EQ(m.linies, (std::vector<MetricaFixa::Linia>{{"a", 0, 0}, {"b", 0, 5}}));
+        EXPECT_LE(m.mesures, 10);
+    }
+}
+
 // Fonts are the families fontconfig gives for their names: Arial's is
 // Liberation Sans where fonts-liberation is installed, as it is here.
 TEST(FontTexte, SizeScalesWithTheZoomAndBarcodesAndUnknownNamesShowInArialsFamily) {

@@ -48,6 +48,14 @@ TallLinia TallaLinia(LiniesTexte& l, const QString& t, qsizetype inici, double a
             if (l.Ample(candidat) > ample && darrerBlanc > inici) return finsDarrerBlanc(i);
             return {candidat, i + 2, true, i + 2 >= n};
         }
+        // A blank after a blank adds nothing the line shows (blanks at its
+        // ends are dropped): it fits as the previous one did. Measuring each
+        // would cost the square of a long run of blanks.
+        if (c == QLatin1Char(' ') && i - 1 > inici && t[i - 1] == QLatin1Char(' ')) {
+            darrerBlanc = i;
+            ++i;
+            continue;
+        }
         if (c == QLatin1Char(' ') && i > inici) {
             const QString candidat = Retalla(t.mid(inici, i - inici));
             if (l.Ample(candidat) > ample) return finsDarrerBlanc(i);
@@ -129,10 +137,18 @@ void ImprimeixTexte(LiniesTexte& l, const QString& texte, double interliniat, do
     const double ample = x2 - x1;
 
     if (interliniat == 0 && !ambSalts) {
-        qsizetype n = t.size();
-        QString s = t;
-        while (n > 0 && l.Ample(s) > ample) s = t.left(--n);
-        if (n > 0) ImprimeixLinia(l, s, x1, x2, y1, alineacio);
+        // The longest beginning that fits. A longer text is never narrower,
+        // so the search halves the range: cutting one character at a time
+        // measured a long text once per character it lost.
+        qsizetype cap = 0, fins = t.size();
+        if (l.Ample(t) <= ample) cap = fins;
+        else
+            while (cap < fins - 1) {
+                const qsizetype mig = cap + (fins - cap) / 2;
+                if (l.Ample(t.left(mig)) <= ample) cap = mig;
+                else fins = mig;
+            }
+        if (cap > 0) ImprimeixLinia(l, t.left(cap), x1, x2, y1, alineacio);
         return;
     }
     if (!ambSalts && l.Ample(t) <= ample) {
