@@ -145,19 +145,38 @@ bool DecisioPas::ValidaCodiSoci(const QString& codi) {
 
 bool DecisioPas::ValidaPas(const QString& Lectura, int IndexTorn, bool PerTarja) {
     const QDateTime ara = context_.clock.now();
-    Decisio d;
-    d.avui = ara.date();
-    d.hora = QTime(ara.time().hour(), ara.time().minute(), ara.time().second());
+    const auto nova = [&ara] {
+        Decisio d;
+        d.avui = ara.date();
+        d.hora = QTime(ara.time().hour(), ara.time().minute(), ara.time().second());
+        return d;
+    };
+    Decisio d = nova();
 
     QString error;
     bool ocupat = false;
-    try {
-        return decideix(d, Lectura, IndexTorn, PerTarja);
-    } catch (const Error& e) {
-        error = QStringLiteral("Error de base de dades %1: %2").arg(e.number()).arg(e.description());
-        ocupat = esFitxerOcupat(e);
-    } catch (const std::exception& e) {
-        error = QStringLiteral("Error de base de dades: %1").arg(QString::fromLocal8Bit(e.what()));
+    bool repetida = false;
+    for (;;) {
+        try {
+            if (repetida) {
+                // The member was changed or removed at another station since
+                // the members were read: the same presentation, at the same
+                // moment, is decided once more on the rows as stored now.
+                rellegeixSocis(d);
+                d = nova();
+            }
+            return decideix(d, Lectura, IndexTorn, PerTarja);
+        } catch (const Error& e) {
+            if (!repetida && e.number() == error_numbers::kRowChangedElsewhere) {
+                repetida = true;
+                continue;
+            }
+            error = QStringLiteral("Error de base de dades %1: %2").arg(e.number()).arg(e.description());
+            ocupat = esFitxerOcupat(e);
+        } catch (const std::exception& e) {
+            error = QStringLiteral("Error de base de dades: %1").arg(QString::fromLocal8Bit(e.what()));
+        }
+        break;
     }
     // Fail safe: the turnstile stays closed, nothing of this decision is kept
     // (the repeat filter included, so the next presentation is decided in
@@ -165,10 +184,11 @@ bool DecisioPas::ValidaPas(const QString& Lectura, int IndexTorn, bool PerTarja)
     desfesPendents();
     try {
         if (d.registreAfegit) rsRegistre_->requery();
-        // A write refused for what is stored (a member deleted or changed
-        // elsewhere) would be refused again at every card: the members are
-        // read again, as the refresh does. A file busy elsewhere changed
-        // nothing in them, and reading would only keep the turnstile waiting.
+        // A write refused for what is stored (a member changed again while
+        // decided once more) would be refused again at every card: the
+        // members are read again, as the refresh does. A file busy elsewhere
+        // changed nothing in them, and reading would only keep the turnstile
+        // waiting.
         if (d.sociDesat || (d.escrivint && !ocupat)) Refresca();
     } catch (const std::exception&) {
         // The database is still failing; the copies are read again after the
@@ -176,6 +196,17 @@ bool DecisioPas::ValidaPas(const QString& Lectura, int IndexTorn, bool PerTarja)
     }
     llista_.MostraPas(d.nom, d.matricula, Lectura, d.codiSoci, IndexTorn, error, false);
     return false;
+}
+
+void DecisioPas::rellegeixSocis(const Decisio& fallida) {
+    // Nothing of the refused attempt stays: its transaction was rolled back
+    // as it failed, the repeat filter only takes a committed decision, and
+    // the copies drop the edits and the passage row that never reached the
+    // file. Only the members are read again: the receipts are not written
+    // by a decision, so they cannot be what was refused.
+    desfesPendents();
+    if (fallida.registreAfegit) rsRegistre_->requery();
+    rsSocis_->requery();
 }
 
 void DecisioPas::desfesPendents() {
@@ -329,10 +360,14 @@ void DecisioPas::registra(Decisio& d, int IndexTorn, int tipusTorn) {
     registre.update();
     d.registreAfegit = true;
 
-    // The member row is saved in any case; only a flip changes it.
+    // The member row is saved in any case: with the flag flipped, or else
+    // with the flag as it was read. Either save finds the row by the flag
+    // the decision read, so a member whose flag was set or who was removed
+    // at another station meanwhile is refused here, never recorded on what
+    // the console had read.
     Recordset& socis = *rsSocis_;
     const bool gira = (tipusTorn == kTornEntrada || tipusTorn == kTornSortida) && d.CanviarDins;
-    if (gira) socis.setValue(QStringLiteral("Dins"), !d.dins);
+    socis.setValue(QStringLiteral("Dins"), gira ? Value(!d.dins) : socis.value(QStringLiteral("Dins")));
     socis.update();
     d.sociDesat = gira;
 

@@ -48,10 +48,13 @@ public:
 
     // True when the turnstile `IndexTorn` (0..19) is to open for `Lectura`, a
     // card code (`PerTarja`) or a site-prefixed member number. Never throws:
-    // a database failure keeps the turnstile closed and is shown on the list,
-    // and after a failed write the members are read again, as the refresh
-    // reads them. A transaction another caller left open on the shared
-    // connection is never joined: the passage is refused instead.
+    // a member changed or removed at another station since the members were
+    // read is read again and the presentation decided once more on it; any
+    // other database failure, or a second such refusal, keeps the turnstile
+    // closed and is shown on the list, and after a failed write the members
+    // are read again, as the refresh reads them. A transaction another caller
+    // left open on the shared connection is never joined: the passage is
+    // refused instead.
     bool ValidaPas(const QString& Lectura, int IndexTorn, bool PerTarja);
 
     // A member code is five characters, each a digit or a letter A-Z/a-z.
@@ -78,6 +81,7 @@ private:
     void aplicaDiaIHora(Decisio& d, int tipusTorn);
     void registra(Decisio& d, int IndexTorn, int tipusTorn);
     void desfesPendents();
+    void rellegeixSocis(const Decisio& fallida);
 
     Context& context_;
     MostradorPassos& llista_;

@@ -3,6 +3,7 @@
 #include "access/decisio_pas.h"
 #include "access/euros.h"
 #include "access/taules_nucli.h"
+#include "support/sqlite_cli.h"
 #include "support/test_context.h"
 
 using namespace orvalda;
@@ -57,7 +58,7 @@ public:
     // A data file with the base rows and the given changes; the settings of
     // the turnstiles and tariffs; the console's load at the clock's moment.
     void prepara(const QStringList& canvis = {}) {
-        t.openNewDatabase(dadesBase() + canvis);
+        cami = t.openNewDatabase(dadesBase() + canvis);
         DadesParametres& p = t.context.Parametres;
         p.IdParking = "12345";
         p.TornsTipus = {};
@@ -93,6 +94,7 @@ public:
     }
 
     TestContext t;
+    QString cami;
     LlistaPassosRotativa llista;
     DecisioPas decisio{t.context, llista};
 };
@@ -475,10 +477,11 @@ TEST(DecisioPas, ADatabaseFailureKeepsTheTurnstileClosedAndTheConsoleGoingOn) {
     }
 }
 
-// A member deleted by another station: the first card fails its write, and
-// the members are read again at once, so the next card is answered as a
-// card nobody has rather than with the same database error.
-TEST(DecisioPas, AfterAFailedWriteTheMembersAreReadAgain) {
+// A member deleted by another station: the first card's write is refused,
+// the members are read again and the same card is answered at once as a card
+// nobody has, with nothing recorded; a member added elsewhere comes with the
+// same reading.
+TEST(DecisioPas, AMemberDeletedElsewhereIsACardNobodyHasAtTheFirstPresentation) {
     Escenari e;
     e.prepara();
     Connection altra;
@@ -487,13 +490,141 @@ TEST(DecisioPas, AfterAFailedWriteTheMembersAreReadAgain) {
     altra.execute("INSERT INTO Socis (CodiSoci, Tarja, TipusSoci, Dins) VALUES ('00009', 'T9', 'GEN', 0)");
 
     EXPECT_FALSE(e.llegeix("T1", kEntrada));
-    EXPECT_TRUE(e.mostrada().lblMotiu.startsWith("Error de base de dades")) << e.mostrada().lblMotiu.toStdString();
+    EXPECT_EQ(e.mostrada().lblMotiu, "Tarja inexistent");
+    EXPECT_EQ(e.mostrada().lblCodi, "0");
     EXPECT_EQ(e.files(), 0);
     e.a("10:00:01");
-    EXPECT_FALSE(e.llegeix("T1", kEntrada));
-    EXPECT_EQ(e.mostrada().lblMotiu, "Tarja inexistent");
     EXPECT_TRUE(e.llegeix("T9", kEntrada)) << "a member added elsewhere comes with the same reading";
     EXPECT_EQ(e.files(), 1);
+}
+
+// Another station changes Anna's row (the engine's shell, a process of its
+// own, on the data file) while the console holds what it read before: her
+// card is decided at its first presentation on the row as stored now and
+// recorded once, whichever way her stale copy would have gone.
+TEST(DecisioPas, AMemberChangedElsewhereIsDecidedAtTheFirstPresentationOnTheStoredRow) {
+    struct Cas {
+        const char* nom;
+        const char* canvi;
+        const char* lectura;
+        bool perTarja;
+        int torn;
+        bool obre;
+        QString motiu;
+        int files;  // RegistreEntrades rows after the presentation
+        bool dins;  // her flag as stored after it
+        QString matricula;  // shown on the list
+    };
+    const char* kDinsAltra = "UPDATE Socis SET Dins = -1 WHERE CodiSoci = '00001'";
+    const char* kEsborrada = "DELETE FROM Socis WHERE CodiSoci = '00001'";
+    const Cas casos[] = {
+        // Her copy says outside: an entry would flip the flag it read.
+        {"set inside elsewhere, entry", kDinsAltra, "T1", true, kEntrada, false, DecisioPas::kSentitIncorrecte, 1, true,
+         "1234ABC"},
+        // Her copy would refuse the exit without writing the flag.
+        {"set inside elsewhere, exit", kDinsAltra, "T1", true, kSortida, true, "", 1, false, "1234ABC"},
+        {"set inside elsewhere, member number at the exit", kDinsAltra, "1234500001", false, kSortida, true, "", 1, false,
+         "1234ABC"},
+        // The office's save changes no column the console writes.
+        {"telephone edited elsewhere", "UPDATE Socis SET Telefon = '972000000' WHERE CodiSoci = '00001'", "T1", true,
+         kEntrada, true, "", 1, true, "1234ABC"},
+        // The member window saves her plate and her box "inside" at once.
+        {"plate and flag edited elsewhere, exit",
+         "UPDATE Socis SET Matricula = '9999ZZZ', Dins = -1 WHERE CodiSoci = '00001'", "T1", true, kSortida, true, "", 1,
+         false, "9999ZZZ"},
+        {"discharged and set inside elsewhere, exit",
+         "UPDATE Socis SET DataBaixa = '2026-12-16 00:00:00', Dins = -1 WHERE CodiSoci = '00001'", "T1", true, kSortida,
+         false, DecisioPas::kSociDeBaixa, 1, true, "1234ABC"},
+        {"deleted, exit", kEsborrada, "T1", true, kSortida, false, DecisioPas::kTarjaInexistent, 0, false, ""},
+        {"deleted, member number", kEsborrada, "1234500001", false, kEntrada, false, DecisioPas::kSociInexistent, 0,
+         false, ""},
+        {"deleted, turnstile without direction", kEsborrada, "T1", true, kSenseSentit, false,
+         DecisioPas::kTarjaInexistent, 0, false, ""},
+    };
+    for (const Cas& c : casos) {
+        SCOPED_TRACE(c.nom);
+        Escenari e;
+        e.prepara();
+        ASSERT_EQ(test::consultaSqlite3(e.cami, QString::fromLatin1(c.canvi) + "; SELECT changes()"), QString("1"));
+
+        EXPECT_EQ(e.llegeix(c.lectura, c.torn, c.perTarja), c.obre);
+        const FilaPas& fila = e.mostrada();
+        EXPECT_EQ(fila.lblMotiu, c.motiu);
+        EXPECT_EQ(fila.picOK, c.obre);
+        EXPECT_EQ(fila.lblMatricula, c.matricula);
+        EXPECT_EQ(fila.lblCodi, c.files ? "00001" : "0");
+        EXPECT_EQ(e.files(), c.files) << "recorded once";
+        EXPECT_EQ(e.dins("00001"), c.dins);
+        EXPECT_EQ(e.decisio.rsRegistre().recordCount(), c.files) << "no row of the refused attempt stays in the copy";
+        EXPECT_EQ(e.decisio.DarrerSoci(), c.files ? "00001" : "0") << "a recorded decision counts for the repeat filter";
+        EXPECT_FALSE(e.t.context.Connexio.inTransaction());
+
+        // The console now holds her row as stored: the next presentation
+        // needs no second reading (a discharged member stays where she is).
+        if (c.files == 0 || c.motiu == DecisioPas::kSociDeBaixa) continue;
+        e.a("10:00:05");
+        const int torn = c.dins ? kSortida : kEntrada;
+        EXPECT_TRUE(e.llegeix("T1", torn)) << "then " << torn;
+        EXPECT_EQ(e.files(), c.files + 1);
+        EXPECT_EQ(e.dins("00001"), !c.dins);
+    }
+}
+
+// Changed again while it is decided once more (another station at every
+// attempt: a trigger in the file flips her flag inside each write), or a file
+// another station keeps busy: the turnstile stays closed, nothing of the
+// decision is kept and the failure is on the list. A busy file is not read
+// again (the turnstile would only wait longer); her next card is decided on
+// what is stored.
+TEST(DecisioPas, AMemberChangedAgainWhileDecidedOnceMoreOrABusyFileFailsSafe) {
+    {
+        SCOPED_TRACE("changed at every attempt");
+        Escenari e;
+        e.prepara();
+        e.t.context.Connexio.execute(
+            "CREATE TRIGGER altra AFTER INSERT ON RegistreEntrades BEGIN UPDATE Socis SET Dins = "
+            "CASE WHEN Dins <> 0 THEN 0 ELSE -1 END WHERE CodiSoci = NEW.CodiSoci; END");
+        EXPECT_FALSE(e.llegeix("T1", kEntrada));
+        EXPECT_TRUE(e.mostrada().picStop);
+        EXPECT_EQ(e.mostrada().lblCodi, "00001");
+        EXPECT_EQ(e.mostrada().lblMotiu,
+                  "Error de base de dades -2147217864: Otro usuario ha cambiado o eliminado el registro desde que se "
+                  "leyó.");
+        EXPECT_EQ(e.files(), 0);
+        EXPECT_FALSE(e.dins("00001"));
+        EXPECT_EQ(e.decisio.rsRegistre().recordCount(), 0);
+        EXPECT_EQ(e.decisio.DarrerSoci(), "0");
+        EXPECT_FALSE(e.t.context.Connexio.inTransaction());
+
+        e.t.context.Connexio.execute("DROP TRIGGER altra");
+        EXPECT_TRUE(e.llegeix("T1", kEntrada));
+        EXPECT_EQ(e.files(), 1);
+        EXPECT_TRUE(e.dins("00001"));
+    }
+    {
+        SCOPED_TRACE("file busy");
+        Escenari e;
+        e.prepara();
+        e.t.shortBusyWait();
+        ASSERT_EQ(test::consultaSqlite3(e.cami, "UPDATE Socis SET Dins = -1 WHERE CodiSoci = '00001'; "
+                                                "INSERT INTO Socis (CodiSoci, Tarja, TipusSoci, Dins) "
+                                                "VALUES ('00009', 'T9', 'GEN', 0); SELECT total_changes()"),
+                  QString("2"));
+        {
+            const test::ShellLockHolder altre(e.cami, test::ShellLockHolder::Lock::Write);
+            EXPECT_FALSE(e.llegeix("T1", kSortida));
+            EXPECT_TRUE(e.mostrada().lblMotiu.startsWith("Error de base de dades 5")) << e.mostrada().lblMotiu.toStdString();
+            EXPECT_FALSE(e.t.context.Connexio.inTransaction());
+        }
+        EXPECT_EQ(e.files(), 0);
+        EXPECT_TRUE(e.dins("00001"));
+        EXPECT_EQ(e.decisio.DarrerSoci(), "0");
+        e.a("10:00:01");
+        EXPECT_FALSE(e.llegeix("T9", kEntrada)) << "the members were not read again";
+        EXPECT_TRUE(e.llegeix("T1", kSortida));
+        EXPECT_EQ(e.files(), 1);
+        EXPECT_FALSE(e.dins("00001"));
+    }
 }
 
 // A transaction another caller left open on the shared connection is never
