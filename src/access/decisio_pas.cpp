@@ -162,7 +162,7 @@ bool DecisioPas::ValidaPas(const QString& Lectura, int IndexTorn, bool PerTarja)
                 // The member was changed or removed at another station since
                 // the members were read: the same presentation, at the same
                 // moment, is decided once more on the rows as stored now.
-                rellegeixSocis(d);
+                rellegeixSoci(d);
                 d = nova();
             }
             return decideix(d, Lectura, IndexTorn, PerTarja);
@@ -181,11 +181,10 @@ bool DecisioPas::ValidaPas(const QString& Lectura, int IndexTorn, bool PerTarja)
     // Fail safe: the turnstile stays closed, nothing of this decision is kept
     // (the repeat filter included, so the next presentation is decided in
     // full), and the cashier sees why on the list.
-    desfesPendents();
     try {
-        if (d.registreAfegit) rsRegistre_->requery();
+        desfesIntent(d);
         // A write refused for what is stored (a member changed again while
-        // decided once more) would be refused again at every card: the
+        // she was decided once more) would be refused again at every card: the
         // members are read again, as the refresh does. A file busy elsewhere
         // changed nothing in them, and reading would only keep the turnstile
         // waiting.
@@ -198,20 +197,39 @@ bool DecisioPas::ValidaPas(const QString& Lectura, int IndexTorn, bool PerTarja)
     return false;
 }
 
-void DecisioPas::rellegeixSocis(const Decisio& fallida) {
-    // Nothing of the refused attempt stays: its transaction was rolled back
-    // as it failed, the repeat filter only takes a committed decision, and
-    // the copies drop the edits and the passage row that never reached the
-    // file. Only the members are read again: the receipts are not written
-    // by a decision, so they cannot be what was refused.
-    desfesPendents();
-    if (fallida.registreAfegit) rsRegistre_->requery();
-    rsSocis_->requery();
+void DecisioPas::rellegeixSoci(Decisio& fallida) {
+    // Nothing of the refused attempt stays (see desfesIntent). The receipts
+    // are not written by a decision, so they cannot be what was refused:
+    // they stay as read.
+    desfesIntent(fallida);
+
+    // Her row alone is read again while it is still there with the same
+    // member type; the members are all read again when it was removed, or
+    // when it moved to another type (whose window the row does not hold).
+    Recordset& socis = *rsSocis_;
+    socis.moveFirst();
+    if (socis.find({QStringLiteral("CodiSoci"), Criterion::Op::Equal, fallida.codiSoci})) {
+        try {
+            socis.resync();
+            if (textDe(socis.value(QStringLiteral("Socis.TipusSoci")))
+                    .compare(textDe(socis.value(QStringLiteral("TipusSoci.TipusSoci"))), Qt::CaseInsensitive) == 0)
+                return;
+        } catch (const Error& e) {
+            if (e.number() != error_numbers::kRowChangedElsewhere) throw;
+        }
+    }
+    socis.requery();
 }
 
-void DecisioPas::desfesPendents() {
+void DecisioPas::desfesIntent(Decisio& d) {
+    // The decision's writes were rolled back with its transaction as it
+    // failed, and the repeat filter only takes a committed decision: the
+    // copies drop the edits and the passage row that never reached the file,
+    // once.
     for (Recordset* rs : {rsSocis_.get(), rsRebuts_.get(), rsRegistre_.get()})
         if (rs && rs->editMode() != Recordset::EditMode::None) rs->cancelUpdate();
+    if (d.registreAfegit) rsRegistre_->forgetCurrent();
+    d.registreAfegit = false;
 }
 
 bool DecisioPas::decideix(Decisio& d, const QString& Lectura, int IndexTorn, bool PerTarja) {

@@ -80,8 +80,8 @@ private:
     void identifica(Decisio& d, const QString& Lectura, bool PerTarja);
     void aplicaDiaIHora(Decisio& d, int tipusTorn);
     void registra(Decisio& d, int IndexTorn, int tipusTorn);
-    void desfesPendents();
-    void rellegeixSocis(const Decisio& fallida);
+    void desfesIntent(Decisio& d);
+    void rellegeixSoci(Decisio& fallida);
 
     Context& context_;
     MostradorPassos& llista_;

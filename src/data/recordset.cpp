@@ -474,12 +474,23 @@ void Recordset::deleteCurrent() {
     editMode_ = EditMode::None;
     requireCurrent();
     const Connection::Call call(connection_);
-    Row& row = rows_[static_cast<size_t>(visible_[static_cast<size_t>(position_)])];
-    deleteRow(row.values);
-    row.deleted = true;
+    deleteRow(rows_[static_cast<size_t>(visible_[static_cast<size_t>(position_)])].values);
+    dropCurrentRow();
+}
+
+void Recordset::forgetCurrent() {
+    const bool adding = editMode_ == EditMode::Adding;
+    cancelUpdate();
+    if (adding) return;
+    requireCurrent();
+    dropCurrentRow();
+}
+
+void Recordset::dropCurrentRow() {
+    rows_[static_cast<size_t>(visible_[static_cast<size_t>(position_)])].deleted = true;
     visible_.erase(visible_.begin() + position_);
-    // The row after the deleted one becomes current; a move to the previous row
-    // still lands before it.
+    // The row after the dropped one becomes current; a move to the previous
+    // row still lands before it.
     if (position_ > static_cast<qsizetype>(visible_.size())) position_ = static_cast<qsizetype>(visible_.size());
 }
 

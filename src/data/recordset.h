@@ -110,6 +110,11 @@ public:
     void update();
     void cancelUpdate();
     void deleteCurrent();
+    // Takes the current row out of the rows read and leaves the file as it
+    // is: a row this recordset added in a transaction that was then rolled
+    // back is no longer in the file, and reading every row again to lose it
+    // would cost a requery.
+    void forgetCurrent();
     void requery();
     // Reads the current row again from its table. The fields of a pending
     // edit that the user set keep their new values; the others, and the
@@ -141,6 +146,7 @@ private:
     void updateTableRow(const QString& table, const std::vector<Value>& original, const std::vector<Value>& values);
     QString readValueCondition(size_t field, const Value& read, std::vector<Value>& params) const;
     void deleteRow(const std::vector<Value>& original);
+    void dropCurrentRow();
     QString rowLocator(const QString& table, const std::vector<Value>& original, std::vector<Value>& params) const;
     Statement& cachedStatement(const QString& sql);
 

@@ -535,6 +535,10 @@ TEST(DecisioPas, AMemberChangedElsewhereIsDecidedAtTheFirstPresentationOnTheStor
         {"discharged and set inside elsewhere, exit",
          "UPDATE Socis SET DataBaixa = '2026-12-16 00:00:00', Dins = -1 WHERE CodiSoci = '00001'", "T1", true, kSortida,
          false, DecisioPas::kSociDeBaixa, 1, true, "1234ABC"},
+        // Her row then holds the old type's days: the new type's are read.
+        {"moved to a type without Thursdays and set inside elsewhere, exit",
+         "UPDATE Socis SET TipusSoci = 'FEINER', Dins = -1 WHERE CodiSoci = '00001'", "T1", true, kSortida, false,
+         DecisioPas::kDiaHoraNoPermes, 1, true, "1234ABC"},
         {"deleted, exit", kEsborrada, "T1", true, kSortida, false, DecisioPas::kTarjaInexistent, 0, false, ""},
         {"deleted, member number", kEsborrada, "1234500001", false, kEntrada, false, DecisioPas::kSociInexistent, 0,
          false, ""},
@@ -560,8 +564,9 @@ TEST(DecisioPas, AMemberChangedElsewhereIsDecidedAtTheFirstPresentationOnTheStor
         EXPECT_FALSE(e.t.context.Connexio.inTransaction());
 
         // The console now holds her row as stored: the next presentation
-        // needs no second reading (a discharged member stays where she is).
-        if (c.files == 0 || c.motiu == DecisioPas::kSociDeBaixa) continue;
+        // needs no second reading (a discharged member, or one refused the
+        // day, stays where she is).
+        if (c.files == 0 || c.motiu == DecisioPas::kSociDeBaixa || c.motiu == DecisioPas::kDiaHoraNoPermes) continue;
         e.a("10:00:05");
         const int torn = c.dins ? kSortida : kEntrada;
         EXPECT_TRUE(e.llegeix("T1", torn)) << "then " << torn;

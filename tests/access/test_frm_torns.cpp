@@ -217,18 +217,18 @@ TEST(frmTorns, ADatabaseFailureAtLoadIsShownAndTheConsoleGoesOn) {
 namespace {
 
 // The turnstile computer of EscenariTorns with turnstile 2, an exit, beside
-// the entry; Anna (card 777) has passed in since a copy of the file was
-// taken, in which she is still outside.
-struct EscenariCopia : EscenariTorns {
-    EscenariCopia() : EscenariTorns(true) {
+// the entry; Anna (card 777) passes in once the console has loaded.
+struct EscenariDosTorns : EscenariTorns {
+    EscenariDosTorns() : EscenariTorns(true) {
         DadesParametres& p = t.context.Parametres;
         p.UtilitzarTorns[1] = true;
         p.TornsTarges[1] = true;
         p.TornsTipus[1] = 2;
         sim.ordre("config 01 00810A006300");
         sim.ordre("config 02 00810A006300");
-        copia = t.temp.file("copia.mdb");
-        test::fesCopia(t, cami, copia);
+    }
+
+    void entra() {
         carrega();
         EXPECT_TRUE(torns_.TornActiu[0] && torns_.TornActiu[1]);
         EXPECT_TRUE(passa(1));
@@ -248,6 +248,16 @@ struct EscenariCopia : EscenariTorns {
         return files.join(' ');
     }
     const FilaPas& darrera() { return torns_.llista().fila(torns_.llista().filaDarrera()); }
+};
+
+// EscenariDosTorns with a copy of the file taken before Anna passes in, in
+// which she is still outside.
+struct EscenariCopia : EscenariDosTorns {
+    EscenariCopia() {
+        copia = t.temp.file("copia.mdb");
+        test::fesCopia(t, cami, copia);
+        entra();
+    }
 
     QString copia;
 };
@@ -312,6 +322,50 @@ TEST(frmTorns, AfterTheFileIsPutBackFromACopyTheNextPassageIsDecidedOnIt) {
         EXPECT_EQ(e.passa(c.torn), c.obre);
         EXPECT_EQ(e.darrera().lblCodi, "00001");
         EXPECT_EQ(e.darrera().lblMotiu, c.motiu);
+        EXPECT_EQ(e.dins(), c.dins);
+        EXPECT_EQ(e.passos(), c.passos);
+        EXPECT_TRUE(e.t.dialogs.calls().empty());
+    }
+}
+
+// Another station changes Anna's row in the file (the engine's shell, a
+// process of its own) while the console holds what it read: her card opens
+// or is refused at its first presentation as the stored row says, and the
+// passage is recorded once. Changed again at every attempt (a trigger in the
+// file flips her flag inside each write), the turnstile stays closed with
+// the failure on the list and nothing recorded.
+TEST(frmTorns, AMemberChangedAtAnotherStationIsDecidedAtHerFirstPresentation) {
+    struct Cas {
+        const char* nom;
+        const char* canvi;
+        int torn;
+        bool obre;
+        QString motiu;
+        bool dins;
+        QString passos;
+    };
+    const Cas casos[] = {
+        // F9 at another console: she is outside, her copy says inside.
+        {"set outside elsewhere, exit", "UPDATE Socis SET Dins = 0", 2, false, DecisioPas::kSentitIncorrecte, false,
+         "1:ok: 2:no:Sentit incorrecte"},
+        {"plate edited elsewhere", "UPDATE Socis SET Matricula = '4321CBA'", 2, true, "", false, "1:ok: 2:ok:"},
+        {"deleted elsewhere", "DELETE FROM Socis", 2, false, DecisioPas::kTarjaInexistent, false, "1:ok:"},
+        {"changed at every attempt",
+         "CREATE TRIGGER altra AFTER INSERT ON RegistreEntrades BEGIN "
+         "UPDATE Socis SET Dins = CASE WHEN Dins <> 0 THEN 0 ELSE -1 END; END",
+         2, false, "Error de base de dades -2147217864: Otro usuario ha cambiado o eliminado el registro desde que se leyó.",
+         true, "1:ok:"},
+    };
+    for (const Cas& c : casos) {
+        SCOPED_TRACE(c.nom);
+        EscenariDosTorns e;
+        e.entra();
+        ASSERT_EQ(test::consultaSqlite3(e.cami, QString::fromLatin1(c.canvi) + "; SELECT total_changes()"),
+                  QString(QString::fromLatin1(c.canvi).startsWith("CREATE") ? "0" : "1"));
+        e.t.clock.set(e.t.clock.now().addSecs(60));
+        EXPECT_EQ(e.passa(c.torn), c.obre);
+        EXPECT_EQ(e.darrera().lblMotiu, c.motiu);
+        EXPECT_EQ(e.darrera().lblCodi, c.motiu == DecisioPas::kTarjaInexistent ? "0" : "00001");
         EXPECT_EQ(e.dins(), c.dins);
         EXPECT_EQ(e.passos(), c.passos);
         EXPECT_TRUE(e.t.dialogs.calls().empty());

@@ -149,6 +149,44 @@ TEST_F(RecordsetTest, AddsUpdatesAndDeletesRowsInTheTable) {
     EXPECT_EQ(rs.recordCount(), 3);
 }
 
+// A row added in a transaction that was then rolled back is no longer in the
+// file: forgetting it takes it out of the rows read and touches nothing
+// stored; the recordset goes on adding, and a pending addition is only
+// cancelled.
+TEST_F(RecordsetTest, ARowForgottenLeavesTheRowsReadAsTheFileHoldsThem) {
+    Recordset rs(db(), "SELECT * FROM Socis ORDER BY CodiSoci");
+    {
+        Transaction tx(db());
+        rs.addNew();
+        rs.setValue("CodiSoci", 40);
+        rs.update();
+    }
+    EXPECT_EQ(rs.recordCount(), 4);
+    rs.forgetCurrent();
+    EXPECT_EQ(rs.recordCount(), 3);
+    EXPECT_TRUE(rs.eof()) << "as after deleting the last row";
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM Socis").toLong(), 3);
+
+    rs.moveFirst();
+    rs.forgetCurrent();
+    EXPECT_EQ(rs.value("CodiSoci").toLong(), 20) << "the next row becomes current";
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM Socis WHERE CodiSoci = 10").toLong(), 1) << "the file keeps it";
+
+    rs.addNew();
+    rs.setValue("CodiSoci", 50);
+    rs.forgetCurrent();
+    EXPECT_EQ(rs.editMode(), Recordset::EditMode::None);
+    EXPECT_EQ(rs.value("CodiSoci").toLong(), 20);
+    EXPECT_EQ(rs.recordCount(), 2);
+
+    rs.addNew();
+    rs.setValue("CodiSoci", 60);
+    rs.update();
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM Socis").toLong(), 4);
+    rs.requery();
+    EXPECT_EQ(rs.recordCount(), 4);
+}
+
 // A backup or repair closes the shared connection and opens it again while
 // windows keep their recordsets: their next add, change or delete still writes.
 TEST_F(RecordsetTest, WritesGoOnAfterTheConnectionIsClosedAndOpenedAgain) {
