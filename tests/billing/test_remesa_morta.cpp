@@ -107,7 +107,9 @@ TEST_F(RemesaMortaTest, KilledAtAnyMomentTheNextStartLeavesTheFileWithItsMarksOr
         estacio.proces.write("go\n");
         estacio.proces.waitForBytesWritten(1000);
         for (;;) {
-            if (estacio.proces.state() == QProcess::NotRunning) break;
+            // state() alone is only updated by an event loop: a run that ended
+            // before its moment was seen would keep this loop waiting forever.
+            if (estacio.proces.waitForFinished(0)) break;
             const bool ara = quan == Quan::AlTemporal ? !temporals().isEmpty()
                              : quan == Quan::AlFitxer ? QFileInfo::exists(cami)
                                                       : rellotge.nsecsElapsed() / 1000 >= espera;
