@@ -14,8 +14,9 @@ using Reader = std::function<qint64(char* buffer, qint64 max)>;
 // Takes bytes of output; throws to abandon the work.
 using Writer = std::function<void(const char* bytes, qint64 size)>;
 
-// The output buffer of the original class for an input of n bytes:
-// n + n * 0.01 + 12, in double precision, rounded half to even.
+// The output buffer for an input of n bytes: n + n * 0.01 + 12, in double
+// precision, rounded half to even. Decompression is capped by it too, so an
+// archive whose stream inflates past its stated size is refused (-5).
 qint64 bufferSize(qint64 n);
 
 // Input is read in pieces of this many bytes: a multiple of the largest stored

@@ -10,7 +10,7 @@
 namespace orvalda {
 namespace {
 
-// The Part's join of members, fee pairs and payment forms, without the month
+// The join of members, fee pairs and payment forms, without the month
 // and leaving-date tests, which are made here so that a fee type whose
 // `NumRebuts` cannot divide the year is reported rather than billed wrongly.
 const QString kConsulta = QStringLiteral(

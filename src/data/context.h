@@ -1,6 +1,6 @@
-// The program's shared state: what the original kept in module globals
-// (`Connexio`, `CadenaConnexio`, `Parametres`, `UsuariActual`...). Start-up
-// fills one; windows and helpers receive it, and each test builds its own.
+// The program's shared state (`Connexio`, `CadenaConnexio`, `Parametres`,
+// `UsuariActual`...). Start-up fills one; windows and helpers receive it, and
+// each test builds its own.
 #pragma once
 
 #include <QString>

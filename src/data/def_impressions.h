@@ -17,8 +17,8 @@ struct DefImpressions {
     // Handed to the print engine as its second property; always "".
     QString ParametreMotor2;
     // Device names of the first 30 installed printers in the system's order;
-    // the entries after the last printer are "". Entry n of the original's
-    // list 1..30 is index n - 1 here.
+    // the entries after the last printer are "". Printer n as report
+    // definitions number them (1..30) is index n - 1 here.
     std::array<QString, kMaxImpressores> NomsImpressores;
 
     // The font of a new report item: the last one the item editor applied.

@@ -144,7 +144,7 @@ QDateTime JetDate::dateTime() const { return QDateTime(date(), QTime(0, 0).addSe
 
 double JetDate::serial() const {
     // Before the zero date the fraction still counts forward from midnight,
-    // as the original's date type kept it.
+    // so a serial stored before 1899-12-30 reads back as the same moment.
     const double fraction = seconds / 86400.0;
     return day >= 0 ? static_cast<double>(day) + fraction : static_cast<double>(day) - fraction;
 }

@@ -518,8 +518,8 @@ void string(const Call& c) {
 }
 
 void replaceText(const Call& c) {
-    // Replace(text, find, with[, start[, count[, compare]]]); from `start` on,
-    // as the original returns it.
+    // Replace(text, find, with[, start[, count[, compare]]]); the result begins
+    // at `start`, as scripts and list queries that call it expect.
     if (c.isNull(0)) return c.null();
     const QString text = c.text(0), find = c.isNull(1) ? QString() : c.text(1), with = c.isNull(2) ? QString() : c.text(2);
     const int64_t start = c.argc > 3 && !c.isNull(3) ? c.whole(3) : 1;
@@ -686,7 +686,8 @@ void datePart(const Call& c) {
 void dateSerial(const Call& c) {
     if (c.anyNull()) return c.null();
     int64_t y = c.whole(0);
-    // Two-digit years as the original reads them: 0-29 this century, 30-99 the last.
+    // Two-digit years read 0-29 as this century and 30-99 as the last, as dates
+    // typed at the desk expect.
     if (y >= 0 && y <= 29) y += 2000;
     else if (y >= 30 && y <= 99) y += 1900;
     const int64_t m = c.whole(1), d = c.whole(2);

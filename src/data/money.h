@@ -1,6 +1,7 @@
-// Money: a fixed-point amount in ten-thousandths held in 64 bits, like the
-// original's currency type. Sums that matter are made in this type, never in
-// double. Amounts are shown as "#,##0.00 €" and typed as "1.234,56".
+// Money: a fixed-point amount in ten-thousandths held in 64 bits, the
+// precision Currency columns and bank files carry. Sums that matter are made
+// in this type, never in double. Amounts are shown as "#,##0.00 €" and typed
+// as "1.234,56".
 #pragma once
 
 #include <QString>

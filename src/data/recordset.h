@@ -71,7 +71,7 @@ public:
     int recordCount() const { return static_cast<int>(visible_.size()); }
     int absolutePosition() const;  // 1-based; 0 at BOF or EOF
 
-    // Moving away from a pending edit saves it first, as the original's did.
+    // Moving away from a pending edit saves it first, as record windows expect.
     void moveFirst();
     void moveLast();
     void moveNext();

@@ -1,13 +1,13 @@
-// The structure of a data file as the OLE DB schema rowsets of the original
-// listed it, with their field names: tables, columns, indexes and foreign
-// keys. The database upgrade compares the working file with the model
-// through them, and the report export copies tables with them.
+// The structure of a data file as OLE DB schema rowsets list it, with their
+// field names: tables, columns, indexes and foreign keys. The database
+// upgrade compares the working file with the model through them, and the
+// report export copies tables with them.
 //  - Tables: TABLE_NAME, TABLE_TYPE ("TABLE", "VIEW", "SYSTEM TABLE")...
 //  - Columns: TABLE_NAME, COLUMN_NAME, ORDINAL_POSITION, DATA_TYPE (130 for
 //    text and memo, 128 for binary, else the column's ADO type),
 //    CHARACTER_MAXIMUM_LENGTH (Null for columns that are not text, 0 for
 //    memo), COLUMN_FLAGS (0x20 when the column may hold Null), IS_NULLABLE...;
-//    rows by table and column name, not by position, as the original gave them.
+//    rows by table and column name, not by position.
 //  - Indexes: TABLE_NAME, INDEX_NAME (as Jet names it: "PrimaryKey" or the
 //    constraint's name for the key, the name without its table otherwise),
 //    PRIMARY_KEY, UNIQUE, ORDINAL_POSITION, COLUMN_NAME, COLLATION...; the rows

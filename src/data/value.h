@@ -31,8 +31,8 @@ public:
     Type type() const { return static_cast<Type>(v_.index()); }
     bool isNull() const { return type() == Type::Null; }
 
-    // Conversions the way the original's variants converted; a text that is no
-    // number gives 0 here (callers that must refuse it check first).
+    // Conversions as Jet SQL and stored definitions expect them; a text that is
+    // no number gives 0 here (callers that must refuse it check first).
     QString toString() const;
     int64_t toLong() const;
     double toDouble() const;

@@ -21,8 +21,8 @@ Money fromWholeCents(int64_t cents) {
 
 }  // namespace
 
-// The original rounded through a 32-bit whole number and overflowed past
-// 21,474,836.47; both forms here work in 64 bits.
+// Both forms round through 64 bits: a 32-bit whole number of cents would
+// overflow past 21,474,836.47.
 Money Arrodonir(Money amount) {
     const int64_t units = amount.units();
     // Floor division, then the half upward.

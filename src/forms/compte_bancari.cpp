@@ -30,9 +30,9 @@ QString DigitsControlCompte(const QString& compte) {
 }
 
 QString ComprovaCompteBancari(DialogPort& dialogs, const QString& compte) {
-    // Positions are counted in the trimmed text: counting them in the text as
-    // typed, as the original did, shifted them past any leading blank and
-    // dropped the account's last characters from the result.
+    // Positions are counted in the trimmed text: counted in the text as typed,
+    // they would shift past any leading blank and drop the account's last
+    // characters from the result.
     const QString account = TreuBlancs(compte);
     if (account.size() != 20) return compte;
 

@@ -1,5 +1,5 @@
-// The grid that edits a table through a `ModelTaula`, as the original's bound
-// grids did: the row in edit is written when the user moves to another row;
+// The grid that edits a table through a `ModelTaula`: the row in edit is
+// written when the user moves to another row;
 // on the add line Enter or Down writes the new row and moves to the next add
 // line; Escape drops the edit; Delete removes the row selected with the record
 // selector. A refusal is shown (a column's message, or a database error's

@@ -1,5 +1,5 @@
-// A read-only grid model over one query, as the original's bound grids over a
-// data control. The query is prepared to read only and its rows are read a
+// A read-only grid model over one query. The query is prepared to read only
+// and its rows are read a
 // page at a time as the grid scrolls to them, so a list over millions of rows
 // opens at once. Between pages no statement is left running, so the model
 // never holds the data file against other stations' writes.

@@ -1,5 +1,5 @@
-// An editable grid model over a recordset, as the original's grids bound to a
-// data control: the table's rows with an add line at the end, one row in edit
+// An editable grid model over a recordset: the table's rows with an add line
+// at the end, one row in edit
 // at a time, written when the user leaves it (the view calls `desa`), deleted
 // on request. What the user types is kept as typed until the row is written,
 // so a value that does not fit its column is refused with a message naming

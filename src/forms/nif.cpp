@@ -8,9 +8,9 @@ namespace {
 
 constexpr char16_t kLetters[] = u"TRWAGMYFPDXBNJZSQVHLCKE";
 
-// Whether the text starts with a number greater than 0, read as the original's
-// leading-number parse did: leading blanks skipped, an optional sign, digits
-// with at most one decimal point, up to the first character that cannot go on.
+// Whether the text starts with a number greater than 0, read as a leading
+// number: leading blanks skipped, an optional sign, digits with at most one
+// decimal point, up to the first character that cannot go on.
 bool startsWithPositiveNumber(const QString& text) {
     qsizetype i = 0;
     while (i < text.size() && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t'))) ++i;

@@ -16,12 +16,12 @@ QString NomesAlfanumerics(const QString& text);
 // SQL text.
 QString DoblaCometes(const QString& text);
 
-// Leading and trailing blanks removed (blanks only, not tabs or line ends),
-// as the original trimmed typed values.
+// Leading and trailing blanks removed (blanks only, not tabs or line ends):
+// the trim every typed value gets before it is checked or stored.
 QString TreuBlancs(const QString& text);
 
-// Only "a"-"z" raised to capitals; every other character as it was, as the
-// original's single-byte upper-casing left them.
+// Only "a"-"z" raised to capitals; every other character as it was, so
+// codes stored upper-cased this way (accented letters untouched) still match.
 QString MajusculesAscii(const QString& text);
 
 }  // namespace orvalda

@@ -27,7 +27,7 @@
 namespace orvalda {
 namespace {
 
-// The Part of the window's file dialogs that lists archives. Both patterns:
+// The filter of the window's file dialogs that lists archives. Both patterns:
 // the window names its archives in capitals, and names are case-sensitive here.
 const QString kFiltre = QStringLiteral("Arxius VKZ (*.vkz *.VKZ);;Tots els arxius (*)");
 

@@ -6,7 +6,8 @@
 
 namespace orvalda {
 namespace {
-// The original asked for the name into a buffer of 32 characters.
+// Names are cut at 31 characters: rows stored per computer (printer choices,
+// pending remittances) hold names cut there and must go on matching.
 constexpr int kMaxNameLength = 31;
 }  // namespace
 

@@ -7,7 +7,7 @@
 namespace orvalda {
 
 // The host name up to its first ".", in capitals and at most 31 characters,
-// as the original's computer name came; "" when the system cannot give it.
+// the form per-computer rows are keyed by; "" when the system cannot give it.
 QString NomOrdinador();
 
 // The same rule over a given host name, for callers that already hold one.

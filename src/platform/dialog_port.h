@@ -11,8 +11,8 @@ class QWidget;
 
 namespace orvalda {
 
-// Button sets, icons and default buttons keep the numbers of the original's
-// message box style, so a style is written as buttons | icon | default.
+// Button sets, icons and default buttons are numbered so that a style is
+// written as buttons | icon | default, and answers compare with msg::Answer.
 namespace msg {
 // Buttons
 constexpr int OKOnly = 0, OKCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4, RetryCancel = 5;
@@ -35,7 +35,7 @@ public:
     // A message box; an empty title shows the program's title. Returns a msg::Answer.
     virtual int messageBox(const QString& text, int style, const QString& title) = 0;
 
-    // An input box; Cancel gives "" as the original's did.
+    // An input box; Cancel gives "", which callers read as no answer.
     virtual QString inputBox(const QString& prompt, const QString& title, const QString& initial) = 0;
 
     // File dialogs; "" when the user cancels. The filter is Qt's ("Arxius (*.sql)")

@@ -1,5 +1,5 @@
 // The typed error that carries a failure up to the window that shows it: the
-// number and description the user sees, like the original's error object.
+// number and description the user sees, which windows show together.
 #pragma once
 
 #include <QString>

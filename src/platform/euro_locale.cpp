@@ -8,7 +8,7 @@
 namespace orvalda {
 namespace {
 
-// A locale text item as the original compared it: trimmed of blanks. The C
+// A locale text item trimmed of blanks, so a padded symbol compares equal. The C
 // library gives LC_MONETARY's texts in that locale's encoding; the euro
 // locales are UTF-8.
 QString item(const char* text) { return text ? QString::fromUtf8(text).trimmed() : QString(); }

@@ -25,7 +25,8 @@ constexpr int kHashSize = 32;
 // larger counts are not ours and would only stall the login.
 constexpr int kMaxIterations = 9999999;
 
-// The original's Trim: blanks only, not tabs or line ends.
+// Trimmed of blanks only, not tabs or line ends: a tab typed into a password
+// is part of it.
 QString trimBlanks(const QString& text) {
     qsizetype begin = 0, end = text.size();
     while (begin < end && text[begin] == QLatin1Char(' ')) ++begin;

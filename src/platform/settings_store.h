@@ -1,8 +1,8 @@
 // Settings that live on the workstation rather than in the shared database.
-// Per-user values are addressed by (application, section, value) as the
-// original's per-user application settings were; machine-wide values by a
-// key path ("Software\Quimbra\Orvalda\Registre") and a value name, as the
-// registry held them. Both are INI files; tests point the folders elsewhere.
+// Per-user values are addressed by (application, section, value); machine-wide
+// values by a key path ("Software\Quimbra\Orvalda\Registre") and a value
+// name, the names the program and its tools look values up by. Both are INI
+// files; tests point the folders elsewhere.
 #pragma once
 
 #include <QString>

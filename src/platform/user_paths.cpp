@@ -6,8 +6,8 @@
 namespace orvalda::user_paths {
 namespace {
 
-// "C:\", "c:/" or "C:": a drive root, which has no meaning here but the
-// default folder the original started from.
+// "C:\", "c:/" or "C:": a drive root, as stored settings and definitions
+// name the default folder; here it means the user's home folder.
 bool isDriveRoot(const QString& text) {
     static const QRegularExpression root(QStringLiteral("^[A-Za-z]:[\\\\/]?$"));
     return root.match(text).hasMatch();

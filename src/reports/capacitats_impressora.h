@@ -25,7 +25,7 @@ struct DadesSafata {
     int Numero = 0;  // position among the printer's trays, from 1
 };
 
-// Fill the list (the original's entries 1..n are indexes 0..n-1) and give its
+// Fill the list (entries 1..n as callers number them are indexes 0..n-1) and give its
 // count. A name no installed printer has gives 0 at once, the list untouched
 // and no message. A driver that offers nothing or cannot be asked shows
 // "Paper sizes: " (or "Bins: ") + number + " : " + description with the stop

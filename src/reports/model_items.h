@@ -76,8 +76,8 @@ const QStringList& TextosModeImatge();  // "Omplir", "Ajustar", "Retallar"
 int CodiInterliniat(const Value& interliniat);
 
 // `Color` and `ColorFons`: red in the low byte, then green, then blue.
-// Bits above the 24 colour bits (the original's system-colour marks) are
-// ignored.
+// Bits above the 24 colour bits (system-colour marks that stored definitions
+// may carry) are ignored.
 QColor ColorDeValor(const Value& valor);
 int64_t ValorDeColor(const QColor& color);
 constexpr int64_t kColorBlanc = 16777215;  // a new definition's background

@@ -47,7 +47,7 @@ frmLogin::frmLogin(Context& context, QWidget* parent) : QDialog(parent), context
     product.setPointSizeF(product.pointSizeF() * 2);
     product.setBold(true);
     lblCompanyProduct->setFont(product);
-    // The system this station runs, where the original named its Windows versions.
+    // The operating system this station runs, shown beside the version for support calls.
     lblPlatform = new QLabel(QSysInfo::prettyProductName(), fraMainFrame);
     lblPlatform->setObjectName(QStringLiteral("lblPlatform"));
     lblVersion = new QLabel(fraMainFrame);

@@ -79,8 +79,7 @@ TEST(JetDdl, TypesRoundTripThroughFieldsSchemaAndNomTipusCamp) {
         EXPECT_EQ(schemaValue(db, table, "D", "COLUMN_FLAGS").toLong() & 0x20, 0x20) << "nullable";
 
         // The column definition the upgrade builds from the schema makes the
-        // same declared type again (a decimal comes back as a double, as the
-        // original's did).
+        // same declared type again (a decimal comes back as a double).
         const QString definition = NomTipusCamp(t.context, c.schemaType, c.maxLength < 0 ? Value() : Value(c.maxLength), "C");
         db.execute(QStringLiteral("Create Table %1b (%2)").arg(table, definition));
         Recordset again(db, QStringLiteral("Select * From %1b").arg(table));
@@ -203,7 +202,7 @@ TEST(JetDdl, ForeignKeysAndTablesAreListedForTheUpgrade) {
         kinds << tables.value("TABLE_NAME").toString() + QLatin1Char(' ') + tables.value("table_type").toString();
     EXPECT_EQ(kinds, QStringList({"Fill TABLE", "Pare TABLE", "Vista VIEW"}));
 
-    // Columns come by name, as the original listed them; their position is a field.
+    // Columns come by name; their position is a field.
     Recordset columns(db);
     columns.openSchema(adSchemaColumns);
     columns.setFilter({{{"TABLE_NAME", Criterion::Op::Equal, "fill"}}});

@@ -124,7 +124,7 @@ TEST(SqlHelpers, SqlCrearTaulaCopiesColumnsInTheirOrder) {
     EXPECT_EQ(columns, QStringList({"Zona Text (50) NOT NULL", "Clau Text (10) NOT NULL", "Alt Long", "Actiu Logical",
                                     "Preu Currency", "Notes LongText", "Data DateTime NOT NULL", "Foto image"}));
 
-    // The statement as the original builds it is Jet text the bridge reads.
+    // The statement as `SQLCrearTaula` builds it is Jet text the bridge reads.
     t.context.Connexio.execute("Create Table [T] ([A] Long NOT NULL , [B] Text (50) NULL )");
     Recordset t2(t.context.Connexio, "Select * From T");
     EXPECT_FALSE(t2.field("A").nullable);

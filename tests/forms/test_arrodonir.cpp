@@ -21,7 +21,7 @@ TEST(Arrodonir, MoneyRoundsToCentsWithHalvesUpward) {
         {23449, 234},
         {0, 0},
         {-1, 0},
-        // Past 21,474,836.47, where the original's 32-bit rounding overflowed.
+        // Past 21,474,836.47, where 32-bit rounding would overflow.
         {214748364750, 2147483648},
         {-214748364750, -2147483647},
         {9000000000000000000, 90000000000000000},
@@ -37,7 +37,7 @@ TEST(Arrodonir, DoubleRoundsItsHundredfoldAsHeld) {
     } cases[] = {
         {2.5 / 100, 3},           // an exact half
         {-2.5 / 100, -2},
-        {1.005, 100},             // held as 1.00499...: rounds down, as the original did
+        {1.005, 100},             // held as 1.00499...: rounds down
         {0.125, 13},
         {-0.125, -12},
         {12.344999, 1234},

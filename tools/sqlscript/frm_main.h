@@ -57,7 +57,7 @@ public:
 
     // The open file or data source; null before one opens or after a failed open.
     SqlSource* source() const { return source_.get(); }
-    // The rows the grid shows (the original's data control), null before a query.
+    // The rows the grid shows, null before a query.
     QueryModel* dcDadesRS() const { return dcDadesRS_; }
     // How the user stops a query of the grid while it runs.
     AturadaConsulta& aturada() const { return *aturada_; }

@@ -89,7 +89,8 @@ protected:
     virtual void afterCommandAlone() {}
 };
 
-// The two system tables that the table list leaves out, as the original did.
+// The two system tables that the table list leaves out: they hold no data a
+// script works on.
 inline bool isHiddenTable(const QString& name) {
     return name == QLatin1String("MSysModules") || name == QLatin1String("MSysModules2");
 }
