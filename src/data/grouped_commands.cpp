@@ -1,11 +1,12 @@
 #include "data/grouped_commands.h"
 
 #include <QElapsedTimer>
-#include <QSet>
+#include <QHash>
 #include <sqlite3.h>
 
 #include "data/connection.h"
 #include "data/engine_error.h"
+#include "data/jet_tokenizer.h"
 
 namespace orvalda {
 namespace {
@@ -17,23 +18,138 @@ void engine(sqlite3* db, const char* sql) {
     if (rc != SQLITE_OK) throw engineError(db, rc);
 }
 
+// What a command does to transactions, from its first word.
+enum class Kind {
+    Plain,      // runs inside a transaction or commits on its own
+    Opens,      // BEGIN, SAVEPOINT
+    Commits,    // COMMIT, END, RELEASE
+    RollsBack,  // ROLLBACK (also ROLLBACK TO, which keeps the transaction)
+    Outside,    // cannot run inside a transaction: VACUUM, ATTACH, DETACH, PRAGMA
+};
+
+Kind kindOf(const QString& command) {
+    std::vector<jet::Token> tokens;
+    try {
+        tokens = jet::tokenize(command);
+    } catch (const Error&) {
+        return Kind::Plain;  // the engine refuses it as it is
+    }
+    const jet::Token& first = tokens.front();
+    if (!first.is(jet::Token::Kind::Word)) return Kind::Plain;
+    static const QHash<QString, Kind> words = {
+        {"BEGIN", Kind::Opens},        {"SAVEPOINT", Kind::Opens},  {"COMMIT", Kind::Commits},
+        {"END", Kind::Commits},        {"RELEASE", Kind::Commits},  {"ROLLBACK", Kind::RollsBack},
+        {"VACUUM", Kind::Outside},     {"ATTACH", Kind::Outside},   {"DETACH", Kind::Outside},
+        {"PRAGMA", Kind::Outside},
+    };
+    return words.value(first.text.toUpper(), Kind::Plain);
+}
+
+// The run's record (CommandObserver::committing) and the way a run stops
+// when it cannot be kept.
+class Record {
+public:
+    Record(Connection& connection, const CommandObserver& observer) : connection_(connection), observer_(observer) {}
+
+    bool kept() const { return static_cast<bool>(observer_.committing); }
+
+    // Rolls back the open transaction and stops the run.
+    [[noreturn]] void stop(const Error& cause) {
+        if (connection_.inTransaction()) sqlite3_exec(connection_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        if (released) released();
+        throw CommandRunStopped(cause);
+    }
+    // Inside the open transaction.
+    void note(qsizetype done) {
+        try {
+            observer_.committing(done);
+        } catch (const Error& error) {
+            stop(error);
+        }
+    }
+    // In a transaction of its own.
+    void noteAlone(qsizetype done) {
+        begin();
+        note(done);
+        commit();
+    }
+    void begin() {
+        try {
+            connection_.begin(true);
+        } catch (const Error& error) {
+            stop(error);
+        }
+    }
+    void commit() {
+        try {
+            connection_.commit();
+        } catch (const Error& error) {
+            stop(error);
+        }
+    }
+
+    std::function<void()> released;  // the write lock was let go by a stop
+
+private:
+    Connection& connection_;
+    const CommandObserver& observer_;
+};
+
 qsizetype runOneByOne(Connection& connection, const std::vector<QString>& commands, const CommandObserver& observer) {
     qsizetype failures = 0;
+    Record record(connection, observer);
     const auto total = static_cast<qsizetype>(commands.size());
     for (qsizetype i = 0; i < total; ++i) {
         if (observer.progress) observer.progress(i, total);
         const QString& command = commands[static_cast<size_t>(i)];
-        // Inside a transaction the count goes with it: kept if this command
-        // (a COMMIT) or a later one commits it, undone if it is rolled back.
-        if (observer.committing && connection.inTransaction()) observer.committing(i + 1);
-        try {
-            connection.execute(command);
-        } catch (const Error& error) {
-            ++failures;
-            if (observer.failed) observer.failed(command, error);
+        bool ok = true;
+        const auto run = [&] {
+            try {
+                connection.execute(command);
+            } catch (const Error& error) {
+                ok = false;
+                ++failures;
+                if (observer.failed) observer.failed(command, error);
+            }
+        };
+        if (!record.kept()) {
+            run();
+            continue;
         }
-        // A command that committed on its own, or ended a transaction.
-        if (observer.committing && !connection.inTransaction()) observer.committing(i + 1);
+        const qsizetype done = i + 1;
+        const Kind kind = kindOf(command);
+        if (connection.inTransaction()) {
+            // A command that may end the transaction is counted inside it
+            // first: a COMMIT commits its count with it.
+            if (kind == Kind::Commits || kind == Kind::RollsBack) record.note(done);
+            run();
+            if (connection.inTransaction()) {
+                record.note(done);  // again: a ROLLBACK TO may have undone it
+            } else if (!(ok && kind == Kind::Commits)) {
+                // Rolled back by the script or by the engine: its commands
+                // since the transaction began are undone, and so is their count.
+                record.noteAlone(done);
+            }
+        } else if (kind == Kind::Opens) {
+            run();
+            if (connection.inTransaction()) record.note(done);
+            else record.noteAlone(done);
+        } else if (kind == Kind::Plain) {
+            // It would commit on its own: it commits with its count instead.
+            record.begin();
+            run();
+            if (connection.inTransaction()) {
+                record.note(done);
+                record.commit();
+            } else {
+                record.noteAlone(done);  // the engine dropped the transaction
+            }
+        } else {
+            // Runs outside any transaction: counted as it begins.
+            record.noteAlone(done);
+            run();
+            if (connection.inTransaction()) record.note(done);
+        }
     }
     if (observer.progress) observer.progress(total, total);
     return failures;
@@ -42,15 +158,8 @@ qsizetype runOneByOne(Connection& connection, const std::vector<QString>& comman
 }  // namespace
 
 bool commandsControlTransactions(const std::vector<QString>& commands) {
-    static const QSet<QString> words = {"BEGIN", "COMMIT", "END", "ROLLBACK", "SAVEPOINT", "RELEASE",
-                                        "VACUUM", "ATTACH", "DETACH", "PRAGMA"};
-    for (const QString& command : commands) {
-        qsizetype start = 0;
-        while (start < command.size() && command[start].isSpace()) ++start;
-        qsizetype end = start;
-        while (end < command.size() && command[end].isLetter()) ++end;
-        if (words.contains(command.mid(start, end - start).toUpper())) return true;
-    }
+    for (const QString& command : commands)
+        if (kindOf(command) != Kind::Plain) return true;
     return false;
 }
 
@@ -66,6 +175,8 @@ qsizetype runGroupedCommands(Connection& connection, const std::vector<QString>&
     CommandTurns byDefault;
     CommandTurns& turn = turns ? *turns : byDefault;
     sqlite3* db = connection.handle();
+    Record record(connection, observer);
+    record.released = [&] { turn.released(); };
     qsizetype failures = 0;
     // Refused commands are told once their group is over: a window shows
     // them and waits for the user, and the file must be free meanwhile.
@@ -80,16 +191,42 @@ qsizetype runGroupedCommands(Connection& connection, const std::vector<QString>&
             if (observer.failed) observer.failed(command, error);
         untold.clear();
     };
-    // A command run on its own, committing by itself.
+    // A command run on its own. With a record it is a group of one, committed
+    // with its count; without, it commits by itself.
     const auto alone = [&](size_t j) {
-        turn.beforeCommand();
+        const auto done = static_cast<qsizetype>(j) + 1;
+        if (!record.kept()) {
+            turn.beforeCommand();
+            try {
+                connection.execute(commands[j]);
+            } catch (const Error& error) {
+                fail(commands[j], error);
+            }
+            turn.released();
+            return;
+        }
+        try {
+            turn.beginGroup(connection);
+            engine(db, "SAVEPOINT ordre");
+        } catch (const Error& error) {
+            record.stop(error);
+        }
         try {
             connection.execute(commands[j]);
+            engine(db, "RELEASE ordre");
         } catch (const Error& error) {
+            if (connection.inTransaction())
+                sqlite3_exec(db, "ROLLBACK TO ordre; RELEASE ordre", nullptr, nullptr, nullptr);
             fail(commands[j], error);
         }
-        turn.released();
-        if (observer.committing) observer.committing(static_cast<qsizetype>(j) + 1);
+        if (connection.inTransaction()) {
+            record.note(done);
+            record.commit();
+            turn.released();
+        } else {
+            turn.released();
+            record.noteAlone(done);
+        }
     };
     std::vector<size_t> uncommitted;  // commands applied since the last commit
     // When the engine drops a group by itself (a failed commit, a full disk),
@@ -103,13 +240,21 @@ qsizetype runGroupedCommands(Connection& connection, const std::vector<QString>&
     qsizetype ran = 0;  // commands run so far, refused ones included
     const auto endGroup = [&] {
         if (connection.inTransaction()) {
-            try {
-                if (observer.committing) observer.committing(ran);
-                connection.commit();
+            if (record.kept()) {
+                // The group's commands and their count commit together, or
+                // the run stops with neither.
+                record.note(ran);
+                record.commit();
                 uncommitted.clear();
                 turn.released();
-            } catch (const Error&) {
-                recover();
+            } else {
+                try {
+                    connection.commit();
+                    uncommitted.clear();
+                    turn.released();
+                } catch (const Error&) {
+                    recover();
+                }
             }
         }
         tell();
@@ -122,7 +267,10 @@ qsizetype runGroupedCommands(Connection& connection, const std::vector<QString>&
         try {
             if (!connection.inTransaction()) turn.beginGroup(connection);
             engine(db, "SAVEPOINT ordre");
-        } catch (const Error&) {
+        } catch (const Error& error) {
+            // With a record, a group that cannot start stops the run: the
+            // command would otherwise commit without its count.
+            if (record.kept()) record.stop(error);
             // No group could start: this command runs on its own.
             if (connection.inTransaction()) recover();
             alone(static_cast<size_t>(i));
@@ -140,6 +288,8 @@ qsizetype runGroupedCommands(Connection& connection, const std::vector<QString>&
             } else {
                 recover();
                 fail(command, error);
+                // Refused, and the group it was in is gone: counted alone.
+                if (record.kept()) record.noteAlone(i + 1);
             }
         }
         ran = i + 1;

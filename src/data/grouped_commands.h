@@ -26,18 +26,34 @@ struct CommandObserver {
     std::function<void(qsizetype done, qsizetype total)> progress;
     // For each command the file refused.
     std::function<void(const QString& command, const Error& error)> failed;
-    // The first `done` commands are to stay: called inside the transaction
-    // that will commit them (just before the run's commit, or before each
-    // command inside a transaction the script began itself), or right after
-    // commands that committed on their own. What it writes on the connection
-    // commits with them, so a record of the run kept there is never ahead of
-    // or behind the file, whenever the run stops (but for the instant after
-    // a command that commits on its own). It must not throw.
+    // A record of the run kept in the data file: writes there that the first
+    // `done` commands have run (refused ones included). When it is set, every
+    // command runs inside a transaction that also holds its record, so the
+    // record commits or rolls back with the commands it counts whatever the
+    // script's shape: a command that would commit on its own is wrapped in a
+    // transaction of the run's; a command that opens a transaction is counted
+    // inside it; one that ends a transaction is counted inside it before it
+    // runs. Only a command that cannot run inside any transaction (VACUUM,
+    // ATTACH, DETACH, PRAGMA, or a COMMIT with none open) is counted, in a
+    // transaction of its own, just before it runs: a run cut off during it
+    // counts it as run. Throws Error when it cannot write: the transaction is
+    // then rolled back and the run stops (CommandRunStopped).
     std::function<void(qsizetype done)> committing;
 };
 
+// The run's record could not be written with its commands, or the transaction
+// that was to hold both could not begin or commit: that transaction was
+// rolled back and no further command ran. The commands of earlier
+// transactions stay, and so does the record that counts them. Carries the
+// failure's number and description.
+class CommandRunStopped : public Error {
+public:
+    explicit CommandRunStopped(const Error& cause) : Error(cause.number(), cause.description()) {}
+};
+
 // Whether a script steers its own transactions, or does what cannot run
-// inside one (BEGIN, COMMIT, SAVEPOINT, VACUUM, ATTACH, PRAGMA...).
+// inside one (BEGIN, COMMIT, SAVEPOINT, VACUUM, ATTACH, PRAGMA...): a
+// command's first word, after blanks and comments.
 bool commandsControlTransactions(const std::vector<QString>& commands);
 
 // How long a group of commands may stay uncommitted.
@@ -64,8 +80,11 @@ private:
 
 // Runs the commands in order; returns how many failed. Commands that steer
 // transactions, or a connection already inside one, run one by one as
-// written, each committing on its own. A refused command is told once its
-// group is committed or rolled back, never while the run holds the file.
+// written, each committing on its own (within a transaction of the run's when
+// the observer keeps a record). A refused command is told once its group is
+// committed or rolled back, never while the run holds the file; the refusals
+// of a group rolled back when the run stops are not told. Throws
+// CommandRunStopped (see CommandObserver::committing).
 qsizetype runGroupedCommands(Connection& connection, const std::vector<QString>& commands,
                              const CommandObserver& observer, CommandTurns* turns = nullptr);
 

@@ -119,7 +119,7 @@ QString frmSQL::scriptFile() {
     std::optional<ProgresScript> progres;
     std::vector<QString> linies;
     try {
-        progres.emplace(context_.Connexio, FitxerDelScript(cami, kExtensioProgres), cami);
+        progres.emplace(context_.Connexio, FitxerDelScript(cami, kExtensioProgres), cami, inici);
         ApartaScript(NomSQL, cami);
     } catch (const Error& error) {
         if (progres) progres->Acaba();
@@ -139,8 +139,9 @@ QString frmSQL::scriptFile() {
     mostraComptador();
     repinta(true);
 
+    const QString nomLog = FitxerDelScript(cami, QStringLiteral("log"));
     LogActualitzacio fallades(context_.clock);
-    fallades.ObreAlPrimerEscrit(FitxerDelScript(cami, QStringLiteral("log")));
+    fallades.ObreAlPrimerEscrit(nomLog);
     CommandObserver observer;
     observer.progress = [this](qsizetype fetes, qsizetype) {
         ComandesFetes = fetes;
@@ -152,7 +153,30 @@ QString frmSQL::scriptFile() {
         fallades.EscriuError(error, comanda);
     };
     observer.committing = [&](qsizetype fetes) { progres->Executades(fetes); };
-    runGroupedCommands(context_.Connexio, linies, observer);
+    try {
+        runGroupedCommands(context_.Connexio, linies, observer);
+    } catch (const CommandRunStopped& aturada) {
+        // The lines of the transaction that could not keep its count are
+        // undone; the script stays for the user to finish by hand.
+        std::optional<qint64> fetes;
+        try {
+            fetes = progres->LlegeixExecutades();
+        } catch (const Error&) {
+            // Unknown now: the progress file stays and the next start tells it.
+        }
+        const QString motiu = aturada.numberAndDescription();
+        const QString pendents =
+            fetes ? missatges_script::LiniesPendents(*fetes + 1, TotalComandes) : QStringLiteral("no se sap fins a quina línia");
+        fallades.Escriu(missatges_script::LiniaLogAturat.arg(motiu, pendents));
+        fallades.Tanca();
+        if (fetes) progres->Acaba();
+        ComandesFetes = fetes.value_or(0);
+        repinta(true);
+        lblMis->setText(missatges_sql::Finalitzat + QLatin1Char('\n') +
+                        QStringLiteral("L'script s'ha aturat: vegeu %1").arg(QFileInfo(nomLog).fileName()));
+        logFallades_ = nomLog;
+        return missatges_script::Aturat.arg(cami, motiu, pendents, nomLog);
+    }
     // A transaction the script began and never ended is undone, as closing
     // the connection would: start-up goes on to the login, which may not wait
     // while this station holds the data file.

@@ -3,11 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStringDecoder>
 
 #include <cerrno>
-#include <optional>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -18,20 +21,34 @@
 #include "upgrade/script_canvis.h"
 
 namespace orvalda {
+
+QString missatges_script::LiniesPendents(qint64 primera, qint64 total) {
+    if (primera <= 1) return QStringLiteral("no se n'ha executat cap línia");
+    if (primera >= total) return QStringLiteral("no s'ha executat la línia %1 (la darrera)").arg(total);
+    return QStringLiteral("no s'han executat les línies de la %1 a la %2").arg(primera).arg(total);
+}
+
 namespace {
 
-// Names no script is likely to use: while the file is attached, a table
-// name that the data file lacks would find it.
-const QString kAlies = QStringLiteral("canvis_progres");
-const QString kTaula = QStringLiteral("canvis_progres.ProgresScriptCanvis");
+const QString kClauTaula = QStringLiteral("Registre");
+const QString kClauDades = QStringLiteral("Dades");
 
-QString motiuSistema() { return QString::fromLocal8Bit(std::strerror(errno)); }
+QString motiuSistema(int codi) { return QString::fromLocal8Bit(std::strerror(codi)); }
+
+// The table's name comes back from a file the next start reads: only a name
+// of this form is ever put into SQL.
+bool esNomTaula(const QString& nom) {
+    static const QRegularExpression forma(QStringLiteral("^ProgresCanvis_[0-9]{8}_[0-9]{6}_[0-9a-f]{8}$"));
+    return forma.match(nom).hasMatch();
+}
+
+QString taulaSQL(const QString& taula) { return QLatin1Char('[') + taula + QLatin1Char(']'); }
 
 // The lock of a run going on: an flock of the progress file, which the engine
 // never takes (it locks with fcntl), let go when the program ends however it
-// ends.
+// ends. -1 with errno set when the file cannot be opened or is held.
 int bloqueja(const QString& cami, int flags) {
-    const int fd = ::open(QFile::encodeName(cami).constData(), flags | O_RDWR | O_CLOEXEC, 0644);
+    const int fd = ::open(QFile::encodeName(cami).constData(), flags | O_CLOEXEC, 0644);
     if (fd < 0) return -1;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int motiu = errno;
@@ -42,133 +59,225 @@ int bloqueja(const QString& cami, int flags) {
     return fd;
 }
 
-void vincula(Connection& connexio, const QString& cami) {
-    // A plain file whatever the data file's password.
-    Statement s = engineStatement(connexio, QStringLiteral("ATTACH DATABASE ?1 AS %1 KEY ''").arg(kAlies));
-    s.bind(1, cami);
-    s.step();
+bool escriuTot(int fd, const QByteArray& bytes) {
+    qsizetype fet = 0;
+    while (fet < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + fet, static_cast<size_t>(bytes.size() - fet));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        fet += n;
+    }
+    return ::fsync(fd) == 0;
 }
 
-void desvinculaDe(Connection& connexio) {
-    engineExecute(connexio, QStringLiteral("DETACH DATABASE ") + kAlies);
+// The whole file; nothing with errno set when it cannot be read.
+std::optional<QByteArray> llegeixTot(int fd) {
+    QByteArray bytes;
+    char bloc[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, bloc, sizeof bloc);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) return bytes;
+        bytes.append(bloc, n);
+        if (bytes.size() > 64 * 1024) {
+            errno = EFBIG;
+            return std::nullopt;
+        }
+    }
 }
 
-struct RegistreProgres {
-    QString script;  // its name, in the progress file's folder
-    Value linies;    // Null until the script was read
-    qint64 executades = 0;
+struct Marca {
+    QString taula;
+    QString dades;
 };
 
-// The record of a progress file, attached for the moment; nothing when it
-// has none (the run ended before its record was made).
-std::optional<RegistreProgres> llegeixProgres(Connection& connexio, const QString& cami) {
-    try {
-        vincula(connexio, cami);
-    } catch (const Error&) {
-        return std::nullopt;
+// "Registre=<table>" and "Dades=<data file>", one a line, in UTF-8.
+std::optional<Marca> interpreta(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(bytes);
+    if (utf8.hasError()) return std::nullopt;
+    Marca marca;
+    for (const QString& linia : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const qsizetype igual = linia.indexOf(QLatin1Char('='));
+        if (igual < 0) return std::nullopt;
+        const QString clau = linia.left(igual);
+        const QString valor = linia.mid(igual + 1);
+        if (clau == kClauTaula) marca.taula = valor;
+        else if (clau == kClauDades) marca.dades = valor;
     }
-    std::optional<RegistreProgres> registre;
-    try {
-        Statement s = engineStatement(connexio, QStringLiteral("SELECT Script, Linies, Executades FROM ") + kTaula);
-        if (s.step()) registre = RegistreProgres{s.column(0).toString(), s.column(1), s.column(2).toLong()};
-    } catch (const Error&) {
-        // No table: made before its record.
-    }
-    try {
-        desvinculaDe(connexio);
-    } catch (const Error&) {
-    }
-    return registre;
+    if (!esNomTaula(marca.taula) || marca.dades.isEmpty()) return std::nullopt;
+    return marca;
 }
 
-void avisaInterromput(Context& context, const QString& carpeta, const RegistreProgres& registre) {
-    const QString script = QDir(carpeta).filePath(registre.script);
-    const QString log = FitxerDelScript(script, QStringLiteral("log"));
-    const qint64 linies = registre.linies.isNull() ? registre.executades : registre.linies.toLong();
-    const bool capLinia = registre.executades == 0;
+bool existeixTaula(Connection& connexio, const QString& taula) {
+    Statement s = engineStatement(connexio, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?1"));
+    s.bind(1, taula);
+    return s.step() && s.column(0).toLong() > 0;
+}
+
+void treuTaulaDe(Connection& connexio, const QString& taula) {
+    Transaction transaccio(connexio, true);
+    engineExecute(connexio, QStringLiteral("DROP TABLE ") + taulaSQL(taula));
+    transaccio.commit();
+}
+
+bool mateixFitxer(const QString& a, const QString& b) {
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    const QString cb = QFileInfo(b).canonicalFilePath();
+    if (!ca.isEmpty() && !cb.isEmpty()) return ca == cb;
+    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+}
+
+void escriuLog(Context& context, const QString& log, const QString& linia) {
     LogActualitzacio fitxer(context.clock);
     try {
         fitxer.ObreAlFinal(log);
-        fitxer.Escriu(capLinia ? missatges_script::LiniaLogAlPrincipi
-                               : missatges_script::LiniaLog.arg(registre.executades).arg(linies));
+        fitxer.Escriu(linia);
         fitxer.Tanca();
     } catch (const Error&) {
         // The message still tells it.
     }
-    context.dialogs.messageBox(capLinia ? missatges_script::InterromputAlPrincipi.arg(script, log)
-                                        : missatges_script::Interromput.arg(script)
-                                              .arg(registre.executades)
-                                              .arg(linies)
-                                              .arg(log),
-                               msg::OKOnly | msg::Exclamation, QString());
+}
+
+void avisa(Context& context, const QString& text) {
+    context.dialogs.messageBox(text, msg::OKOnly | msg::Exclamation, QString());
+}
+
+// One progress file nobody holds, its lock `bloqueig` taken: told and
+// tidied. False when it stays (it cannot be read, or its record is
+// elsewhere or could not be removed).
+bool tractaProgres(Context& context, const QString& cami, int bloqueig) {
+    const QString script = FitxerDelScript(cami, QStringLiteral("SQL"));
+    const QString log = FitxerDelScript(cami, QStringLiteral("log"));
+    const auto illegible = [&](const QString& motiu) {
+        escriuLog(context, log, missatges_script::LiniaLogIllegible.arg(cami, motiu));
+        avisa(context, missatges_script::ProgresIllegible.arg(cami, script, motiu));
+        return false;
+    };
+
+    const std::optional<QByteArray> bytes = llegeixTot(bloqueig);
+    if (!bytes) return illegible(motiuSistema(errno));
+    // Empty: the run stopped before it had made anything else.
+    if (bytes->isEmpty()) return true;
+    const std::optional<Marca> marca = interpreta(*bytes);
+    if (!marca) return illegible(QStringLiteral("el seu contingut no és vàlid"));
+
+    Connection& connexio = context.Connexio;
+    std::optional<qint64> linies;
+    qint64 executades = 0;
+    try {
+        if (!existeixTaula(connexio, marca->taula)) {
+            // Made before its table, or removed after it: nothing ran that
+            // the script does not show.
+            if (!QFileInfo::exists(script)) return true;
+            escriuLog(context, log, missatges_script::LiniaLogAbsent.arg(marca->dades));
+            avisa(context, missatges_script::RegistreAbsent.arg(script, connexio.dataFile(), marca->dades, log));
+            // Kept while another data file is open: it holds the record.
+            return mateixFitxer(connexio.dataFile(), marca->dades);
+        }
+        Statement s = engineStatement(connexio, QStringLiteral("SELECT Linies, Executades FROM ") + taulaSQL(marca->taula));
+        if (s.step()) {
+            const Value total = s.column(0);
+            if (!total.isNull()) linies = total.toLong();
+            executades = s.column(1).toLong();
+        }
+    } catch (const Error& error) {
+        return illegible(error.description());
+    }
+
+    if (linies && executades >= *linies) {
+        // Every line ran; only the tidying up was cut off.
+        QFile::remove(script);
+    } else if (executades > 0 || QFileInfo::exists(script)) {
+        const QString pendents = missatges_script::LiniesPendents(executades + 1, linies.value_or(executades));
+        escriuLog(context, log, missatges_script::LiniaLog.arg(pendents));
+        avisa(context, missatges_script::Interromput.arg(script, pendents, log));
+    }
+    // Else none ran and the script never moved: it is still Canvis.SQL, and
+    // runs now.
+    try {
+        treuTaulaDe(connexio, marca->taula);
+    } catch (const Error&) {
+        return false;  // told again at the next start, which tries again
+    }
+    return true;
 }
 
 }  // namespace
 
-ProgresScript::ProgresScript(Connection& connexio, const QString& cami, const QString& script)
+ProgresScript::ProgresScript(Connection& connexio, const QString& cami, const QString& script, const QDateTime& moment)
     : connexio_(connexio), cami_(cami) {
-    bloqueig_ = bloqueja(cami_, O_CREAT | O_EXCL);
-    if (bloqueig_ < 0)
-        throw Error(error_numbers::kUnspecified,
-                    QStringLiteral("No es pot crear el fitxer '%1': %2").arg(cami_, motiuSistema()));
-    try {
-        vincula(connexio_, cami_);
-        vinculat_ = true;
-        // The record comes whole or not at all: a file without it tells of nothing.
-        engineExecute(connexio_, QStringLiteral("BEGIN"));
-        engineExecute(connexio_, QStringLiteral("CREATE TABLE %1 (Script TEXT NOT NULL, Linies INTEGER, "
-                                                "Executades INTEGER NOT NULL)")
-                                     .arg(kTaula));
-        Statement s = engineStatement(connexio_, QStringLiteral("INSERT INTO %1 VALUES (?1, NULL, 0)").arg(kTaula));
-        s.bind(1, QFileInfo(script).fileName());
-        s.step();
-        engineExecute(connexio_, QStringLiteral("COMMIT"));
-    } catch (const Error& error) {
-        if (connexio_.inTransaction()) connexio_.rollback();
-        desvincula();
+    taula_ = QStringLiteral("ProgresCanvis_") + moment.toString(QStringLiteral("yyyyMMdd_HHmmss")) +
+             QStringLiteral("_%1").arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+    const auto falla = [&](const QString& motiu) {
+        return Error(error_numbers::kUnspecified, QStringLiteral("No es pot crear el fitxer '%1': %2").arg(cami_, motiu));
+    };
+    bloqueig_ = bloqueja(cami_, O_CREAT | O_EXCL | O_RDWR);
+    if (bloqueig_ < 0) throw falla(motiuSistema(errno));
+    // The file names the table before the table exists: a run cut off in
+    // between leaves a name the next start does not find, never a table no
+    // file names.
+    const QByteArray contingut = (kClauTaula + QLatin1Char('=') + taula_ + QLatin1Char('\n') + kClauDades +
+                                  QLatin1Char('=') + connexio_.dataFile() + QLatin1Char('\n'))
+                                     .toUtf8();
+    if (!escriuTot(bloqueig_, contingut)) {
+        const int motiu = errno;
         ::close(bloqueig_);
         QFile::remove(cami_);
-        throw Error(error_numbers::kUnspecified,
-                    QStringLiteral("No es pot crear el fitxer '%1': %2").arg(cami_, error.description()));
+        throw falla(motiuSistema(motiu));
+    }
+    try {
+        Transaction transaccio(connexio_, true);
+        connexio_.execute(QStringLiteral("Create Table %1 (Script Text (255) Not Null, Ordinador Text (31), "
+                                         "Linies Long, Executades Long Not Null)")
+                              .arg(taulaSQL(taula_)));
+        Statement s = engineStatement(connexio_, QStringLiteral("INSERT INTO %1 (Script, Executades) VALUES (?1, 0)")
+                                                     .arg(taulaSQL(taula_)));
+        s.bind(1, QFileInfo(script).fileName());
+        s.step();
+        transaccio.commit();
+    } catch (const Error& error) {
+        ::close(bloqueig_);
+        QFile::remove(cami_);
+        throw Error(error.number(), QStringLiteral("No es pot anotar el progrés de l'script a les dades: %1")
+                                        .arg(error.description()));
     }
 }
 
 ProgresScript::~ProgresScript() {
-    desvincula();
     if (bloqueig_ >= 0) ::close(bloqueig_);
 }
 
 void ProgresScript::Linies(qint64 total) {
-    Statement s = engineStatement(connexio_, QStringLiteral("UPDATE %1 SET Linies = ?1").arg(kTaula));
+    Statement s = engineStatement(connexio_, QStringLiteral("UPDATE %1 SET Linies = ?1").arg(taulaSQL(taula_)));
     s.bind(1, Value(static_cast<int64_t>(total)));
     s.step();
 }
 
 void ProgresScript::Executades(qint64 fetes) {
-    try {
-        Statement s = engineStatement(connexio_, QStringLiteral("UPDATE %1 SET Executades = ?1").arg(kTaula));
-        s.bind(1, Value(static_cast<int64_t>(fetes)));
-        s.step();
-    } catch (const Error&) {
-        // The count before stays; the lines commit all the same.
-    }
+    Statement s = engineStatement(connexio_, QStringLiteral("UPDATE %1 SET Executades = ?1").arg(taulaSQL(taula_)));
+    s.bind(1, Value(static_cast<int64_t>(fetes)));
+    s.step();
 }
 
-void ProgresScript::Acaba() {
-    desvincula();
-    QFile::remove(cami_);
+qint64 ProgresScript::LlegeixExecutades() {
+    Statement s = engineStatement(connexio_, QStringLiteral("SELECT Executades FROM ") + taulaSQL(taula_));
+    if (!s.step()) throw Error(error_numbers::kNoCurrentRecord, QStringLiteral("El registre del progrés és buit"));
+    return s.column(0).toLong();
+}
+
+bool ProgresScript::Acaba() {
+    bool fet = true;
+    try {
+        treuTaulaDe(connexio_, taula_);
+    } catch (const Error&) {
+        fet = false;
+    }
+    if (fet) QFile::remove(cami_);
     if (bloqueig_ >= 0) ::close(bloqueig_);
     bloqueig_ = -1;
-}
-
-void ProgresScript::desvincula() {
-    if (!vinculat_) return;
-    vinculat_ = false;
-    try {
-        desvinculaDe(connexio_);
-    } catch (const Error&) {
-        // Inside a transaction: the file goes with the connection.
-    }
+    return fet;
 }
 
 void AvisaScriptsInterromputs(Context& context, const QString& carpeta) {
@@ -176,22 +285,17 @@ void AvisaScriptsInterromputs(Context& context, const QString& carpeta) {
         {QStringLiteral("Canvis-*.") + kExtensioProgres}, QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString& nom : progressos) {
         const QString cami = QDir(carpeta).filePath(nom);
-        // Held: a run going on in another program of this folder.
-        const int bloqueig = bloqueja(cami, 0);
-        if (bloqueig < 0) continue;
-        // Without a record the run stopped before its script moved.
-        if (const std::optional<RegistreProgres> registre = llegeixProgres(context.Connexio, cami)) {
-            const QString script = QDir(carpeta).filePath(registre->script);
-            if (!registre->linies.isNull() && registre->executades >= registre->linies.toLong()) {
-                // Every line ran; only the tidying up was cut off.
-                QFile::remove(script);
-            } else if (registre->executades > 0 || QFileInfo::exists(script)) {
-                avisaInterromput(context, carpeta, *registre);
-            }
-            // Else none ran and the script never moved: it is still
-            // Canvis.SQL, and runs now.
+        const int bloqueig = bloqueja(cami, O_RDONLY);
+        if (bloqueig < 0) {
+            // Held: a run going on in another program of this folder.
+            if (errno == EWOULDBLOCK) continue;
+            const QString motiu = motiuSistema(errno);
+            const QString log = FitxerDelScript(cami, QStringLiteral("log"));
+            escriuLog(context, log, missatges_script::LiniaLogIllegible.arg(cami, motiu));
+            avisa(context, missatges_script::ProgresIllegible.arg(cami, FitxerDelScript(cami, QStringLiteral("SQL")), motiu));
+            continue;
         }
-        QFile::remove(cami);
+        if (tractaProgres(context, cami, bloqueig)) QFile::remove(cami);
         ::close(bloqueig);
     }
 }

@@ -117,7 +117,8 @@ TEST(StartupUpgrade, ARunCutOffIsToldBeforeTheNextScriptRuns) {
         nou.write("Insert Into HistoricTaules (NomTaula) Values ('Nou')\r\n");
         Connection estacio;
         estacio.open(FormaCadenaConnexio(dades, QString()));
-        ProgresScript progres(estacio, FitxerDelScript(apartat, kExtensioProgres), apartat);
+        ProgresScript progres(estacio, FitxerDelScript(apartat, kExtensioProgres), apartat,
+                              QDateTime(QDate(2026, 12, 16), QTime(9, 0)));
         progres.Linies(2);
         progres.Executades(1);
     }
@@ -131,14 +132,14 @@ TEST(StartupUpgrade, ARunCutOffIsToldBeforeTheNextScriptRuns) {
     arrenca(t, s.serveis);
 
     ASSERT_EQ(t.dialogs.messages().size(), 1u);
-    EXPECT_EQ(t.dialogs.messages()[0], missatges_script::Interromput.arg(apartat)
-                                           .arg(1)
-                                           .arg(2)
-                                           .arg(FitxerDelScript(apartat, "log")));
+    EXPECT_EQ(t.dialogs.messages()[0],
+              missatges_script::Interromput.arg(apartat, "no s'ha executat la línia 2 (la darrera)",
+                                                FitxerDelScript(apartat, "log")));
     EXPECT_EQ(consulta(dades, "SELECT group_concat(NomTaula) FROM HistoricTaules WHERE NomTaula IN ('Anterior', 'Nou')"),
               "Nou");
     EXPECT_TRUE(QFile::exists(apartat));
     EXPECT_FALSE(QFile::exists(FitxerDelScript(apartat, kExtensioProgres)));
+    EXPECT_EQ(consulta(dades, "SELECT count(*) FROM sqlite_master WHERE name LIKE 'ProgresCanvis%'"), "0");
     std::setlocale(LC_MONETARY, previous.c_str());
 }
 

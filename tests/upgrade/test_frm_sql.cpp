@@ -84,6 +84,8 @@ TEST_F(ScriptWindow, EveryLineEndingEndsALineAndEachLineRunsAlone) {
         EXPECT_EQ(valors(), c.rows) << c.what;
         EXPECT_TRUE(test::NoActiveStatement(t.context.Connexio));
         EXPECT_FALSE(t.context.Connexio.inTransaction());
+        EXPECT_EQ(test::consulta(dataFile, "SELECT count(*) FROM sqlite_master WHERE name LIKE 'ProgresCanvis%'"), "0")
+            << c.what << ": the run's record goes with it";
         const QString log = t.temp.file("Canvis-20261217-100000.log");
         if (c.failed == 0) {
             EXPECT_EQ(finestra.lblMis->text(), "Procés finalitzat") << c.what;

@@ -1,13 +1,22 @@
 // A one-time script run cut off half-way: a station running it in a process
-// of its own is killed (kill -9) at whatever moment it has reached, and the
-// next start tells exactly how many lines the data file kept, in a message
-// and in the script's log, keeps the script and never runs it again. Then the
-// states a run can be left in, each told or tidied as it should.
+// of its own is stopped by the engine's own hooks at a chosen moment (a line
+// applied but its transaction not yet committed, its count being written, the
+// commit about to be made) and killed there (kill -9). The next start names
+// the lines that did not run; none of them is one the data file kept, and
+// every line before them is. Putting exactly those lines back as Canvis.SQL,
+// as the README says, runs no line twice and leaves none out. Then a count
+// the data file will not take, unreadable progress files, and the states a
+// run can be left in.
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
+#include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include "data/table_schema.h"
 #include "upgrade/frm_sql.h"
 #include "upgrade/script_canvis.h"
 #include "upgrade/script_interromput.h"
@@ -18,10 +27,8 @@ using orvalda::test::TestContext;
 
 namespace {
 
-constexpr int kLinies = 200000;
-
 QStringList fitxers(const QString& carpeta, const QString& patro) {
-    return QDir(carpeta).entryList({patro}, QDir::Files, QDir::Name);
+    return QDir(carpeta).entryList({patro}, QDir::Files | QDir::Hidden, QDir::Name);
 }
 
 void escriu(const QString& cami, const QByteArray& bytes) {
@@ -30,142 +37,369 @@ void escriu(const QString& cami, const QByteArray& bytes) {
     file.write(bytes);
 }
 
+QByteArray insereix(int n) { return "Insert Into T Values (" + QByteArray::number(n) + ")"; }
+
+QByteArray uneix(const QList<QByteArray>& linies, qsizetype des = 0) {
+    QByteArray bytes;
+    for (qsizetype i = des; i < linies.size(); ++i) bytes += linies[i] + "\r\n";
+    return bytes;
+}
+
+// The numbers the lines before `fins` (1-based, not included) insert, in order.
+QString insercionsAbans(const QList<QByteArray>& linies, qsizetype fins) {
+    static const QRegularExpression insert(QStringLiteral("^Insert Into T Values \\((\\d+)\\)$"));
+    QStringList numeros;
+    for (qsizetype i = 0; i + 1 < fins && i < linies.size(); ++i) {
+        const QRegularExpressionMatch m = insert.match(QString::fromLatin1(linies[i]));
+        if (m.hasMatch()) numeros << m.captured(1);
+    }
+    return numeros.join(QLatin1Char(','));
+}
+
+QString filesDeT(Connection& connexio) {
+    return connexio.scalar("Select group_concat(N, ',') From (Select N From T Order By N)").toString();
+}
+
+qint64 taulesDeProgres(Connection& connexio) {
+    Statement s = engineStatement(connexio, "SELECT count(*) FROM sqlite_master WHERE name LIKE 'ProgresCanvis%'");
+    return s.step() ? s.column(0).toLong() : -1;
+}
+
+// The first line the message names as not run: 1 when none ran.
+qint64 primeraPendent(const QString& missatge) {
+    static const QRegularExpression varies(QStringLiteral("no s'han executat les línies de la (\\d+) a la \\d+"));
+    static const QRegularExpression darrera(QStringLiteral("no s'ha executat la línia (\\d+) \\(la darrera\\)"));
+    if (const auto m = varies.match(missatge); m.hasMatch()) return m.captured(1).toLongLong();
+    if (const auto m = darrera.match(missatge); m.hasMatch()) return m.captured(1).toLongLong();
+    EXPECT_TRUE(missatge.contains("no se n'ha executat cap línia")) << missatge.toStdString();
+    return 1;
+}
+
+// The driver's stops, each killed (kill -9) or let go on after a second
+// (longer than a group of commands may stay open, so the group ends there).
+struct Estacio {
+    QProcess proces;
+    QString sortida;
+
+    void arrenca(const QStringList& arguments) {
+        proces.start(QStringLiteral(SCRIPT_DRIVER_PATH), arguments);
+        ASSERT_TRUE(proces.waitForStarted());
+    }
+    // Waits for the next stop; false when the run ended first.
+    bool aturat() {
+        while (!proces.canReadLine()) {
+            if (!proces.waitForReadyRead(60000)) return false;
+        }
+        const QString linia = QString::fromUtf8(proces.readLine()).trimmed();
+        sortida += linia + '\n';
+        return linia == "aturat";
+    }
+    // Once it has really stopped: a SIGCONT sent between its "aturat" and
+    // its stop would be lost.
+    void esperaQueSAturi() {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(proces.processId()));
+        for (int i = 0; i < 3000; ++i) {
+            if (stat.open(QIODevice::ReadOnly)) {
+                const QByteArray text = stat.readAll();
+                stat.close();
+                const qsizetype tancament = text.lastIndexOf(')');
+                if (tancament > 0 && text.mid(tancament + 2, 1) == "T") return;
+            }
+            QThread::msleep(10);
+        }
+        ADD_FAILURE() << "the station did not stop";
+    }
+    void continua(bool pausa = true) {
+        esperaQueSAturi();
+        if (pausa) QThread::sleep(1);
+        ::kill(static_cast<pid_t>(proces.processId()), SIGCONT);
+    }
+    void mata() {
+        proces.kill();
+        ASSERT_TRUE(proces.waitForFinished(30000));
+        ASSERT_EQ(proces.exitStatus(), QProcess::CrashExit);
+    }
+    // What the run said, once it ended by itself.
+    QStringList acaba() {
+        EXPECT_TRUE(proces.waitForFinished(60000));
+        sortida += QString::fromUtf8(proces.readAllStandardOutput());
+        QStringList missatges;
+        for (const QString& linia : sortida.split('\n'))
+            if (linia.startsWith("missatge: ")) missatges << linia.mid(10).replace("\\r\\n", "\r\n");
+        return missatges;
+    }
+};
+
+// The lines named put back as Canvis.SQL and run as the next start runs
+// them: afterwards every insert of the script is in T exactly once.
+void tornaAPosar(TestContext& t, const QList<QByteArray>& linies, qint64 primera, int insercions) {
+    escriu(t.temp.file("Canvis.SQL"), uneix(linies, primera - 1));
+    frmSQL finestra(t.context, "1.0");
+    finestra.NomSQL = t.temp.file("Canvis.SQL");
+    finestra.CanviVersions = false;
+    finestra.show();
+    finestra.Form_Activate();
+    EXPECT_EQ(finestra.fallades(), 0);
+    EXPECT_EQ(t.context.Connexio.scalar("Select count(*) From T").toLong(), insercions) << "no line left out";
+    EXPECT_EQ(t.context.Connexio.scalar("Select count(*) From (Select Distinct N From T)").toLong(), insercions)
+        << "no line run twice";
+    EXPECT_EQ(t.context.Connexio.scalar("Select max(N) From T").toLong(), insercions);
+}
+
 }  // namespace
 
-TEST(ScriptInterromput, AStationKilledMidScriptIsToldExactlyHowFarItGotAtTheNextStart) {
-    // Each insert adds the next number; the kill comes once some rows are in,
-    // wherever the run then is. A script of plain lines runs in groups the
-    // program commits; one that steers its own transactions (BEGIN, a
-    // thousand inserts, COMMIT, again and again) runs line by line and keeps
-    // what its COMMITs kept. The record is a plain file whatever the data file.
-    constexpr int kBloc = 1000;
+TEST(ScriptInterromput, AStationKilledBetweenALineAndItsCountNamesOnlyLinesTheFileLacks) {
+    // Grouped lines: the program commits a group of plain lines with their
+    // count. The script's own transactions: BEGIN, three lines, COMMIT, five
+    // times. Lines that commit on their own: plain lines outside the script's
+    // transaction and a VACUUM, which cannot be inside one.
+    QList<QByteArray> agrupades;
+    for (int i = 1; i <= 2000; ++i) agrupades << insereix(i);
+    QList<QByteArray> propies;
+    for (int b = 0; b < 5; ++b) propies << "BEGIN" << insereix(3 * b + 1) << insereix(3 * b + 2) << insereix(3 * b + 3) << "COMMIT";
+    const QList<QByteArray> soles = {"BEGIN", insereix(1), "COMMIT", insereix(2), insereix(3), "VACUUM", insereix(4), insereix(5)};
+
+    // The record's changes: its row, its line count, then each count; the
+    // commits: the record made, its line count, then the lines'.
     struct Case {
         const char* what;
+        QList<QByteArray> linies;
+        QString aturades;  // the last one is killed, the others go on
+        qint64 primera;    // the first line named; 0: any but the first
         QString contrasenya;
-        bool transaccionsPropies;
-        qint64 filesAbansDeMatar;
     } cases[] = {
-        {"plain data file, the first rows", {}, false, 1},
-        {"keyed data file, further on", QStringLiteral("clau secreta"), false, 20000},
-        {"the script's own transactions", {}, true, 5 * kBloc},
+        {"grouped: the second group's count", agrupades, "fila:5,registre:4", 0, {}},
+        {"grouped, keyed data file: the second group's commit", agrupades, "fila:5,commit:4", 0, "clau secreta"},
+        {"grouped: the first group's commit", agrupades, "commit:3", 1, {}},
+        {"own transactions: a line inside the first", propies, "registre:5", 1, {}},
+        {"own transactions: the second's BEGIN counted", propies, "registre:8", 6, {}},
+        {"own transactions: the second's COMMIT", propies, "commit:4", 6, {}},
+        {"own transactions: a line of the third applied", propies, "fila:8", 11, {}},
+        {"a line outside the script's transaction, at its count", soles, "registre:6", 4, {}},
+        {"a line outside the script's transaction, at its commit", soles, "commit:4", 4, {}},
+        {"a VACUUM, at its count before it runs", soles, "registre:8", 6, {}},
+        {"the line after a VACUUM, at its count", soles, "registre:9", 7, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString contrasenya = c.contrasenya;
         TestContext t;
         const QString carpeta = t.temp.path();
-        const QString dades = t.makeDatabase({"Create Table T (N Long)"}, contrasenya);
-        QByteArray script;
-        int linies = 0;
-        for (int i = 1; i <= kLinies; ++i) {
-            if (c.transaccionsPropies && i % kBloc == 1) script += "BEGIN\r\n", ++linies;
-            script += QByteArray("Insert Into T Values (") + QByteArray::number(i) + ")\r\n";
-            ++linies;
-            if (c.transaccionsPropies && i % kBloc == 0) script += "COMMIT\r\n", ++linies;
-        }
+        const QString dades = t.makeDatabase({"Create Table T (N Long)"}, c.contrasenya);
         const QString canvis = t.temp.file("Canvis.SQL");
-        escriu(canvis, script);
+        escriu(canvis, uneix(c.linies));
+        const int insercions = insercionsAbans(c.linies, c.linies.size() + 1).count(',') + 1;
 
-        QProcess estacio;
-        estacio.start(QStringLiteral(SCRIPT_DRIVER_PATH), {dades, contrasenya, canvis});
-        ASSERT_TRUE(estacio.waitForStarted());
-        Connection lector;
-        lector.open(FormaCadenaConnexio(dades, contrasenya));
-        qint64 vistes = 0;
-        while (vistes < c.filesAbansDeMatar && estacio.state() == QProcess::Running) {
-            QThread::msleep(5);
-            vistes = lector.scalar("Select count(*) From T").toLong();
+        Estacio estacio;
+        estacio.arrenca({dades, c.contrasenya, canvis, c.aturades});
+        const qsizetype aturades = c.aturades.count(',') + 1;
+        for (qsizetype i = 0; i < aturades; ++i) {
+            ASSERT_TRUE(estacio.aturat()) << "the run ended before its stop: " << estacio.sortida.toStdString();
+            if (i + 1 < aturades) estacio.continua();
         }
-        lector.close();
-        estacio.kill();
-        ASSERT_TRUE(estacio.waitForFinished(30000));
-        ASSERT_EQ(estacio.exitStatus(), QProcess::CrashExit) << "killed before the end: " << estacio.readAllStandardError().toStdString();
+        estacio.mata();
 
         const QStringList apartats = fitxers(carpeta, "Canvis-*.SQL");
         ASSERT_EQ(apartats.size(), 1);
         const QString apartat = QDir(carpeta).filePath(apartats[0]);
         const QString log = FitxerDelScript(apartat, "log");
-        EXPECT_EQ(fitxers(carpeta, "Canvis-*.progres").size(), 1);
+        QStringList restes = fitxers(carpeta, "Canvis-*");
+        restes.sort();
+        QStringList esperades{apartats[0], QFileInfo(FitxerDelScript(apartat, "progres")).fileName()};
+        esperades.sort();
+        EXPECT_EQ(restes.join(' '), esperades.join(' ')) << "the script and the file naming its record, no journal of another file";
         EXPECT_FALSE(QFile::exists(canvis));
 
         // The next start.
-        t.context.CadenaConnexio = FormaCadenaConnexio(dades, contrasenya);
+        t.context.CadenaConnexio = FormaCadenaConnexio(dades, c.contrasenya);
         t.context.Connexio.open(t.context.CadenaConnexio);
-        const qint64 files = t.context.Connexio.scalar("Select count(*) From T").toLong();
-        ASSERT_GT(files, 0);
-        ASSERT_LT(files, kLinies);
-        EXPECT_EQ(t.context.Connexio.scalar("Select max(N) From T").toLong(), files) << "the first lines, in order";
-        // The lines that ran: every insert kept, with its BEGIN and COMMIT lines.
-        qint64 guardades = files;
-        if (c.transaccionsPropies) {
-            EXPECT_EQ(files % kBloc, 0);
-            guardades = files / kBloc * (kBloc + 2);
-        }
         AvisaScriptsInterromputs(t.context, carpeta);
-
         ASSERT_EQ(t.dialogs.messages().size(), 1u);
-        EXPECT_EQ(t.dialogs.messages()[0],
-                  QStringLiteral("L'execució de l'script %1 es va interrompre després de la línia %2 de %3: les línies "
-                                 "següents no s'han executat.\r\nL'script no es tornarà a executar sol. Vegeu el "
-                                 "registre %4.")
-                      .arg(apartat)
-                      .arg(guardades)
-                      .arg(linies)
-                      .arg(log));
+        const QString missatge = t.dialogs.messages()[0];
+        const qint64 primera = primeraPendent(missatge);
+        if (c.primera > 0) {
+            EXPECT_EQ(primera, c.primera);
+        } else {
+            EXPECT_GT(primera, 1) << "some lines were kept";
+        }
+        const QString pendents = missatges_script::LiniesPendents(primera, c.linies.size());
+        EXPECT_EQ(missatge, missatges_script::Interromput.arg(apartat, pendents, log));
         EXPECT_EQ(t.dialogs.calls()[0].icon(), msg::Exclamation);
-        EXPECT_EQ(test::liniesLog(log),
-                  QStringList{QStringLiteral(": Execució interrompuda després de la línia %1 de %2: les línies següents "
-                                             "no s'han executat")
-                                  .arg(guardades)
-                                  .arg(linies)});
-        EXPECT_EQ(test::bytesDe(apartat), script) << "the script stays as it was";
+        EXPECT_EQ(test::liniesLog(log), QStringList{": Execució interrompuda: " + pendents});
+        // Every line before those named is in the file, none of them is.
+        EXPECT_EQ(filesDeT(t.context.Connexio), insercionsAbans(c.linies, primera));
+        EXPECT_EQ(test::bytesDe(apartat), uneix(c.linies)) << "the script stays as it was";
         EXPECT_TRUE(fitxers(carpeta, "Canvis-*.progres").isEmpty());
+        EXPECT_EQ(taulesDeProgres(t.context.Connexio), 0);
+        EXPECT_TRUE(fitxers(carpeta, "*journal*").isEmpty());
+        EXPECT_TRUE(fitxers(carpeta, "*-mj*").isEmpty());
 
-        // Told once; the script is not run again.
+        // Told once; the script is not run again by itself.
         t.dialogs.clear();
         AvisaScriptsInterromputs(t.context, carpeta);
         EXPECT_TRUE(t.dialogs.calls().empty());
-        EXPECT_EQ(t.context.Connexio.scalar("Select count(*) From T").toLong(), files);
+
+        tornaAPosar(t, c.linies, primera, insercions);
+        EXPECT_EQ(taulesDeProgres(t.context.Connexio), 0);
+        t.context.Connexio.close();
+    }
+}
+
+// Another station reads the data file through the commit of the second
+// group and for longer than the busy wait: the commit, and with it the
+// group's count, cannot be made. The group's lines are undone, the run stops
+// and says which lines did not run; its record stays while the other station
+// still reads (it cannot be removed), and the next start tells it again.
+TEST(ScriptInterromput, ACountTheDataFileWillNotTakeUndoesItsLinesAndStopsTheRun) {
+    TestContext t;
+    const QString carpeta = t.temp.path();
+    const QString dades = t.makeDatabase({"Create Table T (N Long)"});
+    QList<QByteArray> linies;
+    for (int i = 1; i <= 2000; ++i) linies << insereix(i);
+    const QString canvis = t.temp.file("Canvis.SQL");
+    escriu(canvis, uneix(linies));
+
+    Estacio estacio;
+    estacio.arrenca({dades, QString(), canvis, "fila:5,registre:4", "500"});
+    ASSERT_TRUE(estacio.aturat());
+    estacio.continua();
+    ASSERT_TRUE(estacio.aturat()) << "at the second group's count";
+    Connection lector;
+    lector.open(FormaCadenaConnexio(dades, QString()));
+    lector.begin();
+    const qint64 vistes = lector.scalar("Select count(*) From T").toLong();
+    estacio.continua(false);
+    const QStringList missatges = estacio.acaba();
+    EXPECT_EQ(estacio.proces.exitCode(), 1);
+    lector.rollback();
+    lector.close();
+
+    const QStringList apartats = fitxers(carpeta, "Canvis-*.SQL");
+    ASSERT_EQ(apartats.size(), 1);
+    const QString apartat = QDir(carpeta).filePath(apartats[0]);
+    const QString log = FitxerDelScript(apartat, "log");
+    ASSERT_EQ(missatges.size(), 1) << estacio.sortida.toStdString();
+    const qint64 primera = primeraPendent(missatges[0]);
+    EXPECT_EQ(primera, vistes + 1) << "the first group stayed, the second did not";
+    EXPECT_GT(primera, 1);
+    const QString pendents = missatges_script::LiniesPendents(primera, linies.size());
+    const QRegularExpression aturat(QRegularExpression::escape(missatges_script::Aturat.arg(apartat, "MOTIU", pendents, log))
+                                        .replace("MOTIU", "\\d+ database is locked"));
+    EXPECT_TRUE(aturat.match(missatges[0]).hasMatch()) << missatges[0].toStdString();
+    // Written by the station at its own time: the line after its date and time.
+    const QString linia = QString::fromUtf8(test::bytesDe(log)).mid(19);
+    EXPECT_TRUE(linia.startsWith(": Execució aturada, no s'ha pogut anotar el progrés (")) << linia.toStdString();
+    EXPECT_TRUE(linia.endsWith("): " + pendents + "\r\n"));
+    EXPECT_EQ(test::bytesDe(apartat), uneix(linies));
+    EXPECT_EQ(fitxers(carpeta, "Canvis-*.progres").size(), 1) << "its record could not be removed while the file was read";
+
+    t.context.CadenaConnexio = FormaCadenaConnexio(dades, QString());
+    t.context.Connexio.open(t.context.CadenaConnexio);
+    EXPECT_EQ(filesDeT(t.context.Connexio), insercionsAbans(linies, primera));
+    AvisaScriptsInterromputs(t.context, carpeta);
+    EXPECT_EQ(t.dialogs.messages(), std::vector<QString>{missatges_script::Interromput.arg(apartat, pendents, log)});
+    EXPECT_TRUE(fitxers(carpeta, "Canvis-*.progres").isEmpty());
+    EXPECT_EQ(taulesDeProgres(t.context.Connexio), 0);
+    tornaAPosar(t, linies, primera, 2000);
+}
+
+TEST(ScriptInterromput, AProgressFileThatCannotBeReadIsKeptAndNamedAtEveryStart) {
+    struct Case {
+        const char* what;
+        QByteArray contingut;
+        bool illegible;  // no permission to read it
+        QString motiu;   // "" when the system's reason
+    } cases[] = {
+        {"not text", "\xff\xfe\x00\x01Registre", false, "el seu contingut no és vàlid"},
+        {"no data file", "Registre=ProgresCanvis_20261216_090000_0123abcd\n", false, "el seu contingut no és vàlid"},
+        {"a table name that is not the run's",
+         "Registre=T]; DROP TABLE T; --\nDades=/tmp/Orvalda.mdb\n", false, "el seu contingut no és vàlid"},
+        {"no permission to read it", "Registre=ProgresCanvis_20261216_090000_0123abcd\nDades=/tmp/Orvalda.mdb\n",
+         true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.illegible && ::geteuid() == 0) {
+            // The superuser reads whatever the permissions say.
+            continue;
+        }
+        TestContext t;
+        t.openNewDatabase({"Create Table T (N Long)", "Insert Into T Values (1)"});
+        const QString carpeta = t.temp.path();
+        const QString apartat = t.temp.file("Canvis-20261216-090000.SQL");
+        const QString cami = FitxerDelScript(apartat, kExtensioProgres);
+        escriu(apartat, "Insert Into T Values (2)\r\n");
+        escriu(cami, c.contingut);
+        if (c.illegible) QFile::setPermissions(cami, QFileDevice::WriteOwner);
+
+        for (int inici = 0; inici < 2; ++inici) {
+            t.dialogs.clear();
+            AvisaScriptsInterromputs(t.context, carpeta);
+            ASSERT_EQ(t.dialogs.messages().size(), 1u);
+            const QString motiu = c.motiu.isEmpty() ? QString::fromLocal8Bit(std::strerror(EACCES)) : c.motiu;
+            EXPECT_EQ(t.dialogs.messages()[0], missatges_script::ProgresIllegible.arg(cami, apartat, motiu));
+            EXPECT_TRUE(QFile::exists(cami));
+            EXPECT_TRUE(QFile::exists(apartat));
+        }
+        EXPECT_EQ(test::liniesLog(FitxerDelScript(apartat, "log")).size(), 2);
+        EXPECT_EQ(filesDeT(t.context.Connexio), "1") << "nothing ran, nothing was dropped";
     }
 }
 
 TEST(ScriptInterromput, EachStateARunLeavesIsToldOrTidied) {
-    enum class Estat { EnCurs, SenseCapLinia, NoApartat, TotesFetes, SenseRegistre };
+    enum class Estat {
+        EnCurs,           // the run goes on in another program
+        SenseCapLinia,    // moved and counted, no line run
+        NoApartat,        // the record made, the script never moved
+        TotesFetes,       // every line ran, the tidying up cut off
+        Buit,             // cut off before the progress file was written
+        TaulaTreta,       // the record removed at the end, the file not yet
+        AltresDades,      // the record is in another data file
+        RegistrePerdut,   // the record is gone from this data file
+    };
+    const QString capLinia = missatges_script::LiniesPendents(1, 2);
     struct Case {
         const char* what;
         Estat estat;
-        QString missatge;  // %1 the script, %2 its log; "" when nothing is told
+        QString missatge;  // %1 the script, %2 its log, %3 the data file; "" when nothing is told
         bool scriptQueda;
+        bool fitxerQueda;
     } cases[] = {
-        {"a run going on in another program", Estat::EnCurs, "", true},
+        {"a run going on in another program", Estat::EnCurs, "", true, true},
         {"cut off before any line", Estat::SenseCapLinia,
-         "L'execució de l'script %1 es va interrompre abans d'executar-ne cap línia.\r\nL'script no es tornarà a "
-         "executar sol. Vegeu el registre %2.",
-         true},
-        {"cut off before the script was moved", Estat::NoApartat, "", false},
-        {"every line ran, the tidying up cut off", Estat::TotesFetes, "", false},
-        {"cut off before the record was made", Estat::SenseRegistre, "", false},
+         missatges_script::Interromput.arg("%1", capLinia, "%2"), true, false},
+        {"cut off before the script was moved", Estat::NoApartat, "", false, false},
+        {"every line ran, the tidying up cut off", Estat::TotesFetes, "", false, false},
+        {"cut off before the progress file was written", Estat::Buit, "", false, false},
+        {"cut off after the record was removed", Estat::TaulaTreta, "", false, false},
+        {"the record in another data file", Estat::AltresDades,
+         missatges_script::RegistreAbsent.arg("%1", "%3", "/altres/Orvalda.mdb", "%2"), true, true},
+        {"the record gone from this data file", Estat::RegistrePerdut,
+         missatges_script::RegistreAbsent.arg("%1", "%3", "%3", "%2"), true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TestContext t;
-        t.openNewDatabase({"Create Table T (N Long)"});
+        const QString dades = t.openNewDatabase({"Create Table T (N Long)"});
         const QString carpeta = t.temp.path();
         const QString apartat = t.temp.file("Canvis-20261217-100000.SQL");
         const QString cami = FitxerDelScript(apartat, kExtensioProgres);
         const QString log = FitxerDelScript(apartat, "log");
-        // The record is made before the script moves.
-        if (c.estat != Estat::NoApartat && c.estat != Estat::SenseRegistre)
-            escriu(apartat, "Insert Into T Values (1)\r\nInsert Into T Values (2)\r\n");
+        const bool apartada = c.estat != Estat::NoApartat && c.estat != Estat::Buit && c.estat != Estat::TaulaTreta;
+        if (apartada) escriu(apartat, "Insert Into T Values (1)\r\nInsert Into T Values (2)\r\n");
         std::optional<ProgresScript> enCurs;
-        if (c.estat == Estat::SenseRegistre) {
+        if (c.estat == Estat::Buit) {
             escriu(cami, "");
+        } else if (c.estat == Estat::AltresDades) {
+            escriu(cami, "Registre=ProgresCanvis_20261217_100000_0123abcd\nDades=/altres/Orvalda.mdb\n");
         } else {
-            enCurs.emplace(t.context.Connexio, cami, apartat);
+            enCurs.emplace(t.context.Connexio, cami, apartat, t.clock.now());
+            if (c.estat == Estat::SenseCapLinia) enCurs->Linies(2);
             if (c.estat == Estat::TotesFetes) {
                 enCurs->Linies(2);
                 enCurs->Executades(2);
             }
+            if (c.estat == Estat::TaulaTreta || c.estat == Estat::RegistrePerdut)
+                engineExecute(t.context.Connexio, "DROP TABLE [" + enCurs->taula() + "]");
             if (c.estat != Estat::EnCurs) enCurs.reset();
         }
 
@@ -174,11 +408,14 @@ TEST(ScriptInterromput, EachStateARunLeavesIsToldOrTidied) {
             EXPECT_TRUE(t.dialogs.calls().empty());
             EXPECT_FALSE(QFile::exists(log));
         } else {
-            EXPECT_EQ(t.dialogs.messages(), std::vector<QString>{c.missatge.arg(apartat, log)});
-            EXPECT_EQ(test::liniesLog(log), QStringList{": Execució interrompuda abans d'executar cap línia"});
+            QString missatge = c.missatge;
+            missatge.replace("%1", apartat).replace("%2", log).replace("%3", dades);
+            EXPECT_EQ(t.dialogs.messages(), std::vector<QString>{missatge});
+            EXPECT_EQ(test::liniesLog(log).size(), 1);
         }
         EXPECT_EQ(QFile::exists(apartat), c.scriptQueda);
-        EXPECT_EQ(QFile::exists(cami), c.estat == Estat::EnCurs) << "the record goes unless its run is going on";
+        EXPECT_EQ(QFile::exists(cami), c.fitxerQueda);
+        EXPECT_EQ(taulesDeProgres(t.context.Connexio), c.estat == Estat::EnCurs ? 1 : 0);
         EXPECT_FALSE(t.context.Connexio.inTransaction());
         EXPECT_EQ(t.context.Connexio.scalar("Select count(*) From T").toLong(), 0);
     }
