@@ -16,6 +16,7 @@
 
 #include "data/connection.h"
 #include "data/table_schema.h"
+#include "platform/computer_name.h"
 #include "platform/error.h"
 #include "upgrade/log_actualitzacio.h"
 #include "upgrade/script_canvis.h"
@@ -232,9 +233,12 @@ ProgresScript::ProgresScript(Connection& connexio, const QString& cami, const QS
         connexio_.execute(QStringLiteral("Create Table %1 (Script Text (255) Not Null, Ordinador Text (31), "
                                          "Linies Long, Executades Long Not Null)")
                               .arg(taulaSQL(taula_)));
-        Statement s = engineStatement(connexio_, QStringLiteral("INSERT INTO %1 (Script, Executades) VALUES (?1, 0)")
+        // The script and the computer name whoever finds the table.
+        Statement s = engineStatement(connexio_, QStringLiteral("INSERT INTO %1 (Script, Ordinador, Executades) "
+                                                                "VALUES (?1, ?2, 0)")
                                                      .arg(taulaSQL(taula_)));
         s.bind(1, QFileInfo(script).fileName());
+        s.bind(2, NomOrdinador());
         s.step();
         transaccio.commit();
     } catch (const Error& error) {
