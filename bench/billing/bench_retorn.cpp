@@ -3,8 +3,10 @@
 // of 1,000,000 receipts of 50,000 members, and its receipts marked returned.
 // Prints each reading's time, its cost per entry, the processor time, and
 // whether it stays within 2 s. Then status reports of 1 to 60 MB, hostile
-// (every attribute on one element, namespaces declared down a deep nesting)
-// and plain, each read or refused in time in proportion to its size.
+// (every attribute on one element, namespaces declared down a deep nesting,
+// elements nested as deep as the size allows, closed or left open) and plain,
+// each read or refused in time in proportion to its size; with each, how much
+// the reading added to the process's peak memory.
 //
 //   bench_retorn [receipts entries]
 #include <QCoreApplication>
@@ -12,7 +14,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <algorithm>
 #include <ctime>
+#include <fstream>
+#include <string>
 
 #include "billing/retorn_banc.h"
 #include "data/connection_string.h"
@@ -70,11 +75,31 @@ QByteArray retornN19(const std::vector<int>& ns) {
     return b + registre("5895A00000000000") + registre("5995A00000000000");
 }
 
+// The process's peak resident memory in kB (VmHWM), and its reset to the
+// present use, so that each reading's own peak shows.
+long picMemoria() {
+    std::ifstream status("/proc/self/status");
+    for (std::string linia; std::getline(status, linia);)
+        if (linia.rfind("VmHWM:", 0) == 0) return std::stol(linia.substr(6));
+    return -1;
+}
+void reiniciaPicMemoria() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+long memoriaActual() {
+    std::ifstream status("/proc/self/status");
+    for (std::string linia; std::getline(status, linia);)
+        if (linia.rfind("VmRSS:", 0) == 0) return std::stol(linia.substr(6));
+    return -1;
+}
+
 // A status report of about `megabytes` whose elements carry the markup that
 // costs the stream reader time growing with its square: `kind` "attributes"
 // puts them all on one element, "namespaces" declares one on each element of
-// a deep nesting, "bounds" has as much of both as is read; "plain" is an
-// honest report of entries that name no receipt.
+// a deep nesting, "bounds" has as much of both as is read; "deep" nests
+// elements as deep as the size allows and closes them, "unclosed" leaves
+// them open (both cost the reader memory for every open element); "plain" is
+// an honest report of entries that name no receipt.
 QByteArray informeGran(const char* kind, int megabytes) {
     const qsizetype mida = static_cast<qsizetype>(megabytes) * 1024 * 1024;
     QByteArray b = "<Document><CstmrPmtStsRpt><OrgnlPmtInfAndSts>";
@@ -88,6 +113,11 @@ QByteArray informeGran(const char* kind, int megabytes) {
         int nivells = 0;
         for (; b.size() < mida / 2; ++nivells) b += "<TxInfAndSts xmlns:p" + QByteArray::number(nivells) + "=\"u\">";
         for (int i = 0; i < nivells; ++i) b += "</TxInfAndSts>";
+    } else if (tipus == "deep" || tipus == "unclosed") {
+        const qsizetype nivells = (tipus == "deep" ? mida / 2 : mida) / 13;
+        b += QByteArray("<TxInfAndSts>").repeated(nivells);
+        if (tipus == "unclosed") return b;
+        b += QByteArray("</TxInfAndSts>").repeated(nivells);
     } else if (tipus == "bounds") {
         // As costly as the bounds let it be: 32 namespaces in scope, 32 prefixed attributes on every element.
         QByteArray obre = "<TxInfAndSts";
@@ -143,9 +173,11 @@ int main(int argc, char** argv) {
         bo = bo && dins && r.processats == entrades;
     }
     // Hostile and large reports: read (or refused) in time in proportion to their size.
-    for (const char* kind : {"attributes", "namespaces", "bounds", "plain"}) {
+    for (const char* kind : {"attributes", "namespaces", "deep", "unclosed", "bounds", "plain"}) {
         for (const int megabytes : {1, 4, 16, 60}) {
             const QByteArray bytes = informeGran(kind, megabytes);
+            reiniciaPicMemoria();
+            const long abans = memoriaActual();
             const std::clock_t cpu = std::clock();
             t.restart();
             QString final;
@@ -157,9 +189,15 @@ int main(int argc, char** argv) {
             }
             const double segons = static_cast<double>(t.nsecsElapsed()) / 1e9;
             const double segonsCpu = static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC;
-            std::printf("%s report of %.1f MB: %.3f s (processor %.3f s, %.1f ns a byte); %s\n", kind,
-                        static_cast<double>(bytes.size()) / (1024 * 1024), segons, segonsCpu,
-                        segons * 1e9 / static_cast<double>(bytes.size()), qPrintable(final));
+            // What the reading added to the process's resident memory at its
+            // peak (freed memory the process still holds is reused first, so
+            // a small file may add nothing); its decoded text alone, two
+            // bytes a character, is twice the file.
+            const double megues = static_cast<double>(bytes.size()) / (1024 * 1024);
+            const double memoria = static_cast<double>(std::max(0L, picMemoria() - abans)) / 1024;
+            std::printf("%s report of %.1f MB: %.3f s (processor %.3f s, %.1f ns a byte); peak memory +%.1f MB; %s\n",
+                        kind, megues, segons, segonsCpu, segons * 1e9 / static_cast<double>(bytes.size()), memoria,
+                        qPrintable(final));
         }
     }
     return bo ? 0 : 1;

@@ -104,6 +104,15 @@ private:
             skipSpaces();
             if (i_ >= text_.size()) return false;
             const QChar c = text_[i_];
+            if (c == QLatin1Char('>') || c == QLatin1Char('/')) {
+                // An element closed at once is as deep as one left open.
+                if (static_cast<qsizetype>(declaredPerLevel_.size()) >= limits_.depth) {
+                    over = QStringLiteral("L'element de la línia %1 és a més de %2 nivells de profunditat.")
+                               .arg(lineAt(text_, tag))
+                               .arg(limits_.depth);
+                    return false;
+                }
+            }
             if (c == QLatin1Char('>')) {
                 ++i_;
                 declaredPerLevel_.push_back(declared);
@@ -147,7 +156,8 @@ private:
     const QString& text_;
     const XmlLimits& limits_;
     qsizetype i_ = 0;
-    // Namespace declarations of each open element, and their sum.
+    // Namespace declarations of each open element (one entry an element, so
+    // its size is the depth), and their sum.
     std::vector<int> declaredPerLevel_;
     int inScope_ = 0;
 };

@@ -3,11 +3,14 @@
 // compares each attribute of an element with the ones before it, and looks a
 // name's namespace up through every declaration in scope: an element with
 // 100,000 attributes, or thousands of declarations in scope, costs time that
-// grows with the square of the file. The text is decoded here (by its
-// byte-order mark, else the encoding its declaration names, else UTF-8) and
-// gone through once with its markup counted; a document past the bounds, or
-// with a document type declaration (a bank's file has none, and its entities
-// would expand to markup not counted here), is refused with the reason.
+// grows with the square of the file; and it keeps a record of every open
+// element, so a file of a million elements one inside the other, closed or
+// not, takes hundreds of bytes of memory for each byte it holds. The text is
+// decoded here (by its byte-order mark, else the encoding its declaration
+// names, else UTF-8) and gone through once with its markup counted; a
+// document past the bounds, or with a document type declaration (a bank's
+// file has none, and its entities would expand to markup not counted here),
+// is refused with the reason.
 #pragma once
 
 #include <QByteArray>
@@ -18,6 +21,9 @@ namespace orvalda {
 struct XmlLimits {
     int attributesPerElement = 32;
     int namespacesInScope = 32;
+    // Elements one inside the other, the root being the first: a bank's
+    // status report nests about 8 deep.
+    int depth = 64;
 };
 
 struct XmlDocument {

@@ -127,6 +127,23 @@ TEST_F(FrmRetorn, ANorma19ReturnAndEveryRefusalWithItsText) {
     EXPECT_EQ(estil, msg::OKOnly | msg::Critical);
 }
 
+TEST_F(FrmRetorn, ADeepReportClosedOrNotIsRefusedWithItsReasonAndMarksNothing) {
+    auto f = obre();
+    // A transaction naming a receipt, then 100,000 levels one inside the other.
+    const QByteArray inici =
+        "<?xml version=\"1.0\"?>\n<Document><CstmrPmtStsRpt><OrgnlPmtInfAndSts>\n"
+        "<TxInfAndSts><OrgnlInstrId>A/0000000001</OrgnlInstrId></TxInfAndSts>\n" +
+        QByteArray("<TxInfAndSts>").repeated(100000);
+    const QByteArray fi = QByteArray("</TxInfAndSts>").repeated(100000) + "</OrgnlPmtInfAndSts></CstmrPmtStsRpt></Document>";
+    for (const auto& [nom, bytes] : {std::pair{"tancat.xml", inici + fi}, std::pair{"obert.xml", inici}}) {
+        SCOPED_TRACE(nom);
+        const auto [text, estil] = llegeix(*f, escriu(nom, bytes));
+        EXPECT_EQ(text, "L'element de la línia 4 és a més de 64 nivells de profunditat.");
+        EXPECT_EQ(estil, msg::OKOnly | msg::Critical);
+        EXPECT_EQ(retornats(), "");
+    }
+}
+
 TEST_F(FrmRetorn, ALongReadingShowsItsProgressAndCancelMarksNothing) {
     auto f = obre();
     f->msFinsAlProgres = 0;  // every reading is long enough

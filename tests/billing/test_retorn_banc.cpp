@@ -165,6 +165,9 @@ TEST_F(RetornBanc, HostileAndOversizedFilesAreRefusedWithTheirReason) {
     // Namespaces declared one inside the other, each costing a look through all the ones before.
     QByteArray espais;
     for (int i = 0; i < 40; ++i) espais += "<TxInfAndSts xmlns:p" + QByteArray::number(i) + "=\"urn:x\">";
+    // 1.2 million transactions one inside the other (33 MB closed, 16 MB left open).
+    const QByteArray obertes = QByteArray("<TxInfAndSts>").repeated(1200000);
+    const QByteArray fondaTancada = capcalera + transaccio + obertes + QByteArray("</TxInfAndSts>").repeated(1200000) + peu;
     QByteArray massaGran = capcalera + transaccio;
     massaGran += QByteArray(kMidaMaximaRetorn - massaGran.size() - peu.size() + 1, ' ') + peu;
     QByteArray n19MassaGran = retornN19({"000001000001"});
@@ -180,6 +183,10 @@ TEST_F(RetornBanc, HostileAndOversizedFilesAreRefusedWithTheirReason) {
          "L'element de la línia 1 té més de 32 atributs."},
         {"namespaces in scope", capcalera + transaccio + espais + peu, true,
          "A la línia 1 hi ha més de 32 espais de noms declarats alhora."},
+        {"1.2 million levels, closed", fondaTancada, true,
+         "L'element de la línia 1 és a més de 64 nivells de profunditat."},
+        {"1.2 million levels, left open", capcalera + transaccio + obertes, true,
+         "L'element de la línia 1 és a més de 64 nivells de profunditat."},
         {"internal entities", "<!DOCTYPE Document [<!ENTITY id 'A/0000000001'>]>" + capcalera +
                                   "<TxInfAndSts><OrgnlInstrId>&id;</OrgnlInstrId></TxInfAndSts>" + peu,
          true, "El fitxer declara un tipus de document (DOCTYPE, línia 1): un fitxer del banc no en porta."},

@@ -1,7 +1,7 @@
 // Documents from outside made ready for the stream reader: decoded as the
 // reader would decode them, and refused when their markup is past the bounds
-// that keep the reader's time in proportion to the size, or when they declare
-// a document type. Markup hidden in comments, sections and values is not
+// that keep the reader's time and memory in proportion to the size, or when
+// they declare a document type. Markup hidden in comments, sections and values is not
 // counted; well-formed documents at the bounds read whole.
 #include <QStringEncoder>
 #include <QXmlStreamReader>
@@ -28,6 +28,13 @@ QByteArray espaisNiuats(int nivells, const QByteArray& dins = {}) {
     return b;
 }
 
+// `nivells` elements one inside the other, with `dins` in the innermost; left
+// open when `tancats` is false.
+QByteArray elementsNiuats(int nivells, const QByteArray& dins = {}, bool tancats = true) {
+    QByteArray b = QByteArray("<e>").repeated(nivells) + dins;
+    return tancats ? b + QByteArray("</e>").repeated(nivells) : b;
+}
+
 // Every element name the stream reader meets in the prepared text, or its error.
 QString elements(const XmlDocument& document) {
     QXmlStreamReader xml(document.text);
@@ -52,6 +59,8 @@ TEST(BoundedXml, MarkupWithinTheBoundsReadsWhole) {
          "<d a='&lt;x b=\"1\"/>' b=\"/>\"><![CDATA[" + elementAmbAtributs(100) + "<!DOCTYPE]]>" "</d>",
          "d"},
         {"spaces around the equals sign, tabs and line ends", "<d\n\ta\t=\r\n'1'  b = \"2\"\n/>", "d"},
+        {"64 levels, the last closed at once", elementsNiuats(63, "<f a='1'/>"), ""},
+        {"levels released as elements close", "<d>" + elementsNiuats(63) + elementsNiuats(63) + "</d>", ""},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nom);
@@ -77,6 +86,12 @@ TEST(BoundedXml, MarkupPastTheBoundsIsRefusedWithItsLine) {
          "A la línia 1 hi ha més de 32 espais de noms declarats alhora."},
         {"a default namespace on top of 32", espaisNiuats(32, "\n<f xmlns='urn:x'/>"),
          "A la línia 2 hi ha més de 32 espais de noms declarats alhora."},
+        {"65 levels", elementsNiuats(64, "\n<f>x</f>"),
+         "L'element de la línia 2 és a més de 64 nivells de profunditat."},
+        {"65 levels, the last closed at once", elementsNiuats(64, "<f/>"),
+         "L'element de la línia 1 és a més de 64 nivells de profunditat."},
+        {"a million levels never closed", elementsNiuats(1000000, {}, false),
+         "L'element de la línia 1 és a més de 64 nivells de profunditat."},
         {"a document type", "<?xml version='1.0'?>\n<!DOCTYPE d [<!ENTITY e '<x a=\"1\"/>'>]><d>&e;</d>",
          "El fitxer declara un tipus de document (DOCTYPE, línia 2): un fitxer del banc no en porta."},
     };
