@@ -7,11 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProgressDialog>
+#include <algorithm>
 
 #include "platform/replacing_file.h"
 #include "data/registre.h"
 #include "net/connexio_internet.h"
-#include "net/descarrega_web.h"
 #include "net/revisio_web.h"
 #include "platform/adreca_web.h"
 #include "platform/cursor_espera.h"
@@ -26,6 +27,16 @@ QByteArray marcaELF(const QByteArray& inici) {
                                                "ELF"))
         return {};
     return inici.mid(4, 2) + inici.mid(18, 2);
+}
+
+// What has come of the program, shown under the progress window's text: in
+// bytes, or in KB once there is more than 10 KB to count.
+QString textRebut(qint64 rebuts, qint64 total) {
+    const bool kb = std::max(rebuts, total) >= 10240;
+    const auto xifra = [kb](qint64 bytes) { return QString::number(kb ? bytes / 1024 : bytes); };
+    const QString unitat = kb ? QStringLiteral("KB") : QStringLiteral("bytes");
+    return total > 0 ? QStringLiteral("Rebuts %1 de %2 %3").arg(xifra(rebuts), xifra(total), unitat)
+                     : QStringLiteral("Rebuts %1 %2").arg(xifra(rebuts), unitat);
 }
 
 QByteArray marcaDaquestPrograma() {
@@ -84,12 +95,27 @@ void clsAssistenciaRemota::ConnectarAmbQuimbra() {
         return;
     }
 
-    // No limit on the time of the whole transfer, but a server that stops
-    // sending is given up, and one that sends too much is stopped (DescarregaWeb).
-    const RespostaWeb resposta = DescarregaWeb(*url, 0, kMidaMaximaProgramaRemot);
+    // No limit on the time of the whole transfer (a slow line), but a server
+    // below the minimum pace is given up, one that sends too much is stopped
+    // (DescarregaWeb), and the user may stop it from its progress window.
+    RespostaWeb resposta;
+    {
+        ProgresCancel progres(nullptr, missatges_assistencia::Descarregant, msFinsAlProgres);
+        resposta = DescarregaWeb(*url, 0, kMidaMaximaProgramaRemot, ritmeMinim, [&](qint64 rebuts, qint64 total) {
+            if (!progres.avanca(total > 0 ? rebuts : 0, total > 0 ? total : 1)) return false;
+            if (QProgressDialog* dialeg = progres.dialeg())
+                dialeg->setLabelText(missatges_assistencia::Descarregant + QStringLiteral("\n") +
+                                     textRebut(rebuts, total));
+            return true;
+        });
+    }
     espera.restaura();
-    if (resposta.estat == 0 || resposta.excedida) {
-        // No answer at all, or more than any program: the transfer's error.
+    if (resposta.aturada) {
+        context_.dialogs.messageBox(missatges_assistencia::Aturada, msg::OKOnly | msg::Information, QString());
+        return;
+    }
+    if (resposta.estat == 0 || resposta.interrompuda) {
+        // No answer at all, or a transfer broken off on the way: its reason.
         context_.dialogs.messageBox(resposta.error, msg::OKOnly | msg::Critical, QString());
         return;
     }

@@ -10,7 +10,10 @@
 // folder (a temporary name, then renamed; for this user alone) and started
 // from there. The update server sends a Windows program; on this system the
 // address document names a Linux program on the same channel, and a program
-// that cannot run here is not started.
+// that cannot run here is not started. While it arrives a progress window
+// shows what has come and lets the user stop it; a server that falls below
+// the minimum pace is given up, and the user is told why whenever the
+// transfer breaks off.
 #pragma once
 
 #include <QByteArray>
@@ -18,6 +21,8 @@
 #include <functional>
 
 #include "data/context.h"
+#include "forms/progres_cancel.h"
+#include "net/descarrega_web.h"
 #include "platform/signed_files.h"
 
 namespace orvalda {
@@ -36,6 +41,10 @@ inline const QString SenseClau = QStringLiteral(
 inline const QString NoExecutable =
     QStringLiteral("El programa de connexió remota rebut no es pot executar en aquest ordinador.");
 inline const QString NoIniciat = QStringLiteral("No s'ha pogut iniciar el programa de connexió remota.");
+// Ours: the progress window of the download, and the user's stop.
+inline const QString Descarregant = QStringLiteral("Descarregant el programa de connexió remota...");
+inline const QString Aturada =
+    QStringLiteral("Descàrrega aturada: no s'ha desat ni iniciat el programa de connexió remota.");
 }  // namespace missatges_assistencia
 
 // The largest remote-support program taken (it is held in memory while its
@@ -68,6 +77,10 @@ public:
     std::function<bool()> connectat;
     // How long the address document may take.
     int tempsMaximMs;
+    // The slowest the program may arrive before it is given up.
+    RitmeMinim ritmeMinim;
+    // How long the download runs before its progress window shows.
+    int msFinsAlProgres = ProgresCancel::kMsFinsAMostrar;
 
 private:
     void descarregaIInicia(const QString& adreca);

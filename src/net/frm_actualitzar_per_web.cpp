@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <cerrno>
@@ -346,12 +347,26 @@ void frmActualitzarPerWeb::descarrega(const QString& adreca) {
         [this](const char* bytes, qint64 size) { fitxer_->write(bytes, size); }, midaMaximaArxiu);
 
     avortaTransferencia();
+    massaLent_.clear();
+    // No bound on the whole time (a large file on a slow line): the transfer
+    // lasts until it ends, the user presses cmbSortir, or it falls below the
+    // minimum pace, a server that answers nothing or drips a byte at a time.
+    VigilaRitme ritme(ritmeMinim, [this](bool res) {
+        massaLent_ = TextRitmeMassaLent(ritmeMinim, res);
+        TotCorrecte = false;
+        Interromput = true;
+        Acabat = true;
+        avortaTransferencia();
+    });
+    ritme_ = &ritme;
+    const auto sensRitme = qScopeGuard([this] { ritme_ = nullptr; });
     wsckRebre->connectToHost(Servidor, portRebuda);
-    // No time limit: a stalled transfer lasts until the user presses cmbSortir.
     while (!Acabat && TotCorrecte) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ritme.atura();
     avortaTransferencia();
     fitxer_.reset();  // a body never committed disappears
     resposta_.reset();
+    if (!massaLent_.isEmpty()) context_.dialogs.messageBox(massaLent_, msg::OKOnly | msg::Critical, QString());
 }
 
 void frmActualitzarPerWeb::wsckRebre_Connect() {
@@ -370,7 +385,9 @@ void frmActualitzarPerWeb::wsckRebre_DataArrival() {
     GuardaFinestra(
         context_,
         [this] {
-            resposta_->rep(wsckRebre->readAll());
+            const QByteArray dades = wsckRebre->readAll();
+            if (ritme_) ritme_->rep(dades.size());
+            resposta_->rep(dades);
             if (resposta_->excedida()) {
                 // A server that would send more than any update file holds is
                 // not listened to any longer.

@@ -10,7 +10,9 @@
 // file, no manifest or no key) leaves `DadesCorreu` as it was and ends in the
 // failure message. So does a file larger than kMidaMaximaArxiuActualitzacio,
 // announced or sent, or an archive that would restore to more: its transfer is
-// stopped there, and nothing of it is kept.
+// stopped there, and nothing of it is kept. A transfer has no bound on its
+// whole time, but one that falls below the minimum pace (RitmeMinim) is given
+// up with its reason, and `cmbSortir` stops any.
 #pragma once
 
 #include <QByteArray>
@@ -29,6 +31,7 @@
 
 #include "data/context.h"
 #include "net/connexio_internet.h"
+#include "net/descarrega_web.h"
 #include "net/revisio_web.h"
 #include "platform/signed_files.h"
 
@@ -130,6 +133,8 @@ public:
     QString carpetaSistema = signed_files::kSystemConfigFolder;
     // The largest update file (tests make it smaller).
     qint64 midaMaximaArxiu = kMidaMaximaArxiuActualitzacio;
+    // The slowest a file may arrive before it is given up.
+    RitmeMinim ritmeMinim;
 
 protected:
     // Closing the window (its close box, Escape) during a transfer aborts it,
@@ -167,6 +172,8 @@ private:
     bool Interromput = false;
     std::unique_ptr<RespostaHttp> resposta_;  // the current response as it arrives
     std::unique_ptr<ReplacingFile> fitxer_;   // its body, under a temporary name in `DadesFTP`
+    VigilaRitme* ritme_ = nullptr;            // the current transfer's pace
+    QString massaLent_;                       // why the current transfer was given up for its pace
 };
 
 }  // namespace orvalda

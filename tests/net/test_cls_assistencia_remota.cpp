@@ -1,10 +1,16 @@
 // The remote-support launcher against the raw HTTP server on loopback: a
-// signed test program is started, anything else is refused.
+// signed test program is started, anything else is refused; a server that
+// drips or falls silent is given up, and the user can stop the download.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QThread>
+#include <QTimer>
+#include <optional>
 
 #include "net/cls_assistencia_remota.h"
 #include "net/descarrega_web.h"
@@ -37,6 +43,8 @@ protected:
         clsAssistenciaRemota assistencia(t.context, "Orvalda");
         assistencia.carpetaSistema = system();
         assistencia.connectat = [enLinia] { return enLinia; };
+        if (ritme) assistencia.ritmeMinim = *ritme;
+        assistencia.msFinsAlProgres = 0;
         assistencia.ConnectarAmbQuimbra();
         std::vector<QString> missatges = t.dialogs.messages();
         EXPECT_EQ(missatges.at(0), Pregunta);
@@ -50,7 +58,17 @@ protected:
         return QFile::exists(marca());
     }
     QString programaDesat() const { return ftp() + "/SC-Quimbra"; }
+
+    // The minimum pace of the download, when a test sets its own.
+    std::optional<RitmeMinim> ritme;
 };
+
+// The progress window of the download while it shows.
+QProgressDialog* dialegProgres() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("dlgProgres") && w->isVisible()) return qobject_cast<QProgressDialog*>(w);
+    return nullptr;
+}
 
 TEST_F(AssistenciaRemotaTest, ASignedProgramIsWrittenForThisUserAloneAndStarted) {
     // An older copy, made unrunnable, is replaced.
@@ -141,6 +159,70 @@ TEST_F(AssistenciaRemotaTest, AProgramOrAddressLargerThanItsMaximumIsStoppedAndN
     EXPECT_LT(peer.sent("/endless/adreca.xml"), kMidaMaximaDocumentWeb + (32 << 20));
     EXPECT_FALSE(QFile::exists(programaDesat()));
     EXPECT_TRUE(!QFileInfo::exists(ftp()) || contents(ftp()).empty());
+    EXPECT_FALSE(QFile::exists(marca()));
+}
+
+TEST_F(AssistenciaRemotaTest, AServerBelowTheMinimumPaceIsGivenUpWithItsReasonAndASlowLineIsNot) {
+    MakerSigner::write(web() + "/sc.bin", maker.sign(programa()));
+    // Periods of 3 s: a byte a second, or nothing at all, is given up in the first.
+    ritme = RitmeMinim{3000, 1024};
+    const struct {
+        const char* cami;
+        QString missatge;
+    } casos[] = {
+        {"/drip/sc.bin", "El servidor envia massa a poc a poc (menys de 1 KB en 3 segons): s'ha interromput la descàrrega"},
+        {"/mute/sc.bin", "El servidor no ha enviat res en 3 segons: s'ha interromput la descàrrega"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.cami);
+        adrecaDelPrograma(c.cami);
+        EXPECT_EQ(connecta(1), std::vector<QString>{c.missatge});
+        EXPECT_EQ(t.dialogs.calls().back().icon(), msg::Critical);
+        EXPECT_FALSE(QFile::exists(programaDesat()));
+        // The server sees the client go long before its body is out.
+        const qint64 enviats = peer.sent(c.cami);
+        EXPECT_GE(enviats, 0);
+        EXPECT_LT(enviats, 200);
+    }
+    // A body cut short by the server is said too, whatever its Content-Type.
+    adrecaDelPrograma("/short/sc.bin");
+    const std::vector<QString> curt = connecta(1);
+    ASSERT_EQ(curt.size(), 1u);
+    EXPECT_TRUE(curt[0].startsWith("La descàrrega s'ha interromput abans d'acabar: ")) << curt[0].toStdString();
+    EXPECT_FALSE(QFile::exists(programaDesat()));
+
+    // 100 KB in pieces of 16 KB every half second: longer than a period, and started.
+    MakerSigner::write(web() + "/lent.bin", maker.sign(programa() + "#" + QByteArray(100 << 10, 'x') + "\n"));
+    adrecaDelPrograma("/slow/lent.bin");
+    EXPECT_TRUE(connecta().empty());
+    EXPECT_TRUE(marcat());
+}
+
+TEST_F(AssistenciaRemotaTest, TheProgressWindowStopsTheDownloadAndNothingIsKept) {
+    MakerSigner::write(web() + "/sc.bin", maker.sign(programa()));
+    adrecaDelPrograma("/drip/sc.bin");
+    // The user waits for a few bytes to come, then stops.
+    QStringList vistes;
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        QProgressDialog* dialeg = dialegProgres();
+        if (!dialeg || !dialeg->labelText().contains("Rebuts ") || dialeg->labelText().contains("Rebuts 0 "))
+            return;
+        vistes << dialeg->labelText() + " | " + dialeg->findChild<QPushButton*>()->text();
+        EXPECT_TRUE(dialeg->isModal());
+        vigia.stop();
+        dialeg->cancel();
+    });
+    vigia.start(50);
+    EXPECT_EQ(connecta(1), std::vector<QString>{missatges_assistencia::Aturada});
+    EXPECT_EQ(t.dialogs.calls().back().icon(), msg::Information);
+    ASSERT_EQ(vistes.size(), 1);
+    EXPECT_TRUE(vistes[0].startsWith(missatges_assistencia::Descarregant + "\nRebuts ")) << vistes[0].toStdString();
+    EXPECT_TRUE(vistes[0].contains(" bytes | ")) << vistes[0].toStdString();
+    EXPECT_TRUE(vistes[0].endsWith(" | Cancel·lar")) << vistes[0].toStdString();
+    EXPECT_EQ(dialegProgres(), nullptr) << "the progress window goes with its download";
+    EXPECT_LT(peer.sent("/drip/sc.bin"), 200);
+    EXPECT_FALSE(QFile::exists(programaDesat()));
     EXPECT_FALSE(QFile::exists(marca()));
 }
 

@@ -311,6 +311,37 @@ TEST_F(FrmActualitzarTest, SortirDuringTheSecondFileAbortsAndANewReceptionGetsTh
     EXPECT_TRUE(contents(ftp()).empty());
 }
 
+TEST_F(FrmActualitzarTest, AFileBelowTheMinimumPaceIsGivenUpWithItsReasonThenTheFailure) {
+    posaCorreuAntic();
+    const auto correuAbans = contents(correu());
+    const Arxiu model{"Model", "/chunked/Buida.vkz"}, manifest{"Manifest", "/close/Manifest.vkz"};
+    const struct {
+        const char* cami;
+        QString missatge;
+    } casos[] = {
+        {"/drip/Orvalda.vkz",
+         "El servidor envia massa a poc a poc (menys de 1 KB en 3 segons): s'ha interromput la descàrrega"},
+        {"/mute/Orvalda.vkz", "El servidor no ha enviat res en 3 segons: s'ha interromput la descàrrega"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.cami);
+        serveixLlista({{"Programa", c.cami}, model, manifest});
+        auto f = finestra();
+        // Periods of 3 s: a byte a second, or nothing at all, is given up in the first.
+        f->ritmeMinim = RitmeMinim{3000, 1024};
+        cerca(*f);
+        EXPECT_EQ(rep(*f, 2), (std::vector<QString>{c.missatge, Fallada}));
+        EXPECT_EQ(t.dialogs.calls()[0].icon(), msg::Critical);
+        EXPECT_TRUE(f->acabat());
+        EXPECT_TRUE(f->cmbActualitzar->isEnabled() && f->cmbCercar->isEnabled());
+        EXPECT_EQ(contents(correu()), correuAbans);
+        EXPECT_EQ(contents(ftp()).count("Orvalda.vkz"), 0u);
+        const qint64 enviats = peer.sent(c.cami);
+        EXPECT_GE(enviats, 0);
+        EXPECT_LT(enviats, 200);
+    }
+}
+
 TEST_F(FrmActualitzarTest, ARefusedConnectionGivesTheSocketErrorThenTheFailure) {
     serveixLlista(bons());
     auto f = finestra();

@@ -24,9 +24,15 @@ Listens on --host (127.0.0.1) and --port (0: a free one), printed as
                 until the client goes
   endlesschunked  the same in the chunked coding
   huge          200 announcing a length of 1 TiB, then bytes as endless
+  drip          200 as application/x-msdos-program with its length, then the
+                body a byte every DRIP_SECONDS, until it is all sent or the
+                client goes
+  slow          the same in pieces of SLOW_PIECE bytes every SLOW_SECONDS: a
+                slow line that still keeps a pace
+  mute          reads the request and answers nothing until the client goes
 anything else is 200 as application/octet-stream.
-For each answer of the endless kinds it logs "SENT <path> <n>": how many
-bytes went out before the client stopped them (or the cap was reached).
+For each answer of the endless and dripping kinds it logs "SENT <path> <n>":
+how many bytes went out before the client stopped them (or the end came).
 """
 import argparse
 import os
@@ -34,11 +40,15 @@ import socket
 import socketserver
 import sys
 import threading
+import time
 
 STALLED = set()
 LOCK = threading.Lock()
 ENDLESS_CAP = 128 << 20
 PIECE = b"x" * 65536
+DRIP_SECONDS = 1.0
+SLOW_PIECE = 16384
+SLOW_SECONDS = 0.5
 
 
 def response(status, reason, headers, body=b""):
@@ -75,6 +85,23 @@ def endless(sock, path, head, chunked):
     print("SENT %s %d" % (path, sent), flush=True)
 
 
+def paced(sock, path, head, body, piece, seconds):
+    """The header and a first piece at once, then a piece every `seconds`."""
+    sent = 0
+    try:
+        sock.sendall(head)
+        sent += len(head)
+        for i in range(0, len(body), piece):
+            if i:
+                time.sleep(seconds)
+            sock.sendall(body[i:i + piece])
+            sent += len(body[i:i + piece])
+        sock.shutdown(socket.SHUT_WR)
+    except OSError:
+        pass
+    print("SENT %s %d" % (path, sent), flush=True)
+
+
 class Handler(socketserver.BaseRequestHandler):
     def handle(self):
         data = b""
@@ -104,6 +131,22 @@ class Handler(socketserver.BaseRequestHandler):
             if mode == "huge":
                 headers.append(("Content-Length", str(1 << 40)))
             endless(self.request, path, response(200, "OK", headers), mode == "endlesschunked")
+            return
+        if mode == "mute":
+            try:
+                while self.request.recv(65536):
+                    pass
+            except OSError:
+                pass
+            print("SENT %s 0" % path, flush=True)
+            return
+        if mode in ("drip", "slow") and body is not None:
+            head = response(200, "OK", [("Content-Type", "application/x-msdos-program"),
+                                        ("Content-Length", str(len(body))), close])
+            if mode == "drip":
+                paced(self.request, path, head, body, 1, DRIP_SECONDS)
+            else:
+                paced(self.request, path, head, body, SLOW_PIECE, SLOW_SECONDS)
             return
         if mode == "s301":
             out = response(301, "Moved Permanently", [("Location", "/length/" + name), ("Content-Length", "0"), close])
