@@ -25,8 +25,8 @@ Listens on --host (127.0.0.1) and --port (0: a free one), printed as
   endlesschunked  the same in the chunked coding
   huge          200 announcing a length of 1 TiB, then bytes as endless
   drip          200 as application/x-msdos-program with its length, then the
-                body a byte every DRIP_SECONDS, until it is all sent or the
-                client goes
+                body a byte every --drip seconds (1), until it is all sent or
+                the client goes
   slow          the same in pieces of SLOW_PIECE bytes every SLOW_SECONDS: a
                 slow line that still keeps a pace
   mute          reads the request and answers nothing until the client goes
@@ -46,7 +46,6 @@ STALLED = set()
 LOCK = threading.Lock()
 ENDLESS_CAP = 128 << 20
 PIECE = b"x" * 65536
-DRIP_SECONDS = 1.0
 SLOW_PIECE = 16384
 SLOW_SECONDS = 0.5
 
@@ -144,7 +143,7 @@ class Handler(socketserver.BaseRequestHandler):
             head = response(200, "OK", [("Content-Type", "application/x-msdos-program"),
                                         ("Content-Length", str(len(body))), close])
             if mode == "drip":
-                paced(self.request, path, head, body, 1, DRIP_SECONDS)
+                paced(self.request, path, head, body, 1, self.server.drip)
             else:
                 paced(self.request, path, head, body, SLOW_PIECE, SLOW_SECONDS)
             return
@@ -202,6 +201,7 @@ def main():
     parser.add_argument("--host", default="127.0.0.1")
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--folder", default=".")
+    parser.add_argument("--drip", type=float, default=1.0)
     args = parser.parse_args()
     try:
         server = Server((args.host, args.port), Handler)
@@ -209,6 +209,7 @@ def main():
         print("CANNOT BIND %s" % e, flush=True)
         return
     server.folder = args.folder
+    server.drip = args.drip
     print("PORT %d" % server.server_address[1], flush=True)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     sys.stdin.read()  # ends when the test closes its end
