@@ -60,9 +60,11 @@ TEST_F(MotorTest, ATicketPrintsIntoThePdfFolderWithItsValuesAndBars) {
     ASSERT_EQ(pagines.size(), 1);
     const QString text = pagines[0];
     for (const char* esperat : {"PARQUING CENTRAL", "Tiquet:", "000042", "Entrada 17/12/2026 a les 08:05:00", "Import:",
-                                "12,25 €", "17/12/2026", "10:00:00"})
+                                "12,25 €", "17/12/2026", "10:00"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(esperat))) << esperat << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("000041")));
+    // The print time shows hours and minutes, as the layout view shows it.
+    EXPECT_FALSE(text.contains(QStringLiteral("10:00:00"))) << text.toStdString();
     // An odd count of digits gets a leading 0, printed under the bars as they read.
     EXPECT_EQ(BarresPdf(pdfs[0], t.temp.path()), QStringList{QStringLiteral("CODE-128:00765432")});
 }

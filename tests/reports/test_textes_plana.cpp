@@ -58,6 +58,7 @@ TEST(TexteExemple, EveryKindAndColumnType) {
         int tipus;
         Value nom, sql, longitud;
         const char* exemple;
+        Value format = Value();
     } casos[] = {
         {5, "Rebut", {}, {}, "Rebut"},
         {11, "Total", {}, {}, "Total"},
@@ -67,6 +68,10 @@ TEST(TexteExemple, EveryKindAndColumnType) {
         {14, "x", "Línia 1\r\nLínia 2", {}, "Línia 1\r\nLínia 2"},
         {8, {}, {}, {}, "07/03/2026"},
         {9, {}, {}, {}, "09:05"},
+        {9, {}, {}, {}, "09:05", ""},
+        // The print date and time show through the item's format, as they print.
+        {9, {}, {}, {}, "09:05:30", "hh:nn:ss"},
+        {8, {}, {}, {}, "07/03/26", "dd/mm/yy"},
         {10, {}, {}, {}, "NºPag"},
         {13, {}, {}, {}, "NºReg"},
         {1, "x", {}, {}, ""}, {2, "x", {}, {}, ""}, {3, "x", {}, {}, ""}, {4, "x", {}, {}, ""},
@@ -105,7 +110,7 @@ TEST(TexteExemple, EveryKindAndColumnType) {
         {6, {}, {}, {}, "ERROR"},
     };
     for (const auto& c : casos) {
-        const ItemExemple item{c.tipus, c.nom, c.sql, c.longitud};
+        const ItemExemple item{c.tipus, c.nom, c.sql, c.longitud, c.format};
         const QString esperat = c.exemple ? QString::fromUtf8(c.exemple) : QString(1000, QLatin1Char('X'));
         EXPECT_EQ(TexteExemple(item, columnes, ara), esperat) << c.tipus << " " << c.nom.toString().toStdString();
     }

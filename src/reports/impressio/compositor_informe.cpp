@@ -318,15 +318,7 @@ QString CompositorInforme::TexteItem(const ItemInforme& it, const Fila& fila, in
     case CampCB39:
     case CampCB128C: text = TexteValor(fila.valor(it.text()), it.formatNumeric); break;
     case DataImpressio:
-        text = it.formatNumeric.isNull() || it.formatNumeric.toString().trimmed().isEmpty()
-                   ? e_.ara.date().toString(QStringLiteral("dd/MM/yyyy"))
-                   : TexteValor(Value(e_.ara), it.formatNumeric);
-        break;
-    case HoraImpressio:
-        text = it.formatNumeric.isNull() || it.formatNumeric.toString().trimmed().isEmpty()
-                   ? e_.ara.time().toString(QStringLiteral("HH:mm:ss"))
-                   : TexteValor(Value(e_.ara), it.formatNumeric);
-        break;
+    case HoraImpressio: text = TexteMomentImpressio(it.tipus, e_.ara, it.formatNumeric); break;
     case NumeroPagina: text = TexteValor(Value(pagina_), it.formatNumeric); break;
     case NumeroRegistre: text = TexteValor(Value(numRegistre), it.formatNumeric); break;
     case ValorSuma: {
@@ -345,42 +337,21 @@ QString CompositorInforme::TexteItem(const ItemInforme& it, const Fila& fila, in
 }
 
 QRectF CompositorInforme::DibuixaTexte(const ItemInforme& it, const QString& text, double x, double top, double baix) {
-    FormatTexte format = FormatTexteDe(Value(it.tipus), it.nomFont, it.midaFont, it.negreta, it.italica, it.color,
-                                       it.alineacio, it.interliniat);
+    const FormatTexte format = FormatTexteDe(Value(it.tipus), it.nomFont, it.midaFont, it.negreta, it.italica, it.color,
+                                             it.alineacio, it.interliniat, Value(it.multiLinia));
     PosaFontTexte(superficie_, format, kAmpliacioPaper);
     if (it.tipus == tipus_item::CampCB39 || it.tipus == tipus_item::CampCB128C)
         return DibuixaCodiBarresItem(superficie_, format, text, x, top);
-    if (it.tipus == tipus_item::TexteCompost) return DibuixaTexteItem(superficie_, format, text, x, x, it.x2, top, baix);
-    if (it.multiLinia) {
-        // A text that may run onto several lines is placed as a composite
-        // text is: in its box, broken at blanks, a line of its own font's
-        // height when it has no spacing. Without an `X2` the box is anchored
-        // on `X1` as a single line is: a right-aligned text ends there, a
-        // centred one is centred on it, a left one starts there; each runs
-        // as far as the document's edge allows.
-        FormatTexte linies = format;
-        linies.tipusCamp = tipus_item::TexteCompost;
-        const double interliniat = it.interliniat.isNull() ? 0 : it.interliniat.toDouble();
-        linies.interliniat = interliniat > 0 ? interliniat : superficie_.AltText(QStringLiteral("X"));
-        double esquerra = x, dreta = it.x2;
-        if (it.x2 <= it.x1) {
-            if (format.alineacio == alineacio::Dreta) {
-                esquerra = 0;
-                dreta = x;
-            } else if (format.alineacio == alineacio::Centrar) {
-                const double mig = std::max(0.0, std::min(x, ampleDoc_ - x));
-                esquerra = x - mig;
-                dreta = x + mig;
-            } else {
-                dreta = ampleDoc_;
-            }
-        }
-        const double fons = it.y2 > it.y1 ? top + (it.y2 - it.y1) : 0;
-        return DibuixaTexteItem(superficie_, linies, text, esquerra, esquerra, dreta, top, fons);
-    }
-    (void)baix;
+    LlocTexte lloc;
+    lloc.x1 = x;
+    lloc.top = top;
+    lloc.esquerra = x;
+    lloc.x2 = it.x2;
+    lloc.ampleDocument = ampleDoc_;
+    if (format.tipusCamp == tipus_item::TexteCompost) lloc.baix = baix;
+    else if (format.multiLinia) lloc.baix = BaixMultiLinia(top, it.y1, it.y2);
     // Rows grow by the heights of what they print; widths are never used here.
-    return DibuixaTexteItem(superficie_, format, text, x, x, 0, top, 0, AmpleCaixa::NoCal);
+    return DibuixaTexteItem(superficie_, format, text, lloc, AmpleCaixa::NoCal);
 }
 
 void CompositorInforme::DibuixaLinia(const ItemInforme& it, const QPointF& a, const QPointF& b) {

@@ -2,6 +2,7 @@
 
 #include "data/jet_format.h"
 #include "data/jet_value.h"
+#include "reports/model_items.h"
 
 namespace orvalda {
 namespace {
@@ -27,6 +28,16 @@ QString TexteValor(const Value& valor, const Value& formatNumeric) {
     const QString format = formatNumeric.isNull() ? QString() : formatNumeric.toString();
     if (!format.trimmed().isEmpty()) return jet::formatValue(j, format).value_or(QString());
     return j.isNull() ? QString() : j.toText();
+}
+
+QString TexteMomentImpressio(int tipusCamp, const QDateTime& ara, const Value& formatNumeric) {
+    QString format = formatNumeric.isNull() ? QString() : formatNumeric.toString();
+    if (format.trimmed().isEmpty()) {
+        if (tipusCamp == tipus_item::DataImpressio) format = QStringLiteral("dd/mm/yyyy");
+        else if (tipusCamp == tipus_item::HoraImpressio) format = QStringLiteral("hh:nn");
+        else return QString();
+    }
+    return TexteValor(Value(ara), Value(format));
 }
 
 QString Retalla(const QString& text, const Value& longitudMaxima) {

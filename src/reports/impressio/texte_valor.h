@@ -3,6 +3,7 @@
 // "dd/mm/yyyy", decimals with ","), cut to `LongitudMaxima` characters.
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <functional>
 
@@ -11,6 +12,13 @@
 namespace orvalda {
 
 QString TexteValor(const Value& valor, const Value& formatNumeric);
+
+// What the print date (kind 8) and print time (kind 9) items show of the
+// moment `ara`, on paper and in the layout view alike, so that the view
+// shows the width that prints: through the item's `FormatNumeric` when it
+// has one, else "dd/mm/yyyy" for the date and "hh:nn" (hours of 24 and
+// minutes) for the time. "" for any other kind.
+QString TexteMomentImpressio(int tipusCamp, const QDateTime& ara, const Value& formatNumeric);
 
 // At most `longitudMaxima` characters; Null, 0 or a negative length cut nothing.
 QString Retalla(const QString& text, const Value& longitudMaxima);

@@ -89,7 +89,8 @@ const QString kFontSubstituta = QStringLiteral("Arial");
 }  // namespace
 
 FormatTexte FormatTexteDe(const Value& tipusCamp, const Value& nomFont, const Value& midaFont, const Value& negreta,
-                          const Value& italica, const Value& color, const Value& alineacio, const Value& interliniat) {
+                          const Value& italica, const Value& color, const Value& alineacio, const Value& interliniat,
+                          const Value& multiLinia) {
     FormatTexte f;
     f.tipusCamp = tipusCamp.isNull() ? 0 : static_cast<int>(tipusCamp.toLong());
     f.nomFont = nomFont;
@@ -98,7 +99,11 @@ FormatTexte FormatTexteDe(const Value& tipusCamp, const Value& nomFont, const Va
     f.italica = ValorBoolea(italica);
     f.color = ColorDeValor(color);  // black when empty
     f.alineacio = alineacio.isNull() ? 0 : static_cast<int>(alineacio.toLong());
-    f.interliniat = f.tipusCamp == tipus_item::TexteCompost && !interliniat.isNull() ? interliniat.toDouble() : 0;
+    // A composite text and a barcode have rules of their own whatever the flag says.
+    const bool compost = f.tipusCamp == tipus_item::TexteCompost;
+    const bool codiBarres = f.tipusCamp == tipus_item::CampCB39 || f.tipusCamp == tipus_item::CampCB128C;
+    f.multiLinia = !compost && !codiBarres && ValorBoolea(multiLinia);
+    f.interliniat = (compost || f.multiLinia) && !interliniat.isNull() ? interliniat.toDouble() : 0;
     return f;
 }
 
@@ -116,23 +121,82 @@ double IniciTexte(const FormatTexte& format, double ample, double x1) {
     return x1;
 }
 
-QRectF DibuixaTexteItem(SuperficieMm& superficie, const FormatTexte& format, const QString& text, double x1,
-                        double esquerra, double x2, double top, double baix, AmpleCaixa ampleCaixa) {
+double BaixMultiLinia(double top, double y1, double y2) { return y2 > y1 ? top + (y2 - y1) : 0; }
+
+namespace {
+
+// The lines of a text drawn on a surface, and how far left and right of
+// them the ink reaches when that is asked for.
+class LiniesAmbExtensio : public LiniesTexte {
+public:
+    LiniesAmbExtensio(SuperficieMm& superficie, bool mesura) : superficie_(superficie), linies_(superficie), mesura_(mesura) {}
+    double Ample(const QString& text) override { return linies_.Ample(text); }
+    void Dibuixa(const QString& text, double x, double y) override {
+        linies_.Dibuixa(text, x, y);
+        if (!mesura_) return;
+        const double ample = superficie_.AmpleText(text);
+        esquerra_ = dibuixat_ ? std::min(esquerra_, x) : x;
+        dreta_ = dibuixat_ ? std::max(dreta_, x + ample) : x + ample;
+        dibuixat_ = true;
+    }
+    bool Dibuixat() const { return dibuixat_; }
+    double Esquerra() const { return esquerra_; }
+    double Dreta() const { return dreta_; }
+
+private:
+    SuperficieMm& superficie_;
+    LiniesSuperficie linies_;
+    bool mesura_;
+    bool dibuixat_ = false;
+    double esquerra_ = 0, dreta_ = 0;
+};
+
+QRectF DibuixaMultiLinia(SuperficieMm& superficie, const FormatTexte& format, const QString& text,
+                         const LlocTexte& lloc, AmpleCaixa ampleCaixa) {
+    const double interliniat = format.interliniat > 0 ? format.interliniat : superficie.AltText(QStringLiteral("X"));
+    const bool ambX2 = lloc.x2 > lloc.x1;
+    double esquerra = lloc.x1, dreta = lloc.x2;
+    if (!ambX2) {
+        if (format.alineacio == alineacio::Dreta) {
+            esquerra = 0;
+            dreta = lloc.x1;
+        } else if (format.alineacio == alineacio::Centrar) {
+            const double mig = std::max(0.0, std::min(lloc.x1, lloc.ampleDocument - lloc.x1));
+            esquerra = lloc.x1 - mig;
+            dreta = lloc.x1 + mig;
+        } else {
+            dreta = lloc.ampleDocument;
+        }
+    }
+    superficie.Posicio = QPointF(lloc.x1, lloc.top);
+    LiniesAmbExtensio linies(superficie, !ambX2 && ampleCaixa == AmpleCaixa::Cal);
+    ImprimeixTexte(linies, text, interliniat, esquerra, dreta, lloc.top, lloc.baix, format.alineacio);
+    const double baix = lloc.baix != 0 ? lloc.baix : superficie.Posicio.y();
+    if (ambX2) return QRectF(QPointF(esquerra, lloc.top), QPointF(dreta, baix));
+    if (!linies.Dibuixat()) return QRectF(QPointF(lloc.x1, lloc.top), QPointF(lloc.x1, baix));
+    return QRectF(QPointF(linies.Esquerra(), lloc.top), QPointF(linies.Dreta(), baix));
+}
+
+}  // namespace
+
+QRectF DibuixaTexteItem(SuperficieMm& superficie, const FormatTexte& format, const QString& text, const LlocTexte& lloc,
+                        AmpleCaixa ampleCaixa) {
     if (format.tipusCamp == tipus_item::TexteCompost) {
         // Each line is measured as its box and alignment need, never the whole text.
-        superficie.Posicio = QPointF(x1, top);
+        superficie.Posicio = QPointF(lloc.x1, lloc.top);
         LiniesSuperficie linies(superficie);
-        ImprimeixTexte(linies, text, format.interliniat, esquerra, x2, top, baix, format.alineacio);
-        if (baix == 0) baix = superficie.Posicio.y();
-        return QRectF(QPointF(esquerra, top), QPointF(x2, baix));
+        ImprimeixTexte(linies, text, format.interliniat, lloc.esquerra, lloc.x2, lloc.top, lloc.baix, format.alineacio);
+        const double baix = lloc.baix != 0 ? lloc.baix : superficie.Posicio.y();
+        return QRectF(QPointF(lloc.esquerra, lloc.top), QPointF(lloc.x2, baix));
     }
+    if (format.multiLinia) return DibuixaMultiLinia(superficie, format, text, lloc, ampleCaixa);
     const bool ancoratAX1 = format.alineacio != alineacio::Dreta && format.alineacio != alineacio::Centrar;
     const double ample = ancoratAX1 && ampleCaixa == AmpleCaixa::NoCal ? 0 : superficie.AmpleText(text);
-    const double inici = IniciTexte(format, ample, x1);
-    superficie.Posicio = QPointF(inici, top);
+    const double inici = IniciTexte(format, ample, lloc.x1);
+    superficie.Posicio = QPointF(inici, lloc.top);
     const double alt = superficie.AltText(text);
     superficie.Imprimeix(text);
-    return QRectF(inici, top, ample, alt);
+    return QRectF(inici, lloc.top, ample, alt);
 }
 
 QRectF DibuixaCodiBarresItem(SuperficieMm& superficie, const FormatTexte& format, const QString& valor, double x1,

@@ -64,7 +64,8 @@ MidesImatge MidesImatgeMode(const QSizeF& natural, const QSizeF& caixa, int mode
 void DibuixaImatgeItem(SuperficieMm& superficie, const QImage& imatge, const QRectF& caixa, int mode,
                        double ampliacio);
 
-// How a text item looks: its font, size, ink and alignment.
+// How a text item looks: its font, size, ink and alignment, and whether it
+// is broken into lines in a box.
 struct FormatTexte {
     int tipusCamp = 0;
     Value nomFont;
@@ -73,14 +74,19 @@ struct FormatTexte {
     bool italica = false;
     QColor color = Qt::black;
     int alineacio = 0;
-    double interliniat = 0;  // between line tops of a composite text, millimetres
+    // A text other than a composite text or a barcode that may run onto
+    // several lines (`MultiLinia`).
+    bool multiLinia = false;
+    // Between line tops of a composite or multi-line text, millimetres.
+    double interliniat = 0;
 };
 // A text item whose size or colour is empty shows, on the screen as on
 // paper, at 8 points in black; a composite text without a line spacing stays
-// on one line.
+// on one line, a multi-line text without one steps by its font's height.
 constexpr double kMidaFontDefecte = 8;
 FormatTexte FormatTexteDe(const Value& tipusCamp, const Value& nomFont, const Value& midaFont, const Value& negreta,
-                          const Value& italica, const Value& color, const Value& alineacio, const Value& interliniat);
+                          const Value& italica, const Value& color, const Value& alineacio, const Value& interliniat,
+                          const Value& multiLinia);
 
 // Sets the surface's font and ink for the item: barcode fields and an item
 // without a font show in "Arial"; every name is drawn in the family
@@ -102,19 +108,50 @@ constexpr double kAltBarresMm = 10;
 QRectF DibuixaCodiBarresItem(SuperficieMm& superficie, const FormatTexte& format, const QString& valor, double x1,
                              double top);
 
+// Where a text item stands, in millimetres of the document.
+struct LlocTexte {
+    double x1 = 0;   // `X1`: where a single line is anchored
+    double top = 0;  // its first line's top, as its level places it
+    // A composite text's box runs from `esquerra` to `x2`; a multi-line
+    // text's from `x1` to `x2` when that is its stored `X2` right of `x1`.
+    double esquerra = 0;
+    double x2 = 0;
+    // The lowest top a line of a composite or multi-line text may have, and
+    // the bottom of its box; 0 for a box that ends just below its last line.
+    double baix = 0;
+    // The page's width (a label's on a label sheet): how far a multi-line
+    // text without an `X2` may run.
+    double ampleDocument = 0;
+};
+
+// The bottom of a multi-line text's box that starts at `top`: as far below
+// it as the stored `Y2` lies below `Y1`, or 0 (below its last line) when the
+// item has no such `Y2`.
+double BaixMultiLinia(double top, double y1, double y2);
+
 // Draws an item's text with its font already set and returns the rectangle
-// it occupies. A single-line text is anchored on `x1` by its alignment (a
-// right-aligned one ends there, a centred one is centred on it). A composite
-// text is placed in the box from `esquerra` (`x1` on the page, the anchored
-// start in a body) to `x2`, from `top` down to `baix`; a `baix` of 0 ends
-// the box just below its last line.
+// it occupies.
+// - A single-line text is anchored on `x1` by its alignment (a right-aligned
+//   one ends there, a centred one is centred on it).
+// - A composite text is placed in its box from `esquerra` to `x2`, from
+//   `top` down to `baix`.
+// - A multi-line text is broken at blanks inside its box, a line of its
+//   font's height when it has no spacing. Without an `X2` the box is
+//   anchored on `x1` as a single line is: a right-aligned text ends there
+//   (its box from the document's left edge), a centred one is centred on it
+//   (as wide as the nearer edge allows), a left one starts there (its box to
+//   the right edge). Its rectangle is the box when it has an `X2`, else the
+//   extent of the lines it drew, so that what it occupies is what shows.
+// The print engine and the layout view both draw through here: the lines
+// the view shows are the lines that print.
 //
-// `ample` says whether the caller uses the width of a single-line text's
-// rectangle. Measuring a text costs about what drawing it does, and a
-// left-aligned line needs no width to be placed: with `NoCal` its rectangle
-// has width 0 (the print engine uses only heights).
+// `ample` says whether the caller uses the width of the rectangle.
+// Measuring a text costs about what drawing it does, and a left-aligned line
+// needs no width to be placed: with `NoCal` a single line's rectangle, and a
+// multi-line text's without `X2`, have width 0 at `x1` (the print engine
+// uses only heights).
 enum class AmpleCaixa { Cal, NoCal };
-QRectF DibuixaTexteItem(SuperficieMm& superficie, const FormatTexte& format, const QString& text, double x1,
-                        double esquerra, double x2, double top, double baix, AmpleCaixa ample = AmpleCaixa::Cal);
+QRectF DibuixaTexteItem(SuperficieMm& superficie, const FormatTexte& format, const QString& text, const LlocTexte& lloc,
+                        AmpleCaixa ample = AmpleCaixa::Cal);
 
 }  // namespace orvalda

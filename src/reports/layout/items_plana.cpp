@@ -29,7 +29,7 @@ QString NomCampOBuit(const Recordset& fila) {
 FormatTexte FormatTexteFila(const Recordset& fila) {
     return FormatTexteDe(Columna(fila, "TipusCamp"), Columna(fila, "NomFont"), Columna(fila, "MidaFont"),
                          Columna(fila, "Negreta"), Columna(fila, "Italica"), Columna(fila, "Color"),
-                         Columna(fila, "Alineacio"), Columna(fila, "Interliniat"));
+                         Columna(fila, "Alineacio"), Columna(fila, "Interliniat"), Columna(fila, "MultiLinia"));
 }
 
 void Llista(Redibuix& r, const QRectF& caixa, const Recordset& fila, int nivell, int tipus, const QString& etiqueta) {
@@ -104,9 +104,21 @@ QRectF DibuixaTexteNivell(Redibuix& r, const Recordset& fila, const std::vector<
         // below it is placed clear of it.
         caixa = DibuixaCodiBarresItem(r.plana, format, MostraCodiBarres(format.tipusCamp, text), x1, top);
     } else {
-        // In bodies a composite box starts where its text, anchored by its alignment, would.
-        const double esquerra = nivell == 0 ? x1 : IniciTexte(format, r.plana.AmpleText(text), x1);
-        caixa = DibuixaTexteItem(r.plana, format, text, x1, esquerra, x2, top, baix);
+        LlocTexte lloc;
+        lloc.x1 = x1;
+        lloc.top = top;
+        lloc.ampleDocument = r.amplePagina;
+        if (format.tipusCamp == tipus_item::TexteCompost) {
+            // In bodies a composite box starts where its text, anchored by its alignment, would.
+            lloc.esquerra = nivell == 0 ? x1 : IniciTexte(format, r.plana.AmpleText(text), x1);
+            lloc.x2 = x2;
+            lloc.baix = baix;
+        } else if (format.multiLinia) {
+            // Its box comes from its stored corners, at every level, as it prints.
+            lloc.x2 = Coordenada(fila, "X2");
+            lloc.baix = BaixMultiLinia(top, Coordenada(fila, "Y1"), Coordenada(fila, "Y2"));
+        }
+        caixa = DibuixaTexteItem(r.plana, format, text, lloc);
     }
     r.plana.DrawWidth = 1;
     r.plana.Rectangle(caixa.topLeft(), caixa.bottomRight(), nivell == 0 ? QColor(Qt::black) : format.color);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/error.h"
+#include "reports/impressio/texte_valor.h"
 #include "reports/model_items.h"
 
 namespace orvalda {
@@ -54,6 +55,7 @@ ItemExemple ItemExempleDe(const Recordset& item) {
     e.nomCamp = item.value(QStringLiteral("NomCamp"));
     e.instruccioSql = item.value(QStringLiteral("InstruccioSQL"));
     e.longitudMaxima = item.value(QStringLiteral("LongitudMaxima"));
+    e.formatNumeric = item.value(QStringLiteral("FormatNumeric"));
     return e;
 }
 
@@ -76,8 +78,8 @@ QString TexteExemple(const ItemExemple& item, const std::vector<FieldInfo>& colu
         if (p < 0) return QStringLiteral("ERROR");
         return ExempleColumna(columnes[static_cast<size_t>(p)], item.longitudMaxima);
     }
-    case DataImpressio: return ara.date().toString(QStringLiteral("dd/MM/yyyy"));
-    case HoraImpressio: return ara.time().toString(QStringLiteral("HH:mm"));
+    case DataImpressio:
+    case HoraImpressio: return TexteMomentImpressio(item.tipusCamp, ara, item.formatNumeric);
     case NumeroPagina: return QStringLiteral("NºPag");
     case ValorSuma: return QStringLiteral("Suma de ") + (item.nomCamp.isNull() ? QString() : item.nomCamp.toString());
     case NumeroRegistre: return QStringLiteral("NºReg");

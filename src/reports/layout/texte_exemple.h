@@ -19,6 +19,7 @@ struct ItemExemple {
     Value nomCamp;
     Value instruccioSql;
     Value longitudMaxima;
+    Value formatNumeric;  // the print date and time show through it, as they print
 };
 ItemExemple ItemExempleDe(const Recordset& item);
 
@@ -26,7 +27,8 @@ ItemExemple ItemExempleDe(const Recordset& item);
 // (letter case counts), -1 when none is.
 int PosicioCamp(const QString& nomCamp, const std::vector<FieldInfo>& columnes);
 
-// `TexteExemple`: "" for kinds without text. Kinds 8 and 9 show `ara`.
+// `TexteExemple`: "" for kinds without text. Kinds 8 and 9 show `ara` as
+// they print it (TexteMomentImpressio).
 // Throws Error when the text the kind shows is Null (a fixed text, a
 // composite text): the redraw stops there.
 QString TexteExemple(const ItemExemple& item, const std::vector<FieldInfo>& columnes, const QDateTime& ara);
