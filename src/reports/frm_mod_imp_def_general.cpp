@@ -2,6 +2,9 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -421,6 +424,8 @@ void frmModImpDefGeneral::mostraDefinicio() {
     chkProporcional_Click();
     chkEtiqueta_Click();
     RefrescaLlistes();
+    // Its columns now sized, the lists may need more than the designed width.
+    posaAmple(kAmpleEditant);
 }
 
 // The stored category's code selects its entry, and its name follows. A code
@@ -469,9 +474,39 @@ void frmModImpDefGeneral::RefrescaLlistes() {
     ColumnesGraellaFiltres(*grdFiltres, *dcFiltres_, 1995, 1245);
 }
 
+namespace {
+
+// The width a grid takes to show each of its columns whole, with room for
+// the scroll bar a long list brings.
+int AmpleColumnesSenceres(const QTableView& grid) {
+    int ample = grid.horizontalHeader()->length() + 2 * grid.frameWidth();
+    if (!grid.verticalHeader()->isHidden()) ample += grid.verticalHeader()->sizeHint().width();
+    ample += grid.verticalScrollBar()->sizeHint().width();
+    if (grid.style()->styleHint(QStyle::SH_ScrollView_FrameOnlyAroundContents, nullptr, &grid))
+        ample += grid.style()->pixelMetric(QStyle::PM_ScrollView_ScrollBarSpacing, nullptr, &grid);
+    return ample;
+}
+
+}  // namespace
+
 void frmModImpDefGeneral::posaAmple(int twipsExterior) {
+    // While the window takes its width, each list asks for the room its
+    // columns take whole, so none opens cut; the user may narrow it after.
+    // The layouts between a grid and the window keep the sizes they last
+    // saw (the hidden tab's too) until they are told.
+    auto posaMinim = [this](QTableView* grid, int minim) {
+        grid->setMinimumWidth(minim);
+        for (QWidget* w = grid->parentWidget(); w && w != this; w = w->parentWidget()) w->updateGeometry();
+    };
+    std::vector<std::pair<QTableView*, int>> minims;
+    if (!frameDetall->isHidden())
+        for (QTableView* grid : {grdDetall, grdFiltres}) {
+            minims.emplace_back(grid, grid->minimumWidth());
+            posaMinim(grid, std::max(grid->minimumWidth(), AmpleColumnesSenceres(*grid)));
+        }
     layout()->activate();
     resize(std::max(Twips(twipsExterior), minimumSizeHint().width()), height());
+    for (const auto& [grid, minim] : minims) posaMinim(grid, minim);
 }
 
 void frmModImpDefGeneral::posaColor(const QColor& color) {
@@ -597,8 +632,8 @@ void frmModImpDefGeneral::grava() {
     Afegint = false;
     txtFields(0)->setEnabled(false);
     frameDetall->show();
-    posaAmple(kAmpleEditant);
     RefrescaLlistes();
+    posaAmple(kAmpleEditant);
 }
 
 void frmModImpDefGeneral::Cancelar_Click() { reject(); }

@@ -31,7 +31,8 @@ class frmModImpDefGeneral : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kTabCamps = 0, kTabFiltres = 1;
-    // Outer widths, in twips: creating shows the left half only.
+    // Outer widths, in twips: creating shows the left half only; editing
+    // opens wider when the lists need it to show every column whole.
     static constexpr int kAmpleCreant = 5745, kAmpleEditant = 11085;
 
     explicit frmModImpDefGeneral(Context& context, QWidget* parent = nullptr);

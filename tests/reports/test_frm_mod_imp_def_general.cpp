@@ -3,6 +3,7 @@
 // the printer, level and category boxes, the page's items and filters opened
 // and deleted, a read-only user, and a definition removed meanwhile.
 #include <QApplication>
+#include <QScrollBar>
 #include <QTest>
 
 #include "forms/activar_botons.h"
@@ -643,4 +644,53 @@ TEST_F(DefGeneralTest, AFailedWriteShowsNumberAndDescriptionAndKeepsTheTypedValu
     f->Aceptar_Click();
     EXPECT_TRUE(t.dialogs.messages().empty());
     EXPECT_EQ(definicio("Descripcio", "R1"), "Nova descripció");
+}
+
+namespace {
+
+// How many pixels of a grid's shown columns lie beyond its viewport's right edge.
+int ColumnesTallades(QTableView& grid) {
+    int dreta = 0;
+    for (int c = 0; c < grid.model()->columnCount(); ++c)
+        if (!grid.isColumnHidden(c)) dreta = std::max(dreta, grid.columnViewportPosition(c) + grid.columnWidth(c));
+    return std::max(0, dreta - grid.viewport()->width());
+}
+
+}  // namespace
+
+// The window opens wide enough for both lists to show every column whole,
+// the last ("X", "Tipus") included, with the scroll bar of a long list
+// beside them; a definition just created widens to the same.
+TEST_F(DefGeneralTest, TheWindowOpensShowingEveryColumnOfItsLists) {
+    for (int i = 1; i <= 40; ++i)
+        db().execute("Insert Into ImpressionsDefinicioCamps (Clau, NumCos, NumLinia, TipusCamp, NomCamp, X1, Y1) "
+                     "Values ('R1', 0, ?, 6, 'Cognom1', 123.5, ?)",
+                     {i, 2.5 * i});
+    db().execute("Insert Into ImpressionsFiltres (Clau, NumCos, NomCamp, Titol, TipusDada) Values "
+                 "('R1', 0, 'Socis.Poblacio', 'Població del soci?', 3), ('R1', 0, 'Socis.DataAlta', 'Alta des de?', 1)");
+
+    auto comprova = [](frmModImpDefGeneral& f, const char* com) {
+        f.show();
+        QApplication::processEvents();
+        for (int tab : {frmModImpDefGeneral::kTabCamps, frmModImpDefGeneral::kTabFiltres}) {
+            f.SSTab1->setCurrentIndex(tab);
+            QApplication::processEvents();
+            QTableView& grid = tab == frmModImpDefGeneral::kTabCamps ? *f.grdDetall : *f.grdFiltres;
+            EXPECT_EQ(ColumnesTallades(grid), 0) << com << ", " << grid.objectName().toStdString();
+            // A long list keeps its columns whole beside its scroll bar.
+            if (grid.model()->rowCount() >= 40) EXPECT_TRUE(grid.verticalScrollBar()->isVisible()) << com;
+        }
+        f.hide();
+    };
+    auto f = obreDefinicio(false, "R1");
+    ASSERT_EQ(f->dcDetall().rowCount(), 40);
+    comprova(*f, "opened");
+
+    auto nou = obreDefinicio(true);
+    nou->PosaTextCamp(0, "NOU");
+    nou->PosaTextCamp(1, "Nou");
+    nou->Aceptar_Click();
+    ASSERT_TRUE(t.dialogs.messages().empty()) << t.dialogs.messages().front().toStdString();
+    ASSERT_FALSE(nou->frameDetall->isHidden());
+    comprova(*nou, "created");
 }
