@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -284,6 +285,8 @@ bool frmModImpDefGeneral::guarda(const std::function<void()>& work) { return Gua
 int frmModImpDefGeneral::Mostrar() {
     Form_Load();
     Form_Activate();
+    // Centred again at the width its lists took.
+    CentrarForm(*this);
     return context_.dialogs.showModal(*this);
 }
 
@@ -507,6 +510,13 @@ void frmModImpDefGeneral::posaAmple(int twipsExterior) {
     layout()->activate();
     resize(std::max(Twips(twipsExterior), minimumSizeHint().width()), height());
     for (const auto& [grid, minim] : minims) posaMinim(grid, minim);
+    // Centred at its narrower width, it widens to the right: where that
+    // runs past the screen's edge it moves back in, as far as the left edge.
+    if (const QScreen* pantalla = screen()) {
+        const QRect area = pantalla->availableGeometry();
+        const int sobra = frameGeometry().right() - area.right();
+        if (sobra > 0) move(std::max(area.left(), x() - sobra), y());
+    }
 }
 
 void frmModImpDefGeneral::posaColor(const QColor& color) {

@@ -3,6 +3,7 @@
 // the printer, level and category boxes, the page's items and filters opened
 // and deleted, a read-only user, and a definition removed meanwhile.
 #include <QApplication>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 
@@ -672,6 +673,12 @@ TEST_F(DefGeneralTest, TheWindowOpensShowingEveryColumnOfItsLists) {
     auto comprova = [](frmModImpDefGeneral& f, const char* com) {
         f.show();
         QApplication::processEvents();
+        // Widened, it stays on the screen as far as it fits.
+        const QRect area = f.screen()->availableGeometry();
+        const QRect finestra = f.frameGeometry();
+        EXPECT_GE(finestra.left(), area.left()) << com;
+        if (finestra.width() <= area.width()) EXPECT_LE(finestra.right(), area.right()) << com;
+        else EXPECT_EQ(finestra.left(), area.left()) << com;
         for (int tab : {frmModImpDefGeneral::kTabCamps, frmModImpDefGeneral::kTabFiltres}) {
             f.SSTab1->setCurrentIndex(tab);
             QApplication::processEvents();
