@@ -141,7 +141,8 @@ const ElementPlana* Element(const frmModImpGrafic& f, const QString& descripcio)
 // Texts that may run onto several lines are broken in the view where they
 // break on paper: right-aligned in the box X1..X2, right-aligned on X1 with
 // no X2 (their box then from the page's left edge), left-aligned in a box
-// of a body; and the print time stands in the view as wide as it prints.
+// of a body, and cut at a stored bottom; and the print time stands in the
+// view as wide as it prints.
 TEST_F(VistaPaperTest, AMultiLineTextAndThePrintTimeStandInTheViewWhereTheyPrint) {
     const QString tarifes = QStringLiteral(
         "Les tarifes del pàrquing es cobren per fraccions de quinze minuts des de l'entrada fins a la sortida del vehicle");
@@ -154,6 +155,9 @@ TEST_F(VistaPaperTest, AMultiLineTextAndThePrintTimeStandInTheViewWhereTheyPrint
     Texte(0, 1, tipus_item::Texte, tarifes, 20, 20, 90, alineacio::Dreta, true, 5);
     Texte(0, 2, tipus_item::HoraImpressio, QString(), 190, 20, 0, alineacio::Dreta, false, 0);
     Texte(0, 3, tipus_item::Texte, avis, 100, 60, 0, alineacio::Dreta, true, 0);
+    // A stored bottom: lines whose top would fall below it are not printed.
+    Texte(0, 5, tipus_item::Texte, tarifes, 120, 80, 190, alineacio::Esquerra, true, 4);
+    db().execute("Update ImpressionsDefinicioCamps Set Y2 = 86 Where Clau = 'PAPER' And NumLinia = 5");
     db().execute("Insert Into ImpressionsDefinicioCamps (Clau, NumCos, NumLinia, TipusCamp, NomCamp, X1, Y1, X2, Y2, "
                  "Interliniat, InstruccioSQL) Values ('PAPER', 0, 4, 7, '1', 0, 110, 0, 0, 0, 'Select CodiSoci From Socis')");
     Texte(1, 1, tipus_item::Texte, cos, 120, 0, 170, alineacio::Esquerra, true, 0);
@@ -173,9 +177,11 @@ TEST_F(VistaPaperTest, AMultiLineTextAndThePrintTimeStandInTheViewWhereTheyPrint
         double esquerra;
     } casos[] = {
         {"right in X1..X2", 19, 50, 90, 20},
-        {"right on X1 without X2", 59, 100, 100, 0},
+        {"right on X1 without X2", 59, 78, 100, 0},
         {"left in a body's X1..X2", 109, 140, 0, 120},
     };
+    EXPECT_EQ(LiniesEntre(pagina, 79, 100).size(), 2u) << "the lines whose tops stand above the stored bottom\n"
+                                                       << pagina.text().toStdString();
     for (const Cas& c : casos) {
         const std::vector<TextPdfAmbLloc> linies = LiniesEntre(pagina, c.des, c.fins);
         EXPECT_GE(linies.size(), 3u) << c.nom << "\n" << pagina.text().toStdString();
@@ -195,7 +201,7 @@ TEST_F(VistaPaperTest, AMultiLineTextAndThePrintTimeStandInTheViewWhereTheyPrint
     // line's start to X1; and as far down as they go on paper.
     const ElementPlana* sensX2 = Element(*f, QStringLiteral("Texte: ") + avis);
     ASSERT_NE(sensX2, nullptr);
-    const std::vector<TextPdfAmbLloc> liniesAvis = LiniesEntre(pagina, 59, 100);
+    const std::vector<TextPdfAmbLloc> liniesAvis = LiniesEntre(pagina, 59, 78);
     double esquerraAvis = 1e9;
     for (const TextPdfAmbLloc& l : liniesAvis) esquerraAvis = std::min(esquerraAvis, l.caixa.left());
     EXPECT_NEAR(sensX2->X2, 100, 0.3);
@@ -203,8 +209,9 @@ TEST_F(VistaPaperTest, AMultiLineTextAndThePrintTimeStandInTheViewWhereTheyPrint
     EXPECT_NEAR(sensX2->Y2, liniesAvis.back().caixa.bottom(), 1);
 
     // The print time prints hours and minutes, as the view shows it, and takes as much room.
-    const auto paraula = std::find_if(pagina.paraules.begin(), pagina.paraules.end(),
-                                      [](const TextPdfAmbLloc& p) { return p.text.contains(QLatin1Char(':')); });
+    const auto paraula = std::find_if(pagina.paraules.begin(), pagina.paraules.end(), [](const TextPdfAmbLloc& p) {
+        return p.caixa.left() > 150 && p.caixa.top() < 30;
+    });
     ASSERT_NE(paraula, pagina.paraules.end());
     EXPECT_EQ(paraula->text, QStringLiteral("10:00"));
     const ElementPlana* elementHora = Element(*f, QStringLiteral("Hora impressió"));
