@@ -1,5 +1,8 @@
 // The workstation's computer name, which keys the per-computer rows (printers,
-// mail) and picks the turnstile computer.
+// mail) and picks the turnstile computer. Stock installs often share a host
+// name: where one computer must never act for another (a half-done
+// remittance), the name goes with the installation's id
+// (platform/installation_id.h).
 #pragma once
 
 #include <QString>
