@@ -33,8 +33,14 @@ int FesCopiaSeguretat(clsCryptoAPIandCompression& arxiu, const QString& dataFile
 QStringList EsborraRestesRecuperacio(const QString& dataFile, const QStringList& keep) {
     QStringList avisos;
     const QString restored = FitxerRecuperacio(dataFile);
-    for (const QString& file : {restored, restored + QStringLiteral("-journal")})
-        if (QFileInfo::exists(file) && QFile::remove(file)) avisos << kRestaRecuperacioEsborrada.arg(file);
+    for (const QString& file : {restored, restored + QStringLiteral("-journal")}) {
+        if (!QFileInfo::exists(file)) continue;
+        QFile leftover(file);
+        if (leftover.remove())
+            avisos << kRestaRecuperacioEsborrada.arg(file);
+        else
+            qWarning("restore leftover %s not removed: %s", qPrintable(file), qPrintable(leftover.errorString()));
+    }
     // The restored copy is written under a temporary name first.
     for (const QString& file : RemoveAbandonedTempFiles(QFileInfo(dataFile).absolutePath(), keep))
         avisos << kTemporalAbandonatEsborrat.arg(file);

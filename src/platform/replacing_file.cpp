@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -148,10 +149,20 @@ QStringList RemoveAbandonedTempFiles(const QString& folder, const QStringList& k
         if (kept.contains(path)) continue;
         const QByteArray encoded = QFile::encodeName(path);
         // A read lock is refused while a writer holds its write lock; one that
-        // is granted shows that no run is writing the file.
+        // is granted shows that no run is writing the file. A file that cannot
+        // go now (busy, not ours to remove) waits for a later clearing.
         const int fd = ::open(encoded.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd < 0) continue;
-        if (lockWhole(fd, F_RDLCK) && ::unlink(encoded.constData()) == 0) removed << path;
+        if (fd < 0) {
+            if (errno != ENOENT)
+                qWarning("leftover temporary file %s not opened: %s", encoded.constData(), std::strerror(errno));
+            continue;
+        }
+        if (lockWhole(fd, F_RDLCK)) {
+            if (::unlink(encoded.constData()) == 0)
+                removed << path;
+            else if (errno != ENOENT)
+                qWarning("leftover temporary file %s not removed: %s", encoded.constData(), std::strerror(errno));
+        }
         ::close(fd);
     }
     return removed;
