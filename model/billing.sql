@@ -7,11 +7,14 @@
 -- and the receipts' marks commit together, then the file is renamed and the
 -- rows removed. Rows that a run which died leaves behind are finished (the
 -- temporary file is whole: it is renamed) or undone (the receipts get back
--- the values below) at the next start of that computer.
+-- the values below) at the next start of the installation that wrote them.
+-- One undone while its folder could not be seen keeps this row, with a Null
+-- DataCobrament and no rows below, until its file, found whole, is set aside.
 Create Table [RemesesPendents] (
   [IdRemesa] Text (36) Not Null Primary Key,
   [Ordinador] Text (31),
-  -- The run that writes it (boot, process and its start), to tell a dead run from a live one.
+  -- The installation and the run that write it (installation/boot/process/start):
+  -- only that installation settles it, once that run has ended.
   [Execucio] Text (80),
   [DataHora] DateTime,
   [Cami] LongText,

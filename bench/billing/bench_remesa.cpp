@@ -66,6 +66,7 @@ bool mesura(int rebuts, bool ambLimit) {
     db.open(FormaCadenaConnexio(path, QString()));
     omple(db, rebuts);
     const SystemClock rellotge;
+    SettingsStore settings(dir.filePath("user"), dir.filePath("machine"));
     const QDate carrec = QDate::currentDate().addDays(2);
     bool bo = true;
     for (const bool sepa : {true, false}) {
@@ -81,7 +82,7 @@ bool mesura(int rebuts, bool ambLimit) {
         const QByteArray bytes = sepa ? GeneraRemesaXML(banc, remesa.rebuts, carrec, rellotge)
                                       : GeneraRemesaN19(banc, remesa.rebuts, carrec, rellotge, 21);
         const double fet = segonsDe(t);
-        GravaRemesa(db, cami, bytes, remesa.rebuts, QDate::currentDate());
+        GravaRemesa(db, settings, cami, bytes, remesa.rebuts, QDate::currentDate());
         const double segons = segonsDe(t);
         const double segonsCpu = static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC;
         std::printf("  (processor time %.3f s; read %.3f s, checked and built %.3f s, written and marked %.3f s)\n", segonsCpu, lectura, fet - lectura,

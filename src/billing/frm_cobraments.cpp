@@ -651,8 +651,8 @@ void frmCobraments::cmbGravarD_Click() {
 void frmCobraments::gravaDisquet() {
     // What a remittance of a run that died left half-done is settled first,
     // so this one starts from marks and files that agree.
-    const QStringList avisos =
-        AcabaRemesesInterrompudes(context_.Connexio, context_.dialogs, CarpetaDisquets(context_.settings));
+    const QStringList avisos = AcabaRemesesInterrompudes(context_.Connexio, context_.dialogs, context_.settings,
+                                                         CarpetaDisquets(context_.settings));
     if (!avisos.isEmpty())
         context_.dialogs.messageBox(avisos.join(QStringLiteral("\n\n")), msg::OKOnly | msg::Information, QString());
     seleccio_.concreta(context_.Connexio);
@@ -696,13 +696,18 @@ void frmCobraments::gravaDisquet() {
     const QString cami = context_.dialogs.saveFileName(QString(), carpetaDisquets(), sepa ? kFiltreXML : kFiltreText);
     if (cami.isEmpty()) return;
     recordaCarpetaDisquets(cami);
+    // A folder chosen now may be one that could not be seen before (a stick
+    // put back): a whole file of an undone remittance there goes aside first,
+    // so it is never sent beside this one.
+    if (const QStringList apartats = ApartaRemesesDesfetes(context_.Connexio, context_.settings); !apartats.isEmpty())
+        context_.dialogs.messageBox(apartats.join(QStringLiteral("\n\n")), msg::OKOnly | msg::Information, QString());
     {
         CursorEspera espera;
         const QDateTime ara = context_.clock.now();
         const QByteArray bytes =
             sepa ? GeneraRemesaXML(*banc, remesa.rebuts, *DataCarrec, context_.clock)
                  : GeneraRemesaN19(*banc, remesa.rebuts, *DataCarrec, context_.clock, context_.Parametres.PercentIVA);
-        GravaRemesa(context_.Connexio, cami, bytes, remesa.rebuts, ara.date());
+        GravaRemesa(context_.Connexio, context_.settings, cami, bytes, remesa.rebuts, ara.date());
     }
     context_.dialogs.messageBox(kDisquetGenerat, msg::OKOnly, QString());
     RefrescaGrid();

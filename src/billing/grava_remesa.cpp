@@ -7,9 +7,7 @@
 
 #include "billing/recorre_files.h"
 #include "billing/remeses_pendents.h"
-#include "platform/computer_name.h"
 #include "platform/replacing_file.h"
-#include "platform/run_identity.h"
 #include "platform/signed_files.h"
 
 namespace orvalda {
@@ -22,9 +20,13 @@ struct Anterior {
 
 }  // namespace
 
-void GravaRemesa(Connection& connexio, const QString& cami, const QByteArray& bytes,
+void GravaRemesa(Connection& connexio, SettingsStore& settings, const QString& cami, const QByteArray& bytes,
                  const std::vector<RebutRemesa>& rebuts, const QDate& avui) {
-    if (!TeRemesesPendents(connexio)) throw Error(error_numbers::kUnspecified, kSenseRemesesPendents);
+    // Without an id of its own, a run that died part-way would leave a row
+    // that no later start of this installation knew as its own.
+    const EstacioRemeses estacio = AquestaEstacio(settings);
+    if (estacio.Instalacio.isEmpty())
+        throw Error(error_numbers::kUnspecified, kSenseInstalacio.arg(settings.machineFolder()));
 
     ReplacingFile fitxer(cami);
     fitxer.write(bytes.constData(), bytes.size());
@@ -32,8 +34,8 @@ void GravaRemesa(Connection& connexio, const QString& cami, const QByteArray& by
 
     RemesaPendent remesa;
     remesa.IdRemesa = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    remesa.Ordinador = NomOrdinador();
-    remesa.Execucio = CurrentRunId();
+    remesa.Ordinador = estacio.Ordinador;
+    remesa.Execucio = ExecucioRemesa(estacio.Instalacio);
     remesa.DataHora = QDateTime::currentDateTime();
     remesa.Cami = cami;
     remesa.CamiTemporal = fitxer.tempPath();
@@ -43,6 +45,7 @@ void GravaRemesa(Connection& connexio, const QString& cami, const QByteArray& by
     remesa.NumRebuts = static_cast<qint64>(rebuts.size());
     {
         Transaction transaccio(connexio, true);
+        if (!TeRemesesPendents(connexio)) throw Error(error_numbers::kUnspecified, kSenseRemesesPendents);
         AnotaRemesaPendent(connexio, remesa);
         // A receipt is marked only as it was read: same amount (to the four
         // decimals it is kept to), same bank. One that another station changed
@@ -98,7 +101,9 @@ void GravaRemesa(Connection& connexio, const QString& cami, const QByteArray& by
     // file), the next remittance or start sees the file whole and removes it.
     try {
         TreuRemesaPendent(connexio, remesa.IdRemesa);
-    } catch (const Error&) {
+    } catch (const Error& error) {
+        qWarning("remittance %s: in place, its pending row left for the next start: %s", qPrintable(cami),
+                 qPrintable(error.numberAndDescription()));
     }
 }
 

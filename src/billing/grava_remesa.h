@@ -18,18 +18,26 @@
 
 #include "billing/remesa.h"
 #include "data/connection.h"
+#include "platform/settings_store.h"
 
 namespace orvalda {
 
 // Writes `bytes` to `cami` and gives each receipt `DataCobrament` = `avui`,
-// `DataImpagament` Null and `Impres` True (`PrimerRebut` stays). Throws Error
-// with number and description; then nothing is marked or written.
-void GravaRemesa(Connection& connexio, const QString& cami, const QByteArray& bytes,
+// `DataImpagament` Null and `Impres` True (`PrimerRebut` stays). The row
+// names this computer and installation (`settings` keeps its id), which
+// alone settle it should the run die. Throws Error with number and
+// description; then nothing is marked or written.
+void GravaRemesa(Connection& connexio, SettingsStore& settings, const QString& cami, const QByteArray& bytes,
                  const std::vector<RebutRemesa>& rebuts, const QDate& avui);
 
 // Why a data file made before the remittances' bookkeeping writes no remittance.
 inline const QString kSenseRemesesPendents = QStringLiteral(
     "No s'ha generat el disquet: a la base de dades li falta la taula RemesesPendents. L'actualització de la base de "
     "dades l'afegeix.");
+
+// Why a station whose machine settings cannot keep its installation id writes no remittance.
+inline const QString kSenseInstalacio = QStringLiteral(
+    "No s'ha generat el disquet: no s'ha pogut desar l'identificador d'aquesta instal·lació a la configuració de "
+    "l'ordinador (%1). Sense ell, una remesa interrompuda no es podria resoldre en aquest ordinador.");
 
 }  // namespace orvalda

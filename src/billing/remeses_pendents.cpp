@@ -1,8 +1,13 @@
 #include "billing/remeses_pendents.h"
 
+#include <QStringList>
+
 #include <sqlite3.h>
 
 #include "billing/recorre_files.h"
+#include "platform/computer_name.h"
+#include "platform/installation_id.h"
+#include "platform/run_identity.h"
 
 namespace orvalda {
 namespace {
@@ -13,6 +18,23 @@ struct ValorsAnteriors {
 };
 
 }  // namespace
+
+EstacioRemeses AquestaEstacio(SettingsStore& settings) { return {NomOrdinador(), InstallationId(settings)}; }
+
+QString ExecucioRemesa(const QString& instalacio) { return instalacio + QLatin1Char('/') + CurrentRunId(); }
+
+bool ResolDAquestaEstacio(const RemesaPendent& r, const EstacioRemeses& estacio) {
+    if (r.Ordinador != estacio.Ordinador) return false;
+    QString execucio = r.Execucio;
+    // "<installation>/<boot>/<process>/<start>"; a row of an earlier build
+    // has the run's three parts alone.
+    if (r.Execucio.count(QLatin1Char('/')) == 3) {
+        const qsizetype barra = r.Execucio.indexOf(QLatin1Char('/'));
+        if (estacio.Instalacio.isEmpty() || r.Execucio.left(barra) != estacio.Instalacio) return false;
+        execucio = r.Execucio.mid(barra + 1);
+    }
+    return execucio == CurrentRunId() || RunHasEnded(execucio);
+}
 
 bool TeRemesesPendents(Connection& connexio) {
     return connexio
@@ -46,18 +68,21 @@ std::vector<RemesaPendent> LlegeixRemesesPendents(Connection& connexio) {
         r.Resum = fila.column(7).toString();
         r.DataCobrament = fila.column(8).toDateTime().date();
         r.NumRebuts = fila.column(9).toLong();
+        r.Desfeta = fila.column(8).isNull();
         remeses.push_back(std::move(r));
         return true;
     });
     return remeses;
 }
 
-MarquesDesfetes DesfesMarquesRemesa(Connection& connexio, const QString& IdRemesa) {
+MarquesDesfetes DesfesMarquesRemesa(Connection& connexio, const QString& IdRemesa, bool recordaFitxer) {
     MarquesDesfetes resultat;
     Transaction transaccio(connexio, true);
-    // Read again under the write lock: another run may have dealt with it.
+    // Read again under the write lock: another run may have dealt with it
+    // (settled it, or undone it already and kept it for its file).
     const Value data =
         connexio.scalar(QStringLiteral("Select DataCobrament From RemesesPendents Where IdRemesa=?"), {IdRemesa});
+    if (data.isNull()) return resultat;
     Statement anteriors = connexio.prepare(QStringLiteral(
         "Select Serie, NumFactura, DataCobrament, DataImpagament, Impres From RemesesPendentsRebuts Where IdRemesa=?"));
     std::vector<ValorsAnteriors> rebuts;
@@ -65,7 +90,7 @@ MarquesDesfetes DesfesMarquesRemesa(Connection& connexio, const QString& IdRemes
         rebuts.push_back({fila.column(0), fila.column(1), fila.column(2), fila.column(3), fila.column(4)});
         return true;
     });
-    resultat.trobada = !data.isNull() || !rebuts.empty();
+    resultat.trobada = true;
     // Only a receipt the marks still describe: one paid, returned or moved
     // at another station since keeps what that station gave it.
     Statement desfa = connexio.prepare(QStringLiteral(
@@ -79,7 +104,10 @@ MarquesDesfetes DesfesMarquesRemesa(Connection& connexio, const QString& IdRemes
             ++resultat.canviats;
     }
     connexio.execute(QStringLiteral("Delete From RemesesPendentsRebuts Where IdRemesa=?"), {IdRemesa});
-    connexio.execute(QStringLiteral("Delete From RemesesPendents Where IdRemesa=?"), {IdRemesa});
+    if (recordaFitxer)
+        connexio.execute(QStringLiteral("Update RemesesPendents Set DataCobrament=Null Where IdRemesa=?"), {IdRemesa});
+    else
+        connexio.execute(QStringLiteral("Delete From RemesesPendents Where IdRemesa=?"), {IdRemesa});
     transaccio.commit();
     return resultat;
 }
@@ -89,6 +117,15 @@ void TreuRemesaPendent(Connection& connexio, const QString& IdRemesa) {
     connexio.execute(QStringLiteral("Delete From RemesesPendentsRebuts Where IdRemesa=?"), {IdRemesa});
     connexio.execute(QStringLiteral("Delete From RemesesPendents Where IdRemesa=?"), {IdRemesa});
     transaccio.commit();
+}
+
+bool OblidaRemesaDesfeta(Connection& connexio, const QString& IdRemesa) {
+    Transaction transaccio(connexio, true);
+    connexio.execute(QStringLiteral("Delete From RemesesPendents Where IdRemesa=? And DataCobrament Is Null"),
+                     {IdRemesa});
+    const bool oblidada = sqlite3_changes(connexio.handle()) > 0;
+    transaccio.commit();
+    return oblidada;
 }
 
 }  // namespace orvalda

@@ -3,6 +3,13 @@
 // replaced): written together with the receipts' marks, removed once the file
 // is renamed into place. What is left of them after a run died is finished
 // or undone by billing/remeses_interrompudes.h.
+//
+// A remittance undone while its folder could not be seen (a stick taken out)
+// keeps its `RemesesPendents` row, without receipts and with a Null
+// `DataCobrament`: the file may be whole in that folder with none of its
+// receipts charged, and the next start or remittance that sees the folder
+// sets it aside. The row goes with the undo's own transaction, so no crash
+// forgets such a file.
 #pragma once
 
 #include <QDate>
@@ -11,13 +18,14 @@
 #include <vector>
 
 #include "data/connection.h"
+#include "platform/settings_store.h"
 
 namespace orvalda {
 
 struct RemesaPendent {
     QString IdRemesa;
-    QString Ordinador;  // the computer that writes it
-    QString Execucio;   // the run that writes it (platform/run_identity.h)
+    QString Ordinador;  // the name of the computer that writes it
+    QString Execucio;   // its installation and run: see ExecucioRemesa
     QDateTime DataHora;
     QString Cami;          // where the file goes
     QString CamiTemporal;  // where it is written first
@@ -25,7 +33,31 @@ struct RemesaPendent {
     QString Resum;         // SHA-256 of the whole file, hexadecimal
     QDate DataCobrament;   // the date the marks carry
     qint64 NumRebuts = 0;
+    bool Desfeta = false;  // its marks are undone and its file was not seen (Null DataCobrament)
 };
+
+// The station that writes remittances and settles what its runs left: the
+// computer's name (platform/computer_name.h) and this installation
+// (platform/installation_id.h), whose id is "" when the machine settings
+// cannot keep one.
+struct EstacioRemeses {
+    QString Ordinador;
+    QString Instalacio;
+};
+EstacioRemeses AquestaEstacio(SettingsStore& settings);
+
+// What a remittance's `Execucio` holds: the installation and the run that
+// writes it, "<installation>/<run>" (platform/run_identity.h).
+QString ExecucioRemesa(const QString& instalacio);
+
+// Whether this run settles the remittance: one that this very installation
+// wrote (same computer name, same installation), in a run that has ended or
+// in this run. A row of another installation waits for that installation's
+// own start, even where the names agree and its run cannot be seen from
+// here. A row written before installations were told apart names only a run:
+// it keeps the rule it was written under (the computer name and a run that
+// has ended here).
+bool ResolDAquestaEstacio(const RemesaPendent& remesa, const EstacioRemeses& estacio);
 
 // Whether the data file has the tables (a file made before them gets them
 // from the upgrade's structure alignment).
@@ -35,7 +67,8 @@ bool TeRemesesPendents(Connection& connexio);
 // marks them. Inside the caller's transaction. Throws the engine's Error.
 void AnotaRemesaPendent(Connection& connexio, const RemesaPendent& remesa);
 
-// Every remittance still on its way. Throws the engine's Error.
+// Every remittance still on its way, and every undone one whose file was
+// not seen. Throws the engine's Error.
 std::vector<RemesaPendent> LlegeixRemesesPendents(Connection& connexio);
 
 // What undoing a remittance's marks did.
@@ -47,10 +80,16 @@ struct MarquesDesfetes {
 
 // In one write-locked transaction: each receipt still as the remittance left
 // it (paid on its date, not returned, printed) gets back its earlier values;
-// then the remittance's rows go. Throws the engine's Error, changing nothing.
-MarquesDesfetes DesfesMarquesRemesa(Connection& connexio, const QString& IdRemesa);
+// then the remittance's rows go, or, with `recordaFitxer` (its file could not
+// be seen), its receipts' rows go and its own row stays as an undone one.
+// Throws the engine's Error, changing nothing.
+MarquesDesfetes DesfesMarquesRemesa(Connection& connexio, const QString& IdRemesa, bool recordaFitxer = false);
 
 // Removes the remittance's rows, its file being in place. Throws the engine's Error.
 void TreuRemesaPendent(Connection& connexio, const QString& IdRemesa);
+
+// Forgets an undone remittance whose file has been dealt with (a pending one
+// stays). False when another run forgot it first. Throws the engine's Error.
+bool OblidaRemesaDesfeta(Connection& connexio, const QString& IdRemesa);
 
 }  // namespace orvalda

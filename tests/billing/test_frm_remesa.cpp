@@ -1,10 +1,16 @@
 // "Gravar Disquet" in the collections window: the selection and bank checks,
 // the charge date asked until it is one, the choice of file kind, the save
 // dialog, the list of faults, and a failed write, each with its exact texts;
-// what lands on disk and in the receipts.
+// what lands on disk and in the receipts. The whole file of a remittance
+// undone while its folder was away goes aside before the next one is
+// written there.
 #include <QDir>
 
 #include "billing/frm_cobraments.h"
+#include "billing/remeses_interrompudes.h"
+#include "billing/remeses_pendents.h"
+#include "platform/installation_id.h"
+#include "platform/signed_files.h"
 #include "billing/remesa_n19.h"
 #include "billing/remesa_xml.h"
 #include "platform/user_paths.h"
@@ -160,6 +166,68 @@ TEST_F(FrmRemesa, CancelFaultsAndAFailedWriteChargeNothing) {
         << t.dialogs.messages()[1].toStdString();
     EXPECT_EQ(charged(), "0");
     EXPECT_FALSE(db().inTransaction());
+}
+
+// A remittance whose marks were undone while its stick was out: its whole
+// file is found when the folder is seen, at the press or at the save dialog
+// (the stick put back meanwhile), and set aside before the new file is
+// written beside it.
+TEST_F(FrmRemesa, AnUndoneRemittancesWholeFileGoesAsideBeforeTheNextIsWrittenBesideIt) {
+    const QString carpeta = t.temp.file(QStringLiteral("llapis"));
+    const QString fora = carpeta + QStringLiteral(".fora");
+    const QString antiga = carpeta + QStringLiteral("/remesa.xml");
+    const QString nova = carpeta + QStringLiteral("/nova.xml");
+    const QByteArray bytes = "<remesa desfeta/>";
+    const QString avis = kRemesaDesfetaApartada.arg(antiga, QStringLiteral("16/12/2026 18:30"), antiga + kSufixApartat);
+    for (const bool tornaAlDialeg : {false, true}) {
+        SCOPED_TRACE(tornaAlDialeg ? "torna al diàleg de desar" : "hi és en prémer el botó");
+        QDir(carpeta).removeRecursively();
+        QDir().mkpath(carpeta);
+        db().execute(QStringLiteral("Update Rebuts Set DataCobrament=Null, DataImpagament=Null, Impres=0"));
+        // Left by a run of this installation on an earlier boot, then undone unseen.
+        RemesaPendent r;
+        r.IdRemesa = QStringLiteral("desfeta-%1").arg(tornaAlDialeg);
+        r.Ordinador = AquestaEstacio(t.settings).Ordinador;
+        r.Execucio = InstallationId(t.settings) + QStringLiteral("/0f0e0d0c-0b0a-0908-0706-050403020100/4242/1");
+        r.DataHora = QDateTime(QDate(2026, 12, 16), QTime(18, 30));
+        r.Cami = antiga;
+        r.CamiTemporal = carpeta + QStringLiteral("/.orvalda-0123456789abcdef.tmp");
+        r.Mida = bytes.size();
+        r.Resum = QString::fromLatin1(Sha256::of(bytes).toHex());
+        r.DataCobrament = QDate(2026, 12, 16);
+        r.NumRebuts = 1;
+        AnotaRemesaPendent(db(), r);
+        ASSERT_TRUE(DesfesMarquesRemesa(db(), r.IdRemesa, true).trobada);
+        {
+            QFile f(antiga);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        if (tornaAlDialeg) {
+            ASSERT_TRUE(QDir().rename(carpeta, fora));
+            t.dialogs.whileShown([&] {
+                EXPECT_FALSE(db().inTransaction());
+                if (t.dialogs.calls().back().kind == DialogCall::SaveFile) QDir().rename(fora, carpeta);
+            });
+        }
+        t.dialogs.clear();
+        auto f = obre();
+        tria(*f, {1, 2});
+        if (!tornaAlDialeg) t.dialogs.answerMessage(msg::OK);
+        planeja(true, nova);
+        f->cmbGravarD_Click();
+
+        const std::vector<QString> esperats =
+            tornaAlDialeg ? std::vector<QString>{"Vols fer servir la nova norma 19.14?", avis, "Disquet generat"}
+                          : std::vector<QString>{avis, "Vols fer servir la nova norma 19.14?", "Disquet generat"};
+        EXPECT_EQ(t.dialogs.messages(), esperats);
+        EXPECT_EQ(llegeixFitxer(antiga + kSufixApartat), bytes);
+        EXPECT_FALSE(QFileInfo::exists(antiga));
+        EXPECT_EQ(errorsEsquema(nova), "");
+        EXPECT_EQ(charged(), "2");
+        EXPECT_EQ(valor(QStringLiteral("Select Count(*) From RemesesPendents")), "0");
+        t.dialogs.whileShown([&] { EXPECT_FALSE(db().inTransaction()); });
+    }
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // Writing a remittance file and marking its receipts as one step, on a real
 // keyed data file and a real folder: what a success leaves, and that every
 // failure (no folder, a receipt changed elsewhere, a busy data file, a commit
-// that fails after the file is in place) marks nothing and leaves the chosen
-// path as it was.
+// that fails after the file is in place, machine settings that cannot keep
+// this installation's id) marks nothing and leaves the chosen path as it was.
 #include <QDir>
 
 #include "billing/grava_remesa.h"
@@ -41,7 +41,7 @@ protected:
 TEST_F(GravaRemesaTest, TheFileTakesThePathAndItsReceiptsAreChargedToday) {
     posaAnterior();
     const QStringList abans = marques();
-    GravaRemesa(db(), cami, "nova", llegeix({1, 4}).rebuts, QDate(2026, 12, 17));
+    GravaRemesa(db(), t.settings, cami, "nova", llegeix({1, 4}).rebuts, QDate(2026, 12, 17));
     EXPECT_EQ(carpetaAra(), QStringList{"remesa.txt=nova"});
     EXPECT_EQ(marques(), QStringList({"1|2026-12-17 00:00:00|Null|-1", abans[1], abans[2],
                                       "4|2026-12-17 00:00:00|Null|-1"}));
@@ -57,7 +57,15 @@ TEST_F(GravaRemesaTest, AFailureMarksNothingAndLeavesThePathAsItWas) {
         std::function<void(Connection& altra)> abans;  // what another station does meanwhile
         QString cami;
         long numero;
+        QString descripcio = QString();  // when it matters
+        bool senseInstalacio = false;  // the machine settings cannot keep this installation's id
     };
+    // A machine settings folder that cannot be made: a file stands in its place.
+    const QString bloquejada = t.temp.file(QStringLiteral("no-és-carpeta"));
+    {
+        QFile f(bloquejada);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
     const QString perduda = t.temp.file(QStringLiteral("no-hi-és")) + QStringLiteral("/remesa.txt");
     const Cas casos[] = {
         {"carpeta inexistent", {}, perduda, 76},
@@ -85,6 +93,9 @@ TEST_F(GravaRemesaTest, AFailureMarksNothingAndLeavesThePathAsItWas) {
              altra.scalar(QStringLiteral("Select Count(*) From Rebuts"));
          },
          cami, SQLITE_BUSY},
+        // A run that died part-way would leave a row no later start knew as its own.
+        {"sense identificador d'instal·lació", {}, cami, error_numbers::kUnspecified,
+         kSenseInstalacio.arg(bloquejada + QStringLiteral("/machine")), true},
     };
     t.shortBusyWait();
     for (const Cas& c : casos) {
@@ -96,13 +107,18 @@ TEST_F(GravaRemesaTest, AFailureMarksNothingAndLeavesThePathAsItWas) {
         altra.open(t.context.CadenaConnexio);
         if (c.abans) c.abans(altra);
         const QStringList ara = marques();
+        SettingsStore senseCarpeta(bloquejada + QStringLiteral("/user"), bloquejada + QStringLiteral("/machine"));
         try {
-            GravaRemesa(db(), c.cami, "nova", rebuts, QDate(2026, 12, 17));
+            GravaRemesa(db(), c.senseInstalacio ? senseCarpeta : t.settings, c.cami, "nova", rebuts,
+                        QDate(2026, 12, 17));
             ADD_FAILURE() << "the remittance was written";
         } catch (const Error& error) {
             // The engine's extended code carries its primary code in the low byte.
             const long n = error.number();
             EXPECT_TRUE(n == c.numero || (n > 0 && (n & 0xff) == c.numero)) << n << " " << error.description().toStdString();
+            if (!c.descripcio.isEmpty()) {
+                EXPECT_EQ(error.description(), c.descripcio);
+            }
         }
         EXPECT_EQ(carpetaAra(), QStringList{"remesa.txt=remesa anterior"});
         EXPECT_EQ(marques(), ara);

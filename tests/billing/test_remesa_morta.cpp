@@ -3,7 +3,9 @@
 // at random moments of the write. After each kill the next start settles
 // what it left, and then the folder and the data file agree: the whole file
 // in place and all its receipts charged, or no file and none charged, and
-// no temporary file and no pending row left behind.
+// no temporary file and no pending row left behind. Then the kills that
+// land after the rename, held there on purpose: with the folder out of reach
+// at the next start, and with two installations of one computer name.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -13,6 +15,7 @@
 #include <sys/prctl.h>
 
 #include "billing/remeses_interrompudes.h"
+#include "billing/remeses_pendents.h"
 #include "platform/signed_files.h"
 #include "remesa_fixture.h"
 #include "support/motor_sql.h"
@@ -66,9 +69,11 @@ struct Estacio {
     QByteArray resum;
 };
 
-void arrenca(Estacio& estacio, const QString& connexio, const QString& cami) {
+// `configuracio`: the folder of the station's settings, that is, its installation.
+void arrenca(Estacio& estacio, const QString& connexio, const QString& cami, const QString& configuracio,
+             const QString& rebuts = QString::number(kRebuts)) {
     estacio.proces.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    estacio.proces.start(QStringLiteral(REMESA_PEER), {connexio, cami, QString::number(kRebuts)});
+    estacio.proces.start(QStringLiteral(REMESA_PEER), {connexio, cami, rebuts, configuracio});
     ASSERT_TRUE(estacio.proces.waitForReadyRead(30000)) << estacio.proces.readAllStandardError().toStdString();
     while (!estacio.proces.canReadLine()) ASSERT_TRUE(estacio.proces.waitForReadyRead(30000));
     const QByteArray linia = estacio.proces.readLine().trimmed();
@@ -81,7 +86,7 @@ TEST_F(RemesaMortaTest, KilledAtAnyMomentTheNextStartLeavesTheFileWithItsMarksOr
     qint64 duradaNs = 0;
     {
         Estacio estacio;
-        arrenca(estacio, t.context.CadenaConnexio, cami);
+        arrenca(estacio, t.context.CadenaConnexio, cami, t.temp.path());
         QElapsedTimer rellotge;
         rellotge.start();
         estacio.proces.write("go\n");
@@ -100,7 +105,7 @@ TEST_F(RemesaMortaTest, KilledAtAnyMomentTheNextStartLeavesTheFileWithItsMarksOr
         db().execute(QStringLiteral("Update Rebuts Set DataCobrament=Null, Impres=0"));
 
         Estacio estacio;
-        arrenca(estacio, t.context.CadenaConnexio, cami);
+        arrenca(estacio, t.context.CadenaConnexio, cami, t.temp.path());
         const qint64 espera = QRandomGenerator::global()->bounded(duradaNs * 3 / 2) / 1000;
         QElapsedTimer rellotge;
         rellotge.start();
@@ -122,7 +127,7 @@ TEST_F(RemesaMortaTest, KilledAtAnyMomentTheNextStartLeavesTheFileWithItsMarksOr
         estacio.proces.waitForFinished(30000);
 
         // The next start.
-        const QStringList avisos = AcabaRemesesInterrompudes(db(), t.dialogs, carpeta);
+        const QStringList avisos = AcabaRemesesInterrompudes(db(), t.dialogs, t.settings, carpeta);
         if (!avisos.isEmpty()) ++resoltes;
 
         EXPECT_EQ(temporals(), QStringList());
@@ -140,6 +145,108 @@ TEST_F(RemesaMortaTest, KilledAtAnyMomentTheNextStartLeavesTheFileWithItsMarksOr
     }
     std::printf("24 kills: %d with the file and its marks, %d with neither, %d settled at the next start\n",
                 ambFitxer, senseFitxer, resoltes);
+}
+
+// Holds every station between the rename of its file and the removal of its
+// pending row: the removal's trigger counts rows for hours, so a kill after
+// the file appears always lands there.
+void reteAbansDeTreureLaFila(Connection& db) {
+    ExecutaMotor(db, QStringLiteral("CREATE TRIGGER RetenirRemesa BEFORE DELETE ON RemesesPendents BEGIN "
+                                    "SELECT count(*) FROM Rebuts a, Rebuts b, Rebuts c, Rebuts d; END"));
+}
+
+// Starts the station, lets it write and kills it once its file is in place.
+void mataDespresDelCanviDeNom(Estacio& estacio, const QString& connexio, const QString& cami,
+                              const QString& configuracio, const QString& rebuts) {
+    arrenca(estacio, connexio, cami, configuracio, rebuts);
+    estacio.proces.write("go\n");
+    estacio.proces.waitForBytesWritten(1000);
+    QElapsedTimer rellotge;
+    rellotge.start();
+    while (!QFileInfo::exists(cami)) {
+        ASSERT_FALSE(estacio.proces.waitForFinished(0)) << estacio.proces.readAll().toStdString();
+        ASSERT_LT(rellotge.elapsed(), 60000) << "the file never came";
+        ::usleep(1000);
+    }
+    ::kill(static_cast<pid_t>(estacio.proces.processId()), SIGKILL);
+    ASSERT_TRUE(estacio.proces.waitForFinished(30000));
+}
+
+TEST_F(RemesaMortaTest, KilledAfterItsRenameWithItsFolderAwayTheWholeFileEndsAsideNeverBesideUnmarkedReceipts) {
+    reteAbansDeTreureLaFila(db());
+    Estacio estacio;
+    mataDespresDelCanviDeNom(estacio, t.context.CadenaConnexio, cami, t.temp.path(), QString::number(kRebuts));
+    if (HasFatalFailure()) return;
+    ExecutaMotor(db(), QStringLiteral("DROP TRIGGER RetenirRemesa"));
+    // The file whole in place, its receipts charged, its row left.
+    ASSERT_EQ(Sha256::ofFile(cami).toHex(), estacio.resum);
+    ASSERT_EQ(marcats(), kRebuts);
+    const std::vector<RemesaPendent> files = LlegeixRemesesPendents(db());
+    ASSERT_EQ(files.size(), 1u);
+    const QString quan = files[0].DataHora.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+
+    // The stick is taken out; at the next start the user undoes the marks.
+    const QString fora = carpeta + QStringLiteral(".fora");
+    ASSERT_TRUE(QDir().rename(carpeta, fora));
+    t.dialogs.answerMessage(msg::Yes);
+    EXPECT_EQ(AcabaRemesesInterrompudes(db(), t.dialogs, t.settings, carpeta),
+              QStringList{kRemesaDesfetaSenseCarpeta.arg(cami).arg(kRebuts).arg(kRebuts).arg(carpeta)});
+    ASSERT_EQ(t.dialogs.calls().size(), 1u);
+    EXPECT_EQ(t.dialogs.calls()[0].text, kPreguntaRemesaInaccessible.arg(cami, carpeta).arg(kRebuts));
+    EXPECT_EQ(marcats(), 0);
+
+    // The stick comes back: the next start sets the whole file aside and says so.
+    ASSERT_TRUE(QDir().rename(fora, carpeta));
+    const QString apartat = cami + kSufixApartat;
+    EXPECT_EQ(AcabaRemesesInterrompudes(db(), t.dialogs, t.settings, carpeta),
+              QStringList{kRemesaDesfetaApartada.arg(cami, quan, apartat)});
+    EXPECT_FALSE(QFileInfo::exists(cami));
+    EXPECT_EQ(Sha256::ofFile(apartat).toHex(), estacio.resum);
+    EXPECT_EQ(QDir(carpeta).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(apartat).fileName()});
+    EXPECT_EQ(marcats(), 0);
+    EXPECT_EQ(valor(QStringLiteral("Select Count(*) From RemesesPendents")), "0");
+    EXPECT_EQ(AcabaRemesesInterrompudes(db(), t.dialogs, t.settings, carpeta), QStringList());
+    EXPECT_EQ(t.dialogs.calls().size(), 1u);
+}
+
+// Two stations of one host name, each killed after its rename: a start of a
+// third installation settles neither, each installation's own start settles
+// its own and leaves the other's.
+TEST_F(RemesaMortaTest, TwoInstallationsWithOneNameNeitherSettlesTheOthersRemittance) {
+    reteAbansDeTreureLaFila(db());
+    struct Installacio {
+        QString configuracio, cami, rebuts;
+        Estacio estacio;
+    } installacions[2] = {
+        {t.temp.file(QStringLiteral("installacio-a")), carpeta + QStringLiteral("/a.xml"), QStringLiteral("1-200"), {}},
+        {t.temp.file(QStringLiteral("installacio-b")), carpeta + QStringLiteral("/b.xml"), QStringLiteral("201-400"), {}},
+    };
+    for (Installacio& i : installacions) {
+        mataDespresDelCanviDeNom(i.estacio, t.context.CadenaConnexio, i.cami, i.configuracio, i.rebuts);
+        if (HasFatalFailure()) return;
+    }
+    ExecutaMotor(db(), QStringLiteral("DROP TRIGGER RetenirRemesa"));
+    ASSERT_EQ(marcats(), kRebuts);
+    // Both files are whole; were either station's run taken for this one's,
+    // its row would be settled here.
+    const QString fora = carpeta + QStringLiteral(".fora");
+    ASSERT_TRUE(QDir().rename(carpeta, fora));
+    EXPECT_EQ(AcabaRemesesInterrompudes(db(), t.dialogs, t.settings, carpeta), QStringList());
+    ASSERT_TRUE(QDir().rename(fora, carpeta));
+    EXPECT_EQ(AcabaRemesesInterrompudes(db(), t.dialogs, t.settings, carpeta), QStringList());
+    EXPECT_EQ(valor(QStringLiteral("Select Count(*) From RemesesPendents")), "2");
+
+    for (int n = 0; n < 2; ++n) {
+        SCOPED_TRACE(n);
+        const Installacio& i = installacions[n];
+        SettingsStore seva(i.configuracio + QStringLiteral("/user"), i.configuracio + QStringLiteral("/machine"));
+        EXPECT_EQ(AcabaRemesesInterrompudes(db(), t.dialogs, seva, carpeta),
+                  QStringList{kRemesaCompletada.arg(i.cami).arg(200)});
+        EXPECT_EQ(Sha256::ofFile(i.cami).toHex(), i.estacio.resum);
+        EXPECT_EQ(valor(QStringLiteral("Select Count(*) From RemesesPendents")), QString::number(1 - n));
+    }
+    EXPECT_EQ(marcats(), kRebuts);
+    EXPECT_TRUE(t.dialogs.calls().empty());
 }
 
 }  // namespace

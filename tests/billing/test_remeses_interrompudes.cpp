@@ -3,12 +3,16 @@
 // point where it can die (its marks and rows committed, the temporary file
 // whole or not, the file renamed or not), then the start: the file in place
 // with its receipts marked, or no file and the receipts as they were, and
-// what the user is told. Rows of another computer or of a live run are left
-// alone; leftovers no run is writing are cleared away.
+// what the user is told. Rows of another computer, of another installation
+// with this computer's name, or of a live run are left alone; leftovers no
+// run is writing are cleared away. A remittance undone while its folder could
+// not be seen has its file set aside once the folder is back.
 #include <QDir>
 #include <QUuid>
 
+#include <algorithm>
 #include <csignal>
+#include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +20,7 @@
 #include "billing/remeses_interrompudes.h"
 #include "billing/remeses_pendents.h"
 #include "platform/computer_name.h"
+#include "platform/installation_id.h"
 #include "platform/replacing_file.h"
 #include "platform/run_identity.h"
 #include "platform/signed_files.h"
@@ -76,7 +81,11 @@ protected:
     // What a run leaves once the transaction of its marks has committed:
     // receipts 1, 2 and 4 charged on 17/12/2026, and the rows that name the
     // file and the receipts' earlier values.
+    // `execucio` is a run; the row names it with this installation.
     RemesaPendent deixa(const QString& execucio, const QString& ordinador = NomOrdinador()) {
+        return deixaCom(InstallationId(t.settings) + QLatin1Char('/') + execucio, ordinador);
+    }
+    RemesaPendent deixaCom(const QString& execucio, const QString& ordinador = NomOrdinador()) {
         RemesaPendent r;
         r.IdRemesa = QUuid::createUuid().toString(QUuid::WithoutBraces);
         r.Ordinador = ordinador;
@@ -118,6 +127,19 @@ protected:
     }
     QString pendents() { return valor(QStringLiteral("Select Count(*) From RemesesPendents")) + QLatin1Char('/') +
                                 valor(QStringLiteral("Select Count(*) From RemesesPendentsRebuts")); }
+    QStringList acaba() { return AcabaRemesesInterrompudes(db(), t.dialogs, t.settings, carpeta); }
+    // Back to before the remittance.
+    void tornaAAbans() {
+        db().execute(QStringLiteral("Delete From RemesesPendents"));
+        db().execute(QStringLiteral("Delete From RemesesPendentsRebuts"));
+        db().execute(QStringLiteral("Update Rebuts Set DataCobrament=Null, DataImpagament=Null, Impres=0 Where "
+                                    "NumFactura In ('0000000001', '0000000003')"));
+        db().execute(QStringLiteral("Update Rebuts Set DataCobrament=Null, DataImpagament=Null, Impres=True Where "
+                                    "NumFactura='0000000002'"));
+        db().execute(QStringLiteral("Update Rebuts Set DataCobrament=#11/2/2026#, DataImpagament=#11/9/2026#, "
+                                    "Impres=0 Where NumFactura='0000000004'"));
+        ASSERT_EQ(marques(), abans);
+    }
 
     const QByteArray kNova = "<remesa sencera/>";
     QString carpeta, cami, temporal;
@@ -136,7 +158,8 @@ TEST_F(RemesesInterrompudesTest, TheFileIsPutInPlaceWithItsMarksOrTheMarksAreUnd
         QString avis;
     };
     const QString completada = kRemesaCompletada.arg(cami).arg(3);
-    const QString desfeta = kRemesaDesfeta.arg(cami).arg(3);
+    const QString desfeta = kRemesaDesfeta.arg(cami).arg(3).arg(3);
+    const QString desfetaSenseCarpeta = kRemesaDesfetaSenseCarpeta.arg(cami).arg(3).arg(3).arg(carpeta);
     const QString nova = QStringLiteral("remesa.xml=<remesa sencera/>");
     const QString anterior = QStringLiteral("remesa.xml=remesa anterior");
     const Cas casos[] = {
@@ -149,7 +172,8 @@ TEST_F(RemesesInterrompudesTest, TheFileIsPutInPlaceWithItsMarksOrTheMarksAreUnd
         {"res al seu lloc", Cap, Cap, false, kNoQuestion, false, {}, desfeta},
         // A stick taken out or a share not mounted: the file may be whole there.
         {"carpeta inaccessible, es deixa per a més tard", Sencer, Cap, true, msg::No, true, {}, QString()},
-        {"carpeta inaccessible, l'usuari desfà les marques", Sencer, Cap, true, msg::Yes, false, {}, desfeta},
+        {"carpeta inaccessible, l'usuari desfà les marques", Sencer, Cap, true, msg::Yes, false, {},
+         desfetaSenseCarpeta},
     };
     const QString morta = execucioMorta();
     for (const Cas& c : casos) {
@@ -169,7 +193,7 @@ TEST_F(RemesesInterrompudesTest, TheFileIsPutInPlaceWithItsMarksOrTheMarksAreUnd
         if (c.carpetaPerduda) ASSERT_TRUE(QDir().rename(carpeta, carpetaAmagada));
         if (c.resposta != kNoQuestion) t.dialogs.answerMessage(c.resposta);
 
-        const QStringList avisos = AcabaRemesesInterrompudes(db(), t.dialogs, carpeta);
+        const QStringList avisos = acaba();
 
         if (c.carpetaPerduda) {
             ASSERT_EQ(t.dialogs.calls().size(), 1u);
@@ -183,19 +207,11 @@ TEST_F(RemesesInterrompudesTest, TheFileIsPutInPlaceWithItsMarksOrTheMarksAreUnd
         }
         EXPECT_EQ(avisos, c.avis.isEmpty() ? QStringList() : QStringList{c.avis});
         EXPECT_EQ(marques(), c.marcats ? marcades() : abans);
-        EXPECT_EQ(pendents(), c.resposta == msg::No ? "1/3" : "0/0");
+        // Undone unseen, the remittance stays, without its receipts, for its file.
+        EXPECT_EQ(pendents(), c.resposta == msg::No ? "1/3" : c.resposta == msg::Yes ? "1/0" : "0/0");
         EXPECT_FALSE(db().inTransaction());
         EXPECT_TRUE(NoActiveStatement(db()));
-        // Back to before the remittance for the next case.
-        db().execute(QStringLiteral("Delete From RemesesPendents"));
-        db().execute(QStringLiteral("Delete From RemesesPendentsRebuts"));
-        db().execute(QStringLiteral("Update Rebuts Set DataCobrament=Null, DataImpagament=Null, Impres=0 Where "
-                                    "NumFactura In ('0000000001', '0000000003')"));
-        db().execute(QStringLiteral("Update Rebuts Set DataCobrament=Null, DataImpagament=Null, Impres=True Where "
-                                    "NumFactura='0000000002'"));
-        db().execute(QStringLiteral("Update Rebuts Set DataCobrament=#11/2/2026#, DataImpagament=#11/9/2026#, "
-                                    "Impres=0 Where NumFactura='0000000004'"));
-        ASSERT_EQ(marques(), abans);
+        tornaAAbans();
     }
 }
 
@@ -207,8 +223,8 @@ TEST_F(RemesesInterrompudesTest, AReceiptChangedSinceKeepsWhatTheOtherStationGav
     altra.open(t.context.CadenaConnexio);
     altra.execute(QStringLiteral("Update Rebuts Set DataImpagament=#12/20/2026# Where NumFactura='0000000002'"));
 
-    EXPECT_EQ(AcabaRemesesInterrompudes(db(), t.dialogs, carpeta),
-              QStringList{kRemesaDesfeta.arg(cami).arg(3) + kRebutsCanviats.arg(1)});
+    // What the message counts is what was undone.
+    EXPECT_EQ(acaba(), QStringList{kRemesaDesfeta.arg(cami).arg(2).arg(3) + kRebutsCanviats.arg(1)});
     EXPECT_EQ(marques(), QStringList({abans[0], "2|2026-12-17 00:00:00|2026-12-20 00:00:00|-1", abans[2], abans[3]}));
     EXPECT_EQ(carpetaAra(), QStringList());
     EXPECT_EQ(pendents(), "0/0");
@@ -228,7 +244,7 @@ TEST_F(RemesesInterrompudesTest, AnotherComputersRowsAndALiveRunsAreLeftAlone) {
     escriu(carpeta + QStringLiteral("/.orvalda-ffffffffffffffff.tmp"), QByteArray(1000, 'x'));
     const QStringList ara = marques();
 
-    EXPECT_EQ(AcabaRemesesInterrompudes(db(), t.dialogs, carpeta),
+    EXPECT_EQ(acaba(),
               QStringList{kTemporalAbandonatEsborrat.arg(carpeta + QStringLiteral("/.orvalda-ffffffffffffffff.tmp"))});
     EXPECT_TRUE(t.dialogs.calls().empty());
     EXPECT_EQ(marques(), ara);
@@ -241,17 +257,159 @@ TEST_F(RemesesInterrompudesTest, ADataFileWithoutTheTablesWritesNoRemittance) {
     db().execute(QStringLiteral("Drop Table RemesesPendentsRebuts"));
     db().execute(QStringLiteral("Drop Table RemesesPendents"));
     escriu(carpeta + QStringLiteral("/.orvalda-ffffffffffffffff.tmp"), "x");
-    EXPECT_EQ(AcabaRemesesInterrompudes(db(), t.dialogs, carpeta),
+    EXPECT_EQ(acaba(),
               QStringList{kTemporalAbandonatEsborrat.arg(carpeta + QStringLiteral("/.orvalda-ffffffffffffffff.tmp"))});
     EXPECT_EQ(TemporalsRemesesPendents(db()), QStringList());
     try {
-        GravaRemesa(db(), cami, kNova, llegeix({1}).rebuts, QDate(2026, 12, 17));
+        GravaRemesa(db(), t.settings, cami, kNova, llegeix({1}).rebuts, QDate(2026, 12, 17));
         ADD_FAILURE() << "the remittance was written";
     } catch (const Error& error) {
         EXPECT_EQ(error.description(), kSenseRemesesPendents);
     }
     EXPECT_EQ(marques(), abans);
     EXPECT_EQ(carpetaAra(), QStringList());
+}
+
+// Stock installs often share a host name: a row is settled only by the
+// installation that wrote it, whatever the name or the run says.
+TEST_F(RemesesInterrompudesTest, OnlyTheInstallationThatWroteARowSettlesIt) {
+    const QString aquesta = InstallationId(t.settings);
+    ASSERT_TRUE(IsInstallationId(aquesta));
+    const QString altra = aquesta == "0123456789abcdef" ? "fedcba9876543210" : "0123456789abcdef";
+    // A run of another boot: this computer started again, or another computer.
+    const QString altreArrencada = QStringLiteral("0f0e0d0c-0b0a-0908-0706-050403020100/4242/123456");
+    Proces viu;
+    const QString morta = execucioMorta();
+    struct Cas {
+        const char* nom;
+        QString execucio, ordinador;
+        bool resolta;
+    };
+    const Cas casos[] = {
+        {"aquesta instal·lació, execució acabada", aquesta + "/" + morta, NomOrdinador(), true},
+        {"aquesta instal·lació, ordinador arrencat de nou", aquesta + "/" + altreArrencada, NomOrdinador(), true},
+        {"aquesta instal·lació, execució viva", aquesta + "/" + viu.execucio(), NomOrdinador(), false},
+        {"un altre ordinador amb el mateix nom", altra + "/" + altreArrencada, NomOrdinador(), false},
+        {"una altra instal·lació del mateix nom en aquest arrencada", altra + "/" + morta, NomOrdinador(), false},
+        {"un altre nom", aquesta + "/" + morta, QStringLiteral("ALTRA"), false},
+        // Written before installations were told apart: the name and the run alone.
+        {"una fila sense instal·lació, execució acabada", morta, NomOrdinador(), true},
+        {"una fila sense instal·lació, execució viva", viu.execucio(), NomOrdinador(), false},
+    };
+    for (const Cas& c : casos) {
+        SCOPED_TRACE(c.nom);
+        t.dialogs.clear();
+        QDir(carpeta).removeRecursively();
+        QDir().mkpath(carpeta);
+        deixaCom(c.execucio, c.ordinador);
+        escriu(temporal, kNova);
+
+        const QStringList avisos = acaba();
+
+        EXPECT_TRUE(t.dialogs.calls().empty());
+        if (c.resolta) {
+            EXPECT_EQ(avisos, QStringList{kRemesaCompletada.arg(cami).arg(3)});
+            EXPECT_EQ(carpetaAra(), QStringList{"remesa.xml=<remesa sencera/>"});
+            EXPECT_EQ(pendents(), "0/0");
+        } else {
+            EXPECT_EQ(avisos, QStringList());
+            EXPECT_EQ(carpetaAra(), QStringList{".orvalda-0123456789abcdef.tmp=<remesa sencera/>"});
+            EXPECT_EQ(pendents(), "1/3");
+        }
+        EXPECT_EQ(marques(), marcades());
+        tornaAAbans();
+    }
+}
+
+// The remittance was killed after its rename; its folder was out of reach at
+// the next start and the user undid its marks. The whole file may be there
+// with none of its receipts charged: once the folder is back it is set aside
+// (or removed) and the user told, once.
+TEST_F(RemesesInterrompudesTest, AnUndoneRemittancesFileIsSetAsideOnceItsFolderIsBack) {
+    const QString quan = QStringLiteral("17/12/2026 10:00");
+    const QString apartat = cami + kSufixApartat;
+    struct Cas {
+        const char* nom;
+        std::function<void()> mentre;  // what happens while the folder is away, or as it comes back
+        bool torna;                    // the folder comes back
+        QStringList carpeta;
+        QStringList avisos;
+        QString pendents;
+    };
+    const QString sencera = QStringLiteral("=<remesa sencera/>");
+    const Cas casos[] = {
+        {"el fitxer sencer s'aparta", {}, true, {"remesa.xml.no-enviar" + sencera},
+         {kRemesaDesfetaApartada.arg(cami, quan, apartat)}, "0/0"},
+        {"el nom apartat ja és d'un altre fitxer",
+         [&] { escriu(carpeta + ".fora/remesa.xml.no-enviar", "una altra"); }, true,
+         {"remesa.xml.no-enviar=una altra", "remesa.xml.no-enviar-2" + sencera},
+         {kRemesaDesfetaApartada.arg(cami, quan, apartat + "-2")}, "0/0"},
+        {"cap nom lliure: s'esborra",
+         [&] {
+             for (int n = 1; n <= 100; ++n)
+                 QDir().mkpath(carpeta + ".fora/remesa.xml.no-enviar" + (n == 1 ? QString() : QStringLiteral("-%1").arg(n)));
+         },
+         true, {}, {kRemesaDesfetaEsborrada.arg(cami, quan)}, "0/0"},
+        {"el temporal sencer també hi era",
+         [&] { escriu(carpeta + ".fora/" + QFileInfo(temporal).fileName(), kNova); }, true,
+         {"remesa.xml.no-enviar" + sencera},
+         {kRemesaDesfetaApartada.arg(cami, quan, apartat), kTemporalAbandonatEsborrat.arg(temporal)}, "0/0"},
+        // The user has put another file under that name meanwhile: it is not this remittance.
+        {"un altre fitxer amb el mateix nom", [&] { escriu(carpeta + ".fora/remesa.xml", "una altra remesa"); }, true,
+         {"remesa.xml=una altra remesa"}, {}, "0/0"},
+        {"el fitxer ja no hi és", [&] { QFile::remove(carpeta + ".fora/remesa.xml"); }, true, {}, {}, "0/0"},
+        // Nothing to say until the folder is back: the user was told at the undo.
+        {"la carpeta encara no hi és", {}, false, {}, {}, "1/0"},
+    };
+    const QString morta = execucioMorta();
+    for (const Cas& c : casos) {
+        SCOPED_TRACE(c.nom);
+        t.dialogs.clear();
+        QDir(carpeta).removeRecursively();
+        QDir(carpeta + ".fora").removeRecursively();
+        QDir().mkpath(carpeta);
+        deixa(morta);
+        escriu(cami, kNova);
+        ASSERT_TRUE(QDir().rename(carpeta, carpeta + ".fora"));
+        t.dialogs.answerMessage(msg::Yes);
+        ASSERT_EQ(acaba(), QStringList{kRemesaDesfetaSenseCarpeta.arg(cami).arg(3).arg(3).arg(carpeta)});
+        ASSERT_EQ(marques(), abans);
+        if (c.mentre) c.mentre();
+        if (c.torna) ASSERT_TRUE(QDir().rename(carpeta + ".fora", carpeta));
+
+        // The next start, and the one after it.
+        EXPECT_EQ(acaba(), c.avisos);
+        EXPECT_EQ(acaba(), QStringList());
+        ASSERT_EQ(t.dialogs.calls().size(), 1u) << "only the question at the undo";
+        if (c.torna) {
+            QStringList ara = carpetaAra();
+            // The folder of the case with no free name holds a hundred of them.
+            ara.erase(std::remove_if(ara.begin(), ara.end(), [&](const QString& f) {
+                          return QFileInfo(carpeta + "/" + f.section('=', 0, 0)).isDir();
+                      }), ara.end());
+            EXPECT_EQ(ara, c.carpeta);
+        }
+        EXPECT_EQ(marques(), abans);
+        EXPECT_EQ(pendents(), c.pendents);
+        EXPECT_FALSE(db().inTransaction());
+        tornaAAbans();
+    }
+}
+
+// Another run of this installation sets the file aside at the same moment:
+// the file goes once, and only the run that moved it says so.
+TEST_F(RemesesInterrompudesTest, AnUndoneRemittanceIsToldByTheRunThatMovedItsFile) {
+    deixa(execucioMorta());
+    escriu(cami, kNova);
+    ASSERT_TRUE(QDir().rename(carpeta, carpeta + ".fora"));
+    t.dialogs.answerMessage(msg::Yes);
+    acaba();
+    ASSERT_TRUE(QDir().rename(carpeta + ".fora", carpeta));
+    // The other run read the row and moved the file just before this one looked.
+    ASSERT_TRUE(QFile::rename(cami, cami + kSufixApartat));
+    EXPECT_EQ(ApartaRemesesDesfetes(db(), t.settings), QStringList());
+    EXPECT_EQ(carpetaAra(), QStringList{"remesa.xml.no-enviar=<remesa sencera/>"});
+    EXPECT_EQ(pendents(), "0/0");
 }
 
 }  // namespace
