@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QVBoxLayout>
 #include <cmath>
@@ -73,10 +74,17 @@ QLabel* etiqueta(QWidget* pare, const QString& nom, const QString& text = QStrin
     return label;
 }
 
+// The console's buttons never take the keyboard focus, neither by a click nor
+// by Tab or Enter: the cashier's typing (an amount, F6, a reflex Enter) must
+// reach the box she types in, never a button that Enter would press. The
+// keyboard reaches the tariffs, collecting, the shift closing and the inside
+// flag through the console's function keys; the manual entry, the refresh
+// and the exit have no key and are clicked.
 QPushButton* boto(QWidget* pare, const QString& nom, const QString& caption) {
     auto* button = new QPushButton(caption, pare);
     button->setObjectName(nom);
     button->setAutoDefault(false);
+    button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 
@@ -405,8 +413,10 @@ void frmTorns::cmbImport_Click(int Index) {
         importMostrat_ = import;
         lblImportEuros->setText(TextSimple(import));
         txtCobratEuros_Change();
-        txtCobratEuros->setFocus();
-        txtCobratEuros->selectAll();
+        // A ticket read while another window was in front brings the console
+        // forward, ready for the amount.
+        PortaAlDavant();
+        FocusCaixer(txtCobratEuros);
     });
 }
 
@@ -509,6 +519,11 @@ bool frmTorns::TeclaConsola(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 bool frmTorns::eventFilter(QObject* watched, QEvent* event) {
+    // The box the cashier typed or clicked in last is her place; where the
+    // frame moves the focus as it switches windows is no choice of hers.
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress) &&
+        (watched == txtCobratEuros || watched == txtDataEntrada || watched == txtHoraEntrada))
+        capsaCaixer_ = static_cast<QLineEdit*>(watched);
     if (event->type() == QEvent::KeyPress) {
         const auto* tecla = static_cast<QKeyEvent*>(event);
         if (TeclaConsola(tecla->key(), tecla->modifiers())) return true;
@@ -521,6 +536,68 @@ void frmTorns::Form_Activate() {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->showMaximized();
         else setWindowState(windowState() | Qt::WindowMaximized);
         if ((Comunicacions || LectorTargesPresent) && !lecturaEngegada_) EngegaLectura();
+        FocusCaixer(capsaCaixer());
+    });
+}
+
+bool frmTorns::event(QEvent* event) {
+    if (event->type() == QEvent::ParentChange) {
+        // Inside the main window's frame the console is activated through
+        // its frame window: each activation, however it came (a reading, the
+        // console's button, a switch of windows), is the console's Activate,
+        // run once the frame has done its own part of it.
+        disconnect(activacio_);
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            activacio_ = connect(sub, &QMdiSubWindow::windowStateChanged, this,
+                                 [this](Qt::WindowStates abans, Qt::WindowStates ara) {
+                                     if (!(abans & Qt::WindowActive) && (ara & Qt::WindowActive))
+                                         QTimer::singleShot(0, this, [this] {
+                                             if (alDavant()) Form_Activate();
+                                         });
+                                 });
+    } else if (event->type() == QEvent::ActivationChange && isWindow() && isActiveWindow()) {
+        QTimer::singleShot(0, this, [this] {
+            if (alDavant()) Form_Activate();
+        });
+    }
+    return QWidget::event(event);
+}
+
+void frmTorns::PortaAlDavant() {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        if (QMdiArea* area = sub->mdiArea()) {
+            if (sub->isMinimized()) sub->showNormal();
+            area->setActiveSubWindow(sub);
+        }
+        sub->raise();
+    } else {
+        raise();
+        activateWindow();
+    }
+}
+
+bool frmTorns::alDavant() const {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        return sub->mdiArea() && sub->mdiArea()->activeSubWindow() == sub;
+    return isWindow() && isActiveWindow();
+}
+
+QLineEdit* frmTorns::capsaCaixer() const {
+    QLineEdit* capsa = capsaCaixer_;
+    if (capsa && capsa->isEnabled() && capsa->isVisible()) return capsa;
+    return txtCobratEuros;
+}
+
+void frmTorns::FocusCaixer(QLineEdit* capsa) {
+    capsaCaixer_ = capsa;
+    const auto focus = [this, capsa = QPointer<QLineEdit>(capsa)] {
+        if (!capsa || !capsa->isEnabled()) return;
+        capsa->setFocus(Qt::OtherFocusReason);
+        capsa->selectAll();
+    };
+    focus();
+    QTimer::singleShot(0, this, [this, focus] {
+        if (alDavant()) focus();
     });
 }
 

@@ -10,6 +10,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -126,6 +127,10 @@ public:
 
 public slots:
     void Form_Load();
+    // Runs each time the console becomes the window in front (in the main
+    // window's frame, or as a window of its own): maximised, the reading
+    // started once, and the keyboard focus given to the box the cashier
+    // types in.
     void Form_Activate();
     void cmdSortir_Click();
 
@@ -161,6 +166,7 @@ public slots:
     void RecarregaDades();
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -172,6 +178,19 @@ private:
     void AturaComunicacions();
     void TancaTot() noexcept;
     void pintaFila(int fila);
+    // The console to the front of the frame (or of the desktop), as a ticket
+    // read at the desk brings it.
+    void PortaAlDavant();
+    // Whether the console is the window in front, the one the keyboard goes to.
+    bool alDavant() const;
+    // The keyboard focus to the cashier's box, its text selected: now, and
+    // again once the activation under way has been handled, since the frame
+    // hands the focus to a remembered control of its own as it activates a
+    // window.
+    void FocusCaixer(QLineEdit* capsa);
+    // The box the cashier was last in, while it takes typing; otherwise the
+    // amount collected.
+    QLineEdit* capsaCaixer() const;
     void tractaRegistreLector(const QString& registre);
     void ImprimeixTiquet(long NumTiquet);
     // The next ticket number and the open tickets, as at load.
@@ -188,6 +207,8 @@ private:
     bool lecturaEngegada_ = false;
     bool llegintLector_ = false;
     bool avisPortTargesMostrat_ = false;  // the reader's port failure is said once per console
+    QPointer<QLineEdit> capsaCaixer_;     // the box the cashier typed or clicked in last
+    QMetaObject::Connection activacio_;   // the frame window's activation
 
     // The price on the desk: what was priced, and whether it may be
     // collected (a successful pricing, not edited since, not collected yet).

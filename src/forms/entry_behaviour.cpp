@@ -12,18 +12,25 @@ namespace orvalda {
 namespace {
 
 // Runs an action after the focus arrives (the click that brought the focus
-// would otherwise move the cursor and undo the selection).
+// would otherwise move the cursor and undo the selection), while the box
+// still has it: a box the focus only passed through, as a window is switched,
+// must not show a selection as if it were the one typed in.
 class OnFocus : public QObject {
 public:
-    OnFocus(QObject* owner, std::function<void()> action) : QObject(owner), action_(std::move(action)) {}
+    OnFocus(QWidget* owner, std::function<void()> action)
+        : QObject(owner), owner_(owner), action_(std::move(action)) {}
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::FocusIn) QTimer::singleShot(0, this, [this] { action_(); });
+        if (event->type() == QEvent::FocusIn)
+            QTimer::singleShot(0, this, [this] {
+                if (owner_->hasFocus()) action_();
+            });
         return false;
     }
 
 private:
+    QWidget* owner_;
     std::function<void()> action_;
 };
 
