@@ -8,7 +8,9 @@
 #include "platform/qt_dialog_port.h"
 #include "platform/qt_printers.h"
 #include "platform/qt_translations.h"
+#include "platform/window_rules.h"
 #include "reports/impressio/motor_informes.h"
+#include "shell/icones.h"
 #include "shell/principal.h"
 
 int main(int argc, char** argv) {
@@ -20,8 +22,13 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(orvalda::kNomPrograma);
     // The main window's closing ends the program, not the last window.
     QApplication::setQuitOnLastWindowClosed(false);
+    orvalda::installWindowRules();
+    // Every window and message box carries the program's icon, from the
+    // login on.
+    const QIcon icona = orvalda::Icona(QStringLiteral("PC"));
+    QApplication::setWindowIcon(icona);
 
-    orvalda::QtDialogPort dialogs(QStringLiteral("Orvalda"));
+    orvalda::QtDialogPort dialogs(QStringLiteral("Orvalda"), icona);
     orvalda::SystemClock clock;
     orvalda::SettingsStore settings = orvalda::SettingsStore::forCurrentUser();
     orvalda::Context context(dialogs, clock, settings);

@@ -1,11 +1,12 @@
 #include "platform/qt_dialog_port.h"
 
+#include "platform/window_rules.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -43,27 +44,21 @@ QMessageBox::Icon iconFor(int icon) {
     }
 }
 
-// How wide a small box must be for a window manager to show its whole title:
-// the title's text and room for the frame's icon and buttons. Message and
-// input boxes size themselves to their text alone, so "Disquet generat"
-// came with its title cut to "O...".
-int widthForTitle(const QString& title) {
-    constexpr int kTitleBarRoom = 140;
-    return QFontMetrics(QApplication::font()).horizontalAdvance(title) + kTitleBarRoom;
-}
-
 }  // namespace
 
 std::unique_ptr<QMessageBox> QtDialogPort::makeMessageBox(const QString& text, int style, const QString& title) const {
     auto box = std::make_unique<QMessageBox>(iconFor(msg::iconOf(style)), titleOr(title), text, QMessageBox::NoButton,
                                              QApplication::activeWindow());
+    if (!programIcon_.isNull()) box->setWindowIcon(programIcon_);
     const auto buttons = buttonsFor(msg::buttonsOf(style));
     QMessageBox::StandardButtons set;
     for (const auto& b : buttons) set |= b.button;
     box->setStandardButtons(set);
     const size_t defaultIndex = static_cast<size_t>(msg::defaultOf(style) / msg::DefaultButton2);
     if (defaultIndex < buttons.size()) box->setDefaultButton(buttons[defaultIndex].button);
-    // A message box ignores its minimum width; a spacer across its grid holds it.
+    // A message box sizes itself to its text as it shows, whatever its
+    // minimum width ("Disquet generat" came with its title cut to "O..."):
+    // a spacer across its grid holds the title's width.
     if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
         grid->addItem(new QSpacerItem(widthForTitle(box->windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
                       grid->rowCount(), 0, 1, grid->columnCount());
@@ -85,9 +80,9 @@ int QtDialogPort::messageBox(const QString& text, int style, const QString& titl
 QString QtDialogPort::inputBox(const QString& prompt, const QString& title, const QString& initial) {
     QInputDialog box(QApplication::activeWindow());
     box.setWindowTitle(titleOr(title));
+    if (!programIcon_.isNull()) box.setWindowIcon(programIcon_);
     box.setLabelText(prompt);
     box.setTextValue(initial);
-    box.setMinimumWidth(widthForTitle(box.windowTitle()));
     return box.exec() == QDialog::Accepted ? box.textValue() : QString();
 }
 

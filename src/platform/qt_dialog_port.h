@@ -1,6 +1,7 @@
 // The dialog port as the program shows it: real Qt message boxes and dialogs.
 #pragma once
 
+#include <QIcon>
 #include <memory>
 
 #include "platform/dialog_port.h"
@@ -11,7 +12,10 @@ namespace orvalda {
 
 class QtDialogPort : public DialogPort {
 public:
-    explicit QtDialogPort(QString programTitle) : programTitle_(std::move(programTitle)) {}
+    // `programIcon`: the icon of every box the port shows (none: the
+    // application's).
+    explicit QtDialogPort(QString programTitle, QIcon programIcon = QIcon())
+        : programTitle_(std::move(programTitle)), programIcon_(std::move(programIcon)) {}
 
     int messageBox(const QString& text, int style, const QString& title) override;
     QString inputBox(const QString& prompt, const QString& title, const QString& initial) override;
@@ -29,6 +33,7 @@ public:
 private:
     QString titleOr(const QString& title) const { return title.isEmpty() ? programTitle_ : title; }
     QString programTitle_;
+    QIcon programIcon_;
 };
 
 }  // namespace orvalda

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QMessageBox>
+#include <QPixmap>
 
 #include "platform/qt_dialog_port.h"
 #include "platform/qt_translations.h"
@@ -63,4 +64,16 @@ TEST(QtDialogPortBoxes, AShortMessageBoxIsWideEnoughForItsTitle) {
         EXPECT_GE(box->width(), titleWidth + 100) << title.toStdString();
         box->hide();
     }
+}
+
+// Every box carries the program's icon in its frame, whatever window is
+// active (none at all during start-up).
+TEST(QtDialogPortBoxes, BoxesCarryTheProgramsIcon) {
+    QPixmap dibuix(16, 16);
+    dibuix.fill(Qt::darkGreen);
+    const QIcon icona(dibuix);
+    QtDialogPort port(QStringLiteral("Orvalda"), icona);
+    for (const int estil : {msg::OKOnly | msg::Critical, msg::YesNo | msg::Question, msg::OKOnly})
+        EXPECT_EQ(port.makeMessageBox("Disquet generat", estil, QString())->windowIcon().cacheKey(), icona.cacheKey())
+            << estil;
 }

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QApplication>
+#include <QTest>
 
 #include "data/connection_string.h"
 #include "platform/password_storage.h"
@@ -62,6 +64,21 @@ TEST(ContrassenyaAccess, TheWindowAsTheUserSeesIt) {
     for (int i : {kAntiga, kNova, kConfirmacio}) EXPECT_EQ(w.txtFields[static_cast<size_t>(i)]->echoMode(), QLineEdit::Password);
     EXPECT_EQ(w.txtFields[kAntiga]->nextInFocusChain(), w.txtFields[kNova]);
     EXPECT_EQ(w.txtFields[kNova]->nextInFocusChain(), w.txtFields[kConfirmacio]);
+}
+
+// Tab from the confirmation reaches "Establir", and Return there presses it
+// as a click does.
+TEST(ContrassenyaAccess, ReturnOnTheFocusedButtonPressesIt) {
+    Estacio e("Vella");
+    frmContrassenyAccess w(e.t.context);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    e.escriu(w, "Vella", "Nova", "nova");
+    w.txtFields[kConfirmacio]->setFocus();
+    QTest::keyClick(w.txtFields[kConfirmacio], Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), w.cmbContrassenya);
+    QTest::keyClick(w.cmbContrassenya, Qt::Key_Return);
+    EXPECT_EQ(e.t.dialogs.messages(), std::vector<QString>{"Contrassenyes noves diferents"});
 }
 
 TEST(ContrassenyaAccess, InputThatIsRefusedChangesNothing) {

@@ -7,6 +7,7 @@
 #include "platform/core_dumps.h"
 #include "platform/qt_dialog_port.h"
 #include "platform/qt_translations.h"
+#include "platform/window_rules.h"
 
 int main(int argc, char** argv) {
     // Before anything holds a password or a key.
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // Qt's own dialogs and buttons in the language of the locale.
     const orvalda::QtTranslations qtTranslations;
+    orvalda::installWindowRules();
     QApplication::setApplicationName(orvalda::plomvik::frmPlomvik::kProgramTitle);
     orvalda::QtDialogPort dialogs(orvalda::plomvik::frmPlomvik::kProgramTitle);
     orvalda::SystemClock clock;

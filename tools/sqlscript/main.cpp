@@ -5,6 +5,7 @@
 #include "platform/core_dumps.h"
 #include "platform/qt_dialog_port.h"
 #include "platform/qt_translations.h"
+#include "platform/window_rules.h"
 #include "sqlscript/frm_main.h"
 
 int main(int argc, char** argv) {
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // Qt's own dialogs and buttons in the language of the locale.
     const orvalda::QtTranslations qtTranslations;
+    orvalda::installWindowRules();
     QApplication::setApplicationName(QStringLiteral("Ferrundo"));
     orvalda::QtDialogPort dialogs(orvalda::ferrundo::frmMain::kProgramTitle);
     orvalda::ferrundo::frmMain window(dialogs);
