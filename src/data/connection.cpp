@@ -221,7 +221,7 @@ Statement Connection::prepareQuery(const QString& sql, QueryText kind) {
     sqlite3_set_authorizer(db_, readOnlyAuthorizer, nullptr);
     int rc = sqlite3_prepare_v2(db_, text.constData(), static_cast<int>(text.size()), &stmt, &tail);
     if (rc != SQLITE_OK) {
-        const Error error = rc == SQLITE_AUTH ? notAQuery(QString::fromUtf8(sqlite3_errmsg(db_))) : engineError(db_, rc);
+        const Error error = rc == SQLITE_AUTH ? notAQuery(QStringLiteral("la instrucción no se limita a leer.")) : engineError(db_, rc);
         sqlite3_set_authorizer(db_, nullptr, nullptr);
         throw error;
     }

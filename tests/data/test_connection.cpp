@@ -98,25 +98,61 @@ TEST(Connection, RefusesWithTheNumbersTheSystemTests) {
     EXPECT_EQ(fileBytes(junk), junkBefore);
 }
 
-TEST(Connection, EngineErrorsCarryTheEngineCodeAndText) {
+// The engine's number stays; its text reaches the users, so it is said in
+// their language, with the names of the tables and columns it carries.
+TEST(Connection, EngineErrorsCarryTheEngineCodeAndACatalanText) {
     TestContext t;
-    t.openNewDatabase({"CREATE TABLE T (A Long PRIMARY KEY)", "INSERT INTO T VALUES (1)"});
-    try {
-        t.context.Connexio.execute("INSERT INTO T VALUES (1)");
-        FAIL() << "duplicate key accepted";
-    } catch (const Error& error) {
-        EXPECT_EQ(error.number(), 1555);  // SQLITE_CONSTRAINT_PRIMARYKEY
-        EXPECT_TRUE(error.description().contains("UNIQUE")) << error.description().toStdString();
+    t.openNewDatabase({"CREATE TABLE T (A Long PRIMARY KEY, B Long, C Long, Nom Text (5))",
+                       "CREATE UNIQUE INDEX BiC ON T (B, C)", "CREATE TABLE U (A Long NOT NULL)",
+                       "INSERT INTO T VALUES (1, 1, 1, 'x')",
+                       "CREATE TRIGGER Cap BEFORE INSERT ON U WHEN NEW.A < 0 BEGIN SELECT RAISE(ABORT, 'Import negatiu'); END"});
+    const struct {
+        const char* sql;
+        long number;
+        const char* text;
+    } cases[] = {
+        {"INSERT INTO T (A) VALUES (1)", 1555, "Ja hi ha un registre amb aquest valor de A a la taula T"},
+        {"INSERT INTO T VALUES (2, 1, 1, 'y')", 2067, "Ja hi ha un registre amb aquests valors de B i C a la taula T"},
+        {"INSERT INTO U VALUES (NULL)", 1299, "La columna A de la taula U no pot quedar buida"},
+        {"UPDATE T SET Nom = 'massa llarg'", 275, "Un valor no compleix la condició 'Nom'"},
+        {"INSERT INTO U VALUES (-1)", 1811, "Import negatiu"},
+        {"SELEC nonsense", 1, "Error de sintaxi a prop de \"SELEC\""},
+        {"SELECT * FROM Vehicles", 1, "No existeix la taula Vehicles"},
+        {"SELECT Matricula FROM T", 1, "No existeix la columna Matricula"},
+        {"INSERT INTO T (A, Matricula) VALUES (3, 'x')", 1, "La taula T no té cap columna Matricula"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        try {
+            t.context.Connexio.execute(QString::fromUtf8(c.sql));
+            ADD_FAILURE() << "accepted";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.number(), c.number);
+            EXPECT_EQ(error.description(), QString::fromUtf8(c.text));
+        }
     }
-    EXPECT_THROW(t.context.Connexio.execute("SELEC nonsense"), Error);
+
+    // Another station writing: the wait given up is said as such.
+    Connection altra;
+    altra.open(t.context.CadenaConnexio);
+    altra.begin(true);
+    t.context.Connexio.setBusyWait(0);
+    try {
+        t.context.Connexio.execute("INSERT INTO U VALUES (5)");
+        ADD_FAILURE() << "written under another station's write";
+    } catch (const Error& error) {
+        EXPECT_TRUE(esFitxerOcupat(error)) << error.number();
+        EXPECT_EQ(error.description(), "La base de dades està bloquejada per una altra estació");
+    }
+    altra.rollback();
 
     // "Busy", with or without its extended part, and nothing else.
     const struct {
         long number;
         bool busy;
-    } cases[] = {{5, true}, {517, true}, {1555, false}, {error_numbers::kUnspecified, false},
-                 {error_numbers::kRowChangedElsewhere, false}};
-    for (const auto& c : cases) EXPECT_EQ(esFitxerOcupat(Error(c.number, "x")), c.busy) << c.number;
+    } busy[] = {{5, true}, {517, true}, {1555, false}, {error_numbers::kUnspecified, false},
+                {error_numbers::kRowChangedElsewhere, false}};
+    for (const auto& c : busy) EXPECT_EQ(esFitxerOcupat(Error(c.number, "x")), c.busy) << c.number;
 }
 
 TEST(Connection, BoundParametersAreNeverSqlText) {

@@ -477,7 +477,7 @@ TEST(TableChange, AFailureInTheRebuildLeavesTheFileByteForByte) {
             ADD_FAILURE() << "no failure";
         } catch (const Error& error) {
             EXPECT_EQ(error.number(), 13);  // SQLITE_FULL
-            EXPECT_EQ(error.description(), "database or disk is full");
+            EXPECT_EQ(error.description(), "La base de dades o el disc són plens");
         }
         db.rollback();
         EXPECT_EQ(db.scalar("PRAGMA secure_delete").toLong(), secureDelete) << "the rebuild's settings are put back";

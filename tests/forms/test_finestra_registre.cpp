@@ -273,7 +273,7 @@ TEST_F(FinestraRegistreTest, AButtonUnderAFileLockedElsewhereShowsTheErrorAndThe
         test::ShellLockHolder altra(t.context.Connexio.dataFile(), test::ShellLockHolder::Lock::Exclusive);
         f.AnuncTB_ButtonClick("Salida");
         // The re-read after it fails the same way: said once.
-        ASSERT_EQ(t.dialogs.messages(), std::vector<QString>{"5 database is locked"});
+        ASSERT_EQ(t.dialogs.messages(), std::vector<QString>{"5 La base de dades està bloquejada per una altra estació"});
         EXPECT_EQ(t.dialogs.calls()[0].style, msg::OKOnly | msg::Critical);
         EXPECT_EQ(f.Estat, estat::Navegant);
         EXPECT_TRUE(BotoActiu(f, "Altas"));
@@ -299,7 +299,7 @@ TEST_F(FinestraRegistreTest, ATableGoneUnderTheWindowIsShownAndTheWindowGoesOn) 
     };
     motor("ALTER TABLE Vehicles RENAME TO Vehicles2");
     f.Salida_Click();
-    EXPECT_EQ(t.dialogs.messages(), std::vector<QString>{"1 no such table: Vehicles"});
+    EXPECT_EQ(t.dialogs.messages(), std::vector<QString>{"1 No existeix la taula Vehicles"});
     EXPECT_EQ(f.Estat, estat::Navegant);
     EXPECT_EQ(f.matricula->text(), "2222CCC");
     EXPECT_EQ(f.model->text(), "Moto");

@@ -578,7 +578,7 @@ TEST_F(FrmAbonatsTest, ClosingWhenTheGridsCannotBeReadShowsWhyAndCloses) {
     f.close();
     altra.rollback();
     ASSERT_EQ(t.dialogs.calls().size(), 1u);
-    EXPECT_TRUE(t.dialogs.calls()[0].text.contains(QStringLiteral("locked"))) << t.dialogs.calls()[0].text.toStdString();
+    EXPECT_TRUE(t.dialogs.calls()[0].text.contains(QStringLiteral("bloquejada"))) << t.dialogs.calls()[0].text.toStdString();
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(f.Estat, estat::Navegant);
     EXPECT_EQ(valor("Select Nom From Socis Where CodiSoci = '00001'"), "Joan");

@@ -461,7 +461,7 @@ TEST_F(DefGeneralTest, AFailedDeleteShowsNumberAndDescriptionAndTheWindowGoesOn)
     t.dialogs.answerMessage(msg::Yes);
     f->Borrar_Click();
     ASSERT_EQ(t.dialogs.messages().size(), 2u);
-    EXPECT_TRUE(t.dialogs.messages()[1].contains("lock")) << t.dialogs.messages()[1].toStdString();
+    EXPECT_TRUE(t.dialogs.messages()[1].contains("bloquejada")) << t.dialogs.messages()[1].toStdString();
     altra.execute("Rollback");
     EXPECT_EQ(compta("ImpressionsDefinicioCamps"), 1);
     EXPECT_EQ(f->dcDetall().rowCount(), 1);
@@ -637,7 +637,7 @@ TEST_F(DefGeneralTest, AFailedWriteShowsNumberAndDescriptionAndKeepsTheTypedValu
     f->Aceptar_Click();
     altra.execute("Rollback");
     ASSERT_EQ(t.dialogs.messages().size(), 1u);
-    EXPECT_TRUE(t.dialogs.messages()[0].contains("lock")) << t.dialogs.messages()[0].toStdString();
+    EXPECT_TRUE(t.dialogs.messages()[0].contains("bloquejada")) << t.dialogs.messages()[0].toStdString();
     EXPECT_EQ(definicio("Descripcio", "R1"), "Rebut");
     EXPECT_EQ(f->TextCamp(1), "Nova descripció");
     // Once the other station is done, the same save goes through.

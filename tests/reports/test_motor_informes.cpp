@@ -232,7 +232,7 @@ TEST_F(MotorTest, AJobThatCannotPrintSaysWhyAndLeavesNoFile) {
         {"TRENCAT", "", "NoHiEs"},
         {"TIQUET", "1=1; Delete From Tiquets", "-2147217900 La selecció «1=1; Delete From Tiquets» no és una condició"},
         {"TIQUET", "NumTiquet=42) Or (1=1", "-2147217900 La selecció"},
-        {"TIQUET", "NoHiEs = 1", "no such column"},
+        {"TIQUET", "NoHiEs = 1", "No existeix la columna NoHiEs"},
         {"CAMP", "", "3265 La consulta de l'informe no té el camp «NoHiEs»"},
     };
     for (const Cas& c : casos) {

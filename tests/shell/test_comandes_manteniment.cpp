@@ -102,7 +102,7 @@ TEST(OmpleBICIBAN, AFailureIsShownByTheMainWindow) {
     main.Form_Load();
     main.mnuBICIBAN->trigger();
     ASSERT_EQ(t.dialogs.calls().size(), 1u);
-    EXPECT_TRUE(t.dialogs.calls()[0].text.contains("no such table")) << t.dialogs.calls()[0].text.toStdString();
+    EXPECT_TRUE(t.dialogs.calls()[0].text.contains("No existeix la taula")) << t.dialogs.calls()[0].text.toStdString();
     EXPECT_EQ(t.dialogs.calls()[0].icon(), msg::Critical);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(t.context.Connexio.isOpen());

@@ -194,8 +194,8 @@ TEST(ContrassenyaAccess, AFailureMidwayLeavesTheOldFileAndTheOldC2Working) {
     e.escriu(w, "Vella", "Nova", "Nova");
     w.cmbContrassenya_Click();
     ASSERT_EQ(e.t.dialogs.messages().size(), 1u);
-    // The engine's own number and text (SQLITE_CANTOPEN).
-    EXPECT_TRUE(e.t.dialogs.messages()[0].startsWith("14 unable to open database"))
+    // The engine's own number (SQLITE_CANTOPEN), its text in Catalan.
+    EXPECT_TRUE(e.t.dialogs.messages()[0].startsWith("14 No es pot obrir el fitxer de dades"))
         << e.t.dialogs.messages()[0].toStdString();
     EXPECT_EQ(e.t.dialogs.calls()[0].style, msg::OKOnly | msg::Critical);
     EXPECT_EQ(bytes(e.cami), original);

@@ -239,7 +239,7 @@ TEST_F(UsuarisWindowTest, AUserWithoutAProfileIsStoredAndADuplicateCodeIsReporte
     omple(f, "marta", "Una altra Marta", "clau", "clau");
     f.Aceptar_Click();
     ASSERT_EQ(t.dialogs.messages().size(), 1u);
-    EXPECT_TRUE(t.dialogs.messages()[0].startsWith("1555 UNIQUE constraint failed")) << t.dialogs.messages()[0].toStdString();
+    EXPECT_EQ(t.dialogs.messages()[0], "1555 Ja hi ha un registre amb aquest valor de CodiUsuari a la taula Usuaris");
     EXPECT_EQ(f.Estat, estat::Navegant);
     EXPECT_EQ(f.txtFields[0]->text(), "JOAN") << "back on the row current before the addition";
     EXPECT_EQ(valor("SELECT NomUsuari FROM Usuaris WHERE CodiUsuari = 'MARTA'").toString(), "Marta Puig");

@@ -143,6 +143,6 @@ TEST_F(LoginTest, ADatabaseErrorLogsNobodyIn) {
     EXPECT_NE(login.result(), QDialog::Accepted);
     EXPECT_EQ(t.context.UsuariActual, "ANTERIOR");
     ASSERT_EQ(t.dialogs.calls().size(), 1u);
-    EXPECT_TRUE(t.dialogs.calls()[0].text.contains("no such table: Perfils")) << t.dialogs.calls()[0].text.toStdString();
+    EXPECT_TRUE(t.dialogs.calls()[0].text.contains("No existeix la taula Perfils")) << t.dialogs.calls()[0].text.toStdString();
     EXPECT_EQ(t.dialogs.calls()[0].icon(), msg::Critical);
 }

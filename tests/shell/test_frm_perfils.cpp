@@ -250,7 +250,7 @@ TEST_F(PerfilsTest, TheCodeCheckUnderAFileLockedElsewhereShowsTheErrorAndTheWind
     {
         test::ShellLockHolder altra(t.context.Connexio.dataFile(), test::ShellLockHolder::Lock::Exclusive);
         f.AnuncTB_ButtonClick("Aceptar");
-        EXPECT_EQ(t.dialogs.messages(), std::vector<QString>{"5 database is locked"});
+        EXPECT_EQ(t.dialogs.messages(), std::vector<QString>{"5 La base de dades està bloquejada per una altra estació"});
         EXPECT_EQ(f.Estat, estat::Navegant);
         EXPECT_EQ(f.txtFields[0]->text(), "CURT");
         EXPECT_EQ(lletres(f), "EEELLDDDD__");
@@ -275,13 +275,13 @@ TEST_F(PerfilsTest, ChecksThatCannotReadTheUsersShowWhyAndTheWindowStaysOnThePro
     f.Modificaciones_Click();
     f.txtFields[0]->setText("CURTA");
     f.AnuncTB_ButtonClick("Aceptar");
-    EXPECT_EQ(t.dialogs.messages(), std::vector<QString>{"1 no such table: Usuaris"});
+    EXPECT_EQ(t.dialogs.messages(), std::vector<QString>{"1 No existeix la taula Usuaris"});
     EXPECT_EQ(f.Estat, estat::Navegant);
     EXPECT_EQ(f.txtFields[0]->text(), "CURT");
     EXPECT_EQ(f.txtFields[1]->text(), "Perfil revisat") << "the same row, read again";
 
     f.AnuncTB_ButtonClick("Borrar");
-    EXPECT_EQ(t.dialogs.messages(), (std::vector<QString>{"1 no such table: Usuaris", "1 no such table: Usuaris"}));
+    EXPECT_EQ(t.dialogs.messages(), (std::vector<QString>{"1 No existeix la taula Usuaris", "1 No existeix la taula Usuaris"}));
     EXPECT_EQ(f.txtFields[0]->text(), "CURT");
     EXPECT_EQ(compta("Perfils"), 4);
 }

@@ -213,7 +213,7 @@ TEST_F(StartupTest, AnyOtherOpenErrorIsShownWithItsNumber) {
     s.registraTotes();
     EXPECT_FALSE(arrenca());
     ASSERT_EQ(t.dialogs.calls().size(), 1u);
-    EXPECT_EQ(t.dialogs.calls()[0].text, "11 database disk image is malformed");
+    EXPECT_EQ(t.dialogs.calls()[0].text, "11 El fitxer de dades està malmès");
     EXPECT_EQ(t.dialogs.calls()[0].icon(), msg::NoIcon);
     EXPECT_TRUE(s.obertes.isEmpty()) << "the station settings are only for a refused file";
 }

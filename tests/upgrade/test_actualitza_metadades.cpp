@@ -168,10 +168,10 @@ TEST_F(MetadataRefresh, ATrimmedModelSkipsWhatItLacksAndEmptyTablesEmptyTheirCop
     // own; the history's line is written before the model is asked.
     ASSERT_EQ(linies.size(), 7) << linies.join("\n").toStdString();
     EXPECT_EQ(linies.mid(0, 4), kLiniesFamilies.mid(0, 4));
-    EXPECT_TRUE(linies[4].startsWith(":         Error: 1 no such table: ExportacionsDefinicioGeneral"))
+    EXPECT_TRUE(linies[4].startsWith(":         Error: 1 No existeix la taula ExportacionsDefinicioGeneral"))
         << linies[4].toStdString();
     EXPECT_EQ(linies[5], ": Inici actualitzacio llista de taules");
-    EXPECT_TRUE(linies[6].contains("no such table: HistoricTaules Comanda: Select * From [HistoricTaules]"))
+    EXPECT_TRUE(linies[6].contains("No existeix la taula HistoricTaules Comanda: Select * From [HistoricTaules]"))
         << linies[6].toStdString();
     EXPECT_EQ(treballDiu("SELECT count(*) FROM NomCamps"), "0");
     EXPECT_EQ(treballDiu("SELECT group_concat(NomTaula) FROM HistoricTaules WHERE NomTaula = 'Propia'"), "Propia");

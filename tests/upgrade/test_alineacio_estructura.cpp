@@ -190,7 +190,7 @@ TEST_F(Alineacio, AViewCarryingAModelTablesNameIsNotAltered) {
     EXPECT_EQ(sql(vista + "; select count(*) from sqlite_master where name = 'FormesPagament'"), "1");
     const QString creacio = "Create Table [FormesPagament] ([CodiFormaPagament] Long NOT NULL ,"
                             "[Descripcio] Text (50) NULL ,[RebutDomiciliat] Logical NULL )";
-    EXPECT_EQ(alinea(), linies({{}, {}, {":         Error: 1 table [FormesPagament] already exists Comanda: " + creacio},
+    EXPECT_EQ(alinea(), linies({{}, {}, {":         Error: 1 La taula [FormesPagament] ja existeix Comanda: " + creacio},
                                {":         Error: -2147467259 No existe la tabla 'FormesPagament'. Comanda: Alter Table "
                                 "[FormesPagament]Add Constraint [PrimaryKey] Primary Key ([CodiFormaPagament])"}}));
     EXPECT_EQ(notes, "TAULA\r\n[FormesPagament]\r\namb els camps\r\n[CodiFormaPagament] Long NOT NULL \r\n"
@@ -293,7 +293,7 @@ TEST_F(Alineacio, AModelThatIsNotADatabaseRollsBackAndKeepsTheVersion) {
     } cases[] = {
         {"not a database", QByteArray(2048, 'x'),
          "-2147217843 No es una contraseña válida o '" + t.temp.file("Buida.mdb") + "' no es una base de datos."},
-        {"a copy cut short", test::bytesDe(test::builtModelPath()).left(1024), "11 database disk image is malformed"},
+        {"a copy cut short", test::bytesDe(test::builtModelPath()).left(1024), "11 El fitxer de dades està malmès"},
     };
     for (const Case& c : cases) {
         t.dialogs.clear();
