@@ -15,6 +15,14 @@
 #include "moc_frm_modif_def_llistes.cpp"
 
 namespace orvalda {
+namespace {
+
+// A list has one definition: a new one is offered only the names that have none.
+const QString kLlistesSenseDefinicio = QStringLiteral(
+    "SELECT p.Llista FROM LlistesPossibles p "
+    "WHERE NOT EXISTS (SELECT 1 FROM SeleccioLlistes s WHERE s.Llista = p.Llista)");
+
+}  // namespace
 
 frmModifDefLlistes::frmModifDefLlistes(Context& context, QAbstractItemView* grdDefs, QWidget* parent)
     : QDialog(parent), context_(context), grdDefs_(grdDefs) {
@@ -69,6 +77,7 @@ void frmModifDefLlistes::Form_Load() {
 
 void frmModifDefLlistes::Form_Activate() {
     if (Afegint) {
+        OmpleComboLlistes(context_, *comboTaules, kLlistesSenseDefinicio);
         comboTaules->setEnabled(true);
         txtSQL->clear();
         return;
@@ -91,20 +100,36 @@ void frmModifDefLlistes::Aceptar_Click() {
         return;
     }
     const QString llista = comboTaules->currentText();
+    if (llista.trimmed().isEmpty()) {
+        context_.dialogs.messageBox(comboTaules->count() == 0 ? kTotesDefinides : kTriiLlista, msg::Critical,
+                                    QString());
+        return;
+    }
+    bool jaDefinida = false;
     try {
+        // The check and the write in one transaction: another station may
+        // define the same list meanwhile.
+        Transaction transaccio(context_.Connexio, true);
         Recordset definicio(context_.Connexio, QStringLiteral("SELECT * FROM SeleccioLlistes WHERE Llista = ?"),
                             {llista});
-        // A definition removed meanwhile is written again rather than lost.
-        if (Afegint || definicio.eof()) {
-            definicio.addNew();
-            definicio.setValue(QStringLiteral("Llista"), llista);
+        jaDefinida = Afegint && !definicio.eof();
+        if (!jaDefinida) {
+            // A definition removed meanwhile is written again rather than lost.
+            if (definicio.eof()) {
+                definicio.addNew();
+                definicio.setValue(QStringLiteral("Llista"), llista);
+            }
+            definicio.setValue(QStringLiteral("SQL"), sql);
+            definicio.update();
+            transaccio.commit();
         }
-        definicio.setValue(QStringLiteral("SQL"), sql);
-        definicio.update();
     } catch (const Error& error) {
         // Refused by the database: said, and the next save still adds.
-        context_.dialogs.messageBox(error.numberAndDescription(),
-                                    msg::OKOnly, QString());
+        context_.dialogs.messageBox(error.numberAndDescription(), msg::OKOnly, QString());
+        return;
+    }
+    if (jaDefinida) {
+        context_.dialogs.messageBox(kLlistaJaDefinida.arg(llista), msg::Critical, QString());
         return;
     }
     // The row exists now: further saves modify it, under the same name.

@@ -19,6 +19,12 @@ struct Context;
 class frmModifDefLlistes : public QDialog {
     Q_OBJECT
 public:
+    // A new definition of a list that has one already ("%1" the list); a
+    // save with no list chosen, or with none left to choose.
+    static inline const QString kLlistaJaDefinida = QStringLiteral("La llista '%1' ja té una definició");
+    static inline const QString kTriiLlista = QStringLiteral("Triï la llista que vol definir");
+    static inline const QString kTotesDefinides = QStringLiteral("Totes les llistes ja tenen una definició");
+
     // `grdDefs`: the definitions grid whose current row is modified.
     frmModifDefLlistes(Context& context, QAbstractItemView* grdDefs, QWidget* parent = nullptr);
 

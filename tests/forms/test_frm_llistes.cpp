@@ -160,7 +160,7 @@ TEST_F(FrmLlistesTest, TheDefinitionEditorSavesOnlyAReadingQuery) {
         EXPECT_EQ(ed.Label2->text(), "Instrucció");
         EXPECT_EQ(ed.Aceptar->toolTip(), "Gravar");
         EXPECT_EQ(ed.Cancelar->toolTip(), "Sortir");
-        EXPECT_EQ(ed.comboTaules->count(), 3);
+        EXPECT_EQ(ed.comboTaules->count(), 2) << "Abonats has its definition";
         EXPECT_EQ(ed.comboTaules->currentIndex(), -1);
         EXPECT_TRUE(ed.comboTaules->isEnabled());
         tria(ed.comboTaules, "Tipus");
@@ -188,7 +188,7 @@ TEST_F(FrmLlistesTest, TheDefinitionEditorSavesOnlyAReadingQuery) {
                                                  "Tipus|Select * From TipusSoci"}));
 }
 
-TEST_F(FrmLlistesTest, TheDefinitionEditorModifiesTheGridsRowAndReportsARefusedAdd) {
+TEST_F(FrmLlistesTest, TheDefinitionEditorModifiesTheGridsRow) {
     auto frm = carrega();
     seleccionaFila(frm->grdDefs, 1);
     t.dialogs.answerModal([&](QWidget& w) -> int {
@@ -203,25 +203,55 @@ TEST_F(FrmLlistesTest, TheDefinitionEditorModifiesTheGridsRowAndReportsARefusedA
     frm->grdDefs_DblClick();
     EXPECT_EQ(t.context.Connexio.scalar("SELECT SQL FROM SeleccioLlistes WHERE Llista = 'Altres'").toString(),
               "Select * From TipusSoci Where CodiTipus > 1");
+}
 
-    // Adding a name that is there already: the database's refusal is shown
-    // with its number, and the editor still adds on the next save.
-    t.dialogs.clear();
+// A list has one definition: a new one is offered only the lists without
+// one, and a list another station defined meanwhile is refused in words
+// before anything is written; the editor goes on adding.
+TEST_F(FrmLlistesTest, ANewDefinitionIsOfferedOnlyListsWithoutOne) {
+    t.context.Connexio.execute("INSERT INTO LlistesPossibles VALUES ('Rebuts')");
+    auto frm = carrega();
     t.dialogs.answerModal([&](QWidget& w) -> int {
         auto& ed = static_cast<frmModifDefLlistes&>(w);
-        tria(ed.comboTaules, "Abonats");
+        QStringList oferides;
+        for (int i = 0; i < ed.comboTaules->count(); ++i) oferides << ed.comboTaules->itemText(i);
+        oferides.sort();
+        EXPECT_EQ(oferides, QStringList({"O'Llista", "Rebuts", "Tipus"}));
+
         ed.txtSQL->setPlainText("Select * From Socis Where Dins = -1");
+        ed.Aceptar_Click();
+        tria(ed.comboTaules, "Tipus");
+        t.context.Connexio.execute("INSERT INTO SeleccioLlistes VALUES ('Tipus', 'Select * From TipusSoci')");
         ed.Aceptar_Click();
         EXPECT_TRUE(ed.Afegint);
         EXPECT_TRUE(ed.comboTaules->isEnabled());
+
+        tria(ed.comboTaules, "Rebuts");
+        ed.Aceptar_Click();
+        EXPECT_FALSE(ed.Afegint);
         return 0;
     });
     frm->Altas2_Click();
-    ASSERT_EQ(t.dialogs.messages().size(), 1u);
-    EXPECT_TRUE(t.dialogs.messages()[0].startsWith("1555 ")) << t.dialogs.messages()[0].toStdString();
-    EXPECT_TRUE(t.dialogs.messages()[0].contains("SeleccioLlistes.Llista"));
-    EXPECT_EQ(t.context.Connexio.scalar("SELECT SQL FROM SeleccioLlistes WHERE Llista = 'Abonats'").toString(),
-              "Select * From Socis");
+    EXPECT_EQ(t.dialogs.messages(),
+              (std::vector<QString>{"Triï la llista que vol definir", "La llista 'Tipus' ja té una definició"}));
+    EXPECT_EQ(t.dialogs.calls()[1].icon(), msg::Critical);
+    EXPECT_EQ(t.context.Connexio.scalar("SELECT SQL FROM SeleccioLlistes WHERE Llista = 'Tipus'").toString(),
+              "Select * From TipusSoci");
+    EXPECT_EQ(t.context.Connexio.scalar("SELECT SQL FROM SeleccioLlistes WHERE Llista = 'Rebuts'").toString(),
+              "Select * From Socis Where Dins = -1");
+
+    // Every list defined: nothing is offered, and saving says so.
+    t.context.Connexio.execute("INSERT INTO SeleccioLlistes VALUES ('O''Llista', 'Select * From Socis')");
+    t.dialogs.clear();
+    t.dialogs.answerModal([&](QWidget& w) -> int {
+        auto& ed = static_cast<frmModifDefLlistes&>(w);
+        EXPECT_EQ(ed.comboTaules->count(), 0);
+        ed.txtSQL->setPlainText("Select * From Socis");
+        ed.Aceptar_Click();
+        return 0;
+    });
+    frm->Altas2_Click();
+    EXPECT_EQ(t.dialogs.messages(), std::vector<QString>{"Totes les llistes ja tenen una definició"});
 }
 
 TEST_F(FrmLlistesTest, TheColumnEditorOffersTheQuerysFieldsAndMovesTheInitialOrder) {
@@ -336,7 +366,7 @@ TEST_F(FrmLlistesTest, TheColumnEditorReportsARefusedSaveAndKeepsAdding) {
     const auto messages = t.dialogs.messages();
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0], "13 No coinciden los tipos en el campo 'Tamany'.");
-    EXPECT_TRUE(messages[1].startsWith("1555 ")) << messages[1].toStdString();
+    EXPECT_EQ(messages[1], "1555 Ja hi ha un registre amb aquests valors de Llista i NumCamp a la taula Llistes");
     EXPECT_EQ(columnes("Abonats"), QStringList({"1|[CodiSoci]|CodiSoci|800|No", "2|[Nom]|Nom|2500|No",
                                                 "3|[Quota]|Quota|1000|No", "4|[Dins]||1000|No",
                                                 "5|[Alta]|[Alta]|900|Sí"}));
