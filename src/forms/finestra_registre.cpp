@@ -1,9 +1,11 @@
 #include "forms/finestra_registre.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QTimer>
@@ -46,6 +48,54 @@ void FinestraRegistre::ObreRegistres(const QString& sql) {
     vigilaControls();
     CanviaEstat(estat::Navegant);
     MostraRegistre();
+}
+
+void FinestraRegistre::LlistaDeTaula(QComboBox* combo, const QString& sql, const QString& mostrat,
+                                     const QString& lligat) {
+    llistes_.push_back({combo, sql, mostrat, lligat});
+    Recordset files(context_.Connexio, sql);
+    const QSignalBlocker bloqueig(combo);
+    RecordBinder::fillLookup(*combo, files, mostrat, lligat);
+}
+
+void FinestraRegistre::RellegeixLlistes() {
+    for (const LlistaTaula& llista : llistes_) {
+        QComboBox* combo = llista.combo;
+        if (!combo) continue;
+        Recordset files(context_.Connexio, llista.sql);
+        std::vector<std::pair<QString, QString>> entrades;
+        for (files.moveFirst(); !files.eof(); files.moveNext())
+            entrades.emplace_back(files.value(llista.mostrat).toString(), files.value(llista.lligat).toString());
+        bool iguals = static_cast<int>(entrades.size()) == combo->count();
+        for (int i = 0; iguals && i < combo->count(); ++i)
+            iguals = combo->itemText(i) == entrades[static_cast<size_t>(i)].first &&
+                     combo->itemData(i).toString() == entrades[static_cast<size_t>(i)].second;
+        if (iguals) continue;
+        const int abans = combo->currentIndex();
+        const QString triat = abans >= 0 ? combo->itemData(abans).toString() : QString();
+        const QSignalBlocker bloqueig(combo);
+        combo->clear();
+        for (const auto& [text, valor] : entrades) combo->addItem(text, valor);
+        combo->setCurrentIndex(abans >= 0 ? combo->findData(triat) : -1);
+        // With nothing chosen the row's own value may be offered now.
+        if (abans < 0) binder_->reselectLookup(combo);
+    }
+}
+
+// The lists are read as the window comes to the front. A failure is not shown
+// here: its message would take the front and give it back, reading again.
+// The list keeps what it showed, and the next add or modification reads it
+// again and says what failed.
+void FinestraRegistre::rellegeixLlistesEnActivar() {
+    try {
+        RellegeixLlistes();
+    } catch (const Error&) {
+    }
+}
+
+void FinestraRegistre::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) rellegeixLlistesEnActivar();
+    QDialog::changeEvent(event);
 }
 
 void FinestraRegistre::CanviaEstat(short estat) {
@@ -212,6 +262,7 @@ void FinestraRegistre::borrar() {
 
 void FinestraRegistre::altas() {
     if (Estat != estat::Navegant || !TeEscriptura(Acces())) return;
+    RellegeixLlistes();
     CanviaEstat(estat::Afegint);
     if (!AfegirRegistre(context_, *registres_)) {
         CanviaEstat(estat::Navegant);
@@ -224,6 +275,7 @@ void FinestraRegistre::altas() {
 
 void FinestraRegistre::modificaciones() {
     if (Estat != estat::Navegant || !TeEscriptura(Acces()) || !teRegistreActual()) return;
+    RellegeixLlistes();
     CanviaEstat(estat::Modificant);
     primerControl();
 }
@@ -329,6 +381,12 @@ void FinestraRegistre::keyPressEvent(QKeyEvent* event) {
 
 void FinestraRegistre::showEvent(QShowEvent* event) {
     vigilaControls();
+    // In the main window's frame another child giving way to this one is an
+    // activation too, though the program's window stays active.
+    if (auto* subfinestra = qobject_cast<QMdiSubWindow*>(parentWidget()); subfinestra && !seguintSubfinestra_) {
+        seguintSubfinestra_ = true;
+        connect(subfinestra, &QMdiSubWindow::aboutToActivate, this, &FinestraRegistre::rellegeixLlistesEnActivar);
+    }
     QDialog::showEvent(event);
 }
 

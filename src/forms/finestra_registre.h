@@ -19,6 +19,7 @@
 #include "forms/estat_edicio.h"
 #include "forms/record_binder.h"
 
+class QComboBox;
 class QVBoxLayout;
 
 namespace orvalda {
@@ -75,6 +76,17 @@ protected:
     // Estat := estat, then the controls and the toolbar follow it.
     void CanviaEstat(short estat);
 
+    // A list of the window read from the data file: the combo shows the
+    // `mostrat` column of the rows of `sql` and carries their `lligat`. It is
+    // read now, and again as each add or modification begins and whenever
+    // the window becomes active, so that rows added since in another window
+    // (a new fee type in the auxiliary tables) or at another station are
+    // offered; what the user chose stays chosen. Throws Error.
+    void LlistaDeTaula(QComboBox* combo, const QString& sql, const QString& mostrat, const QString& lligat);
+    // Reads the window's lists again; a list whose rows are the same is left
+    // untouched. Throws Error.
+    void RellegeixLlistes();
+
     // The window's accept checks; each failing check shows its message.
     virtual bool ComprovaRegistre() = 0;
     // Writes into the pending row what the bindings do not (after them).
@@ -106,6 +118,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void done(int result) override;
 
 private:
@@ -139,6 +152,14 @@ private:
     bool teRegistreActual() const;
     void vigilaControls();
     void primerControl();
+    void rellegeixLlistesEnActivar();
+
+    struct LlistaTaula {
+        QPointer<QComboBox> combo;
+        QString sql;
+        QString mostrat;
+        QString lligat;
+    };
 
     Context& context_;
     int posicioAcces_;
@@ -148,6 +169,8 @@ private:
     ObreLlista obreLlista_;
     ObreCercar obreCercar_;
     QPointer<QWidget> darrerControl_;  // the bound control that last had the focus
+    std::vector<LlistaTaula> llistes_;
+    bool seguintSubfinestra_ = false;  // activations of the frame's child window are followed
 };
 
 }  // namespace orvalda

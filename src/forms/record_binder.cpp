@@ -83,6 +83,12 @@ void RecordBinder::showValue(Binding& binding, const Value& value) {
     }
 }
 
+void RecordBinder::reselectLookup(QComboBox* control) {
+    for (Binding& binding : bindings_)
+        if (binding.control == control && binding.kind == Kind::Lookup && control->currentIndex() < 0)
+            showValue(binding, Value(binding.shown));
+}
+
 void RecordBinder::show() {
     const bool hasRow = recordset_.isOpen() && recordset_.editMode() != Recordset::EditMode::Adding &&
                         !recordset_.bof() && !recordset_.eof();

@@ -40,6 +40,10 @@ public:
     // `shownField` and carries `boundField`.
     static void fillLookup(QComboBox& combo, Recordset& rows, const QString& shownField, const QString& boundField);
 
+    // For a lookup combo whose items were read again and which has no item
+    // chosen: chooses the item of the value it last showed, when there is one now.
+    void reselectLookup(QComboBox* control);
+
     // Shows the current row; with no current row, or while a new row is being
     // added, every control is emptied.
     void show();

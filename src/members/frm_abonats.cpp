@@ -254,22 +254,14 @@ void frmAbonats::disposaControls() {
 }
 
 void frmAbonats::carregaLlistes() {
-    struct Llista {
-        QComboBox* combo;
-        const char* sql;
-        const char* mostrat;
-        const char* lligat;
-    };
-    const Llista llistes[] = {
-        {comboFields[0], "Select * From TipusSoci Order By TipusSoci", "Descripcio", "TipusSoci"},
-        {comboFields[1], "Select * From TipusQuota Order By TipusQuota", "Descripcio", "TipusQuota"},
-        {comboFields[2], "Select * From FormesPagament Order By CodiFormaPagament", "Descripcio", "CodiFormaPagament"},
-        {comboFields[3], "Select * From LlistaBancs Order By CodiBIC", "NomBanc", "CodiBIC"},
-    };
-    for (const Llista& l : llistes) {
-        Recordset files(context().Connexio, QString::fromLatin1(l.sql));
-        RecordBinder::fillLookup(*l.combo, files, QString::fromLatin1(l.mostrat), QString::fromLatin1(l.lligat));
-    }
+    LlistaDeTaula(comboFields[0], QStringLiteral("Select * From TipusSoci Order By TipusSoci"), QStringLiteral("Descripcio"),
+                  QStringLiteral("TipusSoci"));
+    LlistaDeTaula(comboFields[1], QStringLiteral("Select * From TipusQuota Order By TipusQuota"),
+                  QStringLiteral("Descripcio"), QStringLiteral("TipusQuota"));
+    LlistaDeTaula(comboFields[2], QStringLiteral("Select * From FormesPagament Order By CodiFormaPagament"),
+                  QStringLiteral("Descripcio"), QStringLiteral("CodiFormaPagament"));
+    LlistaDeTaula(comboFields[3], QStringLiteral("Select * From LlistaBancs Order By CodiBIC"), QStringLiteral("NomBanc"),
+                  QStringLiteral("CodiBIC"));
 }
 
 QString frmAbonats::codiActual() const {

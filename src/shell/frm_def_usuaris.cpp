@@ -61,9 +61,8 @@ frmDefUsuaris::frmDefUsuaris(Context& context, QWidget* parent)
     setTabOrder(txtFields[5], comboFields[0]);
 
     // The profiles first: the profile list is filled from them.
-    datPerfilsRS = std::make_unique<Recordset>(context.Connexio, QStringLiteral("select * from Perfils Order by CodiPerfil"));
-    RecordBinder::fillLookup(*comboFields[0], *datPerfilsRS, QStringLiteral("DescripcioPerfil"),
-                             QStringLiteral("CodiPerfil"));
+    LlistaDeTaula(comboFields[0], QStringLiteral("select * from Perfils Order by CodiPerfil"),
+                  QStringLiteral("DescripcioPerfil"), QStringLiteral("CodiPerfil"));
 
     binder().bindText(txtFields[0], QStringLiteral("CodiUsuari"));
     binder().bindText(txtFields[1], QStringLiteral("NomUsuari"));

@@ -43,8 +43,6 @@ protected:
 
 private:
     bool hiHaAltreAdmin() const;
-
-    std::unique_ptr<Recordset> datPerfilsRS;
 };
 
 }  // namespace orvalda

@@ -11,7 +11,11 @@
 #include "forms/frm_cercar.h"
 #include "forms/frm_llista.h"
 #include "forms/model_consulta.h"
+#include "forms/graella_editable.h"
+#include "forms/model_taula.h"
 #include "members/frm_abonats.h"
+#include "members/frm_taules.h"
+#include "shell/frm_main.h"
 #include "members_fixture.h"
 #include "net/qstring_printer.h"
 #include "support/idle_statements.h"
@@ -603,4 +607,79 @@ TEST_F(FrmAbonatsTest, ObservationsTakeSeveralLines) {
     QApplication::processEvents();
     QTest::keyClick(f.txtFields[1], Qt::Key_Return);
     EXPECT_TRUE(f.txtFields[2]->hasFocus());
+}
+
+namespace {
+
+QStringList entrades(const QComboBox* combo) {
+    QStringList out;
+    for (int i = 0; i < combo->count(); ++i) out << combo->itemText(i);
+    return out;
+}
+
+// Types a new row on a grid's add line of the auxiliary tables, then leaves it.
+void afegeixFila(GraellaEditable* grid, const QString& codi, const QString& descripcio) {
+    ModelTaula& model = *grid->modelTaula();
+    const int nova = model.filesDesades();
+    grid->setCurrentIndex(model.index(nova, 0));
+    ASSERT_TRUE(model.setData(model.index(nova, 0), codi));
+    ASSERT_TRUE(model.setData(model.index(nova, 1), descripcio));
+    grid->setCurrentIndex(model.index(0, 0));
+    QApplication::processEvents();
+}
+
+}  // namespace
+
+// The member window's lists follow the tables they come from while it stays
+// open: a fee type or member type added in the auxiliary tables is offered as
+// soon as the member window is in front again; one another station adds is
+// offered as a modification begins; and what the user chose stays chosen.
+TEST_F(FrmAbonatsTest, ItsListsOfferTypesAddedWhileItIsOpen) {
+    Serveis serveis;
+    frmMain main(t.context, serveis);
+    main.Form_Load();
+    main.show();
+    auto* abonats = new frmAbonats(t.context);
+    main.mostraFinestra(abonats);
+    QComboBox* quotes = abonats->comboFields[1];
+    QComboBox* tipus = abonats->comboFields[0];
+    const QStringList quotesAbans = entrades(quotes);
+    ASSERT_FALSE(quotesAbans.contains("Provisional"));
+
+    auto* taules = new frmTaules(t.context);
+    main.mostraFinestra(taules);
+    afegeixFila(taules->grdQuotes, "PRV", "Provisional");
+    afegeixFila(taules->grdSocis, "PRV", "Soci provisional");
+    ASSERT_EQ(valor("Select Descripcio From TipusQuota Where TipusQuota = 'PRV'"), "Provisional");
+    main.portaAlDavant("frmAbonats");
+    QApplication::processEvents();
+    EXPECT_TRUE(entrades(quotes).contains("Provisional")) << entrades(quotes).join(", ").toStdString();
+    EXPECT_TRUE(entrades(tipus).contains("Soci provisional")) << entrades(tipus).join(", ").toStdString();
+    EXPECT_EQ(quotes->currentData().toString(), abonats->registres().value("TipusQuota").toString())
+        << "the member's own fee type is still shown";
+
+    // Another station adds a fee type while this window is in front.
+    Connection altra;
+    altra.open(t.context.CadenaConnexio);
+    altra.execute("Insert Into TipusQuota (TipusQuota, Descripcio, NumRebuts) Values ('QUI', 'Quinzenal', 24)");
+    const QString quotaDelSoci = quotes->currentData().toString();
+    abonats->Modificaciones_Click();
+    ASSERT_EQ(abonats->Estat, estat::Modificant);
+    EXPECT_TRUE(entrades(quotes).contains("Quinzenal"));
+    EXPECT_EQ(quotes->currentData().toString(), quotaDelSoci);
+
+    // Modifying, the user chooses the new type; one more added elsewhere
+    // meanwhile does not undo the choice when the window comes back to the front.
+    tria(quotes, "QUI");
+    altra.execute("Insert Into TipusQuota (TipusQuota, Descripcio, NumRebuts) Values ('BIM', 'Bimestral', 6)");
+    main.portaAlDavant("frmTaules");
+    QApplication::processEvents();
+    main.portaAlDavant("frmAbonats");
+    QApplication::processEvents();
+    EXPECT_TRUE(entrades(quotes).contains("Bimestral"));
+    EXPECT_EQ(quotes->currentData().toString(), "QUI");
+    abonats->Aceptar_Click();
+    EXPECT_EQ(abonats->Estat, estat::Navegant);
+    EXPECT_EQ(valor("Select TipusQuota From Socis Where CodiSoci = ?", {abonats->txtFields[0]->text()}), "QUI");
+    EXPECT_TRUE(t.dialogs.messages().empty()) << t.dialogs.messages().front().toStdString();
 }
