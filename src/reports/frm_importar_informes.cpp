@@ -64,6 +64,7 @@ frmImportarInformes::~frmImportarInformes() {
 }
 
 void frmImportarInformes::construeix() {
+    // One line each, as wide as the window: a folder's path is long.
     auto* fitxer = new QGridLayout;
     const std::array<QLineEdit**, 3> caixes = {&txtRuta, &txtArxiu, &txtData};
     const char* const noms[] = {"txtRuta", "txtArxiu", "txtData"};
@@ -75,19 +76,15 @@ void frmImportarInformes::construeix() {
         box->setObjectName(QString::fromLatin1(noms[i]));
         box->setReadOnly(true);
         *caixes[static_cast<size_t>(i)] = box;
-        fitxer->addWidget(label, 0, i * 2);
-        fitxer->addWidget(box, 0, i * 2 + 1);
+        fitxer->addWidget(label, i, 0);
+        fitxer->addWidget(box, i, 1);
     }
-    fitxer->setColumnStretch(1, 3);
-    fitxer->setColumnStretch(3, 2);
-    fitxer->setColumnStretch(5, 2);
-    // Room for a date and a time with seconds.
-    txtData->setMinimumWidth(txtData->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00:00")) + 12);
+    fitxer->setColumnStretch(1, 1);
     cmdSeleccio = new QPushButton(QStringLiteral("..."), this);
     cmdSeleccio->setObjectName(QStringLiteral("cmdSeleccio"));
     cmdSeleccio->setAutoDefault(false);
     cmdSeleccio->setFixedWidth(cmdSeleccio->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
-    fitxer->addWidget(cmdSeleccio, 0, 6);
+    fitxer->addWidget(cmdSeleccio, 0, 2);
 
     frameInformes = new QWidget(this);
     frameInformes->setObjectName(QStringLiteral("frameInformes"));
@@ -192,6 +189,17 @@ void frmImportarInformes::tancaAltra() {
     altra_.close();
 }
 
+void frmImportarInformes::descartaTria() {
+    tancaAltra();
+    for (QLineEdit* caixa : {txtRuta, txtArxiu, txtData}) caixa->clear();
+    if (!EsImportacio) return;
+    // An import without a file: the file line and `Sortir` alone.
+    frameInformes->hide();
+    for (QPushButton* boto : {Marcar, Desmarcar, Gravar}) boto->setEnabled(false);
+    layout()->activate();
+    resize(width(), std::max(Twips(kAltCompacte), minimumSizeHint().height()));
+}
+
 void frmImportarInformes::cmdSeleccio_Click() {
     GuardaFinestra(context_, [this] { selecciona(); });
 }
@@ -203,6 +211,17 @@ void frmImportarInformes::selecciona() {
                                       : context_.dialogs.saveFileName(QString(), carpeta, kFiltreBasesDades);
     if (cami.isEmpty()) return;
     const QFileInfo info(cami);
+
+    // The working file by what it is, not by how its name is written: its
+    // connection string may carry a password, a link may name it. Refused, it
+    // is not shown as chosen, and a file chosen before is let go: nothing may
+    // be copied to or from a file the window does not show.
+    const QString treball = ConnectionString::parse(context_.CadenaConnexio).dataSource;
+    if (file_facts::sameFile(cami, treball)) {
+        descartaTria();
+        missatge(kBaseDadesTreball);
+        return;
+    }
 
     if (!EsImportacio && !info.exists()) {
         const QString model = QDir(context_.programFolder).filePath(QStringLiteral("Model.mdb"));
@@ -219,18 +238,11 @@ void frmImportarInformes::selecciona() {
     txtArxiu->setText(info.fileName());
     txtRuta->setText(QDir::toNativeSeparators(info.absolutePath() + QLatin1Char('/')));
 
-    // The working file by what it is, not by how its name is written: its
-    // connection string may carry a password, a link may name it.
-    const QString treball = ConnectionString::parse(context_.CadenaConnexio).dataSource;
-    if (file_facts::sameFile(cami, treball)) {
-        missatge(kBaseDadesTreball);
-        return;
-    }
-
     tancaAltra();
     try {
         altra_.open(FormaCadenaConnexio(info.absoluteFilePath(), QString()), Connection::FileUse::ThisConnectionOnly);
     } catch (const Error&) {
+        descartaTria();
         missatge(kErrorObrintBaseDades);
         return;
     }
@@ -254,12 +266,12 @@ void frmImportarInformes::preparaImportacio() {
     try {
         mostraLlista(altra_);
     } catch (const Error&) {
-        tancaAltra();
+        descartaTria();
         missatge(kBaseDadesIncorrecta);
         return;
     }
     if (datInformes_->rowCount() == 0) {
-        tancaAltra();
+        descartaTria();
         missatge(kNoHiHaInformesImportar);
         return;
     }
@@ -281,6 +293,13 @@ void frmImportarInformes::copiaMarcats() {
         missatge(kCapInformeSeleccionat);
         return;
     }
+    const QString problemes = EsImportacio ? QStringLiteral("Ha hagut problemes en la importació dels informes.")
+                                           : QStringLiteral("Ha hagut problemes en la exportació dels informes.");
+    // Without the other file nothing starts: the bar stays where it was.
+    if (!altra_.isOpen()) {
+        missatge(problemes + QStringLiteral("\r\nError: ") + kCapBaseDadesOberta);
+        return;
+    }
     CursorEspera espera;
     pbInformes->setRange(0, static_cast<int>(marcades.size()));
     pbInformes->setValue(0);
@@ -292,8 +311,6 @@ void frmImportarInformes::copiaMarcats() {
             grdInformes->selectionModel()->setCurrentIndex(marcades[i], QItemSelectionModel::NoUpdate);
             // The key as stored: blanks around it are part of it.
             const QString clau = datInformes_->valor(marcades[i].row(), 0).toString();
-            if (!altra_.isOpen())
-                throw Error(error_numbers::kUnspecified, QStringLiteral("No s'ha obert cap base de dades"));
             const bool copiat = EsImportacio ? ImportaInforme(context_, clau, altra_, true)
                                              : ExportaInforme(context_, clau, altra_, true);
             if (copiat) ++copiats;
@@ -303,9 +320,7 @@ void frmImportarInformes::copiaMarcats() {
         }
     } catch (const Error& error) {
         espera.restaura();
-        missatge((EsImportacio ? QStringLiteral("Ha hagut problemes en la importació dels informes.")
-                               : QStringLiteral("Ha hagut problemes en la exportació dels informes.")) +
-                 QStringLiteral("\r\nError: ") + error.description());
+        missatge(problemes + QStringLiteral("\r\nError: ") + error.description());
         return;
     }
     espera.restaura();

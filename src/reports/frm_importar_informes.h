@@ -30,6 +30,7 @@ inline const QString kBaseDadesIncorrecta = QStringLiteral("La base de dades esp
 inline const QString kNoHiHaInformesImportar = QStringLiteral("No hi ha informes per importar");
 inline const QString kCapInformeSeleccionat = QStringLiteral("No s'ha seleccionat cap informe");
 inline const QString kCapInformePerSeleccionar = QStringLiteral("No hi ha cap informe per seleccionar");
+inline const QString kCapBaseDadesOberta = QStringLiteral("No s'ha obert cap base de dades");
 
 class frmImportarInformes : public QDialog {
     Q_OBJECT
@@ -79,6 +80,8 @@ private:
     void mostraLlista(Connection& connexio);
     void treuLlista();
     void tancaAltra();
+    // A refused file: no file is chosen any more, and none is shown.
+    void descartaTria();
     void missatge(const QString& text, int icona = 16);
 
     Context& context_;

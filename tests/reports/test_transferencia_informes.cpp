@@ -2,6 +2,7 @@
 // does it: export files made from the built Model.mdb, second data files made
 // from Buida.mdb (plain and keyed), and every table read back row by row with
 // the engines' own shells.
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -464,6 +465,8 @@ TEST_F(ImportarTest, FilesThatCannotBeUsedAreRefusedWithTheirMessages) {
         ASSERT_EQ(t.dialogs.messages(), std::vector<QString>{cas.missatge});
         EXPECT_EQ(t.dialogs.calls().back().icon(), msg::Critical);
         EXPECT_FALSE(f->ConnexioAltraBD().isOpen());
+        for (const QLineEdit* caixa : {f->txtRuta, f->txtArxiu, f->txtData})
+            EXPECT_TRUE(caixa->text().isEmpty()) << caixa->objectName().toStdString() << " shows a refused file";
         if (cas.importacio) EXPECT_FALSE(f->Gravar->isEnabled());
         f->Sortir_Click();
     }
@@ -473,6 +476,63 @@ TEST_F(ImportarTest, FilesThatCannotBeUsedAreRefusedWithTheirMessages) {
     auto f = obre(true);
     tria(*f, QString());
     EXPECT_TRUE(t.dialogs.messages().empty());
+}
+
+// A refused file does not stay chosen: the file chosen before is let go with
+// the boxes that showed it, and Gravar says why it cannot go on before
+// anything starts. An import goes back to its compact form.
+TEST_F(ImportarTest, AfterARefusedFileNothingIsChosenAndGravarSaysWhy) {
+    EscriuInforme(db(), "A", 1);
+    posaModel();
+    const QString altre = t.temp.file("Altre.mdb");
+    auto f = obre(false);
+    tria(*f, altre);
+    f->Marcar_Click();
+    f->Gravar_Click();
+    ASSERT_EQ(t.dialogs.messages().back(), "S'ha exportat 1 informe amb èxit");
+    db().execute("Update ImpressionsDefinicioGeneral Set Descripcio = 'Canviat'");
+    const QStringList exportat = FilesInforme(altre, "A");
+
+    t.dialogs.clear();
+    tria(*f, fitxer);
+    EXPECT_EQ(t.dialogs.messages(), std::vector<QString>{"No pot seleccionar la base de dades de treball"});
+    EXPECT_FALSE(f->ConnexioAltraBD().isOpen());
+    for (const QLineEdit* caixa : {f->txtRuta, f->txtArxiu, f->txtData})
+        EXPECT_TRUE(caixa->text().isEmpty()) << caixa->objectName().toStdString();
+    f->pbInformes->setValue(0);
+    f->Marcar_Click();
+    f->Gravar_Click();
+    EXPECT_EQ(t.dialogs.messages().back(),
+              "Ha hagut problemes en la exportació dels informes.\r\nError: No s'ha obert cap base de dades");
+    EXPECT_EQ(f->pbInformes->value(), 0) << "nothing started";
+    f->Sortir_Click();
+    EXPECT_EQ(FilesInforme(altre, "A"), exportat) << "the file chosen before was not written";
+
+    auto g = obre(true);
+    tria(*g, altre);
+    ASSERT_TRUE(g->Gravar->isEnabled());
+    tria(*g, fitxer);
+    EXPECT_FALSE(g->frameInformes->isVisibleTo(g.get()));
+    EXPECT_FALSE(g->Gravar->isEnabled());
+    EXPECT_TRUE(g->txtArxiu->text().isEmpty());
+    EXPECT_FALSE(g->ConnexioAltraBD().isOpen());
+}
+
+// The folder and the file each take a line as wide as the window: a folder
+// path as users keep them shows whole.
+TEST_F(ImportarTest, TheFileBoxesTakeTheWindowsWidth) {
+    for (const bool importacio : {false, true}) {
+        auto f = obre(importacio);
+        f->show();
+        QApplication::processEvents();
+        for (QLineEdit* caixa : {f->txtRuta, f->txtArxiu}) {
+            SCOPED_TRACE(caixa->objectName().toStdString());
+            EXPECT_GE(caixa->width(), f->width() * 3 / 4);
+            EXPECT_GT(caixa->contentsRect().width(),
+                      caixa->fontMetrics().horizontalAdvance("/home/caixer/Documents/Orvalda/Exportacions d'informes/"));
+        }
+        f->Sortir_Click();
+    }
 }
 
 TEST_F(ImportarTest, AKeyedWorkingFileIsStillRecognised) {
@@ -490,12 +550,12 @@ TEST_F(ImportarTest, CopyingWithoutAFileOrAMarkSaysSo) {
     auto f = obre(false);
     f->Gravar_Click();
     EXPECT_EQ(t.dialogs.messages().back(), "No s'ha seleccionat cap informe");
-    // Marked, but no target chosen yet: the export fails and says why.
+    // Marked, but no target chosen yet: nothing starts, and the export says why.
     f->Marcar_Click();
     f->Gravar_Click();
-    EXPECT_TRUE(t.dialogs.messages().back().startsWith(
-        "Ha hagut problemes en la exportació dels informes.\r\nError: "))
-        << t.dialogs.messages().back().toStdString();
+    EXPECT_EQ(t.dialogs.messages().back(),
+              "Ha hagut problemes en la exportació dels informes.\r\nError: No s'ha obert cap base de dades");
+    EXPECT_EQ(f->pbInformes->value(), 0);
     // An import without a file has nothing to mark.
     auto g = obre(true);
     t.dialogs.clear();
