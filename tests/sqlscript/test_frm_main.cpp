@@ -2,6 +2,7 @@
 // data layer) and real ODBC data sources, with every dialog scripted.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -247,6 +248,47 @@ TEST(frmMain, FileThatIsNoDatabaseOrMissing) {
     ASSERT_EQ(t.dialogs.messages().size(), 1u);
     EXPECT_TRUE(t.dialogs.messages()[0].startsWith("-2147467259 "));
     EXPECT_TRUE(t.dialogs.messages()[0].endsWith(kCannotOpen));
+}
+
+// A name typed into "Nom Dades" opens with Enter or Tab, as one chosen with
+// "..." does; a name that opens nothing is said and stays typed to be mended,
+// and the name already open is not opened again.
+TEST(frmMain, ANameTypedIntoTheBoxOpensWithEnterOrTab) {
+    TestContext t;
+    const QString plain = t.makeDatabase({"CREATE TABLE Socis (Codi Long)"}, QString(), "Dades.mdb");
+    const QString keyed = t.makeDatabase({"CREATE TABLE Rebuts (Codi Long)"}, "clau", "keyed.mdb");
+    const QString missing = t.temp.file("Dadse.mdb");
+    frmMain window(t.dialogs);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    auto escriu = [&](const QString& text, Qt::Key tecla) {
+        window.txtNomMDB->setFocus();
+        window.txtNomMDB->selectAll();
+        QTest::keyClicks(window.txtNomMDB, text);
+        QTest::keyClick(window.txtNomMDB, tecla);
+    };
+
+    escriu(plain, Qt::Key_Return);
+    EXPECT_EQ(tablesListed(window), std::vector<QString>{"Socis"});
+    EXPECT_TRUE(t.dialogs.calls().empty());
+    SqlSource* obert = window.source();
+    QTest::keyClick(window.txtNomMDB, Qt::Key_Return);
+    EXPECT_EQ(window.source(), obert) << "opened again";
+
+    escriu(missing, Qt::Key_Tab);
+    ASSERT_EQ(t.dialogs.messages().size(), 1u);
+    EXPECT_TRUE(t.dialogs.messages()[0].startsWith("-2147467259 ")) << t.dialogs.messages()[0].toStdString();
+    EXPECT_TRUE(t.dialogs.messages()[0].endsWith(kCannotOpen));
+    EXPECT_EQ(window.source(), nullptr);
+    EXPECT_EQ(window.comboTaula->count(), 0);
+    EXPECT_EQ(window.txtNomMDB->text(), missing);
+
+    // A keyed file asks its password, as with "...".
+    t.dialogs.clear();
+    answerPassword(t, "clau");
+    escriu(keyed, Qt::Key_Tab);
+    EXPECT_EQ(tablesListed(window), std::vector<QString>{"Rebuts"});
+    EXPECT_TRUE(t.dialogs.messages().empty());
 }
 
 TEST(frmMain, ScriptRunsEveryCommandAndReportsEachFailure) {

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QFocusEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -117,6 +118,8 @@ frmMain::frmMain(DialogPort& dialogs, QWidget* parent) : QWidget(parent), dialog
     txtSQL->setFixedHeight(twips(*this, 735) * 2);
 
     connect(cmbNomMDB, &QToolButton::clicked, this, &frmMain::cmbNomMDB_Click);
+    connect(txtNomMDB, &QLineEdit::returnPressed, this, &frmMain::txtNomMDB_Validate);
+    txtNomMDB->installEventFilter(this);
     connect(cnbNomODBC, &QPushButton::clicked, this, &frmMain::cnbNomODBC_Click);
     connect(comboTaula, &QComboBox::activated, this, &frmMain::comboTaula_Click);
     connect(cmbObrirSQL, &QToolButton::clicked, this, &frmMain::cmbObrirSQL_Click);
@@ -172,10 +175,38 @@ void frmMain::cmbNomMDB_Click() {
     const QString path = dialogs_.openFileName(QString(), folder,
                                                QStringLiteral("Arxius Access (*.mdb);;Tots els arxius (*)"));
     if (path.isEmpty()) return;
-
-    comboTaula->clear();
     txtNomMDB->setText(path);
+    if (!openFile(path)) txtNomMDB->clear();
+}
+
+void frmMain::txtNomMDB_Validate() {
+    const QString typed = txtNomMDB->text().trimmed();
+    if (typed.isEmpty() || typed == openedName_) return;
+    // "DSN=" and a name, as the ODBC button writes it, opens that data source.
+    if (typed.startsWith(QLatin1String("DSN="), Qt::CaseInsensitive)) {
+        openOdbc(typed.mid(4).trimmed());
+        return;
+    }
+    // A relative name is taken from the home folder, never from where the
+    // program was started.
+    // A name that opens nothing is said, and stays typed for the user to mend.
+    openFile(QDir::home().absoluteFilePath(QDir::fromNativeSeparators(typed)));
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    // Tab out of the name box opens what was typed, as Enter does; a click
+    // elsewhere (the "..." or ODBC button) does not.
+    if (watched == txtNomMDB && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) txtNomMDB_Validate();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool frmMain::openFile(const QString& path) {
+    comboTaula->clear();
     releaseSource();
+    openedName_.clear();
     try {
         try {
             source_ = std::make_unique<FileSource>(path, QString());
@@ -193,22 +224,27 @@ void frmMain::cmbNomMDB_Click() {
         message(error.numberAndDescription() + QStringLiteral("\r\n") +
                     kCannotOpen,
                 msg::OKOnly | msg::Critical);
-        txtNomMDB->clear();
-        return;
+        return false;
     }
+    openedName_ = txtNomMDB->text().trimmed();
     CarregaTaules();
+    return true;
 }
 
 void frmMain::cnbNomODBC_Click() {
     frmODBC chooser(dialogs_, OrigenODBC, this);
     dialogs_.showModal(chooser);
     if (OrigenODBC.isEmpty()) return;
+    openOdbc(OrigenODBC);
+}
 
-    txtNomMDB->setText(QStringLiteral("DSN=") + OrigenODBC);
+void frmMain::openOdbc(const QString& name) {
+    txtNomMDB->setText(QStringLiteral("DSN=") + name);
     comboTaula->clear();
     releaseSource();
+    openedName_.clear();
     try {
-        source_ = std::make_unique<OdbcSource>(OrigenODBC);
+        source_ = std::make_unique<OdbcSource>(name);
     } catch (const Error& error) {
         // The driver's own diagnostic says why; an empty table list alone
         // left the user guessing.
@@ -216,6 +252,7 @@ void frmMain::cnbNomODBC_Click() {
         txtNomMDB->clear();
         return;
     }
+    openedName_ = txtNomMDB->text().trimmed();
     CarregaTaules();
 }
 

@@ -64,6 +64,11 @@ public:
 
 public slots:
     void cmbNomMDB_Click();
+    // A name typed into `txtNomMDB` and confirmed with Enter or Tab: a data
+    // file's path (relative ones from the home folder) or "DSN=" and a data
+    // source, opened as the "..." and ODBC buttons open theirs; the same name
+    // as the one open does nothing.
+    void txtNomMDB_Validate();
     void cnbNomODBC_Click();
     void comboTaula_Click();
     void cmbObrirSQL_Click();
@@ -72,9 +77,14 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CarregaTaules();
+    // Opens a data file, asking for its password when it has one; a failure
+    // is said and leaves nothing open.
+    bool openFile(const QString& path);
+    void openOdbc(const QString& name);
     void releaseSource();
     void showQuery(const QString& sql);
     void runScript(const SplitScript& script);
@@ -88,6 +98,7 @@ private:
     QueryModel* dcDadesRS_ = nullptr;
     AturadaConsulta* aturada_ = nullptr;
     QString scriptFolder_;
+    QString openedName_;  // the name box's text when what it names was opened
     bool running_ = false;
 };
 
