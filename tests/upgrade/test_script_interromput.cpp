@@ -283,7 +283,7 @@ TEST(ScriptInterromput, ACountTheDataFileWillNotTakeUndoesItsLinesAndStopsTheRun
     EXPECT_GT(primera, 1);
     const QString pendents = missatges_script::LiniesPendents(primera, linies.size());
     const QRegularExpression aturat(QRegularExpression::escape(missatges_script::Aturat.arg(apartat, "MOTIU", pendents, log))
-                                        .replace("MOTIU", "\\d+ database is locked"));
+                                        .replace("MOTIU", "\\d+ La base de dades està bloquejada per una altra estació"));
     EXPECT_TRUE(aturat.match(missatges[0]).hasMatch()) << missatges[0].toStdString();
     // Written by the station at its own time: the line after its date and time.
     const QString linia = QString::fromUtf8(test::bytesDe(log)).mid(19);
