@@ -1,9 +1,11 @@
 // A print scheduler of the test's own: cupsd with its configuration, spool
 // and queues in a temporary folder, listening on a free loopback port. Its
 // queues print to /dev/null and take their driver description from a file of
-// tests/fixtures. The test points the CUPS library at it (CUPS_SERVER) before
-// anything asks for printers.
+// tests/fixtures. The test points the CUPS library at it (UsesCupsServer)
+// before anything asks for printers.
 #pragma once
+
+#include <cups/cups.h>
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -16,6 +18,33 @@
 #include "support/temp_folder.h"
 
 namespace orvalda::test {
+
+// Points this thread's CUPS library at the scheduler at `address` for the
+// object's lifetime, and back to what the environment says after it. The
+// library reads CUPS_SERVER only the first time a thread asks for a server
+// and then keeps that server, and its open connection to it, for the life of
+// the thread: a test that only set the variable talked to whichever scheduler
+// an earlier test of the same program had used (by then stopped), and found
+// no printers.
+class UsesCupsServer {
+public:
+    explicit UsesCupsServer(const QByteArray& address)
+        : had_(qEnvironmentVariableIsSet("CUPS_SERVER")), before_(qgetenv("CUPS_SERVER")) {
+        qputenv("CUPS_SERVER", address);  // for the programs a test starts
+        cupsSetServer(address.constData());
+    }
+    ~UsesCupsServer() {
+        if (had_) qputenv("CUPS_SERVER", before_);
+        else qunsetenv("CUPS_SERVER");
+        cupsSetServer(nullptr);  // the next question reads the environment again
+    }
+    UsesCupsServer(const UsesCupsServer&) = delete;
+    UsesCupsServer& operator=(const UsesCupsServer&) = delete;
+
+private:
+    bool had_;
+    QByteArray before_;
+};
 
 class CupsPeer {
 public:

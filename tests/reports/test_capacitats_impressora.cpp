@@ -99,7 +99,7 @@ TEST(CapacitatsImpressora, RealQueuesThroughTheProgramsPrinterPort) {
     ASSERT_TRUE(cups.addQueue("Oficina", ppd)) << cups.log().toStdString();
     ASSERT_TRUE(cups.addQueue("Caixa", ppd)) << cups.log().toStdString();
     ASSERT_TRUE(cups.setDefault("Oficina"));
-    qputenv("CUPS_SERVER", cups.server());
+    const test::UsesCupsServer servidor(cups.server());
 
     TestContext t;
     t.context.printers = std::make_shared<QtPrinters>();
@@ -141,7 +141,7 @@ TEST(CapacitatsImpressora, NoSchedulerMeansNoPrinters) {
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
     const QByteArray closed = "127.0.0.1:" + QByteArray::number(probe.serverPort());
     probe.close();
-    qputenv("CUPS_SERVER", closed);
+    const test::UsesCupsServer servidor(closed);
 
     TestContext t;
     t.context.printers = std::make_shared<QtPrinters>();

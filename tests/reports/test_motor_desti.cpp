@@ -224,7 +224,7 @@ TEST(MotorImpressora, WithoutAPdfFolderTheJobGoesToTheChosenQueue) {
     ASSERT_TRUE(cups.addRawQueue(QStringLiteral("Caixa"), QStringLiteral("file:///dev/null"))) << cups.log().toStdString();
     ASSERT_TRUE(cups.addRawQueue(QStringLiteral("Oficina"), QStringLiteral("file:///dev/null"))) << cups.log().toStdString();
     ASSERT_TRUE(cups.setDefault(QStringLiteral("Oficina")));
-    qputenv("CUPS_SERVER", cups.server());
+    const UsesCupsServer servidor(cups.server());
     // Jobs are kept after printing, so the list still shows them.
     Sortida(QStringLiteral("cupsdisable"), {QStringLiteral("-h"), QString::fromLatin1(cups.server()), QStringLiteral("Caixa")});
     t.context.printers = std::make_shared<QtPrinters>();
