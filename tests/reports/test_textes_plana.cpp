@@ -61,6 +61,15 @@ TEST(TexteExemple, EveryKindAndColumnType) {
         Value format = Value();
     } casos[] = {
         {5, "Rebut", {}, {}, "Rebut"},
+        // A fixed text and the print date and time show cut to their
+        // maximum length, as they print; 0 cuts nothing, and a composite
+        // text prints whole.
+        {5, "Rebut mensual", {}, 5, "Rebut"},
+        {5, "Rebut", {}, 0, "Rebut"},
+        {11, "Total", {}, 3, "Tot"},
+        {8, {}, {}, 5, "07/03"},
+        {9, {}, {}, 2, "09"},
+        {14, "x", "Línia 1", 3, "Línia 1"},
         {11, "Total", {}, {}, "Total"},
         {15, "Data", {}, {}, "Data"},
         {12, "Import", {}, {}, "Suma de Import"},

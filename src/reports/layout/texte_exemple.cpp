@@ -68,8 +68,12 @@ int PosicioCamp(const QString& nomCamp, const std::vector<FieldInfo>& columnes) 
 QString TexteExemple(const ItemExemple& item, const std::vector<FieldInfo>& columnes, const QDateTime& ara) {
     using namespace tipus_item;
     switch (item.tipusCamp) {
+    // A fixed text and the print date and time are the very texts that
+    // print: they show cut to the item's maximum length as they print
+    // (Retalla), so the view shows the width they take on paper. A filter's
+    // title stands for an answer that is cut when it prints.
     case Texte:
-    case TexteSuma:
+    case TexteSuma: return Retalla(TextObligat(item.nomCamp), item.longitudMaxima);
     case Filtre: return TextObligat(item.nomCamp);
     case Camp:
     case CampCB39:
@@ -79,7 +83,7 @@ QString TexteExemple(const ItemExemple& item, const std::vector<FieldInfo>& colu
         return ExempleColumna(columnes[static_cast<size_t>(p)], item.longitudMaxima);
     }
     case DataImpressio:
-    case HoraImpressio: return TexteMomentImpressio(item.tipusCamp, ara, item.formatNumeric);
+    case HoraImpressio: return Retalla(TexteMomentImpressio(item.tipusCamp, ara, item.formatNumeric), item.longitudMaxima);
     case NumeroPagina: return QStringLiteral("NºPag");
     case ValorSuma: return QStringLiteral("Suma de ") + (item.nomCamp.isNull() ? QString() : item.nomCamp.toString());
     case NumeroRegistre: return QStringLiteral("NºReg");

@@ -27,8 +27,10 @@ ItemExemple ItemExempleDe(const Recordset& item);
 // (letter case counts), -1 when none is.
 int PosicioCamp(const QString& nomCamp, const std::vector<FieldInfo>& columnes);
 
-// `TexteExemple`: "" for kinds without text. Kinds 8 and 9 show `ara` as
-// they print it (TexteMomentImpressio).
+// `TexteExemple`: "" for kinds without text. The texts that print as they
+// stand show as they print: a fixed text (kinds 5 and 11) and kinds 8 and 9
+// (`ara`, through TexteMomentImpressio), cut to the item's `LongitudMaxima`
+// by the engine's own rule (Retalla).
 // Throws Error when the text the kind shows is Null (a fixed text, a
 // composite text): the redraw stops there.
 QString TexteExemple(const ItemExemple& item, const std::vector<FieldInfo>& columnes, const QDateTime& ara);
