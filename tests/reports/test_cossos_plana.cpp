@@ -159,7 +159,7 @@ TEST_F(CossosPlanaTest, BodyTextsShowTheirBodysSamplesAnchoredAndFramedInTheirCo
                  "Color, NomFont, MidaFont, Alineacio) Values "
                  "('R1', 1, 1, 6, 'Import', 100, 0, 0, 0, 255, 'Arial', 10, 2), "
                  "('R1', 0, 2, 6, 'Import', 100, 10, 0, 0, 0, 'Arial', 10, 2)");
-    // A right-aligned composite text: its box starts where its text would.
+    // A right-aligned composite text: its box from X1 to X2, as it prints.
     db().execute("Insert Into ImpressionsDefinicioCamps (Clau, NumCos, NumLinia, TipusCamp, InstruccioSQL, X1, Y1, "
                  "X2, Y2, Color, NomFont, MidaFont, Alineacio, Interliniat) "
                  "Values ('R1', 1, 2, 14, 'Total', 150, 0, 190, 6, 0, 'Arial', 10, 1, 3)");
@@ -176,8 +176,7 @@ TEST_F(CossosPlanaTest, BodyTextsShowTheirBodysSamplesAnchoredAndFramedInTheirCo
     EXPECT_NEAR((cos.X1 + cos.X2) / 2, 100, 1e-4);
     EXPECT_EQ(cos.Y1, 50);
     EXPECT_EQ(sonda(f->picPlana, cos.X1, (cos.Y1 + cos.Y2) / 2), qRgb(255, 0, 0)) << "framed in its colour";
-    EXPECT_NEAR(total.X1, 150 - plana.AmpleText("Total"), 1e-4);
-    EXPECT_EQ(std::vector<float>({total.X2, total.Y1, total.Y2}), std::vector<float>({190, 50, 56}));
+    EXPECT_EQ(std::vector<float>({total.X1, total.Y1, total.X2, total.Y2}), std::vector<float>({150, 50, 190, 56}));
 }
 
 TEST_F(CossosPlanaTest, ABodyQueryThatNoLongerPreparesStopsTheRedrawOnceKeepingWhatWasDrawn) {

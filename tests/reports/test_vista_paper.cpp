@@ -5,6 +5,7 @@
 // printed word, within the little the two scales differ (the view draws
 // fonts at 28 zoom units to a millimetre of the page, paper at 28.35).
 #include <QImage>
+#include <tuple>
 
 #include "motor_fixture.h"
 #include "reports/layout/frm_mod_imp_grafic.h"
@@ -138,6 +139,29 @@ const ElementPlana* Element(const frmModImpGrafic& f, const QString& descripcio)
     return nullptr;
 }
 
+// The printed rows of words lying wholly inside a zone of the page, top to
+// bottom: each row's words joined by a blank and the rectangle they cover.
+// Words, not pdftotext's lines, so that two texts side by side stay apart.
+std::vector<TextPdfAmbLloc> FilesDins(const PaginaPdf& pagina, const QRectF& zona) {
+    std::vector<TextPdfAmbLloc> paraules;
+    for (const TextPdfAmbLloc& p : pagina.paraules)
+        if (zona.contains(p.caixa)) paraules.push_back(p);
+    std::sort(paraules.begin(), paraules.end(), [](const TextPdfAmbLloc& a, const TextPdfAmbLloc& b) {
+        return std::abs(a.caixa.top() - b.caixa.top()) < 0.5 ? a.caixa.left() < b.caixa.left()
+                                                              : a.caixa.top() < b.caixa.top();
+    });
+    std::vector<TextPdfAmbLloc> files;
+    for (const TextPdfAmbLloc& p : paraules) {
+        if (files.empty() || std::abs(files.back().caixa.top() - p.caixa.top()) >= 0.5) {
+            files.push_back(p);
+            continue;
+        }
+        files.back().text += QStringLiteral(" ") + p.text;
+        files.back().caixa = files.back().caixa.united(p.caixa);
+    }
+    return files;
+}
+
 // Texts that may run onto several lines are broken in the view where they
 // break on paper: right-aligned in the box X1..X2, right-aligned on X1 with
 // no X2 (their box then from the page's left edge), left-aligned in a box
@@ -218,6 +242,78 @@ TEST_F(VistaPaperTest, AMultiLineTextAndThePrintTimeStandInTheViewWhereTheyPrint
     ASSERT_NE(elementHora, nullptr);
     EXPECT_NEAR(elementHora->X1, paraula->caixa.left(), 0.4);
     EXPECT_NEAR(elementHora->X2, paraula->caixa.right(), 0.4);
+}
+
+// A composite text in a body fills its box from X1 to X2 whatever its
+// alignment, on paper and in the view: right-aligned and centred ones break
+// into the lines that print, where a box started left of X1 by the text's
+// width would hold them on fewer. A fixed text with a maximum length shows
+// cut where it prints cut, left- and right-aligned.
+TEST_F(VistaPaperTest, ACompositeTextInABodyAndACutFixedTextStandInTheViewWhereTheyPrint) {
+    const QString compost = QStringLiteral(
+        "El soci pot entrar i sortir tantes vegades com vulgui durant el mes pagat sense cap recàrrec");
+    db().execute("Insert Into Socis (CodiSoci, Nom) Values ('00001', 'Anna')");
+    db().execute("Insert Into ImpressionsDefinicioGeneral (Clau, Descripcio) Values ('PAPER', 'x')");
+    Texte(0, 1, tipus_item::Texte, QStringLiteral("Aparcament municipal de Vic"), 20, 20, 0, alineacio::Esquerra, false, 0);
+    Texte(0, 2, tipus_item::Texte, QStringLiteral("Tarifa nocturna"), 190, 20, 0, alineacio::Dreta, false, 0);
+    db().execute("Update ImpressionsDefinicioCamps Set LongitudMaxima = 12 Where Clau = 'PAPER' And NumLinia = 1");
+    db().execute("Update ImpressionsDefinicioCamps Set LongitudMaxima = 9 Where Clau = 'PAPER' And NumLinia = 2");
+    db().execute("Insert Into ImpressionsDefinicioCamps (Clau, NumCos, NumLinia, TipusCamp, NomCamp, X1, Y1, X2, Y2, "
+                 "Interliniat, InstruccioSQL) Values ('PAPER', 0, 3, 7, '1', 0, 40, 0, 0, 0, 'Select CodiSoci From Socis')");
+    for (const auto& [numLinia, x1, x2, alineacio] : {std::tuple{1, 20.0, 80.0, alineacio::Dreta},
+                                                      std::tuple{2, 120.0, 180.0, alineacio::Centrar}})
+        db().execute("Insert Into ImpressionsDefinicioCamps (Clau, NumCos, NumLinia, TipusCamp, InstruccioSQL, X1, Y1, "
+                     "X2, Y2, Color, NomFont, MidaFont, Alineacio, Interliniat) "
+                     "Values ('PAPER', 1, ?, 14, ?, ?, 0, ?, 0, 0, 'Liberation Sans', 10, ?, 5)",
+                     {numLinia, compost, x1, x2, alineacio});
+
+    ASSERT_TRUE(ImprimeixInforme(t.context, QStringLiteral("PAPER"), QString(), QString()));
+    ASSERT_TRUE(t.dialogs.messages().empty()) << t.dialogs.messages().front().toStdString();
+    ASSERT_EQ(pdfs.size(), 1);
+    const std::vector<PaginaPdf> pagines = PaginesAmbLloc(pdfs[0]);
+    ASSERT_EQ(pagines.size(), 1u);
+    const PaginaPdf& pagina = pagines[0];
+
+    // On paper each composite text breaks inside its own box.
+    const std::vector<TextPdfAmbLloc> dreta = FilesDins(pagina, QRectF(QPointF(0, 39), QPointF(100, 80)));
+    const std::vector<TextPdfAmbLloc> centre = FilesDins(pagina, QRectF(QPointF(100, 39), QPointF(210, 80)));
+    EXPECT_GE(dreta.size(), 3u) << pagina.text().toStdString();
+    EXPECT_EQ(centre.size(), dreta.size()) << pagina.text().toStdString();
+    for (const TextPdfAmbLloc& l : dreta) {
+        EXPECT_NEAR(l.caixa.right(), 80, 0.3) << l.text.toStdString();
+        EXPECT_GE(l.caixa.left(), 20 - 0.3) << l.text.toStdString();
+    }
+    for (const TextPdfAmbLloc& l : centre) {
+        EXPECT_NEAR(l.caixa.center().x(), 150, 0.5) << l.text.toStdString();
+        EXPECT_GE(l.caixa.left(), 120 - 0.3) << l.text.toStdString();
+    }
+    // The fixed texts print cut.
+    const std::vector<TextPdfAmbLloc> fixos = FilesDins(pagina, QRectF(QPointF(0, 19), QPointF(210, 30)));
+    ASSERT_EQ(fixos.size(), 1u) << pagina.text().toStdString();
+    EXPECT_EQ(fixos[0].text, QStringLiteral("Aparcament m Tarifa no"));
+
+    auto f = Vista();
+    ASSERT_GT(f->NumElements(), 0);
+    EXPECT_TRUE(t.dialogs.messages().empty()) << t.dialogs.messages().front().toStdString();
+    EXPECT_EQ(Desacords(*f, pagina), 0);
+    // Both composite boxes are framed from X1 to X2, as deep as their lines go.
+    std::vector<const ElementPlana*> composts;
+    for (int i = 0; i < f->NumElements(); ++i)
+        if (f->Elements(i).Descripcio == QStringLiteral("Texte compost")) composts.push_back(&f->Elements(i));
+    ASSERT_EQ(composts.size(), 2u);
+    EXPECT_EQ(std::make_pair(composts[0]->X1, composts[0]->X2), std::make_pair(20.0f, 80.0f));
+    EXPECT_EQ(std::make_pair(composts[1]->X1, composts[1]->X2), std::make_pair(120.0f, 180.0f));
+    EXPECT_NEAR(composts[0]->Y2, dreta.back().caixa.bottom(), 1.5);
+    // The cut texts are framed as wide as they print.
+    const TextPdfAmbLloc aparcament = FilesDins(pagina, QRectF(QPointF(0, 19), QPointF(100, 30))).at(0);
+    const TextPdfAmbLloc tarifa = FilesDins(pagina, QRectF(QPointF(100, 19), QPointF(210, 30))).at(0);
+    for (const auto& [nom, paper] : {std::pair{"Texte: Aparcament municipal de Vic", aparcament},
+                                     std::pair{"Texte: Tarifa nocturna", tarifa}}) {
+        const ElementPlana* e = Element(*f, QString::fromUtf8(nom));
+        ASSERT_NE(e, nullptr) << nom;
+        EXPECT_NEAR(e->X1, paper.caixa.left(), kMargeX) << nom;
+        EXPECT_NEAR(e->X2, paper.caixa.right(), kMargeX) << nom;
+    }
 }
 
 }  // namespace

@@ -345,7 +345,6 @@ QRectF CompositorInforme::DibuixaTexte(const ItemInforme& it, const QString& tex
     LlocTexte lloc;
     lloc.x1 = x;
     lloc.top = top;
-    lloc.esquerra = x;
     lloc.x2 = it.x2;
     lloc.ampleDocument = ampleDoc_;
     if (format.tipusCamp == tipus_item::TexteCompost) lloc.baix = baix;

@@ -185,9 +185,9 @@ QRectF DibuixaTexteItem(SuperficieMm& superficie, const FormatTexte& format, con
         // Each line is measured as its box and alignment need, never the whole text.
         superficie.Posicio = QPointF(lloc.x1, lloc.top);
         LiniesSuperficie linies(superficie);
-        ImprimeixTexte(linies, text, format.interliniat, lloc.esquerra, lloc.x2, lloc.top, lloc.baix, format.alineacio);
+        ImprimeixTexte(linies, text, format.interliniat, lloc.x1, lloc.x2, lloc.top, lloc.baix, format.alineacio);
         const double baix = lloc.baix != 0 ? lloc.baix : superficie.Posicio.y();
-        return QRectF(QPointF(lloc.esquerra, lloc.top), QPointF(lloc.x2, baix));
+        return QRectF(QPointF(lloc.x1, lloc.top), QPointF(lloc.x2, baix));
     }
     if (format.multiLinia) return DibuixaMultiLinia(superficie, format, text, lloc, ampleCaixa);
     const bool ancoratAX1 = format.alineacio != alineacio::Dreta && format.alineacio != alineacio::Centrar;

@@ -112,9 +112,8 @@ QRectF DibuixaCodiBarresItem(SuperficieMm& superficie, const FormatTexte& format
 struct LlocTexte {
     double x1 = 0;   // `X1`: where a single line is anchored
     double top = 0;  // its first line's top, as its level places it
-    // A composite text's box runs from `esquerra` to `x2`; a multi-line
-    // text's from `x1` to `x2` when that is its stored `X2` right of `x1`.
-    double esquerra = 0;
+    // A composite text's box runs from `x1` to `x2` at every level; a
+    // multi-line text's too when `x2` is its stored `X2` right of `x1`.
     double x2 = 0;
     // The lowest top a line of a composite or multi-line text may have, and
     // the bottom of its box; 0 for a box that ends just below its last line.
@@ -133,8 +132,9 @@ double BaixMultiLinia(double top, double y1, double y2);
 // it occupies.
 // - A single-line text is anchored on `x1` by its alignment (a right-aligned
 //   one ends there, a centred one is centred on it).
-// - A composite text is placed in its box from `esquerra` to `x2`, from
-//   `top` down to `baix`.
+// - A composite text is placed in its box from `x1` to `x2`, from `top`
+//   down to `baix`, whatever its alignment and level: its alignment places
+//   each line inside the box, never the box.
 // - A multi-line text is broken at blanks inside its box, a line of its
 //   font's height when it has no spacing. Without an `X2` the box is
 //   anchored on `x1` as a single line is: a right-aligned text ends there

@@ -109,8 +109,9 @@ QRectF DibuixaTexteNivell(Redibuix& r, const Recordset& fila, const std::vector<
         lloc.top = top;
         lloc.ampleDocument = r.amplePagina;
         if (format.tipusCamp == tipus_item::TexteCompost) {
-            // In bodies a composite box starts where its text, anchored by its alignment, would.
-            lloc.esquerra = nivell == 0 ? x1 : IniciTexte(format, r.plana.AmpleText(text), x1);
+            // Its box from X1 to X2 at every level, as it prints: a box
+            // anchored left of X1 by its alignment would break fewer lines
+            // than paper does, and hide where they run over the next item.
             lloc.x2 = x2;
             lloc.baix = baix;
         } else if (format.multiLinia) {

@@ -37,9 +37,9 @@ void DibuixaImatgeEnCampPagina(Redibuix& r, const Recordset& fila, const QRectF&
 // A text item with the sample its level's columns give, in its font, framed
 // (black on the page, in its colour in bodies) and listed; returns its box.
 // A barcode field shows its sample as bars, as it prints.
-// `x1` anchors a single-line text; a composite one fills from its left (`x1`
-// on the page, the anchored start in bodies) to `x2`, from `top` down to
-// `baix`, or just below its last line when `baix` is 0. A text that may run
+// `x1` anchors a single-line text; a composite one fills its box from `x1`
+// to `x2` at every level, from `top` down to `baix`, or just below its last
+// line when `baix` is 0. A text that may run
 // onto several lines is broken as it prints, in the box its own row gives
 // (DibuixaTexteItem), and framed where its lines stand.
 QRectF DibuixaTexteNivell(Redibuix& r, const Recordset& fila, const std::vector<FieldInfo>& columnes, int nivell,
