@@ -103,6 +103,15 @@ TEST_F(DesaDesplacamentTest, EachKindStoresTheShiftOfItsOwnCorners) {
     posaItem(0, 6, tipus_item::Linia, Value(), Value(), 60.0, 25.0);        // empty corner stays empty
     posaItem(2, 1, tipus_item::Caixa, 10.0, 1.0, 40.0, 2.0);                // a body's rows stay
     posaItem(2, 2, tipus_item::Camp, 10.0, 0.0, Value(), Value());
+    // Texts broken into lines in the box their X2 and Y2 give.
+    posaItem(0, 7, tipus_item::Texte, 20.0, 30.0, 90.0, 50.0);
+    posaItem(0, 8, tipus_item::Texte, 20.0, 30.0, 0.0, 0.0);     // no edges: keeps none
+    posaItem(0, 9, tipus_item::Camp, 10.0, 10.0, 60.0, 0.0);     // up and left past the edges
+    posaItem(0, 10, tipus_item::Texte, 20.0, 30.0, 90.0, 50.0);  // one line: X2 and Y2 unused
+    posaItem(0, 11, tipus_item::CampCB39, 20.0, 30.0, 90.0, 50.0);
+    posaItem(2, 3, tipus_item::Texte, 10.0, 0.0, 60.0, 3.0);
+    db().execute("Update ImpressionsDefinicioCamps Set MultiLinia = True Where NumLinia In (7, 8, 9, 11) Or "
+                 "(NumCos = 2 And NumLinia = 3)");
 
     const struct {
         int numCos, numLinia, dX, dY;
@@ -116,6 +125,12 @@ TEST_F(DesaDesplacamentTest, EachKindStoresTheShiftOfItsOwnCorners) {
         {0, 6, 3, 4, "||63.0|29.0"},
         {2, 1, -20, 7, "0.0|1.0|30.0|2.0"},
         {2, 2, 4, 9, "14.0|0.0||"},
+        {0, 7, 5, 5, "25.0|35.0|95.0|55.0"},
+        {0, 8, 5, 5, "25.0|35.0|0.0|0.0"},
+        {0, 9, -15, -15, "0.0|0.0|50.0|0.0"},
+        {0, 10, 5, 5, "25.0|35.0|90.0|50.0"},
+        {0, 11, 5, 5, "25.0|35.0|90.0|50.0"},
+        {2, 3, 4, 9, "14.0|0.0|64.0|3.0"},
     };
     for (const auto& c : casos) {
         DesaDesplacament(db(), QStringLiteral("R1"), c.numCos, c.numLinia, c.dX, c.dY);

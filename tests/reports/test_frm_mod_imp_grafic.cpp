@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <tuple>
 
 #include "forms/activar_botons.h"
 #include "platform/computer_name.h"
@@ -403,6 +404,38 @@ TEST_F(GraficTest, AnItemOfABodyIsDraggedSidewaysOnly) {
     QTest::mouseRelease(f->picPlana, Qt::LeftButton, {}, punt(*f, 42.3, 100.3));
     EXPECT_EQ(item("X1, Y1, X2, Y2", 3, 4), "22.0|1.0|72.0|2.0");
     EXPECT_TRUE(t.dialogs.messages().empty());
+}
+
+// A text broken into lines in the box its X2 (and Y2) give lands where it
+// is dropped with the same box and so the same lines: one without a bottom
+// as tall as before, one with a bottom with its bottom moved along.
+TEST_F(GraficTest, ADraggedMultiLineTextTakesItsBoxAlongAndBreaksAsBefore) {
+    const QString text = QStringLiteral(
+        "Les tarifes es cobren per fraccions de quinze minuts des de l'entrada fins a la sortida del vehicle");
+    for (const auto& [numLinia, y1, y2] : {std::tuple{1, 30.0, 0.0}, std::tuple{2, 150.0, 170.0}})
+        db().execute("Insert Into ImpressionsDefinicioCamps (Clau, NumCos, NumLinia, TipusCamp, NomCamp, X1, Y1, X2, "
+                     "Y2, Color, NomFont, MidaFont, Alineacio, MultiLinia, Interliniat) "
+                     "Values ('R1', 0, ?, 5, ?, 20, ?, 80, ?, 0, 'Arial', 10, 0, True, 5)",
+                     {numLinia, text, y1, y2});
+    auto f = obreVista();
+    ASSERT_EQ(f->NumElements(), 2) << (t.dialogs.messages().empty() ? "" : t.dialogs.messages()[0].toStdString());
+    const ElementPlana abans = f->Elements(0);
+    ASSERT_EQ(std::make_pair(abans.X1, abans.X2), std::make_pair(20.0f, 80.0f));
+    const float alt = abans.Y2 - abans.Y1;
+    ASSERT_GT(alt, 10) << "several lines of 5 mm";
+
+    arrossega(*f, {40.3, 31.3}, {{46.3, 35.3}, {52.3, 41.3}});
+    EXPECT_TRUE(t.dialogs.messages().empty());
+    EXPECT_EQ(item("X1, Y1, X2, Y2", 0, 1), "32.0|40.0|92.0|0.0");
+    const ElementPlana despres = f->Elements(0);
+    EXPECT_EQ(std::make_pair(despres.X1, despres.X2), std::make_pair(32.0f, 92.0f));
+    EXPECT_EQ(despres.Y1, 40);
+    EXPECT_NEAR(despres.Y2 - despres.Y1, alt, 1e-4) << "as many lines as before";
+
+    arrossega(*f, {40.3, 160.3}, {{30.3, 165.3}});
+    EXPECT_EQ(item("X1, Y1, X2, Y2", 0, 2), "10.0|155.0|70.0|175.0");
+    const ElementPlana ambBaix = f->Elements(1);
+    EXPECT_EQ(std::vector<float>({ambBaix.X1, ambBaix.Y1, ambBaix.X2, ambBaix.Y2}), std::vector<float>({10, 155, 70, 175}));
 }
 
 TEST_F(GraficTest, PageTextsShowTheirSamplesAnchoredByAlignmentAndAnOpenCompositePushesItemsDown) {

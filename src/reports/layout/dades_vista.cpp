@@ -7,6 +7,7 @@
 #include "platform/computer_name.h"
 #include "platform/error.h"
 #include "reports/finestres_informes.h"
+#include "reports/layout/dibuix_items.h"
 #include "reports/model_items.h"
 #include "reports/rutines_impressions.h"
 
@@ -52,7 +53,7 @@ std::optional<int> TipusItem(Connection& connexio, const QString& clau, int numC
 
 void DesaDesplacament(Connection& connexio, const QString& clau, int numCos, int numLinia, int dX, int dY) {
     Recordset fila(connexio,
-                   QStringLiteral("Select Clau, NumCos, NumLinia, TipusCamp, X1, Y1, X2, Y2 "
+                   QStringLiteral("Select Clau, NumCos, NumLinia, TipusCamp, MultiLinia, X1, Y1, X2, Y2 "
                                   "From ImpressionsDefinicioCamps Where Clau = ? And NumCos = ? And NumLinia = ?"),
                    {clau, numCos, numLinia});
     if (fila.eof()) throw Error(error_numbers::kNoCurrentRecord, kElementDesaparegut);
@@ -73,6 +74,10 @@ void DesaDesplacament(Connection& connexio, const QString& clau, int numCos, int
         const Value v = fila.value(QString::fromLatin1(columna));
         if (!v.isNull()) fila.setValue(QString::fromLatin1(columna), v.toDouble() + despl);
     };
+    auto sumaSiNoZero = [&fila, &suma](const char* columna, double despl) {
+        const Value v = fila.value(QString::fromLatin1(columna));
+        if (!v.isNull() && v.toDouble() != 0) suma(columna, despl);
+    };
     moure("X1", desplX);
     if (dePagina) moure("Y1", desplY);
     const int tipus = static_cast<int>(fila.value(QStringLiteral("TipusCamp")).toLong());
@@ -81,8 +86,14 @@ void DesaDesplacament(Connection& connexio, const QString& clau, int numCos, int
         if (dePagina) suma("Y2", desplY);
     } else if (tipus == tipus_item::TexteCompost) {
         suma("X2", desplX);
-        const Value y2 = fila.value(QStringLiteral("Y2"));
-        if (dePagina && !y2.isNull() && y2.toDouble() != 0) suma("Y2", desplY);
+        if (dePagina) sumaSiNoZero("Y2", desplY);
+    } else if (EsMultiLinia(tipus, fila.value(QStringLiteral("MultiLinia")))) {
+        // Its X2 and Y2 bound the lines it breaks into: they keep their
+        // distance from X1 and Y1, so the text lands with the lines it had.
+        // A 0 (no edge) stays 0, and so whether an edge bounds it never
+        // changes with a drag.
+        sumaSiNoZero("X2", desplX);
+        if (dePagina) sumaSiNoZero("Y2", desplY);
     }
     if (fila.editMode() != Recordset::EditMode::None) fila.update();
 }

@@ -40,8 +40,9 @@ std::optional<int> TipusItem(Connection& connexio, const QString& clau, int numC
 // Stores a drag of (dX, dY) whole millimetres on the item's row, read afresh:
 // `X1` (and `Y1` for an item of the page) move, stopping at 0; a line's,
 // box's and composite text's far corner moves with them (a composite text
-// without a bottom keeps none); pictures keep their width and height, and a
-// body's items their rows. Throws Error when the row is gone or another
+// without a bottom keeps none), and so do the right and bottom edges of a
+// text broken into lines (EsMultiLinia) that has them; pictures keep their
+// width and height, and a body's items their rows. Throws Error when the row is gone or another
 // station holds or changed it; the row is then unchanged.
 void DesaDesplacament(Connection& connexio, const QString& clau, int numCos, int numLinia, int dX, int dY);
 

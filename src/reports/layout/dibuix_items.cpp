@@ -88,6 +88,11 @@ namespace {
 const QString kFontSubstituta = QStringLiteral("Arial");
 }  // namespace
 
+bool EsMultiLinia(int tipusCamp, const Value& multiLinia) {
+    const bool codiBarres = tipusCamp == tipus_item::CampCB39 || tipusCamp == tipus_item::CampCB128C;
+    return EsTipusTexte(tipusCamp) && !codiBarres && ValorBoolea(multiLinia);
+}
+
 FormatTexte FormatTexteDe(const Value& tipusCamp, const Value& nomFont, const Value& midaFont, const Value& negreta,
                           const Value& italica, const Value& color, const Value& alineacio, const Value& interliniat,
                           const Value& multiLinia) {
@@ -99,10 +104,8 @@ FormatTexte FormatTexteDe(const Value& tipusCamp, const Value& nomFont, const Va
     f.italica = ValorBoolea(italica);
     f.color = ColorDeValor(color);  // black when empty
     f.alineacio = alineacio.isNull() ? 0 : static_cast<int>(alineacio.toLong());
-    // A composite text and a barcode have rules of their own whatever the flag says.
     const bool compost = f.tipusCamp == tipus_item::TexteCompost;
-    const bool codiBarres = f.tipusCamp == tipus_item::CampCB39 || f.tipusCamp == tipus_item::CampCB128C;
-    f.multiLinia = !compost && !codiBarres && ValorBoolea(multiLinia);
+    f.multiLinia = EsMultiLinia(f.tipusCamp, multiLinia);
     f.interliniat = (compost || f.multiLinia) && !interliniat.isNull() ? interliniat.toDouble() : 0;
     return f;
 }

@@ -64,6 +64,12 @@ MidesImatge MidesImatgeMode(const QSizeF& natural, const QSizeF& caixa, int mode
 void DibuixaImatgeItem(SuperficieMm& superficie, const QImage& imatge, const QRectF& caixa, int mode,
                        double ampliacio);
 
+// Whether an item of kind `tipusCamp` with that `MultiLinia` flag is broken
+// into lines in a box: a text of kinds 5, 6, 8 to 13 or 15 with the flag
+// set. A composite text and a barcode have rules of their own, and lines,
+// boxes, pictures and bodies no text, whatever the flag says.
+bool EsMultiLinia(int tipusCamp, const Value& multiLinia);
+
 // How a text item looks: its font, size, ink and alignment, and whether it
 // is broken into lines in a box.
 struct FormatTexte {
