@@ -30,16 +30,34 @@ QString expressioOrdre(const QString& campOrdenacio) {
     return QLatin1String(columna ? columna->expressio : "Rebuts.NumFactura");
 }
 
-QString ordre(const QString& campOrdenacio, bool descendent) {
-    const QString sentit = descendent ? QStringLiteral(" Desc") : QString();
+// The grid's order: the chosen column, then the receipt's key, so rows that
+// tie keep one order and every row has a place of its own (the list is read
+// page by page from the rows next to each page). A key column is not named
+// twice, so the engine sees that the key's index gives the order.
+std::vector<LlistaPerClau::Terme> termesOrdre(const QString& campOrdenacio, bool descendent) {
     const QString expressio = expressioOrdre(campOrdenacio);
-    // The key after the chosen column: rows that tie keep one order between
-    // pages. A key column is not named twice, so the engine sees that the
-    // key's index gives the order.
-    QStringList termes{expressio + sentit};
-    for (const QString& clau : {QStringLiteral("Rebuts.NumFactura"), QStringLiteral("Rebuts.Serie")})
-        if (clau != expressio) termes << clau + sentit;
-    return QStringLiteral(" Order By ") + termes.join(QStringLiteral(", "));
+    int columna = kColumnaNumFactura;
+    const auto& columnes = ColumnesCobraments();
+    for (size_t c = 0; c < columnes.size(); ++c)
+        if (expressio == QLatin1String(columnes[c].expressio)) columna = static_cast<int>(c);
+    // The key's columns are never Null, nor are the issue dates listed (the
+    // filter bounds them) or the members' codes joined.
+    const auto potSerNul = [](const QString& e) {
+        return e != QLatin1String("Rebuts.NumFactura") && e != QLatin1String("Rebuts.Serie") &&
+               e != QLatin1String("Rebuts.Data") && e != QLatin1String("Socis.CodiSoci");
+    };
+    std::vector<LlistaPerClau::Terme> termes{{expressio, columna, descendent, potSerNul(expressio)}};
+    const std::pair<const char*, int> clau[] = {{"Rebuts.NumFactura", kColumnaNumFactura},
+                                                 {"Rebuts.Serie", kColumnaSerie}};
+    for (const auto& [nom, c] : clau)
+        if (expressio != QLatin1String(nom)) termes.push_back({QLatin1String(nom), c, descendent, false});
+    return termes;
+}
+
+QString ordre(const QString& campOrdenacio, bool descendent) {
+    LlistaPerClau llista;
+    llista.ordre = termesOrdre(campOrdenacio, descendent);
+    return TextOrdre(llista, SentitLectura::Endavant);
 }
 
 QDate diaDe(const Value& valor) { return valor.isNull() ? QDate() : valor.toDateTime().date(); }
@@ -133,16 +151,26 @@ bool socisPrimer(CamiRebuts cami, const QString& campOrdenacio) {
 
 }  // namespace
 
-ConsultaCobraments ConsultaGraellaCobraments(const FiltreCobraments& filtre, const QString& campOrdenacio,
-                                             bool descendent, CamiRebuts cami) {
+LlistaPerClau LlistaGraellaCobraments(const FiltreCobraments& filtre, const QString& campOrdenacio, bool descendent,
+                                      CamiRebuts cami) {
     QStringList camps;
     for (const ColumnaCobraments& c : ColumnesCobraments()) camps << QLatin1String(c.expressio);
     camps << QStringLiteral("Rebuts.CodiBancFact");
-    ConsultaCobraments c = CondicioCobraments(filtre, camiPerOrdre(cami, campOrdenacio));
-    c.sql = QStringLiteral("Select ") + camps.join(QStringLiteral(", ")) +
-            taules(true, socisPrimer(cami, campOrdenacio)) + QStringLiteral(" Where") + c.sql +
-            ordre(campOrdenacio, descendent);
-    return c;
+    const ConsultaCobraments condicio = CondicioCobraments(filtre, camiPerOrdre(cami, campOrdenacio));
+    LlistaPerClau llista;
+    llista.seleccio = QStringLiteral("Select ") + camps.join(QStringLiteral(", ")) +
+                      taules(true, socisPrimer(cami, campOrdenacio));
+    llista.condicio = condicio.sql;
+    llista.parametres = condicio.parametres;
+    llista.ordre = termesOrdre(campOrdenacio, descendent);
+    return llista;
+}
+
+ConsultaCobraments ConsultaGraellaCobraments(const FiltreCobraments& filtre, const QString& campOrdenacio,
+                                             bool descendent, CamiRebuts cami) {
+    const LlistaPerClau llista = LlistaGraellaCobraments(filtre, campOrdenacio, descendent, cami);
+    return {llista.seleccio + QStringLiteral(" Where") + llista.condicio + TextOrdre(llista, SentitLectura::Endavant),
+            llista.parametres};
 }
 
 ConsultaCobraments ConsultaClausCobraments(const FiltreCobraments& filtre, const QString& campOrdenacio,
@@ -172,11 +200,12 @@ ConsultaCobraments ConsultaSumaCobraments(const FiltreCobraments& filtre, CamiRe
     // once a row.
     const ConsultaCobraments condicio = CondicioCobraments(filtre, cami);
     const QString suma = QStringLiteral("sum(CAST(round(Rebuts.Import*10000) AS INTEGER))");
+    const QString extrems = QStringLiteral("max(Rebuts.Import), min(Rebuts.Import)");
     ConsultaCobraments c;
     c.parametres = condicio.parametres;
     if (cami == CamiRebuts::PerData) {
-        c.sql = QStringLiteral("SELECT %1, count(*)").arg(suma) + taules(false, false) + QStringLiteral(" WHERE") +
-                condicio.sql;
+        c.sql = QStringLiteral("SELECT %1, count(*), %2").arg(suma, extrems) + taules(false, false) +
+                QStringLiteral(" WHERE") + condicio.sql;
         return c;
     }
     // Most of the receipts: rather than look a member up for each, take the
@@ -185,9 +214,10 @@ ConsultaCobraments ConsultaSumaCobraments(const FiltreCobraments& filtre, CamiRe
     const QString codisSenseSoci = QStringLiteral(
         "SELECT r.CodiSoci FROM (SELECT DISTINCT CodiSoci FROM Rebuts WHERE CodiSoci IS NOT NULL) AS r "
         "WHERE NOT EXISTS (SELECT 1 FROM Socis WHERE Socis.CodiSoci = r.CodiSoci)");
-    c.sql = QStringLiteral("SELECT sum(u), sum(n) FROM (SELECT %1 AS u, count(*) AS n FROM Rebuts WHERE "
-                           "Rebuts.CodiSoci IS NOT NULL AND%2 UNION ALL SELECT -%1, -count(*) FROM Rebuts WHERE "
-                           "Rebuts.CodiSoci IN (%3) AND%2)")
+    c.sql = QStringLiteral("SELECT sum(u), sum(n), max(mx), min(mn) FROM (SELECT %1 AS u, count(*) AS n, "
+                           "max(Rebuts.Import) AS mx, min(Rebuts.Import) AS mn FROM Rebuts WHERE "
+                           "Rebuts.CodiSoci IS NOT NULL AND%2 UNION ALL SELECT -%1, -count(*), NULL, NULL FROM Rebuts "
+                           "WHERE Rebuts.CodiSoci IN (%3) AND%2)")
                 .arg(suma, condicio.sql, codisSenseSoci);
     c.parametres.insert(c.parametres.end(), condicio.parametres.begin(), condicio.parametres.end());
     return c;
@@ -207,6 +237,10 @@ SumaCobraments SumaFiltre(Connection& connexio, const FiltreCobraments& filtre, 
             const Value total = s.column(0);
             suma.quants = s.column(1).toLong();
             if (!total.isNull() && suma.quants > 0) suma.suma = Money::fromUnits(total.toLong());
+            for (const auto& [columna, extrem] : {std::pair{2, &suma.maxim}, std::pair{3, &suma.minim}}) {
+                const Value valor = s.column(columna);
+                if (!valor.isNull() && suma.quants > 0) *extrem = valor.toMoney();
+            }
         }
     } catch (...) {
         s.reset();

@@ -15,6 +15,7 @@
 #include "data/connection.h"
 #include "data/money.h"
 #include "data/value.h"
+#include "forms/llista_per_clau.h"
 
 namespace orvalda {
 
@@ -28,6 +29,7 @@ struct FiltreCobraments {
     ImpresFiltre impres = ImpresFiltre::Tots;
     std::optional<int64_t> formaPagament;  // `optForma`(1) with an entry chosen
     std::optional<QString> bancFact;       // `optQuin`(1) with an entry chosen
+    friend bool operator==(const FiltreCobraments&, const FiltreCobraments&) = default;
 };
 
 // One column of the grid: its caption, the field name it is known by (what
@@ -67,8 +69,13 @@ CamiRebuts TriaCami(Connection& connexio, const FiltreCobraments& filtre);
 // the system's dialect and the engine's SQL share, so the count and sum run
 // it as the engine's own.
 ConsultaCobraments CondicioCobraments(const FiltreCobraments& filtre, CamiRebuts cami = CamiRebuts::PerData);
-// The grid's query, ordered by `campOrdenacio` (a grid field; anything else
-// orders by number) and then by the receipt's key, so paging is stable.
+// The grid's list, ordered by `campOrdenacio` (a grid field; anything else
+// orders by number) and then by the receipt's key, so each row has a place of
+// its own and the grid reads it page by page from the rows next to each page.
+// Its count is left to the caller.
+LlistaPerClau LlistaGraellaCobraments(const FiltreCobraments& filtre, const QString& campOrdenacio, bool descendent,
+                                      CamiRebuts cami = CamiRebuts::PerData);
+// The same list as one query.
 ConsultaCobraments ConsultaGraellaCobraments(const FiltreCobraments& filtre, const QString& campOrdenacio,
                                              bool descendent, CamiRebuts cami = CamiRebuts::PerData);
 // The receipts' keys in the grid's order, for actions on the whole filter.
@@ -83,10 +90,13 @@ ConsultaCobraments ConsultaClausLlistades(const FiltreCobraments& filtre, const 
 struct SumaCobraments {
     int64_t quants = 0;
     std::optional<Money> suma;  // none when no receipt is in the filter
+    // The highest and lowest amount (the grid's amount column is sized for
+    // both); a receipt whose member is gone may count here.
+    std::optional<Money> maxim, minim;
 };
 
 // The query of the count and sum, in the engine's own SQL: one row, the sum
-// in whole ten-thousandths and the count.
+// in whole ten-thousandths, the count, the highest and the lowest amount.
 ConsultaCobraments ConsultaSumaCobraments(const FiltreCobraments& filtre, CamiRebuts cami = CamiRebuts::PerData);
 // The count and exact sum of the receipts the grid lists.
 SumaCobraments SumaFiltre(Connection& connexio, const FiltreCobraments& filtre);

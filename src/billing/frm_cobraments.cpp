@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <cmath>
+#include <optional>
 
 #include "billing/frm_cbanc.h"
 #include "billing/grava_remesa.h"
@@ -142,13 +144,58 @@ GraellaRebuts::GraellaRebuts(QWidget* parent) : QTableView(parent) {
     verticalScrollBar()->setTracking(false);
 }
 
+void GraellaRebuts::setModel(QAbstractItemModel* model) {
+    if (QAbstractItemModel* anterior = this->model()) disconnect(anterior, nullptr, this, nullptr);
+    QTableView::setModel(model);
+    if (!model) return;
+    // Rows inserted or removed above the first row in sight move it: the
+    // scroll bar follows, so the rows in sight stay where they were.
+    connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] { dalt_ = primeraALaVista(); });
+    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { dalt_ = primeraALaVista(); });
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex& pare, int primera, int darrera) {
+        if (!pare.isValid() && primera <= dalt_ && dalt_ > 0) desplacaFiles(darrera - primera + 1);
+    });
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex& pare, int primera, int darrera) {
+        if (!pare.isValid() && primera < dalt_) desplacaFiles(-(std::min(darrera, dalt_ - 1) - primera + 1));
+    });
+}
+
+int GraellaRebuts::primeraALaVista() const {
+    const QScrollBar& barra = *verticalScrollBar();
+    if (verticalScrollMode() == ScrollPerItem) return barra.value();
+    const int alcada = std::max(verticalHeader()->defaultSectionSize(), 1);
+    return barra.value() / alcada;
+}
+
+void GraellaRebuts::desplacaFiles(int quantes) {
+    // The scroll bar's range first takes the rows in.
+    updateGeometries();
+    QScrollBar& barra = *verticalScrollBar();
+    const int pas = verticalScrollMode() == ScrollPerItem ? 1 : std::max(verticalHeader()->defaultSectionSize(), 1);
+    barra.setValue(barra.value() + quantes * pas);
+}
+
 void GraellaRebuts::paintEvent(QPaintEvent* event) {
     // The rows about to be drawn are read first, so they are drawn with
-    // their selection.
+    // their selection. A read that finds the list longer or shorter there
+    // moves rows: the rows in sight are looked at again once laid out.
     if (auto* llista = qobject_cast<ModelConsulta*>(model()); llista && llista->rowCount() > 0) {
-        const int dalt = rowAt(0);
-        const int baix = rowAt(viewport()->height() - 1);
-        llista->llegeixFiles(std::max(dalt, 0), baix < 0 ? llista->rowCount() - 1 : baix);
+        for (int volta = 0; volta < 8 && llista->rowCount() > 0; ++volta) {
+            const int dalt = std::max(rowAt(0), 0);
+            const int baix = rowAt(viewport()->height() - 1);
+            const int darrera = baix < 0 ? llista->rowCount() - 1 : baix;
+            const auto llegides = llista->tramsLlegits(dalt, darrera);
+            if (llegides.size() == 1 && llegides.front() == std::make_pair(dalt, darrera)) break;
+            const int files = llista->rowCount();
+            {
+                // A jump far into a long list takes a second or two.
+                std::optional<CursorEspera> espera;
+                if (llista->lecturaLlarga(dalt, darrera)) espera.emplace();
+                llista->llegeixFiles(dalt, darrera);
+            }
+            if (llista->rowCount() == files) break;
+            executeDelayedItemsLayout();
+        }
     }
     QTableView::paintEvent(event);
 }
@@ -188,10 +235,11 @@ void frmCobraments::construeixControls() {
     grdRebuts->setObjectName(QStringLiteral("grdRebuts"));
     dcRebuts_ = new ModelConsulta(context_.Connexio, this);
     grdRebuts->setModel(dcRebuts_);
-    // Each column as wide as its caption and its rows, at least as the window was drawn.
-    AmpladaColumnes& amplades = AmpladaColumnes::de(*grdRebuts);
-    const auto& columnes = ColumnesCobraments();
-    for (size_t i = 0; i < columnes.size(); ++i) amplades.setMinimTwips(static_cast<int>(i), columnes[i].ampladaTwips);
+    // Each column as wide as its caption and its first rows, at least as the
+    // window was drawn and as its widest date or amount, set once each time
+    // the list is read: scrolling leaves the widths alone.
+    AmpladaColumnes::de(*grdRebuts).setUnCopPerLectura(true);
+    mideMinims({});
 
     Label22 = new QLabel(QStringLiteral("Nº Recibos / Importe total:"), this);
     Label22->setObjectName(QStringLiteral("Label22"));
@@ -299,9 +347,20 @@ void frmCobraments::construeixControls() {
     connect(grdRebuts->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &frmCobraments::seleccioCanviada);
     // Rows read as the grid scrolls or jumps show whether they are selected.
-    connect(dcRebuts_, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex&, int primera, int darrera) { reflecteixSeleccio(primera, darrera); });
     connect(dcRebuts_, &ModelGraella::filesLlegides, this, &frmCobraments::reflecteixSeleccio);
+    // Rows the grid inserts or removes where it finds the list longer or
+    // shorter change no receipt's selection: the selection is kept by key.
+    // Rows the grid's own selection takes in with them are set right as
+    // they are read.
+    const auto reorganitza = [this] { reorganitzant_ = true; };
+    connect(dcRebuts_, &QAbstractItemModel::rowsAboutToBeInserted, this, reorganitza);
+    connect(dcRebuts_, &QAbstractItemModel::rowsAboutToBeRemoved, this, reorganitza);
+    const auto reorganitzat = [this] {
+        reorganitzant_ = false;
+        llistaCanviada();
+    };
+    connect(dcRebuts_, &QAbstractItemModel::rowsInserted, this, reorganitzat);
+    connect(dcRebuts_, &QAbstractItemModel::rowsRemoved, this, reorganitzat);
     // A page that cannot be read where the user went is told once the grid's own work is done.
     connect(
         dcRebuts_, &ModelConsulta::lecturaFallida, this,
@@ -419,12 +478,18 @@ void frmCobraments::RefrescaGrid() {
     if (!filtre) return;
     GuardaFinestra(context_, [&] {
         const CamiRebuts cami = TriaCami(context_.Connexio, *filtre);
+        // Another filter or order starts at its first rows; the same one read
+        // again (coming back to the window, after an action) stays where it was.
+        const bool nova = filtre != filtreMostrat_ || CampOrdenacio != campMostrat_ || OrdreDescendent != descendentMostrat_;
         {
             const QSignalBlocker bloqueig(grdRebuts->selectionModel());
             seleccio_.buida();
             obreLlista(*filtre, cami);
         }
         filtreMostrat_ = filtre;
+        campMostrat_ = CampOrdenacio;
+        descendentMostrat_ = OrdreDescendent;
+        if (nova) grdRebuts->scrollToTop();
         const auto& columnes = ColumnesCobraments();
         for (size_t i = 0; i < columnes.size(); ++i)
             dcRebuts_->setTitol(static_cast<int>(i), QString::fromUtf8(columnes[i].titol));
@@ -442,20 +507,56 @@ void frmCobraments::RefrescaGrid() {
 }
 
 void frmCobraments::obreLlista(const FiltreCobraments& filtre, CamiRebuts cami) {
-    const ConsultaCobraments consulta = ConsultaGraellaCobraments(filtre, CampOrdenacio, OrdreDescendent, cami);
-    // The same rows from the last: the grid reads the end of the list from
-    // there, never the rows in between.
-    const ConsultaCobraments inversa = ConsultaGraellaCobraments(filtre, CampOrdenacio, !OrdreDescendent, cami);
+    LlistaPerClau llista = LlistaGraellaCobraments(filtre, CampOrdenacio, OrdreDescendent, cami);
     // The count the grid takes as its length and its first page are read
     // together, so they agree while other stations write (inside a caller's
     // transaction they are already).
     std::optional<Transaction> lectura;
     if (!context_.Connexio.inTransaction()) lectura.emplace(context_.Connexio);
     const SumaCobraments suma = SumaFiltre(context_.Connexio, filtre, cami);
-    dcRebuts_->obre(consulta.sql, consulta.parametres, {inversa.sql, suma.quants});
+    llista.files = suma.quants;
+    dcRebuts_->obre(llista);
     if (lectura) lectura->commit();
     quantsMostrats_ = suma.quants;
+    sumaPendent_ = false;
     lblSuma->setText(TextSuma(suma));
+    mideMinims(suma);
+}
+
+void frmCobraments::mideMinims(const SumaCobraments& suma) {
+    AmpladaColumnes& amplades = AmpladaColumnes::de(*grdRebuts);
+    const auto& columnes = ColumnesCobraments();
+    const int dpi = grdRebuts->logicalDpiX();
+    for (size_t i = 0; i < columnes.size(); ++i) {
+        const int c = static_cast<int>(i);
+        int minim = static_cast<int>(std::lround(columnes[i].ampladaTwips * dpi / 1440.0));
+        // Rows further down are not measured as the grid scrolls: a date or
+        // an amount there must fit all the same.
+        if (c == 6 || c == 8 || c == 9) minim = std::max(minim, amplades.ampladaText(QStringLiteral("00/00/00")));
+        if (c == 5)
+            for (const std::optional<Money>& import : {suma.maxim, suma.minim})
+                if (import) minim = std::max(minim, amplades.ampladaText(import->format()));
+        amplades.setMinim(c, minim);
+    }
+}
+
+void frmCobraments::llistaCanviada() {
+    // Read once the grid's own work is done (it may be drawing), and once for
+    // all the rows a read inserted or removed.
+    if (sumaPendent_ || !filtreMostrat_) return;
+    sumaPendent_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!sumaPendent_ || !filtreMostrat_) return;
+            sumaPendent_ = false;
+            GuardaFinestra(context_, [this] {
+                const SumaCobraments suma = SumaFiltre(context_.Connexio, *filtreMostrat_);
+                quantsMostrats_ = suma.quants;
+                lblSuma->setText(TextSuma(suma));
+            });
+        },
+        Qt::QueuedConnection);
 }
 
 void frmCobraments::mostraCanvis() {
@@ -476,23 +577,30 @@ ClauRebut frmCobraments::clauDeFila(int fila) const {
 }
 
 void frmCobraments::reflecteixSeleccio(int primera, int darrera) {
-    if (primera > darrera || seleccio_.esBuida()) return;
-    QItemSelection files;
+    if (primera > darrera) return;
+    QItemSelectionModel& model = *grdRebuts->selectionModel();
+    if (seleccio_.esBuida() && !model.hasSelection()) return;
+    QItemSelection triades, deixades;
     const int ultimaColumna = dcRebuts_->columnCount() - 1;
-    // Rows not read yet are shown selected when they are read.
+    // Rows not read yet are shown selected when they are read. A row the
+    // grid's selection took in when the list grew, whose receipt the user
+    // never chose, is let go.
     for (const auto& [desDe, finsA] : dcRebuts_->tramsLlegits(primera, darrera)) {
         for (int fila = desDe; fila <= finsA; ++fila) {
-            if (!seleccio_.conte(clauDeFila(fila))) continue;
-            files.select(dcRebuts_->index(fila, 0), dcRebuts_->index(fila, ultimaColumna));
+            const bool triada = seleccio_.conte(clauDeFila(fila));
+            if (triada == model.isRowSelected(fila, {})) continue;
+            (triada ? triades : deixades).select(dcRebuts_->index(fila, 0), dcRebuts_->index(fila, ultimaColumna));
         }
     }
+    if (triades.isEmpty() && deixades.isEmpty()) return;
     sincronitzant_ = true;
-    grdRebuts->selectionModel()->select(files, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    model.select(triades, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    model.select(deixades, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
     sincronitzant_ = false;
 }
 
 void frmCobraments::seleccioCanviada(const QItemSelection& triades, const QItemSelection& deixades) {
-    if (sincronitzant_) return;
+    if (sincronitzant_ || reorganitzant_) return;
     GuardaFinestra(context_, [&] {
         // The user changes a whole-filter selection row by row: it becomes its keys first.
         if (seleccio_.esTotElFiltre()) seleccio_.concreta(context_.Connexio);

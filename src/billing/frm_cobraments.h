@@ -6,11 +6,15 @@
 // The grid reads its rows a page at a time on the shared connection, so a
 // write committed by an action is what the next read shows: nothing waits to
 // see it. It holds the whole filter's rows from the start and reads a page
-// only when the user goes to it; the last rows are read from the end, so
-// Ctrl+End or the scroll bar's end shows them at once. The selection is kept by receipt key, so it survives the re-reads
-// that show an action's changes. Without "E" at the window's position of the
-// user's rights the list and its filters work, and every action that writes
-// is hidden.
+// only when the user goes to it, from the receipts next to it (the last rows
+// from the end, so Ctrl+End or the scroll bar's end shows them at once). So
+// receipts other stations add or remove meanwhile never make a receipt show
+// twice or go missing; where they make the list longer or shorter than
+// counted, it grows or shrinks where the grid finds it, and the count and
+// sum are read again. The selection is kept by receipt key, so it survives
+// the re-reads that show an action's changes. Without "E" at the window's
+// position of the user's rights the list and its filters work, and every
+// action that writes is hidden.
 #pragma once
 
 #include <QComboBox>
@@ -43,10 +47,13 @@ using ImprimeixDocument =
 
 // The grid: several rows selectable. It tells before the user's click or key
 // clears the whole selection, so the window forgets the rows not yet read too.
+// It reads the rows it is about to draw; where its list grows or shrinks above
+// the rows shown, it moves with them, so what the user looks at stays put.
 class GraellaRebuts : public QTableView {
     Q_OBJECT
 public:
     explicit GraellaRebuts(QWidget* parent = nullptr);
+    void setModel(QAbstractItemModel* model) override;
 
 signals:
     void seleccioEsborrada();
@@ -55,6 +62,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event = nullptr) const override;
+
+private:
+    // The first row in sight, by the scroll bar, before rows are inserted or removed.
+    int primeraALaVista() const;
+    void desplacaFiles(int quantes);
+    int dalt_ = 0;
 };
 
 class frmCobraments : public QWidget {
@@ -149,7 +162,13 @@ private:
     // The grid's rows, their count and sum: the grid holds every row of the
     // filter at once and reads only the pages shown.
     void obreLlista(const FiltreCobraments& filtre, CamiRebuts cami);
+    // The rows of [primera, darrera] at hand shown selected exactly when their receipt is.
     void reflecteixSeleccio(int primera, int darrera);
+    // The list found longer or shorter than counted: its count and sum are read again.
+    void llistaCanviada();
+    // The columns' least widths: as the window was drawn, and as the widest
+    // date and the filter's widest amount (`suma`).
+    void mideMinims(const SumaCobraments& suma);
     void seleccioCanviada(const QItemSelection& triades, const QItemSelection& deixades);
     ClauRebut clauDeFila(int fila) const;
     // The receipts of the rows a selection change covers, top row first.
@@ -167,8 +186,12 @@ private:
     ModelConsulta* dcRebuts_ = nullptr;
     SeleccioRebuts seleccio_;
     std::optional<FiltreCobraments> filtreMostrat_;
+    QString campMostrat_;  // the order the list was read in
+    bool descendentMostrat_ = true;
     int64_t quantsMostrats_ = 0;
     bool sincronitzant_ = false;  // the window itself is changing the grid's selection
+    bool reorganitzant_ = false;  // the grid's list is inserting or removing rows
+    bool sumaPendent_ = false;    // the count and sum are to be read again
     bool primerCop_ = true;
     QMdiSubWindow* darreraActiva_ = nullptr;
 };

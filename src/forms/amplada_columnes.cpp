@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QToolTip>
@@ -51,7 +52,7 @@ void AmpladaColumnes::enllacaModel() {
             connect(m, &QAbstractItemModel::columnsRemoved, this, &AmpladaColumnes::modelReiniciat),
             connect(m, &QAbstractItemModel::rowsInserted, this,
                     [this](const QModelIndex& pare, int primera, int darrera) {
-                        if (!pare.isValid()) mesuraFiles(primera, darrera);
+                        if (!pare.isValid() && !unCopPerLectura_) mesuraFiles(primera, darrera);
                     }),
             connect(m, &QAbstractItemModel::dataChanged, this,
                     [this](const QModelIndex& dalt, const QModelIndex& baix) {
@@ -65,7 +66,9 @@ void AmpladaColumnes::enllacaModel() {
         };
         if (auto* graella = qobject_cast<ModelGraella*>(m))
             connexions_.push_back(connect(graella, &ModelGraella::filesLlegides, this,
-                                          [this](int primera, int darrera) { mesuraFiles(primera, darrera); }));
+                                          [this](int primera, int darrera) {
+                                              if (!unCopPerLectura_) mesuraFiles(primera, darrera);
+                                          }));
     }
     modelReiniciat();
 }
@@ -125,6 +128,12 @@ void AmpladaColumnes::mesuraFiles(int primera, int darrera, int primeraColumna, 
             }
     for (int c = primeraColumna; c <= darreraColumna; ++c)
         if (contingut_[static_cast<size_t>(c)] != abans[static_cast<size_t>(c)]) aplica(c);
+}
+
+int AmpladaColumnes::ampladaText(const QString& text) const {
+    // As the style measures a cell of text alone: the text and a margin on each side.
+    const int marge = graella_.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &graella_) + 1;
+    return graella_.fontMetrics().horizontalAdvance(text) + 2 * marge + (graella_.showGrid() ? 1 : 0);
 }
 
 int AmpladaColumnes::ampladaNecessaria(int columna) const {

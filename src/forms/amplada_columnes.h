@@ -6,7 +6,8 @@
 // last column does not stretch to the window's edge.
 //
 // Widths follow the model: a re-read sizes the columns again; rows read later
-// (a page as the grid scrolls, a row saved) widen the columns that need it.
+// (a page as the grid scrolls, a row saved) widen the columns that need it,
+// unless the grid asks for its widths to be set once per read of its list.
 // Only rows the model has at hand are measured, so a long query is never read
 // through to size its columns. A column the user resized by hand keeps the
 // user's width while the grid shows the same columns.
@@ -38,9 +39,20 @@ public:
     int minim(int columna) const;
     // The width a column takes from its caption, its rows read and its minimum.
     int ampladaNecessaria(int columna) const;
+    // The room a cell showing `text` takes, margins and grid line included: a
+    // window that knows the widest text a column can show (a date, an amount)
+    // makes it the column's minimum.
+    int ampladaText(const QString& text) const;
 
     // Sizes every column again from what the model holds now.
     void ajusta();
+
+    // Widths set once per read of the list (a reset of the model) and when
+    // values change in place (a column's format), not widened by rows that
+    // come in as the grid scrolls: the columns of a long list stay put while
+    // the user moves through it, and a wider text further down is cut with
+    // "…" and shown whole in its tool tip.
+    void setUnCopPerLectura(bool unCop) { unCopPerLectura_ = unCop; }
 
 protected:
     bool eventFilter(QObject* objecte, QEvent* event) override;
@@ -65,6 +77,7 @@ private:
     int columnesUsuari_ = -1;        // the column count those widths belong to
     bool aplicant_ = false;          // the sizer itself is resizing
     bool arrossegant_ = false;       // the user is dragging a column's edge
+    bool unCopPerLectura_ = false;   // rows read as the grid scrolls leave the widths
 };
 
 }  // namespace orvalda

@@ -4,6 +4,7 @@
 #include <QTableView>
 #include <algorithm>
 #include <climits>
+#include <iterator>
 
 #include "data/connection.h"
 #include "data/user_query_guard.h"
@@ -22,7 +23,65 @@ QString textMotor(const Statement& consulta) {
 
 QString ambPagines(const QString& motor) { return motor + QStringLiteral("\nLIMIT ? OFFSET ?"); }
 
+// Statements of one list read by key kept at most: each pair of bounds
+// (start, end, a Null among the order values) is a statement of its own.
+constexpr size_t kSentenciesGuardades = 32;
+
 }  // namespace
+
+// The statements a list read by key runs, by their text in the system's
+// dialect: the rows between two rows read, a page at a time, and their count.
+class ModelConsulta::Lector {
+public:
+    Lector(Connection& connexio, const LlistaPerClau& llista) : connexio_(connexio), llista_(llista) {}
+
+    // The engine's form of the rows between `abans` and `despres`, read
+    // `sentit`, with LIMIT and OFFSET after the list's values.
+    Statement& pagina(SentitLectura sentit, const ClauOrdre* abans, const ClauOrdre* despres,
+                      std::vector<Value>& parametres) {
+        const TextLectura lectura = ConsultaEntre(llista_, sentit, abans, despres);
+        parametres = lectura.parametres;
+        return prepara(pagines_, lectura.sql, [](const QString& motor) { return ambPagines(motor); });
+    }
+    // How many rows lie between `abans` and `despres`.
+    qint64 compta(const ClauOrdre* abans, const ClauOrdre* despres) {
+        const TextLectura lectura = ConsultaEntre(llista_, SentitLectura::Endavant, abans, despres);
+        Statement& compte = prepara(comptes_, lectura.sql, [](const QString& motor) {
+            return QStringLiteral("SELECT count(*) FROM (") + motor + QStringLiteral(")");
+        });
+        compte.reset();
+        compte.bindAll(lectura.parametres);
+        qint64 files = 0;
+        try {
+            if (compte.step()) files = compte.column(0).toLong();
+        } catch (...) {
+            compte.reset();
+            throw;
+        }
+        compte.reset();
+        return files;
+    }
+
+private:
+    template <typename Forma>
+    Statement& prepara(std::map<QString, std::unique_ptr<Statement>>& fetes, const QString& sql, Forma&& forma) {
+        auto trobada = fetes.find(sql);
+        if (trobada != fetes.end() && trobada->second->current()) return *trobada->second;
+        if (fetes.size() >= kSentenciesGuardades) fetes.clear();
+        // The dialect's text is checked to read only, then run as the engine's own.
+        const Statement consulta = connexio_.prepareQuery(sql);
+        auto feta = std::make_unique<Statement>(
+            connexio_.prepareQuery(forma(textMotor(consulta)), Connection::QueryText::Engine));
+        Statement& resultat = *feta;
+        fetes[sql] = std::move(feta);
+        return resultat;
+    }
+
+    Connection& connexio_;
+    const LlistaPerClau& llista_;
+    std::map<QString, std::unique_ptr<Statement>> pagines_;
+    std::map<QString, std::unique_ptr<Statement>> comptes_;
+};
 
 QTableView* GraellaConsulta(QWidget* parent, const QString& nom) {
     auto* grid = new QTableView(parent);
@@ -72,14 +131,15 @@ void ModelConsulta::obre(const QString& sql, const std::vector<Value>& parametre
     beginResetModel();
     sql_ = sql;
     motor_ = motor;
-    sqlInvers_.clear();
-    motorInvers_.clear();
     parametres_ = parametres;
     pagina_ = std::move(pagina);
-    inversa_.reset();
     ajustaColumnes(camps.size());
     camps_ = std::move(camps);
-    llargadaSabuda_ = false;
+    perClau_ = false;
+    lector_.reset();
+    trossos_.clear();
+    inicis_.clear();
+    lecturaFallida_ = false;
     atEnd_ = rows.size() < static_cast<size_t>(kFilesPerPagina);
     files_ = static_cast<qint64>(rows.size());
     pagines_.clear();
@@ -88,68 +148,71 @@ void ModelConsulta::obre(const QString& sql, const std::vector<Value>& parametre
     endResetModel();
 }
 
-void ModelConsulta::obre(const QString& sql, const std::vector<Value>& parametres, const Inversa& inversa) {
+void ModelConsulta::obre(const LlistaPerClau& llista) {
     if (llegint_) throw Error(error_numbers::kUnspecified, QStringLiteral("La consulta anterior encara s'està llegint."));
+    auto nova = std::make_unique<LlistaPerClau>(llista);
     std::vector<CampConsulta> camps;
-    QString motor;
-    QString motorInvers;
-    std::unique_ptr<Statement> pagina, enrere;
-    std::vector<Fila> rows;
-    const qint64 total = std::max<qint64>(inversa.files, 0);
+    std::unique_ptr<Lector> lector;
+    Lectura primera;
     llegeix([&](UserQueryGuard* guard) {
-        Statement consulta = connexio_.prepareQuery(sql);
+        const TextLectura tota = ConsultaEntre(*nova, SentitLectura::Endavant, nullptr, nullptr);
+        Statement consulta = connexio_.prepareQuery(tota.sql);
         camps = CampsConsulta(consulta);
-        Statement invers = connexio_.prepareQuery(inversa.sql);
-        if (invers.columnCount() != consulta.columnCount())
-            throw Error(error_numbers::kUnspecified,
-                        QStringLiteral("La consulta inversa no dona les mateixes columnes que la de la graella."));
-        motor = textMotor(consulta);
-        pagina = std::make_unique<Statement>(connexio_.prepareQuery(ambPagines(motor), Connection::QueryText::Engine));
-        motorInvers = textMotor(invers);
-        enrere = std::make_unique<Statement>(connexio_.prepareQuery(ambPagines(motorInvers), Connection::QueryText::Engine));
-        rows = llegeixTram(*pagina, parametres, 0, std::min<qint64>(kFilesPerPagina, total), guard);
+        if (nova->ordre.empty())
+            throw Error(error_numbers::kUnspecified, QStringLiteral("La llista no té cap columna d'ordre."));
+        for (const LlistaPerClau::Terme& terme : nova->ordre)
+            if (terme.columna < 0 || terme.columna >= consulta.columnCount())
+                throw Error(error_numbers::kUnspecified,
+                            QStringLiteral("L'ordre de la llista es refereix a una columna que no hi és."));
+        lector = std::make_unique<Lector>(connexio_, *nova);
+        std::vector<Value> parametres;
+        Statement& pagina = lector->pagina(SentitLectura::Endavant, nullptr, nullptr, parametres);
+        std::vector<int> termes;
+        for (const LlistaPerClau::Terme& terme : nova->ordre) termes.push_back(terme.columna);
+        // One row more than a page tells whether the list goes on.
+        primera.files = llegeixTram(pagina, parametres, 0, kFilesPerPagina + 1, guard, &termes, &primera.claus);
     });
 
     beginResetModel();
-    sql_ = sql;
-    motor_ = motor;
-    sqlInvers_ = inversa.sql;
-    motorInvers_ = motorInvers;
-    parametres_ = parametres;
-    pagina_ = std::move(pagina);
-    inversa_ = std::move(enrere);
+    sql_ = ConsultaEntre(*nova, SentitLectura::Endavant, nullptr, nullptr).sql;
+    motor_.clear();
+    parametres_ = nova->parametres;
+    pagina_.reset();
+    pagines_.clear();
     ajustaColumnes(camps.size());
     camps_ = std::move(camps);
-    llargadaSabuda_ = true;
+    perClau_ = true;
+    // The reader refers to the list it reads: both are replaced together.
+    lector_.reset();
+    llista_ = std::move(*nova);
+    lector_ = std::make_unique<Lector>(connexio_, llista_);
+    lecturaFallida_ = false;
     atEnd_ = true;
-    files_ = total;
-    pagines_.clear();
-    if (total > 0) {
-        // A list that shrank since it was counted shows its missing rows empty.
-        rows.resize(static_cast<size_t>(std::min<qint64>(kFilesPerPagina, total)));
-        pagines_[0] = std::move(rows);
+    trossos_.clear();
+    const qint64 llegides = static_cast<qint64>(primera.files.size());
+    if (llegides > kFilesPerPagina) {
+        primera.files.resize(kFilesPerPagina);
+        primera.claus.resize(kFilesPerPagina);
+        trossos_.push_back({kFilesPerPagina, std::move(primera.files), std::move(primera.claus)});
+        // The count says how many more; at least one more is there.
+        trossos_.push_back({std::max<qint64>(llista_.files - kFilesPerPagina, 1), {}, {}});
+    } else if (llegides > 0) {
+        // The whole list, whatever the count said.
+        trossos_.push_back({llegides, std::move(primera.files), std::move(primera.claus)});
     }
+    recompta();
     lastError_.clear();
     endResetModel();
 }
 
 void ModelConsulta::requery() {
-    if (!llargadaSabuda_) {
+    if (!perClau_) {
         obre(sql_, parametres_);
         return;
     }
-    Statement compta = connexio_.prepareQuery(QStringLiteral("SELECT count(*) FROM (") + motor_ + QStringLiteral(")"),
-                                              Connection::QueryText::Engine);
-    compta.bindAll(parametres_);
-    qint64 files = 0;
-    try {
-        if (compta.step()) files = compta.column(0).toLong();
-    } catch (...) {
-        compta.reset();
-        throw;
-    }
-    compta.reset();
-    obre(sql_, parametres_, {sqlInvers_, files});
+    LlistaPerClau llista = llista_;
+    llista.files = lector_->compta(nullptr, nullptr);
+    obre(llista);
 }
 
 Statement& ModelConsulta::vigent(std::unique_ptr<Statement>& consulta, const QString& motor) const {
@@ -159,7 +222,9 @@ Statement& ModelConsulta::vigent(std::unique_ptr<Statement>& consulta, const QSt
 }
 
 std::vector<ModelConsulta::Fila> ModelConsulta::llegeixTram(Statement& consulta, const std::vector<Value>& parametres,
-                                                           qint64 offset, qint64 limit, UserQueryGuard* guard) const {
+                                                           qint64 offset, qint64 limit, UserQueryGuard* guard,
+                                                           const std::vector<int>* termes,
+                                                           std::vector<ClauOrdre>* claus) const {
     std::vector<Fila> rows;
     if (limit <= 0) return rows;
     consulta.reset();
@@ -171,6 +236,15 @@ std::vector<ModelConsulta::Fila> ModelConsulta::llegeixTram(Statement& consulta,
     const int columns = consulta.columnCount();
     try {
         while (consulta.step()) {
+            if (termes && claus) {
+                // The order values as the engine holds them, read before any
+                // conversion: bound again they compare equal to the stored
+                // values (a Yes/No stored as 1, an amount stored whole).
+                ClauOrdre clau;
+                clau.reserve(termes->size());
+                for (int columna : *termes) clau.push_back(convertStored(DeclaredType{}, consulta.handle(), columna));
+                claus->push_back(std::move(clau));
+            }
             Fila row;
             row.reserve(static_cast<size_t>(columns));
             std::int64_t bytes = 0;
@@ -190,71 +264,255 @@ std::vector<ModelConsulta::Fila> ModelConsulta::llegeixTram(Statement& consulta,
     return rows;
 }
 
-std::vector<ModelConsulta::Fila> ModelConsulta::llegeixDeLlargadaSabuda(qint64 primera, qint64 quantes) const {
-    std::vector<Fila> rows;
-    const qint64 despres = files_ - (primera + quantes);  // rows after the span
+// ---------------------------------------------------------------------------
+// A list read by key.
+
+size_t ModelConsulta::trosDe(qint64 row) const {
+    const auto despres = std::upper_bound(inicis_.begin(), inicis_.end(), row);
+    return despres == inicis_.begin() ? 0 : static_cast<size_t>(despres - inicis_.begin()) - 1;
+}
+
+void ModelConsulta::recompta() {
+    inicis_.resize(trossos_.size());
+    qint64 inici = 0;
+    for (size_t i = 0; i < trossos_.size(); ++i) {
+        inicis_[i] = inici;
+        inici += trossos_[i].files;
+    }
+    files_ = inici;
+}
+
+void ModelConsulta::normalitza() {
+    std::vector<Tros> junts;
+    junts.reserve(trossos_.size());
+    for (Tros& tros : trossos_) {
+        // A gap is left empty only when a read found nothing there.
+        if (tros.files <= 0) continue;
+        if (!junts.empty() && junts.back().llegit() == tros.llegit()) {
+            Tros& anterior = junts.back();
+            anterior.files += tros.files;
+            // Two runs of rows meet only where a read bounded by both found
+            // no row between them.
+            std::move(tros.llegides.begin(), tros.llegides.end(), std::back_inserter(anterior.llegides));
+            std::move(tros.claus.begin(), tros.claus.end(), std::back_inserter(anterior.claus));
+            continue;
+        }
+        junts.push_back(std::move(tros));
+    }
+    trossos_ = std::move(junts);
+    recompta();
+}
+
+const ClauOrdre* ModelConsulta::clauAbans(size_t i) const {
+    return i > 0 && trossos_[i - 1].llegit() ? &trossos_[i - 1].claus.back() : nullptr;
+}
+
+const ClauOrdre* ModelConsulta::clauDespres(size_t i) const {
+    return i + 1 < trossos_.size() && trossos_[i + 1].llegit() ? &trossos_[i + 1].claus.front() : nullptr;
+}
+
+void ModelConsulta::canviaMida(size_t i, qint64 delta, bool alFinal) {
+    if (delta == 0) return;
+    const qint64 inici = inicis_[i];
+    const qint64 final = inici + trossos_[i].files;  // one past the gap
+    if (delta > 0) {
+        const int desDe = static_cast<int>(alFinal ? final : inici);
+        beginInsertRows({}, desDe, desDe + static_cast<int>(delta) - 1);
+        trossos_[i].files += delta;
+        recompta();
+        endInsertRows();
+    } else {
+        const int desDe = static_cast<int>(alFinal ? final + delta : inici);
+        beginRemoveRows({}, desDe, desDe - static_cast<int>(delta) - 1);
+        trossos_[i].files += delta;
+        recompta();
+        endRemoveRows();
+    }
+}
+
+void ModelConsulta::llegeixBuit(size_t i, qint64 p, qint64 q) {
+    const qint64 inici = inicis_[i];
+    const qint64 mida = trossos_[i].files;
+    const qint64 final = inici + mida - 1;
+    p = std::max(p, inici);
+    q = std::min(q, final);
+    const ClauOrdre* abans = clauAbans(i);
+    const ClauOrdre* despres = clauDespres(i);
+    // From the nearer side: next to it a read skips nothing.
+    const bool endavant = p - inici <= final - q;
+    const SentitLectura sentit = endavant ? SentitLectura::Endavant : SentitLectura::Enrere;
+    const qint64 salt = endavant ? p - inici : final - q;
+    const qint64 resta = mida - salt;  // the gap's rows from where the read starts to its far side
+    const qint64 vol = std::min<qint64>(std::max<qint64>(q - p + 1, kFilesPerPagina), resta);
+    // Near the far side the read goes on to it, and a page further, to learn
+    // how many rows are really there.
+    const bool finsAlFinal = resta <= vol + kFilesPerPagina;
+    const qint64 limit = finsAlFinal ? resta + kFilesPerPagina : vol;
+
+    Lectura lectura;
+    qint64 cua = 0;     // rows beyond those read, up to the far side
+    qint64 compte = 0;  // the gap's rows, when the read found none where it looked
     llegeix([&](UserQueryGuard* guard) {
-        if (primera <= despres) {
-            rows = llegeixTram(vigent(pagina_, motor_), parametres_, primera, quantes, guard);
-            rows.resize(static_cast<size_t>(quantes));
-        } else {
-            // From the end: the span's last row is the reversed query's row
-            // `despres`, so its rows come last to first.
-            rows = llegeixTram(vigent(inversa_, motorInvers_), parametres_, despres, quantes, guard);
-            std::reverse(rows.begin(), rows.end());
-            rows.insert(rows.begin(), static_cast<size_t>(quantes) - std::min(rows.size(), static_cast<size_t>(quantes)),
-                        Fila());
+        std::vector<Value> parametres;
+        Statement& pagina = lector_->pagina(sentit, abans, despres, parametres);
+        std::vector<int> termes;
+        for (const LlistaPerClau::Terme& terme : llista_.ordre) termes.push_back(terme.columna);
+        lectura.files = llegeixTram(pagina, parametres, salt, limit, guard, &termes, &lectura.claus);
+        const qint64 n = static_cast<qint64>(lectura.files.size());
+        if (n == 0) {
+            // Nothing past the skipped rows: fewer rows than the grid holds are there.
+            compte = salt == 0 ? 0 : lector_->compta(abans, despres);
+        } else if (n == limit && finsAlFinal) {
+            // More rows than the grid holds: how many more.
+            const ClauOrdre& darrera = lectura.claus.back();
+            cua = endavant ? lector_->compta(&darrera, despres) : lector_->compta(abans, &darrera);
+        } else if (n == limit) {
+            cua = resta - n;  // what the grid holds: nothing says otherwise
         }
     });
-    return rows;
-}
 
-void ModelConsulta::llegeixPagina(qsizetype pagina) const {
-    const qint64 primera = static_cast<qint64>(pagina) * kFilesPerPagina;
-    const qint64 quantes = std::min<qint64>(kFilesPerPagina, files_ - primera);
-    if (quantes <= 0 || llegint_) return;
-    std::vector<Fila> rows;
-    try {
-        rows = llegeixDeLlargadaSabuda(primera, quantes);
-    } catch (const Error& error) {
-        // The page shows empty rather than being asked for again at every
-        // repaint; the window is told.
-        rows.assign(static_cast<size_t>(quantes), Fila());
-        lastError_ = error.description();
-        pagines_[pagina] = std::move(rows);
-        emit const_cast<ModelConsulta*>(this)->lecturaFallida(error.number(), error.description());
+    const qint64 n = static_cast<qint64>(lectura.files.size());
+    if (n == 0) {
+        canviaMida(i, compte - mida, endavant);
+        normalitza();
         return;
     }
-    pagines_[pagina] = std::move(rows);
-    // The pages farthest from this one go, so a list scrolled through keeps
-    // a bounded number of rows.
-    while (pagines_.size() > static_cast<size_t>(kPaginesGuardades)) {
-        const auto primer = pagines_.begin();
-        const auto darrer = std::prev(pagines_.end());
-        pagines_.erase(pagina - primer->first >= darrer->first - pagina ? primer : darrer);
+    // The rows were read, the rows skipped before them are there, and the
+    // far side's rows are `cua`: the gap grows or shrinks at its far side,
+    // away from where the user is reading.
+    canviaMida(i, n + cua - resta, endavant);
+    if (!endavant) {
+        std::reverse(lectura.files.begin(), lectura.files.end());
+        std::reverse(lectura.claus.begin(), lectura.claus.end());
     }
-    // Reading a page changes no row of the list: it only brings its values in.
-    const int desDe = static_cast<int>(primera);
-    emit const_cast<ModelConsulta*>(this)->filesLlegides(desDe, desDe + static_cast<int>(quantes) - 1);
+    Tros llegit{n, std::move(lectura.files), std::move(lectura.claus)};
+    const Tros prop{salt, {}, {}};
+    const Tros lluny{cua, {}, {}};
+    std::vector<Tros> parts;
+    if (endavant) parts = {prop, std::move(llegit), lluny};
+    else parts = {lluny, std::move(llegit), prop};
+    trossos_.erase(trossos_.begin() + static_cast<std::ptrdiff_t>(i));
+    trossos_.insert(trossos_.begin() + static_cast<std::ptrdiff_t>(i), std::make_move_iterator(parts.begin()),
+                    std::make_move_iterator(parts.end()));
+    normalitza();
+    const qint64 primera = endavant ? inici + salt : inici + cua;
+    retalla(primera, primera + n - 1);
+    // Reading rows changes no row of the list: it only brings their values in.
+    emit filesLlegides(static_cast<int>(primera), static_cast<int>(primera + n - 1));
 }
 
-void ModelConsulta::llegeixFiles(int primera, int darrera) const {
-    if (!llargadaSabuda_) return;
-    primera = std::max(primera, 0);
-    darrera = std::min(darrera, rowCount() - 1);
-    for (qsizetype pagina = primera / kFilesPerPagina; primera <= darrera && pagina <= darrera / kFilesPerPagina;
-         ++pagina)
-        if (!pagines_.count(pagina)) llegeixPagina(pagina);
+void ModelConsulta::retalla(qint64 primera, qint64 darrera) {
+    const qint64 maxim = static_cast<qint64>(kPaginesGuardades) * kFilesPerPagina;
+    qint64 llegides = 0;
+    for (const Tros& tros : trossos_)
+        if (tros.llegit()) llegides += tros.files;
+    bool canviat = false;
+    while (llegides > maxim) {
+        // The end of a run farthest from the rows just read goes first.
+        size_t triat = trossos_.size();
+        bool perDalt = false;
+        qint64 distancia = -1;
+        for (size_t i = 0; i < trossos_.size(); ++i) {
+            if (!trossos_[i].llegit()) continue;
+            const qint64 inici = inicis_[i];
+            const qint64 final = inici + trossos_[i].files - 1;
+            // The rows of a run before, and after, the rows just read.
+            const qint64 dalt = std::min(final, primera - 1) - inici + 1;
+            const qint64 baix = final - std::max(inici, darrera + 1) + 1;
+            if (dalt > 0 && primera - inici > distancia) {
+                distancia = primera - inici;
+                triat = i;
+                perDalt = true;
+            }
+            if (baix > 0 && final - darrera > distancia) {
+                distancia = final - darrera;
+                triat = i;
+                perDalt = false;
+            }
+        }
+        if (triat == trossos_.size()) break;
+        Tros& tros = trossos_[triat];
+        const qint64 inici = inicis_[triat];
+        const qint64 final = inici + tros.files - 1;
+        const qint64 fora = perDalt ? std::min(final, primera - 1) - inici + 1 : final - std::max(inici, darrera + 1) + 1;
+        const qint64 treu = std::min({fora, llegides - maxim, tros.files});
+        const auto n = static_cast<std::ptrdiff_t>(treu);
+        Tros buit{treu, {}, {}};
+        if (perDalt) {
+            tros.llegides.erase(tros.llegides.begin(), tros.llegides.begin() + n);
+            tros.claus.erase(tros.claus.begin(), tros.claus.begin() + n);
+        } else {
+            tros.llegides.erase(tros.llegides.end() - n, tros.llegides.end());
+            tros.claus.erase(tros.claus.end() - n, tros.claus.end());
+        }
+        tros.files -= treu;
+        // The rows let go become a gap of their number; an emptied run goes.
+        const auto on = trossos_.begin() + static_cast<std::ptrdiff_t>(perDalt ? triat : triat + 1);
+        trossos_.insert(on, std::move(buit));
+        normalitza();
+        llegides -= treu;
+        canviat = true;
+    }
+    if (canviat) recompta();
+}
+
+void ModelConsulta::llegeixFiles(int primera, int darrera) {
+    // Nothing is read while the runs are being changed: a view told of rows
+    // inserted or removed may ask for rows meanwhile.
+    if (!perClau_ || llegint_ || ocupat_ || lecturaFallida_) return;
+    struct Acaba {
+        bool& ocupat;
+        ~Acaba() { ocupat = false; }
+    } acaba{ocupat_};
+    ocupat_ = true;
+    // A read that changes the list's length moves the rows after it: the
+    // span is looked at again after each read, a bounded number of times.
+    for (int volta = 0; volta < 16; ++volta) {
+        const qint64 desDe = std::max(primera, 0);
+        const qint64 finsA = std::min<qint64>(darrera, files_ - 1);
+        if (desDe > finsA) return;
+        size_t buit = trossos_.size();
+        for (size_t i = trosDe(desDe); i < trossos_.size() && inicis_[i] <= finsA; ++i) {
+            if (!trossos_[i].llegit()) {
+                buit = i;
+                break;
+            }
+        }
+        if (buit == trossos_.size()) return;
+        try {
+            llegeixBuit(buit, desDe, finsA);
+        } catch (const Error& error) {
+            // The rows not read stay empty and no more are read until the
+            // list is read again; the window is told.
+            lecturaFallida_ = true;
+            lastError_ = error.description();
+            emit lecturaFallida(error.number(), error.description());
+            return;
+        }
+    }
+}
+
+bool ModelConsulta::lecturaLlarga(int primera, int darrera) const {
+    if (!perClau_ || files_ == 0) return false;
+    const qint64 desDe = std::max(primera, 0);
+    const qint64 finsA = std::min<qint64>(darrera, files_ - 1);
+    for (size_t i = trosDe(desDe); i < trossos_.size() && inicis_[i] <= finsA; ++i) {
+        if (trossos_[i].llegit()) continue;
+        const qint64 inici = inicis_[i];
+        const qint64 final = inici + trossos_[i].files - 1;
+        if (std::min(std::max(desDe, inici) - inici, final - std::min(finsA, final)) > kSaltLlarg) return true;
+    }
+    return false;
 }
 
 const ModelConsulta::Fila* ModelConsulta::fila(int row) const {
     if (row < 0 || row >= rowCount()) return nullptr;
-    const qsizetype pagina = row / kFilesPerPagina;
-    auto trobada = pagines_.find(pagina);
-    if (trobada == pagines_.end() && llargadaSabuda_) {
-        llegeixPagina(pagina);
-        trobada = pagines_.find(pagina);
+    if (perClau_) {
+        const size_t i = trosDe(row);
+        if (i >= trossos_.size() || !trossos_[i].llegit()) return nullptr;
+        return &trossos_[i].llegides[static_cast<size_t>(row - inicis_[i])];
     }
+    const auto trobada = pagines_.find(row / kFilesPerPagina);
     if (trobada == pagines_.end()) return nullptr;
     const size_t posicio = static_cast<size_t>(row % kFilesPerPagina);
     return posicio < trobada->second.size() ? &trobada->second[posicio] : nullptr;
@@ -303,7 +561,7 @@ Qt::ItemFlags ModelConsulta::flags(const QModelIndex& index) const {
 
 QModelIndexList ModelConsulta::match(const QModelIndex& start, int role, const QVariant& value, int hits,
                                      Qt::MatchFlags flags) const {
-    if (!llargadaSabuda_) return ModelGraella::match(start, role, value, hits, flags);
+    if (!perClau_) return ModelGraella::match(start, role, value, hits, flags);
     // The rows at hand from `start` on, then (wrapping) those before it.
     const QString buscat = value.toString();
     const Qt::CaseSensitivity cas = flags & Qt::MatchCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
@@ -330,24 +588,27 @@ QModelIndexList ModelConsulta::match(const QModelIndex& start, int role, const Q
 Value ModelConsulta::valor(int row, int column) const {
     if (column < 0 || column >= columnCount()) return {};
     const Fila* valors = fila(row);
+    if (!valors && perClau_) {
+        // Asked for by name, a row not at hand is read (a grid draws only
+        // rows it read first).
+        const_cast<ModelConsulta*>(this)->llegeixFiles(row, row);
+        valors = fila(row);
+    }
     if (!valors || static_cast<size_t>(column) >= valors->size()) return {};
     return (*valors)[static_cast<size_t>(column)];
 }
 
 std::vector<std::pair<int, int>> ModelConsulta::tramsLlegits(int primera, int darrera) const {
-    if (!llargadaSabuda_) return ModelGraella::tramsLlegits(primera, darrera);
+    if (!perClau_) return ModelGraella::tramsLlegits(primera, darrera);
     primera = std::max(primera, 0);
     darrera = std::min(darrera, rowCount() - 1);
     std::vector<std::pair<int, int>> trams;
     if (primera > darrera) return trams;
-    for (auto pagina = pagines_.lower_bound(primera / kFilesPerPagina);
-         pagina != pagines_.end() && pagina->first <= darrera / kFilesPerPagina; ++pagina) {
-        const int desDe = std::max(primera, static_cast<int>(pagina->first * kFilesPerPagina));
-        const int finsA = std::min(darrera, static_cast<int>(pagina->first * kFilesPerPagina) +
-                                                static_cast<int>(pagina->second.size()) - 1);
-        if (desDe > finsA) continue;
-        if (!trams.empty() && trams.back().second + 1 == desDe) trams.back().second = finsA;
-        else trams.emplace_back(desDe, finsA);
+    for (size_t i = trosDe(primera); i < trossos_.size() && inicis_[i] <= darrera; ++i) {
+        if (!trossos_[i].llegit()) continue;
+        const int desDe = std::max(primera, static_cast<int>(inicis_[i]));
+        const int finsA = std::min(darrera, static_cast<int>(inicis_[i] + trossos_[i].files - 1));
+        if (desDe <= finsA) trams.emplace_back(desDe, finsA);
     }
     return trams;
 }
@@ -365,20 +626,44 @@ std::vector<std::vector<Value>> ModelConsulta::valors(int primera, int darrera,
             triats.push_back(c >= 0 && static_cast<size_t>(c) < fila.size() ? fila[static_cast<size_t>(c)] : Value());
         return triats;
     };
-    const auto trams = tramsLlegits(primera, darrera);
-    const bool aMa = trams.size() == 1 && trams.front() == std::make_pair(primera, darrera);
-    resultat.reserve(static_cast<size_t>(darrera - primera + 1));
-    if (aMa) {
+    if (!perClau_) {
         for (int row = primera; row <= darrera; ++row) {
             const Fila* valors = fila(row);
             resultat.push_back(valors ? tria(*valors) : tria(Fila()));
         }
         return resultat;
     }
-    for (const Fila& llegida : llegeixDeLlargadaSabuda(primera, darrera - primera + 1)) resultat.push_back(tria(llegida));
+    resultat.reserve(static_cast<size_t>(darrera - primera + 1));
+    for (size_t i = trosDe(primera); i < trossos_.size() && inicis_[i] <= darrera; ++i) {
+        const Tros& tros = trossos_[i];
+        const qint64 inici = inicis_[i];
+        const qint64 final = inici + tros.files - 1;
+        const qint64 desDe = std::max<qint64>(primera, inici);
+        const qint64 finsA = std::min<qint64>(darrera, final);
+        if (tros.llegit()) {
+            for (qint64 row = desDe; row <= finsA; ++row) resultat.push_back(tria(tros.llegides[static_cast<size_t>(row - inici)]));
+            continue;
+        }
+        // The rows there now, between the rows at hand on either side, from
+        // the nearer side; none is kept.
+        const bool endavant = desDe - inici <= final - finsA;
+        std::vector<Fila> llegides;
+        llegeix([&](UserQueryGuard* guard) {
+            std::vector<Value> parametres;
+            Statement& pagina = lector_->pagina(endavant ? SentitLectura::Endavant : SentitLectura::Enrere,
+                                                clauAbans(i), clauDespres(i), parametres);
+            llegides = llegeixTram(pagina, parametres, endavant ? desDe - inici : final - finsA, finsA - desDe + 1, guard);
+        });
+        if (!endavant) std::reverse(llegides.begin(), llegides.end());
+        for (const Fila& llegida : llegides) resultat.push_back(tria(llegida));
+    }
     return resultat;
 }
 
-QVariant ModelConsulta::data(const QModelIndex& index, int role) const { return dadaComuna(index, role); }
+QVariant ModelConsulta::data(const QModelIndex& index, int role) const {
+    // Drawing never reads: the grid read the rows it draws before drawing.
+    if (perClau_ && role == Qt::DisplayRole && index.isValid() && !fila(index.row())) return QString();
+    return dadaComuna(index, role);
+}
 
 }  // namespace orvalda

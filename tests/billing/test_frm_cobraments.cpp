@@ -427,6 +427,9 @@ class FrmCobramentsLlarga : public FrmCobraments {
 protected:
     void SetUp() override {
         FrmCobraments::SetUp();
+        omple();
+    }
+    void omple() {
         ExecutaMotor(db(), QStringLiteral(
                                "WITH RECURSIVE s(n) AS (SELECT 11 UNION ALL SELECT n + 1 FROM s WHERE n < 1010) "
                                "INSERT INTO Rebuts (CodiSoci, Serie, NumFactura, Data, Import, FormaPagament, Impres) "
@@ -442,6 +445,9 @@ protected:
     }
     static int numero(frmCobraments& f, int fila) {
         return f.dcRebuts().valor(fila, kColumnaNumFactura).toString().toInt();
+    }
+    static ClauRebut clauDe(frmCobraments& f, int fila) {
+        return {f.dcRebuts().valor(fila, kColumnaSerie).toString(), f.dcRebuts().valor(fila, kColumnaNumFactura).toString()};
     }
     // The list's last row is wholly in sight.
     static bool darreraALaVista(frmCobraments& f) {
@@ -522,6 +528,173 @@ TEST_F(FrmCobramentsLlarga, TheSelectionFollowsTheRowsWhereverTheyAreRead) {
     EXPECT_EQ(valor("Select Count(*) From Rebuts Where NumFactura In ('0000000001', '0000000002') And "
                     "DataCobrament = #12/17/2026#"),
               "0");
+}
+
+// Another station (the engine's own shell, a process of its own) adds and
+// removes receipts while the list is read, in rows read and in rows not read
+// yet: read down with Page Down, or up from Ctrl+End with Page Up, no receipt
+// shows twice and none is missing or empty. Rows already read show as they
+// were read; everywhere else the list shows what the file holds when the user
+// gets there, and is as long as what it shows. The count and sum are read
+// again once the list is found changed.
+TEST_F(FrmCobramentsLlarga, AListReadWhileAnotherStationAddsAndRemovesReceiptsShowsEachOnce) {
+    const auto numero = [](int n) { return QStringLiteral("substr('000000000' || %1, -10)").arg(n); };
+    const auto afegeix = [&](const char* serie, int desDe, int finsA) {
+        return QStringLiteral("INSERT INTO Rebuts (CodiSoci, Serie, NumFactura, Data, Import, FormaPagament, Impres) "
+                              "SELECT '00001', '%1', substr('000000000' || value, -10), '2026-06-01 00:00:00', 10, 1, 0 "
+                              "FROM (WITH RECURSIVE s(value) AS (SELECT %2 UNION ALL SELECT value + 1 FROM s WHERE "
+                              "value < %3) SELECT value FROM s);")
+            .arg(QString::fromLatin1(serie))
+            .arg(desDe)
+            .arg(finsA);
+    };
+    const auto treu = [&](int desDe, int finsA) {
+        return QStringLiteral("DELETE FROM Rebuts WHERE Serie = 'A' AND NumFactura BETWEEN %1 AND %2;")
+            .arg(numero(desDe), numero(finsA));
+    };
+    const struct {
+        const char* cas;
+        bool amunt;
+        QString altra;
+    } casos[] = {
+        // Down: read from 1010 to 611. Four added and nine removed ahead (a
+        // net +4 and -9), three added near the end; four added at the top and
+        // one removed among the rows read.
+        {"read down", false,
+         afegeix("B", 700, 703) + treu(500, 508) + afegeix("A", 6, 8) + afegeix("A", 2001, 2004) + treu(1000, 1000)},
+        // Up from the end: read from 1 to 406, and the first page (1010 to
+        // 811) since the list was opened. Four added and nine removed ahead,
+        // one added among the rows read at the end, one removed in the first page.
+        {"read up from Ctrl+End", true,
+         afegeix("B", 700, 703) + treu(900, 908) + afegeix("B", 2, 2) + treu(1005, 1005) + afegeix("A", 2001, 2004)},
+    };
+    // A receipt's place: higher number first, then higher series.
+    const auto abans = [](const ClauRebut& a, const ClauRebut& b) {
+        return a.NumFactura != b.NumFactura ? a.NumFactura > b.NumFactura : a.Serie > b.Serie;
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.cas);
+        rebutsInicials();
+        omple();
+        auto f = mostra();
+        ModelConsulta& model = f->dcRebuts();
+        GraellaRebuts& grid = *f->grdRebuts;
+        grid.setFocus();
+        grid.setCurrentIndex(model.index(0, 0));
+        const auto prem = [&](Qt::Key tecla, Qt::KeyboardModifiers modificadors = {}) {
+            QTest::keyClick(&grid, tecla, modificadors);
+            QApplication::processEvents();
+        };
+        if (c.amunt) prem(Qt::Key_End, Qt::ControlModifier);
+        const auto fets = [&] {
+            const int fila = grid.currentIndex().row();
+            return c.amunt ? model.rowCount() - 1 - fila : fila;
+        };
+        for (int i = 0; i < 200 && fets() < 300; ++i) prem(c.amunt ? Qt::Key_PageUp : Qt::Key_PageDown);
+        ASSERT_GE(fets(), 300);
+
+        ASSERT_EQ(shell(c.altra), "");
+        // What the user will see: the rows read as they were read, and
+        // between them what the file holds now.
+        std::vector<ClauRebut> esperat;
+        std::vector<std::pair<std::optional<ClauRebut>, std::optional<ClauRebut>>> buits;
+        std::optional<ClauRebut> anterior;
+        int seguent = 0;
+        for (const auto& [primera, darrera] : model.tramsLlegits(0, model.rowCount() - 1)) {
+            if (primera > seguent) buits.emplace_back(anterior, clauDe(*f, primera));
+            for (int fila = primera; fila <= darrera; ++fila) esperat.push_back(clauDe(*f, fila));
+            anterior = esperat.back();
+            seguent = darrera + 1;
+        }
+        if (seguent < model.rowCount()) buits.emplace_back(anterior, std::nullopt);
+        int alFitxer = 0;
+        for (const QString& fila : files(QStringLiteral("Select Rebuts.Serie, Rebuts.NumFactura From Socis Inner Join "
+                                                        "Rebuts On Socis.CodiSoci = Rebuts.CodiSoci"))) {
+            const ClauRebut clau{fila.section('|', 0, 0), fila.section('|', 1, 1)};
+            ++alFitxer;
+            for (const auto& [dalt, baix] : buits)
+                if ((!dalt || abans(*dalt, clau)) && (!baix || abans(clau, *baix))) esperat.push_back(clau);
+        }
+        std::sort(esperat.begin(), esperat.end(), abans);
+
+        for (int i = 0; i < 300 && fets() < model.rowCount() - 1; ++i) prem(c.amunt ? Qt::Key_PageUp : Qt::Key_PageDown);
+        ASSERT_EQ(fets(), model.rowCount() - 1) << "at the other end";
+        ASSERT_EQ(model.tramsLlegits(0, model.rowCount() - 1), (Trams{{0, model.rowCount() - 1}})) << "every row read";
+        std::vector<ClauRebut> vistos;
+        for (int fila = 0; fila < model.rowCount(); ++fila) vistos.push_back(clauDe(*f, fila));
+        EXPECT_EQ(vistos, esperat);
+        EXPECT_EQ(model.rowCount(), static_cast<int>(esperat.size()));
+        EXPECT_EQ(f->lblSuma->text().section(' ', 0, 0), QLocale(QLocale::Catalan).toString(alFitxer))
+            << "the count read again";
+        EXPECT_TRUE(t.dialogs.messages().empty());
+        EXPECT_TRUE(NoActiveStatement(db()));
+    }
+}
+
+// The columns are sized once each time the list is read: scrolling to rows
+// with a longer name leaves every width as it was (the name is cut, its tool
+// tip shows it whole), and dates and amounts further down fit all the same.
+TEST_F(FrmCobramentsLlarga, WidthsAreSetOncePerReadOfTheList) {
+    soci("00004", "Puigdollers i Vilaseca de la Ribera", "4444DDD", false);
+    rebut(9, "00004", QDate(2026, 1, 9), "98.765,43", 1, "B1", false, QDate(2026, 12, 31), {});
+    auto f = mostra();
+    GraellaRebuts& grid = *f->grdRebuts;
+    const auto amplades = [&] {
+        std::vector<int> a;
+        for (int c = 0; c < f->dcRebuts().columnCount(); ++c) a.push_back(grid.columnWidth(c));
+        return a;
+    };
+    const std::vector<int> obertes = amplades();
+    grid.setFocus();
+    grid.setCurrentIndex(f->dcRebuts().index(0, 0));
+    QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+    QApplication::processEvents();
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(&grid, Qt::Key_PageUp);
+        QApplication::processEvents();
+    }
+    ASSERT_EQ(numero(*f, f->dcRebuts().rowCount() - 5), 9);
+    EXPECT_EQ(amplades(), obertes);
+    EXPECT_LT(grid.columnWidth(1), AmpladaText(grid, "Puigdollers i Vilaseca de la Ribera"));
+    for (const char* text : {"98.765,43 €", "1.234,57 €"}) EXPECT_GE(grid.columnWidth(5), AmpladaText(grid, text)) << text;
+    for (int c : {6, 8, 9}) EXPECT_GE(grid.columnWidth(c), AmpladaText(grid, "31/12/26")) << c;
+    // Read again for the same filter, from its first rows again.
+    f->RefrescaGrid();
+    EXPECT_EQ(amplades(), obertes);
+}
+
+// "Aplicar Filtre" with another filter, or another order, shows the new
+// list's first rows; the same list read again (coming back to the window)
+// stays where the user was.
+TEST_F(FrmCobramentsLlarga, ANewFilterShowsItsFirstRowsAndTheSameOneStaysWhereItWas) {
+    auto f = mostra();
+    GraellaRebuts& grid = *f->grdRebuts;
+    const auto alFinal = [&] {
+        grid.setFocus();
+        grid.setCurrentIndex(f->dcRebuts().index(0, 0));
+        QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+        QApplication::processEvents();
+        return darreraALaVista(*f);
+    };
+    const auto primeraFila = [&] { return grid.rowAt(0); };
+    ASSERT_TRUE(alFinal());
+    f->Form_Activate();
+    QApplication::processEvents();
+    EXPECT_TRUE(darreraALaVista(*f)) << "the same list stays at its end";
+    f->mtxtFields[0]->setText("01/02/2026");
+    f->cmbFiltreDates->click();
+    QApplication::processEvents();
+    EXPECT_EQ(primeraFila(), 0);
+    EXPECT_EQ(numero(*f, 0), 1010);
+    ASSERT_TRUE(alFinal());
+    f->optImpres[2]->click();
+    QApplication::processEvents();
+    EXPECT_EQ(primeraFila(), 0);
+    ASSERT_TRUE(alFinal());
+    f->grdRebuts_DblClick(f->dcRebuts().index(0, kColumnaNumFactura));
+    QApplication::processEvents();
+    EXPECT_EQ(primeraFila(), 0);
+    EXPECT_EQ(numero(*f, 0), 3) << "lowest number first (of the receipts not printed since February)";
 }
 
 }  // namespace

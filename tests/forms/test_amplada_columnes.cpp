@@ -113,18 +113,36 @@ TEST_F(AmpladaColumnesTest, AWidthTheUserDragsStaysThroughReReadsOfTheSameColumn
     EXPECT_TRUE(justa(0, "S200"));
 }
 
-TEST_F(AmpladaColumnesTest, InAListOfKnownLengthOnlyThePagesReadAreMeasured) {
-    ModelConsulta model(t.context.Connexio);
-    model.obre("SELECT Num, Soci FROM Rebuts ORDER BY Num", {}, {"SELECT Num, Soci FROM Rebuts ORDER BY Num DESC", 450});
-    grid.setModel(&model);
-    AmpladaColumnes::de(grid);
-    EXPECT_TRUE(justa(1, "S200"));
-    EXPECT_EQ(model.tramsLlegits(0, 449), (std::vector<std::pair<int, int>>{{0, 199}})) << "sizing read nothing";
-    // The last page, with the long name, is read where the user goes.
-    grid.scrollToBottom();
-    grid.viewport()->repaint();
-    EXPECT_TRUE(justa(1, "Maria del Carme Puigdollers i Vilaseca"));
-    EXPECT_TRUE(ColumnesLlegibles(grid));
+// A list read by key: only the rows read are measured; rows read where the
+// user goes widen the columns, unless the grid's widths are set once per read.
+TEST_F(AmpladaColumnesTest, InAListReadByKeyOnlyTheRowsReadAreMeasured) {
+    LlistaPerClau llista;
+    llista.seleccio = "SELECT Num, Soci FROM Rebuts";
+    llista.ordre = {{"Num", 0, false, false}};
+    llista.files = 450;
+    for (const bool unCop : {false, true}) {
+        SCOPED_TRACE(unCop ? "widths once per read" : "widths following the rows read");
+        ModelConsulta model(t.context.Connexio);
+        model.obre(llista);
+        grid.setModel(&model);
+        AmpladaColumnes::de(grid).setUnCopPerLectura(unCop);
+        EXPECT_TRUE(justa(1, "S200"));
+        EXPECT_EQ(model.tramsLlegits(0, 449), (std::vector<std::pair<int, int>>{{0, 199}})) << "sizing read nothing";
+        // The last page, with the long name, is read where the user goes, as
+        // the grid that shows such a list reads the rows it draws.
+        grid.scrollToBottom();
+        model.llegeixFiles(grid.rowAt(0), 449);
+        ASSERT_FALSE(model.tramsLlegits(419, 419).empty());
+        if (unCop) {
+            EXPECT_TRUE(justa(1, "S200")) << "scrolling leaves the widths";
+            model.requery();
+            EXPECT_TRUE(justa(1, "S200")) << "read again, the first rows size it";
+        } else {
+            EXPECT_TRUE(justa(1, "Maria del Carme Puigdollers i Vilaseca"));
+            EXPECT_TRUE(ColumnesLlegibles(grid));
+        }
+        grid.setModel(nullptr);
+    }
 }
 
 TEST_F(AmpladaColumnesTest, AnEditableGridWidensAsARowIsTyped) {

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <functional>
+
 #include "data/connection_string.h"
 #include "forms/model_consulta.h"
 #include "list_tables.h"
@@ -110,45 +112,138 @@ TEST_F(ModelConsultaTest, AFailingOrWritingQueryLeavesTheGridAndTheRowsAsTheyWer
 
 namespace {
 
-// The same numbers opened with their count and their reverse order.
-void obreSabuda(ModelConsulta& model, qint64 files, const QString& on = "N > 0") {
-    model.obre("SELECT N, Text FROM Numeros WHERE " + on + " ORDER BY N DESC", {},
-               {"SELECT N, Text FROM Numeros WHERE " + on + " ORDER BY N", files});
+// Numbers listed highest first, read by key, with the count given.
+LlistaPerClau numeros(qint64 files, const QString& on = "N > 0") {
+    LlistaPerClau llista;
+    llista.seleccio = "SELECT N, Text FROM Numeros";
+    llista.condicio = on;
+    llista.ordre = {{"N", 0, true, false}};
+    llista.files = files;
+    return llista;
 }
+
+void obreSabuda(ModelConsulta& model, qint64 files, const QString& on = "N > 0") { model.obre(numeros(files, on)); }
 
 using Trams = std::vector<std::pair<int, int>>;
 
+// Reads a list by key row by row, as a grid scrolled one row at a time
+// would, down from the first row or up from the last, and gives what each
+// row held. `abans` runs before the read of each row (another station
+// writes there). Rows the list inserts or removes above the row being read
+// move it, as they move a grid's rows in sight; when the row itself goes
+// (a gap found empty), the reading goes on from the rows next to it.
+std::vector<Value> recorre(ModelConsulta& model, bool amunt, const std::function<void(int llegides)>& abans = {}) {
+    std::vector<Value> llegits;
+    int fila = amunt ? model.rowCount() - 1 : 0;
+    bool treta = false;
+    const auto insercio = QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int p, int d) {
+        if (p <= fila) fila += d - p + 1;
+    });
+    const auto eliminacio = QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [&](const QModelIndex&, int p, int d) {
+        if (d < fila) {
+            fila -= d - p + 1;
+        } else if (p <= fila) {
+            fila = amunt ? p - 1 : p;
+            treta = true;
+        }
+    });
+    while (amunt ? fila >= 0 : fila < model.rowCount()) {
+        if (abans) abans(static_cast<int>(llegits.size()));
+        treta = false;
+        model.llegeixFiles(fila, fila);
+        if (treta) continue;
+        EXPECT_FALSE(model.tramsLlegits(fila, fila).empty()) << "row " << fila << " read";
+        llegits.push_back(model.valor(fila, 0));
+        fila += amunt ? -1 : 1;
+    }
+    QObject::disconnect(insercio);
+    QObject::disconnect(eliminacio);
+    if (amunt) std::reverse(llegits.begin(), llegits.end());
+    return llegits;
+}
+
+QList<qint64> enters(const std::vector<Value>& valors) {
+    QList<qint64> n;
+    for (const Value& v : valors) n << (v.isNull() ? -1 : v.toLong());
+    return n;
+}
+
+QList<qint64> columna(Connection& db, const QString& sql) {
+    QList<qint64> n;
+    Statement s = db.prepare(sql);
+    while (s.step()) n << s.column(0).toLong();
+    s.reset();
+    return n;
+}
+
+// What a list of numbers highest first shows once read through, after
+// another station changed the file: the rows at hand now as they were read,
+// and between them (and past them, where the list has rows not read at its
+// start or end) the rows `tots` finds in the file.
+QList<qint64> esperat(ModelConsulta& model, Connection& db, const QString& tots) {
+    const auto trams = model.tramsLlegits(0, model.rowCount() - 1);
+    QList<qint64> vistos;
+    // The bounds of each gap: the numbers at hand on either side (-1 none).
+    std::vector<std::pair<qint64, qint64>> buits;
+    qint64 anterior = -1;
+    int seguent = 0;
+    for (const auto& [primera, darrera] : trams) {
+        if (primera > seguent) buits.emplace_back(anterior, model.valor(primera, 0).toLong());
+        for (int fila = primera; fila <= darrera; ++fila) vistos << model.valor(fila, 0).toLong();
+        anterior = vistos.last();
+        seguent = darrera + 1;
+    }
+    if (seguent < model.rowCount()) buits.emplace_back(anterior, -1);
+    QList<qint64> resultat = vistos;
+    for (qint64 n : columna(db, tots))
+        for (const auto& [dalt, baix] : buits)
+            if ((dalt < 0 || n < dalt) && (baix < 0 || n > baix)) resultat << n;
+    std::sort(resultat.begin(), resultat.end(), std::greater<>());
+    return resultat;
+}
+
 }  // namespace
 
-TEST_F(ModelConsultaTest, AListOfKnownLengthHoldsEveryRowAndReadsOnlyThePagesAskedFor) {
+TEST_F(ModelConsultaTest, AListReadByKeyHoldsEveryRowAndReadsOnlyTheRowsAskedFor) {
     ModelConsulta model(t.context.Connexio);
     obreSabuda(model, 1000);
     EXPECT_EQ(model.rowCount(), 1000);
     EXPECT_FALSE(model.canFetchMore());
     EXPECT_EQ(model.tramsLlegits(0, 999), (Trams{{0, 199}}));
-    // The last row: one page, read from the end.
+    EXPECT_EQ(model.data(model.index(500, 1)).toString(), "") << "drawing reads nothing";
+    // The last row: one page, read up from the end.
     EXPECT_EQ(model.text(999, 1), "n1");
     EXPECT_EQ(model.valor(800, 0).toLong(), 200);
     EXPECT_EQ(model.tramsLlegits(0, 999), (Trams{{0, 199}, {800, 999}}));
-    // A page in the first half comes from the start, one past the middle from the end.
+    EXPECT_FALSE(model.lecturaLlarga(999, 999));
+    // A row nearer the first page than the last is read from the first page
+    // on, and with the rest of the gap once that is short.
     EXPECT_EQ(model.valor(450, 0).toLong(), 550);
     EXPECT_EQ(model.valor(650, 0).toLong(), 350);
-    EXPECT_EQ(model.tramsLlegits(300, 999), (Trams{{400, 999}}));
+    EXPECT_EQ(model.tramsLlegits(300, 999), (Trams{{450, 999}}));
+    EXPECT_EQ(model.rowCount(), 1000);
     EXPECT_TRUE(NoActiveStatement(t.context.Connexio));
 
-    // Many rows over unread pages come in one read and keep no page.
+    // Many rows over rows not read come in one read and are not kept.
     const auto valors = model.valors(150, 420, {0});
     ASSERT_EQ(valors.size(), 271u);
     for (size_t i = 0; i < valors.size(); ++i) ASSERT_EQ(valors[i][0].toLong(), 850 - static_cast<long>(i)) << i;
-    EXPECT_EQ(model.tramsLlegits(200, 399), Trams{});
+    EXPECT_EQ(model.tramsLlegits(200, 449), Trams{});
     EXPECT_TRUE(NoActiveStatement(t.context.Connexio));
 
     // A search looks only at the rows read.
     EXPECT_EQ(model.match(model.index(0, 1), Qt::DisplayRole, "n700", -1, Qt::MatchExactly).size(), 0);
     EXPECT_EQ(model.match(model.index(0, 1), Qt::DisplayRole, "n350", -1, Qt::MatchExactly).size(), 1);
+
+    // A short list is read whole at once, whatever it was counted.
+    obreSabuda(model, 7, "N > 995");
+    EXPECT_EQ(model.rowCount(), 5);
+    EXPECT_EQ(model.tramsLlegits(0, 4), (Trams{{0, 4}}));
+    obreSabuda(model, 3, "N < 0");
+    EXPECT_EQ(model.rowCount(), 0);
 }
 
-TEST_F(ModelConsultaTest, AListOfKnownLengthKeepsABoundedNumberOfPages) {
+TEST_F(ModelConsultaTest, AListReadByKeyKeepsABoundedNumberOfRows) {
     t.context.Connexio.execute("WITH RECURSIVE s(n) AS (SELECT 1001 UNION ALL SELECT n + 1 FROM s WHERE n < 30000) "
                                "INSERT INTO Numeros SELECT n, 'n' || n FROM s");
     ModelConsulta model(t.context.Connexio);
@@ -157,52 +252,168 @@ TEST_F(ModelConsultaTest, AListOfKnownLengthKeepsABoundedNumberOfPages) {
     int llegides = 0;
     for (const auto& [primera, darrera] : model.tramsLlegits(0, 29999)) llegides += darrera - primera + 1;
     EXPECT_EQ(llegides, ModelConsulta::kPaginesGuardades * ModelConsulta::kFilesPerPagina);
-    EXPECT_EQ(model.tramsLlegits(29999, 29999), (Trams{{29999, 29999}})) << "the page read last stays";
-    EXPECT_EQ(model.valor(0, 0).toLong(), 30000) << "a page let go is read again";
+    EXPECT_EQ(model.tramsLlegits(29999, 29999), (Trams{{29999, 29999}})) << "the rows read last stay";
+    EXPECT_EQ(model.valor(0, 0).toLong(), 30000) << "rows let go are read again";
+    EXPECT_EQ(model.valor(15000, 0).toLong(), 15000) << "and between the rows at hand";
+    EXPECT_EQ(model.rowCount(), 30000);
+    // A jump far from every row at hand is a long read; next to them, or
+    // to either end, it is not.
+    obreSabuda(model, 30000);
+    EXPECT_TRUE(model.lecturaLlarga(15000, 15040));
+    EXPECT_FALSE(model.lecturaLlarga(200, 240));
+    EXPECT_FALSE(model.lecturaLlarga(29960, 29999));
+    EXPECT_FALSE(model.lecturaLlarga(100, 140));
 }
 
-// The count was taken before another station deleted rows: the grid keeps
-// its length, each end shows what the file holds at that end now, rows that
-// are not there show empty, and nothing fails.
-TEST_F(ModelConsultaTest, AListThatChangedSinceItWasCountedKeepsItsLengthUntilReadAgain) {
-    ModelConsulta model(t.context.Connexio);
-    obreSabuda(model, 1000);
+// Each order term one way and the other, over Nulls, ties that only the key
+// breaks, text that ties in any letter case, amounts stored whole and with
+// decimals and Yes/No flags stored as -1 and as 1: read down row by row, up
+// from the end and from a jump into the middle, the rows come exactly in the
+// engine's own order.
+TEST_F(ModelConsultaTest, AListReadByKeyKeepsTheEnginesOrderOverNullsAndTies) {
+    Connection& db = t.context.Connexio;
+    db.execute("CREATE TABLE Valors (Id Long NOT NULL PRIMARY KEY, V Text (10), M Currency, B Logical)");
+    db.execute("WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 1200) "
+               "INSERT INTO Valors SELECT n, CASE WHEN n % 7 = 0 THEN NULL WHEN n % 3 = 0 THEN 'V' || (n % 13) "
+               "ELSE 'v' || (n % 13) END, CASE n % 5 WHEN 0 THEN NULL WHEN 1 THEN n % 4 ELSE (n % 4) + 0.0 END, "
+               "CASE n % 4 WHEN 0 THEN NULL WHEN 1 THEN 1 WHEN 2 THEN -1 ELSE 0 END FROM s");
+    for (const char* camp : {"V", "M", "B", "Id"}) {
+        for (const bool desc : {false, true}) {
+            SCOPED_TRACE(std::string(camp) + (desc ? " Desc" : ""));
+            const QString sentit = desc ? " Desc" : "";
+            const QList<qint64> esperat =
+                columna(db, QString("SELECT Id FROM Valors ORDER BY %1%2, Id%2").arg(camp, sentit));
+            LlistaPerClau llista;
+            llista.seleccio = "SELECT Id, V, M, B FROM Valors";
+            llista.ordre = {{camp, QStringList{"Id", "V", "M", "B"}.indexOf(camp), desc, QString(camp) != "Id"}};
+            if (QString(camp) != "Id") llista.ordre.push_back({"Id", 0, desc, false});
+            llista.files = esperat.size();
+            ModelConsulta model(db);
+            model.obre(llista);
+            EXPECT_EQ(enters(recorre(model, false)), esperat) << "read down";
+            model.obre(llista);
+            EXPECT_EQ(enters(recorre(model, true)), esperat) << "read up from the end";
+            model.obre(llista);
+            model.llegeixFiles(600, 640);
+            EXPECT_EQ(model.valor(600, 0).toLong(), esperat[600]) << "a jump";
+            EXPECT_EQ(enters(recorre(model, false)), esperat) << "read down after a jump";
+            EXPECT_EQ(model.rowCount(), esperat.size());
+        }
+    }
+    EXPECT_TRUE(NoActiveStatement(db));
+}
+
+// Another station adds and removes rows while the list is read. Rows it adds
+// or removes in rows already read show when the list is read again; anywhere
+// else the list shows what the file holds when it gets there: no row twice,
+// none missing, none empty, read down or up from the end, and its length is
+// the rows it shows.
+TEST_F(ModelConsultaTest, AListChangedElsewhereWhileReadShowsEveryRowOnce) {
+    Connection& db = t.context.Connexio;
+    db.execute("DELETE FROM Numeros");
+    // Even numbers only, so rows can be added between any two.
+    db.execute("WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 1000) "
+               "INSERT INTO Numeros SELECT 2 * n, 'n' || (2 * n) FROM s");
     Connection altra;
     altra.open(t.context.CadenaConnexio);
-    altra.execute("DELETE FROM Numeros WHERE N <= 300");
-    EXPECT_EQ(model.rowCount(), 1000);
-    EXPECT_EQ(model.text(999, 1), "n301") << "the end is the end the file holds now";
-    EXPECT_EQ(model.valor(300, 0).toLong(), 700);
-    EXPECT_EQ(model.valor(700, 0).toLong(), 600) << "counted from the end";
-    EXPECT_EQ(model.valors(690, 710, {0}).size(), 21u);
-    EXPECT_TRUE(model.darrerError().isEmpty());
-
-    model.requery();
-    EXPECT_EQ(model.rowCount(), 700) << "read again, it counts again";
-    EXPECT_EQ(model.text(699, 1), "n301");
-
-    // Fewer rows than counted, and none at all.
-    obreSabuda(model, 10, "N > 995");
-    EXPECT_EQ(model.text(4, 1), "n996");
-    EXPECT_TRUE(model.valor(9, 0).isNull()) << "no row to show there";
-    obreSabuda(model, 0, "N < 0");
-    EXPECT_EQ(model.rowCount(), 0);
-    EXPECT_TRUE(model.valor(0, 0).isNull());
-    EXPECT_TRUE(NoActiveStatement(t.context.Connexio));
+    const auto escriu = [&](const QString& sql) {
+        Transaction tx(altra, true);
+        altra.execute(sql);
+        tx.commit();
+    };
+    const QString tots = "SELECT N FROM Numeros ORDER BY N DESC";
+    struct Cas {
+        const char* nom;
+        bool amunt;
+        // After 300 rows read: what changes where the reading has been and
+        // where it has not.
+        const char* llegit;
+        const char* perLlegir;
+    } casos[] = {
+        // Reading down, the first 300 rows are 2000..1402.
+        {"down: 4 added and 9 removed ahead", false, "",
+         "INSERT INTO Numeros VALUES (1001, 'a'), (801, 'a'), (601, 'a'), (3, 'a'); "
+         "DELETE FROM Numeros WHERE N BETWEEN 1000 AND 1016"},
+        {"down: 9 removed ahead", false, "", "DELETE FROM Numeros WHERE N BETWEEN 1000 AND 1016"},
+        {"down: added at the top, removed behind and ahead", false,
+         "INSERT INTO Numeros VALUES (2001, 'a'), (2003, 'a'); DELETE FROM Numeros WHERE N IN (1990, 1500)",
+         "DELETE FROM Numeros WHERE N < 40"},
+        // Reading up, the rows read are the first page (from opening) and 2..800.
+        {"up: 4 added ahead", true, "", "INSERT INTO Numeros VALUES (2001, 'a'), (1201, 'a'), (1203, 'a'), (999, 'a')"},
+        {"up: 9 removed ahead", true, "", "DELETE FROM Numeros WHERE N BETWEEN 1582 AND 1600"},
+        {"up: added behind and ahead, removed across", true, "INSERT INTO Numeros VALUES (1, 'a'), (301, 'a')",
+         "INSERT INTO Numeros VALUES (2005, 'a'), (1599, 'a'); DELETE FROM Numeros WHERE N BETWEEN 700 AND 1610"},
+    };
+    for (const Cas& c : casos) {
+        SCOPED_TRACE(c.nom);
+        db.execute("DELETE FROM Numeros WHERE N % 2 = 1 OR N > 2000");
+        db.execute("WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 1000) "
+                   "INSERT OR IGNORE INTO Numeros SELECT 2 * n, 'n' || (2 * n) FROM s");
+        ModelConsulta model(db);
+        obreSabuda(model, 1000);
+        QList<qint64> previst;
+        const std::vector<Value> llegits = recorre(model, c.amunt, [&](int llegides) {
+            if (llegides != 300) return;
+            for (const QString& sql : QString(c.llegit).split(';', Qt::SkipEmptyParts)) escriu(sql);
+            for (const QString& sql : QString(c.perLlegir).split(';', Qt::SkipEmptyParts)) escriu(sql);
+            previst = esperat(model, db, tots);
+        });
+        EXPECT_EQ(enters(llegits), previst);
+        EXPECT_EQ(model.rowCount(), previst.size()) << "as long as what it shows";
+        EXPECT_TRUE(model.darrerError().isEmpty()) << model.darrerError().toStdString();
+    }
+    EXPECT_TRUE(NoActiveStatement(db));
 }
 
-TEST_F(ModelConsultaTest, AReversedQueryOfOtherColumnsIsRefusedAndTheGridStaysAsItWas) {
+// A jump far into the list reads at an offset from the rows at hand; rows
+// added or removed meanwhile make it land elsewhere than the count said, but
+// the rows it reads lie between the rows at hand on either side, and reading
+// on from it meets them exactly.
+TEST_F(ModelConsultaTest, AJumpAfterChangesElsewhereNeitherRepeatsNorLosesRows) {
+    Connection& db = t.context.Connexio;
+    db.execute("WITH RECURSIVE s(n) AS (SELECT 1001 UNION ALL SELECT n + 1 FROM s WHERE n < 20000) "
+               "INSERT INTO Numeros SELECT n, 'n' || n FROM s");
+    Connection altra;
+    altra.open(t.context.CadenaConnexio);
+    const struct {
+        const char* nom;
+        const char* sql;
+    } casos[] = {
+        {"many added at the top", "INSERT INTO Numeros SELECT N + 20000, 'a' FROM Numeros WHERE N <= 6000"},
+        {"many removed below the first page", "DELETE FROM Numeros WHERE N BETWEEN 9000 AND 19700"},
+        {"all but the first page removed", "DELETE FROM Numeros WHERE N <= 19800"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nom);
+        db.execute("DELETE FROM Numeros WHERE N > 20000");
+        db.execute("WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 20000) "
+                   "INSERT OR IGNORE INTO Numeros SELECT n, 'n' || n FROM s");
+        ModelConsulta model(db);
+        obreSabuda(model, 20000);
+        EXPECT_EQ(model.text(19999, 1), "n1");
+        altra.execute(c.sql);
+        const QList<qint64> previst = esperat(model, db, "SELECT N FROM Numeros ORDER BY N DESC");
+        model.llegeixFiles(10000, 10040);
+        EXPECT_EQ(enters(recorre(model, false)), previst);
+        EXPECT_EQ(model.rowCount(), previst.size());
+    }
+}
+
+TEST_F(ModelConsultaTest, AnOrderOnAColumnNotListedIsRefusedAndTheGridStaysAsItWas) {
     ModelConsulta model(t.context.Connexio);
     obreSabuda(model, 1000);
-    EXPECT_THROW(model.obre("SELECT N, Text FROM Numeros ORDER BY N", {}, {"SELECT N FROM Numeros ORDER BY N DESC", 1000}),
-                 Error);
+    LlistaPerClau llista = numeros(1000);
+    llista.ordre = {{"N", 2, true, false}};
+    EXPECT_THROW(model.obre(llista), Error);
+    llista.ordre.clear();
+    EXPECT_THROW(model.obre(llista), Error);
     EXPECT_EQ(model.text(0, 1), "n1000");
     EXPECT_EQ(model.text(999, 1), "n1");
 }
 
 // A backup or repair closes the shared connection and opens it again while a
-// list is open: the pages it reads later come from the file as it is open now,
-// from either end of a list of known length and as an open-ended list grows.
+// list is open: the rows it reads later come from the file as it is open now,
+// from either end of a list read by key and as an open-ended list grows.
 TEST_F(ModelConsultaTest, PagesReadAfterTheConnectionIsOpenedAgainComeFromTheFileOpenNow) {
     ModelConsulta sabuda(t.context.Connexio);
     obreSabuda(sabuda, 1000);
@@ -213,8 +424,10 @@ TEST_F(ModelConsultaTest, PagesReadAfterTheConnectionIsOpenedAgainComeFromTheFil
     db.open(t.context.CadenaConnexio);
     db.execute("UPDATE Numeros SET Text = 'nou' || N");
 
-    EXPECT_EQ(sabuda.text(500, 1), "nou500") << "a middle page, read from the start";
+    EXPECT_EQ(sabuda.text(500, 1), "nou500") << "a middle page, read from the first";
     EXPECT_EQ(sabuda.text(998, 1), "nou2") << "the end, read backwards";
+    sabuda.requery();
+    EXPECT_EQ(sabuda.rowCount(), 1000);
     creixent.fetchMore();
     EXPECT_EQ(creixent.text(ModelConsulta::kFilesPerPagina, 1), QStringLiteral("nou%1").arg(ModelConsulta::kFilesPerPagina + 1));
     EXPECT_TRUE(sabuda.darrerError().isEmpty()) << sabuda.darrerError().toStdString();
