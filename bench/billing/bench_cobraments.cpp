@@ -2,12 +2,13 @@
 // model database with 1,000,000 receipts of 20,000 members: the grid's first
 // screen with its count and sum, the window itself (offscreen) opened and
 // taken to its last row with Ctrl+End, to the scroll bar's end and to its
-// middle, "Marcar Tots" (and reading the whole filter's keys, which the first
-// action on it does), "Cobrar" on 100,000 selected receipts, and ordering by
-// surname as a ratio to ordering by number. Prints first the engine's plan of each query as the bridge sends
-// it, then each figure (elapsed and processor time) and whether it stays
-// within its bound. Making the file takes a minute and about 200 MB of disk
-// in the temporary folder.
+// middle, page by page from there and from the end, the same ordered by
+// surname and by amount, "Marcar Tots" (and reading the whole filter's keys,
+// which the first action on it does), "Cobrar" on 100,000 selected receipts,
+// and ordering by surname as a ratio to ordering by number. Prints first the
+// engine's plan of each query as the bridge sends it, then each figure
+// (elapsed and processor time) and whether it stays within its bound. Making
+// the file takes a minute and about 200 MB of disk in the temporary folder.
 //
 //   bench_cobraments [receipts members]
 #include <QApplication>
@@ -188,6 +189,46 @@ bool finestra(const QString& path) {
     std::printf("the scroll bar's middle (row %d, receipt %s): %.3f s (cpu %.3f s)\n", grid.rowAt(0),
                 numeroDeFila(f, grid.rowAt(0)).toUtf8().constData(), t.segons(), t.cpu());
     std::fflush(stdout);
+
+    // Page by page from where the user is: each page read from the rows next to it.
+    const auto pagines = [&](const char* on, int key, int vegades) {
+        grid.setCurrentIndex(f.dcRebuts().index(grid.rowAt(grid.viewport()->height() / 2), 0));
+        double pitjor = 0;
+        Rellotge total;
+        for (int i = 0; i < vegades; ++i) {
+            Rellotge una;
+            QKeyEvent prem(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(&grid, &prem);
+            grid.viewport()->repaint();
+            pitjor = std::max(pitjor, una.segons());
+        }
+        std::printf("%d x %s %s: %.3f s in all, the slowest %.3f s (row %d, receipt %s)\n", vegades,
+                    key == Qt::Key_PageDown ? "Page Down" : "Page Up", on, total.segons(), pitjor,
+                    grid.currentIndex().row(), numeroDeFila(f, grid.currentIndex().row()).toUtf8().constData());
+        std::fflush(stdout);
+    };
+    pagines("from the middle", Qt::Key_PageDown, 40);
+    pagines("from the middle", Qt::Key_PageUp, 80);
+    tecla(Qt::Key_End);
+    pagines("from the end", Qt::Key_PageUp, 40);
+
+    // Ordered by surname and by amount (no index gives that order: each read sorts).
+    for (const int columna : {1, 5}) {
+        grid.setCurrentIndex(f.dcRebuts().index(0, columna));
+        t.restart();
+        f.grdRebuts_DblClick(f.dcRebuts().index(0, columna));
+        grid.viewport()->repaint();
+        std::printf("ordered by %s: %.3f s (cpu %.3f s)\n", f.CampOrdenacio.toUtf8().constData(), t.segons(), t.cpu());
+        t.restart();
+        tecla(Qt::Key_End);
+        std::printf("  Ctrl+End: %.3f s (cpu %.3f s)\n", t.segons(), t.cpu());
+        t.restart();
+        barra.setValue(barra.maximum() / 2);
+        grid.viewport()->repaint();
+        std::printf("  the scroll bar's middle: %.3f s (cpu %.3f s)\n", t.segons(), t.cpu());
+        pagines("  from the middle", Qt::Key_PageDown, 10);
+        pagines("  from the middle", Qt::Key_PageUp, 20);
+    }
     return alFinal && final <= kLimitPantallaS;
 }
 
@@ -220,6 +261,22 @@ int main(int argc, char** argv) {
     mostraPla(db, "the whole filter's keys",
               ConsultaClausCobraments(filtre, QStringLiteral("NumFactura"), true, cami).sql);
     mostraPla(db, "the count and sum", ConsultaSumaCobraments(filtre, cami).sql, false);
+    {
+        // A page read from the rows next to it, down and up, in number and in surname order.
+        const ClauOrdre perNumero{Value(QStringLiteral("0000500000")), Value(QStringLiteral("A"))};
+        const ClauOrdre perCognom{Value(QStringLiteral("Cognom 2500")), Value(QStringLiteral("0000500000")),
+                                  Value(QStringLiteral("A"))};
+        const LlistaPerClau numero = LlistaGraellaCobraments(filtre, QStringLiteral("NumFactura"), true, cami);
+        const LlistaPerClau cognom = LlistaGraellaCobraments(filtre, QStringLiteral("Cognom1"), false, cami);
+        mostraPla(db, "a page down from a row, by number",
+                  ConsultaEntre(numero, SentitLectura::Endavant, &perNumero, nullptr).sql);
+        mostraPla(db, "a page up from a row, by number",
+                  ConsultaEntre(numero, SentitLectura::Enrere, nullptr, &perNumero).sql);
+        mostraPla(db, "a page down from a row, by surname",
+                  ConsultaEntre(cognom, SentitLectura::Endavant, &perCognom, nullptr).sql);
+        mostraPla(db, "a page up from a row, by surname",
+                  ConsultaEntre(cognom, SentitLectura::Enrere, nullptr, &perCognom).sql);
+    }
     FiltreCobraments unMes = filtre;
     unMes.desde = QDate(2022, 3, 1);
     unMes.finsA = QDate(2022, 3, 31);

@@ -188,9 +188,10 @@ void GraellaRebuts::paintEvent(QPaintEvent* event) {
             if (llegides.size() == 1 && llegides.front() == std::make_pair(dalt, darrera)) break;
             const int files = llista->rowCount();
             {
-                // A jump far into a long list takes a second or two.
+                // A jump far into a long list takes a second or two, and so
+                // does each page of an order no index gives.
                 std::optional<CursorEspera> espera;
-                if (llista->lecturaLlarga(dalt, darrera)) espera.emplace();
+                if (llista->lecturaLlarga(dalt, darrera) || llista->lecturesLentes()) espera.emplace();
                 llista->llegeixFiles(dalt, darrera);
             }
             if (llista->rowCount() == files) break;

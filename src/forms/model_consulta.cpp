@@ -1,5 +1,6 @@
 #include "forms/model_consulta.h"
 
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QTableView>
 #include <algorithm>
@@ -154,6 +155,8 @@ void ModelConsulta::obre(const LlistaPerClau& llista) {
     std::vector<CampConsulta> camps;
     std::unique_ptr<Lector> lector;
     Lectura primera;
+    QElapsedTimer rellotge;
+    rellotge.start();
     llegeix([&](UserQueryGuard* guard) {
         const TextLectura tota = ConsultaEntre(*nova, SentitLectura::Endavant, nullptr, nullptr);
         Statement consulta = connexio_.prepareQuery(tota.sql);
@@ -187,6 +190,7 @@ void ModelConsulta::obre(const LlistaPerClau& llista) {
     llista_ = std::move(*nova);
     lector_ = std::make_unique<Lector>(connexio_, llista_);
     lecturaFallida_ = false;
+    msDarreraLectura_ = rellotge.elapsed();
     atEnd_ = true;
     trossos_.clear();
     const qint64 llegides = static_cast<qint64>(primera.files.size());
@@ -352,6 +356,8 @@ void ModelConsulta::llegeixBuit(size_t i, qint64 p, qint64 q) {
     Lectura lectura;
     qint64 cua = 0;     // rows beyond those read, up to the far side
     qint64 compte = 0;  // the gap's rows, when the read found none where it looked
+    QElapsedTimer rellotge;
+    rellotge.start();
     llegeix([&](UserQueryGuard* guard) {
         std::vector<Value> parametres;
         Statement& pagina = lector_->pagina(sentit, abans, despres, parametres);
@@ -370,6 +376,7 @@ void ModelConsulta::llegeixBuit(size_t i, qint64 p, qint64 q) {
             cua = resta - n;  // what the grid holds: nothing says otherwise
         }
     });
+    msDarreraLectura_ = rellotge.elapsed();
 
     const qint64 n = static_cast<qint64>(lectura.files.size());
     if (n == 0) {

@@ -58,6 +58,9 @@ public:
     // A read that skips more rows than this to reach where the user went (a
     // jump far into a long list) takes a while: the grid shows the wait pointer.
     static constexpr qint64 kSaltLlarg = 20 * kFilesPerPagina;
+    // So does every read of a list whose last read took longer than this (an
+    // order no index gives sorts the whole list for each page).
+    static constexpr qint64 kMsLecturaLlarga = 250;
 
     explicit ModelConsulta(Connection& connexio, QObject* parent = nullptr);
     ~ModelConsulta() override;
@@ -104,6 +107,8 @@ public:
     void llegeixFiles(int primera, int darrera);
     // Whether reading [primera, darrera] means a jump far from every row read.
     bool lecturaLlarga(int primera, int darrera) const;
+    // Whether the list's last read took long: its next ones will too.
+    bool lecturesLentes() const { return msDarreraLectura_ > kMsLecturaLlarga; }
     // The values of `columnes` for the rows of [primera, darrera], in order:
     // from the rows at hand, and for the rest read now, bounded by the rows
     // at hand around them, and not kept (a selection over many thousand
@@ -193,6 +198,7 @@ private:
     std::vector<qint64> inicis_;
     bool lecturaFallida_ = false;  // reads stop until the list is read again
     bool ocupat_ = false;          // the runs are being changed
+    qint64 msDarreraLectura_ = 0;  // how long the list's last read took
 
     mutable QString lastError_;
     bool usuari_ = false;
