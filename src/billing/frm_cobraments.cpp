@@ -145,34 +145,43 @@ GraellaRebuts::GraellaRebuts(QWidget* parent) : QTableView(parent) {
 }
 
 void GraellaRebuts::setModel(QAbstractItemModel* model) {
-    if (QAbstractItemModel* anterior = this->model()) disconnect(anterior, nullptr, this, nullptr);
+    if (model == this->model()) return;
+    for (const QMetaObject::Connection& connexio : connexions_) disconnect(connexio);
+    connexions_.clear();
     QTableView::setModel(model);
     if (!model) return;
     // Rows inserted or removed above the first row in sight move it: the
     // scroll bar follows, so the rows in sight stay where they were.
-    connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] { dalt_ = primeraALaVista(); });
-    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { dalt_ = primeraALaVista(); });
-    connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex& pare, int primera, int darrera) {
-        if (!pare.isValid() && primera <= dalt_ && dalt_ > 0) desplacaFiles(darrera - primera + 1);
-    });
-    connect(model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex& pare, int primera, int darrera) {
-        if (!pare.isValid() && primera < dalt_) desplacaFiles(-(std::min(darrera, dalt_ - 1) - primera + 1));
-    });
+    connexions_ = {
+        connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] { recordaVista(); }),
+        connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { recordaVista(); }),
+        connect(model, &QAbstractItemModel::rowsInserted, this,
+                [this](const QModelIndex& pare, int primera, int darrera) {
+                    if (!pare.isValid() && primera <= dalt_ && dalt_ > 0) desplacaFiles(darrera - primera + 1);
+                }),
+        connect(model, &QAbstractItemModel::rowsRemoved, this,
+                [this](const QModelIndex& pare, int primera, int darrera) {
+                    if (!pare.isValid() && primera < dalt_)
+                        desplacaFiles(-(std::min(darrera, dalt_ - 1) - primera + 1));
+                }),
+    };
 }
 
-int GraellaRebuts::primeraALaVista() const {
-    const QScrollBar& barra = *verticalScrollBar();
-    if (verticalScrollMode() == ScrollPerItem) return barra.value();
-    const int alcada = std::max(verticalHeader()->defaultSectionSize(), 1);
-    return barra.value() / alcada;
+int GraellaRebuts::pasFila() const {
+    return verticalScrollMode() == ScrollPerItem ? 1 : std::max(verticalHeader()->defaultSectionSize(), 1);
+}
+
+void GraellaRebuts::recordaVista() {
+    valorBarra_ = verticalScrollBar()->value();
+    dalt_ = valorBarra_ / pasFila();
 }
 
 void GraellaRebuts::desplacaFiles(int quantes) {
-    // The scroll bar's range first takes the rows in.
+    // From where the scroll bar stood before: the grid may have moved it
+    // already to keep it within the rows left. Its range first takes the
+    // rows in.
     updateGeometries();
-    QScrollBar& barra = *verticalScrollBar();
-    const int pas = verticalScrollMode() == ScrollPerItem ? 1 : std::max(verticalHeader()->defaultSectionSize(), 1);
-    barra.setValue(barra.value() + quantes * pas);
+    verticalScrollBar()->setValue(valorBarra_ + quantes * pasFila());
 }
 
 void GraellaRebuts::paintEvent(QPaintEvent* event) {

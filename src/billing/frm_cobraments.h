@@ -27,6 +27,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <vector>
 
 #include "billing/accions_cobraments.h"
 #include "data/context.h"
@@ -64,9 +65,14 @@ protected:
                                                          const QEvent* event = nullptr) const override;
 
 private:
-    // The first row in sight, by the scroll bar, before rows are inserted or removed.
-    int primeraALaVista() const;
+    // The scroll bar's step for one row.
+    int pasFila() const;
+    // Where the scroll bar stands, and the first row in sight, before rows
+    // are inserted or removed.
+    void recordaVista();
     void desplacaFiles(int quantes);
+    std::vector<QMetaObject::Connection> connexions_;  // to the model shown
+    int valorBarra_ = 0;
     int dalt_ = 0;
 };
 

@@ -663,6 +663,70 @@ TEST_F(FrmCobramentsLlarga, WidthsAreSetOncePerReadOfTheList) {
     EXPECT_EQ(amplades(), obertes);
 }
 
+// Reading up from the end finds the list shorter or longer above the rows in
+// sight (another station removed or added receipts there): the rows inserted
+// or removed there leave the receipts in sight where they were.
+TEST_F(FrmCobramentsLlarga, RowsTheListGainsOrLosesAboveTheRowsInSightLeaveThemInPlace) {
+    const struct {
+        const char* cas;
+        const char* altra;
+        int canvi;
+    } casos[] = {
+        {"removed", "DELETE FROM Rebuts WHERE Serie = 'A' AND NumFactura BETWEEN '0000000400' AND '0000000699';", -300},
+        {"added", "INSERT INTO Rebuts (CodiSoci, Serie, NumFactura, Data, Import, FormaPagament, Impres) SELECT "
+                  "'00001', 'B', NumFactura, Data, 10, 1, 0 FROM Rebuts WHERE NumFactura BETWEEN '0000000400' AND "
+                  "'0000000449';",
+         50},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.cas);
+        rebutsInicials();
+        omple();
+        auto f = mostra();
+        ModelConsulta& model = f->dcRebuts();
+        GraellaRebuts& grid = *f->grdRebuts;
+        QScrollBar& barra = *grid.verticalScrollBar();
+        barra.setValue(barra.maximum());
+        QApplication::processEvents();
+        // The first row in sight among the last rows read; the rows between
+        // the first page and them not read yet.
+        grid.scrollTo(model.index(model.rowCount() - 150, 0), QAbstractItemView::PositionAtTop);
+        QApplication::processEvents();
+        const int dalt = grid.rowAt(0);
+        ASSERT_GE(dalt, model.rowCount() - 200);
+        ASSERT_EQ(model.tramsLlegits(200, 803), Trams{});
+        const ClauRebut vista = clauDe(*f, dalt);
+        ASSERT_EQ(shell(QString::fromUtf8(c.altra)), "");
+        // The rows above, read up to the first page.
+        model.llegeixFiles(300, dalt - 1);
+        QApplication::processEvents();
+        EXPECT_EQ(model.rowCount(), 1004 + c.canvi);
+        EXPECT_EQ(grid.rowAt(0), dalt + c.canvi);
+        EXPECT_EQ(clauDe(*f, grid.rowAt(0)), vista) << "the same receipt first in sight";
+    }
+}
+
+// A jump far into a long list takes a while: the rows are read under the
+// wait pointer, which goes once they are drawn.
+TEST_F(FrmCobramentsLlarga, AJumpFarIntoTheListReadsUnderTheWaitPointer) {
+    ExecutaMotor(db(), QStringLiteral(
+                           "WITH RECURSIVE s(n) AS (SELECT 2000 UNION ALL SELECT n + 1 FROM s WHERE n < 12999) "
+                           "INSERT INTO Rebuts (CodiSoci, Serie, NumFactura, Data, Import, FormaPagament, Impres) "
+                           "SELECT '00002', 'A', substr('000000000' || n, -10), '2026-06-01 00:00:00', 10, 1, 0 FROM s"));
+    auto f = mostra();
+    ASSERT_EQ(f->dcRebuts().rowCount(), 12004);
+    std::vector<bool> ambEspera;
+    QObject::connect(&f->dcRebuts(), &ModelGraella::filesLlegides, [&] {
+        ambEspera.push_back(QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+    });
+    QScrollBar& barra = *f->grdRebuts->verticalScrollBar();
+    barra.setValue(barra.maximum() / 2);
+    QApplication::processEvents();
+    EXPECT_EQ(ambEspera, std::vector<bool>{true});
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(f->dcRebuts().tramsLlegits(6000, 6000).empty());
+}
+
 // "Aplicar Filtre" with another filter, or another order, shows the new
 // list's first rows; the same list read again (coming back to the window)
 // stays where the user was.
