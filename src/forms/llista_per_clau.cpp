@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "forms/consulta_llista.h"
+
 namespace orvalda {
 namespace {
 
@@ -88,15 +90,17 @@ QString TextOrdre(const LlistaPerClau& llista, SentitLectura sentit) {
     return QStringLiteral(" Order By ") + termes.join(QStringLiteral(", "));
 }
 
-TextLectura ConsultaEntre(const LlistaPerClau& llista, SentitLectura sentit, const ClauOrdre* abans,
-                          const ClauOrdre* despres) {
+namespace {
+
+TextLectura entre(const LlistaPerClau& llista, SentitLectura sentit, const ClauOrdre* abans, const ClauOrdre* despres,
+                  const QString& seleccio) {
     // The rows between two rows are the same whichever way they are read:
     // after `abans` and before `despres` in the list's own order.
     Condicio limits = sempre();
     if (abans) limits = despresDe(llista, *abans, false);
     if (despres) limits = i(std::move(limits), despresDe(llista, *despres, true));
     TextLectura lectura;
-    lectura.sql = llista.seleccio;
+    lectura.sql = seleccio;
     lectura.parametres = llista.parametres;
     QStringList condicions;
     if (!llista.condicio.trimmed().isEmpty()) condicions << QStringLiteral("(") + llista.condicio + QStringLiteral(")");
@@ -111,6 +115,24 @@ TextLectura ConsultaEntre(const LlistaPerClau& llista, SentitLectura sentit, con
     if (!condicions.isEmpty()) lectura.sql += QStringLiteral(" Where ") + condicions.join(QStringLiteral(" And "));
     lectura.sql += TextOrdre(llista, sentit);
     return lectura;
+}
+
+}  // namespace
+
+TextLectura ConsultaEntre(const LlistaPerClau& llista, SentitLectura sentit, const ClauOrdre* abans,
+                          const ClauOrdre* despres) {
+    return entre(llista, sentit, abans, despres, llista.seleccio);
+}
+
+TextLectura ConsultaClausEntre(const LlistaPerClau& llista, SentitLectura sentit, const ClauOrdre* abans,
+                               const ClauOrdre* despres) {
+    QStringList termes;
+    for (const LlistaPerClau::Terme& t : llista.ordre) termes << t.expressio;
+    // The list's own From on; its select list may hold no "?" of its own.
+    const qsizetype from = CercaParaula(llista.seleccio, QStringLiteral("From"));
+    const QString taules = from < 0 ? QString() : llista.seleccio.mid(from);
+    return entre(llista, sentit, abans, despres, QStringLiteral("Select ") + termes.join(QStringLiteral(", ")) +
+                                                     QLatin1Char(' ') + taules);
 }
 
 }  // namespace orvalda

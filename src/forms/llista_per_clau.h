@@ -26,9 +26,11 @@ struct LlistaPerClau {
         bool potSerNul = true;   // false for a column the list never holds Null in
     };
 
-    QString seleccio;   // "Select ... From ...", in the system's dialect, without Where or Order By
+    // "Select ... From ...", in the system's dialect, without Where or Order
+    // By; its select list holds no "?" and no query of its own.
+    QString seleccio;
     QString condicio;   // the rows listed, without "Where"; "" for all of them
-    std::vector<Value> parametres;  // the values of the "?" in `seleccio` and `condicio`, in order
+    std::vector<Value> parametres;  // the values of the "?" in `seleccio`'s From and in `condicio`, in order
     std::vector<Terme> ordre;
     // The rows counted when the list was read (with its first page): the
     // length the grid starts with. Where it proves wrong, the grid finds out
@@ -56,5 +58,10 @@ QString TextOrdre(const LlistaPerClau& llista, SentitLectura sentit);
 // bounds.
 TextLectura ConsultaEntre(const LlistaPerClau& llista, SentitLectura sentit, const ClauOrdre* abans,
                           const ClauOrdre* despres);
+// The same rows with only their order values, one column a term: a jump far
+// into the list skips its rows so (a sorted list carries far less through
+// its sort) and then reads its page from the row it lands on.
+TextLectura ConsultaClausEntre(const LlistaPerClau& llista, SentitLectura sentit, const ClauOrdre* abans,
+                               const ClauOrdre* despres);
 
 }  // namespace orvalda

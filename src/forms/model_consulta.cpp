@@ -44,6 +44,13 @@ public:
         parametres = lectura.parametres;
         return prepara(pagines_, lectura.sql, [](const QString& motor) { return ambPagines(motor); });
     }
+    // The same with only the rows' order values.
+    Statement& claus(SentitLectura sentit, const ClauOrdre* abans, const ClauOrdre* despres,
+                     std::vector<Value>& parametres) {
+        const TextLectura lectura = ConsultaClausEntre(llista_, sentit, abans, despres);
+        parametres = lectura.parametres;
+        return prepara(pagines_, lectura.sql, [](const QString& motor) { return ambPagines(motor); });
+    }
     // How many rows lie between `abans` and `despres`.
     qint64 compta(const ClauOrdre* abans, const ClauOrdre* despres) {
         const TextLectura lectura = ConsultaEntre(llista_, SentitLectura::Endavant, abans, despres);
@@ -360,10 +367,31 @@ void ModelConsulta::llegeixBuit(size_t i, qint64 p, qint64 q) {
     rellotge.start();
     llegeix([&](UserQueryGuard* guard) {
         std::vector<Value> parametres;
-        Statement& pagina = lector_->pagina(sentit, abans, despres, parametres);
         std::vector<int> termes;
         for (const LlistaPerClau::Terme& terme : llista_.ordre) termes.push_back(terme.columna);
-        lectura.files = llegeixTram(pagina, parametres, salt, limit, guard, &termes, &lectura.claus);
+        // A jump skips its rows reading their order values alone, then reads
+        // its page from the last row skipped: the same rows as skipping whole
+        // rows, at a fraction of the cost where the list is sorted.
+        const ClauOrdre* desDe = endavant ? abans : despres;
+        ClauOrdre saltada;
+        bool buit = false;
+        if (salt > 0) {
+            Statement& claus = lector_->claus(sentit, abans, despres, parametres);
+            std::vector<int> totes(llista_.ordre.size());
+            for (size_t t = 0; t < totes.size(); ++t) totes[t] = static_cast<int>(t);
+            std::vector<ClauOrdre> trobades;
+            llegeixTram(claus, parametres, salt - 1, 1, guard, &totes, &trobades);
+            buit = trobades.empty();
+            if (!buit) {
+                saltada = std::move(trobades.front());
+                desDe = &saltada;
+            }
+        }
+        if (!buit) {
+            Statement& pagina = endavant ? lector_->pagina(sentit, desDe, despres, parametres)
+                                         : lector_->pagina(sentit, abans, desDe, parametres);
+            lectura.files = llegeixTram(pagina, parametres, 0, limit, guard, &termes, &lectura.claus);
+        }
         const qint64 n = static_cast<qint64>(lectura.files.size());
         if (n == 0) {
             // Nothing past the skipped rows: fewer rows than the grid holds are there.
