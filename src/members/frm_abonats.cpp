@@ -378,12 +378,12 @@ bool frmAbonats::eventFilter(QObject* watched, QEvent* event) {
             for (int index : {9, 15, 21})
                 if (watched == txtFields[index]) txtFields_LostFocus(index);
         }
-    } else if (event->type() == QEvent::FocusIn) {
+    } else if (event->type() == QEvent::FocusIn && EntraElUsuari(*static_cast<QFocusEvent*>(event))) {
         for (MaskedEdit* box : mtxtFields) {
             if (watched != box) continue;
             QPointer<MaskedEdit> target(box);
             QTimer::singleShot(0, box, [target] {
-                if (target) target->selectAll();
+                if (target && target->hasFocus()) target->selectAll();
             });
         }
     }

@@ -1,16 +1,19 @@
 // Windows of the frame over the member window: the one opened or brought
 // forward last is the active one, in front and maximised, and stays so once
-// the events it started have run.
+// the events it started have run; a record window back in front has the
+// keyboard where the user left it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTest>
 
 #include "billing/frm_cobraments.h"
 #include "members/frm_abonats.h"
 #include "members/frm_taules.h"
 #include "members_fixture.h"
+#include "shell/frm_def_usuaris.h"
 #include "shell/frm_main.h"
 
 using namespace orvalda;
@@ -26,6 +29,7 @@ QWidget* obre(Context& context, frmMain& main, const QString& nom) {
     if (nom == QLatin1String("frmAbonats")) finestra = new frmAbonats(context);
     if (nom == QLatin1String("frmTaules")) finestra = new frmTaules(context);
     if (nom == QLatin1String("frmCobraments")) finestra = new frmCobraments(context);
+    if (nom == QLatin1String("frmDefUsuaris")) finestra = new frmDefUsuaris(context);
     main.mostraFinestra(finestra);
     return finestra;
 }
@@ -49,7 +53,104 @@ void esAlDavant(frmMain& main, QWidget* finestra, const std::string& cas) {
         << (focus ? focus->metaObject()->className() : "") << " " << (focus ? focus->objectName().toStdString() : "");
 }
 
+std::string nomDe(const QWidget* w) {
+    if (!w) return "no control";
+    return (QString::fromLatin1(w->metaObject()->className()) + " " + w->objectName()).toStdString();
+}
+
+// Lets an activation, and what it leaves for later, run.
+void assenta() { QTest::qWait(20); }
+
+// The program's frame, loaded, shown and active.
+struct Marc {
+    explicit Marc(Context& context) : main(context, serveis) {
+        main.Form_Load();
+        main.show();
+        QApplication::setActiveWindow(&main);
+        (void)QTest::qWaitForWindowActive(&main, 2000);
+    }
+    QWidget* alDavant() const {
+        QMdiSubWindow* activa = main.mdiArea->activeSubWindow();
+        return activa ? activa->widget() : nullptr;
+    }
+    // Keys as the keyboard sends them: to the control with the focus.
+    void tecla(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : &main, key, mods);
+        assenta();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    const Serveis serveis;
+    frmMain main;
+};
+
 }  // namespace
+
+// The user types in a box of a record window, looks at another window, and
+// comes back: the keyboard is in the same box, and typing goes on where it
+// stopped, however the window came back. The box left runs its checks on
+// leaving only when the user leaves it (the NIF's letter is not asked about
+// on the switch, and is once she tabs out of the box).
+TEST_F(FinestresAlDavantTest, ARecordWindowBackInFrontHasTheKeyboardInTheBoxItWasIn) {
+    enum class Via { CtrlTab, Boto, TancantLaDavantera };
+    const struct {
+        Via via;
+        const char* nom;
+    } vies[] = {
+        {Via::CtrlTab, "Ctrl+Tab"}, {Via::Boto, "its button"}, {Via::TancantLaDavantera, "closing the one in front"}};
+    const struct {
+        const char* finestra;
+        int capsa;  // the index of its `txtFields`
+        const char* teclejat;
+        const char* despres;  // typed once back
+        const char* resultat;
+        const char* preguntaEnSortir;  // asked as she tabs out of the box, "" for none
+    } capses[] = {
+        {"frmAbonats", 1, "Pere", "s", "Peres", ""},                                           // "Nom"
+        {"frmAbonats", 15, "1234567", "8", "12345678", "La lletra del nif correcta es la 'Z'"},  // "N.I.F."
+        {"frmDefUsuaris", 1, "Pere", "s", "Peres", ""},                                        // "Nom"
+    };
+    for (const auto& c : capses) {
+        for (const auto& v : vies) {
+            const std::string cas = std::string(c.finestra) + " box " + std::to_string(c.capsa) + ", back by " + v.nom;
+            t.dialogs.clear();
+            Marc m(t.context);
+            auto* finestra = static_cast<FinestraRegistre*>(obre(t.context, m.main, c.finestra));
+            assenta();
+            finestra->Modificaciones_Click();
+            auto* capsa = finestra->findChild<QLineEdit*>(QStringLiteral("txtFields_%1").arg(c.capsa));
+            ASSERT_NE(capsa, nullptr) << cas;
+            QTest::mouseClick(capsa, Qt::LeftButton);
+            assenta();
+            QTest::keyClick(capsa, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(capsa, QString::fromLatin1(c.teclejat));
+            assenta();
+
+            QWidget* altra = obre(t.context, m.main, "frmTaules");
+            assenta();
+            ASSERT_EQ(m.alDavant(), altra) << cas;
+            switch (v.via) {
+            case Via::CtrlTab: m.tecla(Qt::Key_Tab, Qt::ControlModifier); break;
+            case Via::Boto: obre(t.context, m.main, c.finestra); break;
+            case Via::TancantLaDavantera: altra->parentWidget()->close(); break;
+            }
+            assenta();
+            ASSERT_EQ(m.alDavant(), finestra) << cas;
+            EXPECT_EQ(QApplication::focusWidget(), capsa)
+                << cas << ": the focus is on " << nomDe(QApplication::focusWidget());
+            EXPECT_TRUE(t.dialogs.calls().empty()) << cas << ": " << t.dialogs.calls()[0].text.toStdString();
+
+            QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(c.despres));
+            EXPECT_EQ(capsa->text(), QString::fromLatin1(c.resultat)) << cas;
+            if (*c.preguntaEnSortir) t.dialogs.answerMessage(msg::No);
+            m.tecla(Qt::Key_Tab);
+            std::vector<QString> preguntes;
+            if (*c.preguntaEnSortir) preguntes.push_back(QString::fromUtf8(c.preguntaEnSortir));
+            EXPECT_EQ(t.dialogs.messages(), preguntes) << cas;
+            EXPECT_EQ(finestra->Estat, estat::Modificant) << cas;
+        }
+    }
+}
 
 TEST_F(FinestresAlDavantTest, TheWindowOpenedLastIsActiveAndInFrontOfTheMemberWindow) {
     // Windows opened in order from the menus or the button bar; the last
