@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QDialog>
+#include <QAction>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 
@@ -17,6 +18,8 @@ namespace orvalda {
 namespace {
 
 // Positions of the rights string (1-based) and the areas they govern.
+const QKeySequence kTeclaTancaFinestra(Qt::CTRL | Qt::Key_F4);
+
 constexpr int kAbonats = 1, kCobraments = 2, kFacturacio = 3, kUsuaris = 4, kPerfils = 5, kAuxiliar = 6,
               kLlistes = 7, kImpressions = 8, kParametres = 9, kInformes = 10, kAssignacioTiquets = 11;
 
@@ -40,6 +43,19 @@ frmMain::frmMain(Context& context, const Serveis& serveis, QWidget* parent)
         if (sub && !sub->isMaximized()) sub->showMaximized();
     });
     setCentralWidget(mdiArea);
+
+    // Ctrl+F4 closes the window in front, maximised or not, whatever keys the
+    // desktop binds to closing (an X11 desktop binds Ctrl+W alone); it closes
+    // it as its own close box does, so the window's checks on closing (a row
+    // being typed, the console's question) run as they always do.
+    auto* tancaDavantera = new QAction(this);
+    tancaDavantera->setObjectName(QStringLiteral("tancaFinestraDavantera"));
+    tancaDavantera->setShortcut(kTeclaTancaFinestra);
+    tancaDavantera->setShortcutContext(Qt::WindowShortcut);
+    connect(tancaDavantera, &QAction::triggered, this, [this] {
+        if (QMdiSubWindow* davantera = mdiArea->activeSubWindow()) davantera->close();
+    });
+    addAction(tancaDavantera);
 
     auto* bar = menuBar();
     mnuArxiu = bar->addMenu(QStringLiteral("Arxiu"));
@@ -184,6 +200,13 @@ void frmMain::actualitzaEstat() {
 QWidget* frmMain::mostraFinestra(QWidget* finestra) {
     QMdiSubWindow* sub = mdiArea->addSubWindow(finestra);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    // The frame's Ctrl+F4 closes the window; the window's own menu keeps the
+    // desktop's other closing keys, but not a second Ctrl+F4, which would
+    // make the key ambiguous and close nothing.
+    for (QAction* accio : sub->systemMenu()->actions()) {
+        QList<QKeySequence> tecles = accio->shortcuts();
+        if (tecles.removeAll(kTeclaTancaFinestra) > 0) accio->setShortcuts(tecles);
+    }
     if (auto* dialeg = qobject_cast<QDialog*>(finestra))
         connect(dialeg, &QDialog::finished, sub, [sub] { sub->close(); });
     // The area keeps the active window maximised and shows the others behind

@@ -1,7 +1,7 @@
 // `frmMain`: the program's frame window. Every other window is reached from
 // its menus and button bar; it switches entries off by the user's rights,
 // opens the turnstile console on the turnstile computer, and ends the
-// program when it closes.
+// program when it closes. Ctrl+F4 closes the window in front.
 #pragma once
 
 #include <QMainWindow>

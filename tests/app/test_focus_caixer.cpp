@@ -23,6 +23,7 @@
 #include "shell/frm_main.h"
 #include "support/pty_pair.h"
 #include "support/sqlite_cli.h"
+#include "support/x11_close_keys.h"
 
 using namespace orvalda;
 using orvalda::test::SimuladorLector;
@@ -275,4 +276,26 @@ TEST(FocusCaixer, TheEntryBoxTheCashierWasTypingInHasTheFocusAgain) {
     c.tecla(Qt::Key_F6);
     EXPECT_EQ(c.tiquets(), QStringList{"1|1|''"});
     EXPECT_TRUE(c.t.dialogs.calls().empty());
+}
+
+// Ctrl+F4 closes the window in front as its own close box does: the member
+// window in front of the console goes, and the console, reading tickets, asks
+// before it stops; answered No, it stays in front with the amount ready.
+TEST(FocusCaixer, CtrlF4ClosesTheWindowInFrontAndTheConsoleOnlyAfterItsQuestion) {
+    Caixa c(true);
+    ASSERT_NE(c.torns, nullptr);
+    c.treballaA(c.main.cmbAbonats);
+    test::closeKeysAsOnAnX11Desktop(*c.main.mdiArea);
+    c.tecla(Qt::Key_F4, Qt::ControlModifier);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(c.main.mdiArea->subWindowList().size(), 1);
+    focusAlCobrat(c, "the member window closed");
+    EXPECT_TRUE(c.t.dialogs.calls().empty());
+
+    c.t.dialogs.answerMessage(msg::No);
+    c.tecla(Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_EQ(c.t.dialogs.messages(), std::vector<QString>{frmTorns::kPreguntaAturar});
+    ASSERT_EQ(c.main.mdiArea->subWindowList().size(), 1);
+    EXPECT_FALSE(c.torns->Aturar);
+    focusAlCobrat(c, "the question answered No");
 }

@@ -1,7 +1,7 @@
 // Windows of the frame over the member window: the one opened or brought
 // forward last is the active one, in front and maximised, and stays so once
 // the events it started have run; a record window back in front has the
-// keyboard where the user left it.
+// keyboard where the user left it; Ctrl+F4 closes the window in front.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -15,6 +15,7 @@
 #include "members_fixture.h"
 #include "shell/frm_def_usuaris.h"
 #include "shell/frm_main.h"
+#include "support/x11_close_keys.h"
 
 using namespace orvalda;
 using orvalda::test::MembersTest;
@@ -72,6 +73,11 @@ struct Marc {
     QWidget* alDavant() const {
         QMdiSubWindow* activa = main.mdiArea->activeSubWindow();
         return activa ? activa->widget() : nullptr;
+    }
+    QStringList oberts() const {
+        QStringList noms;
+        for (QMdiSubWindow* sub : main.mdiArea->subWindowList()) noms << sub->widget()->objectName();
+        return noms;
     }
     // Keys as the keyboard sends them: to the control with the focus.
     void tecla(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
@@ -150,6 +156,46 @@ TEST_F(FinestresAlDavantTest, ARecordWindowBackInFrontHasTheKeyboardInTheBoxItWa
             EXPECT_EQ(finestra->Estat, estat::Modificant) << cas;
         }
     }
+}
+
+// Ctrl+F4 closes the window in front, maximised as the frame keeps it, as
+// the window's own close box does: a member being modified is dropped, a
+// row of the auxiliary tables that cannot be stored keeps its window open
+// with the reason. The desktop's own key for closing still closes.
+TEST_F(FinestresAlDavantTest, CtrlF4ClosesTheWindowInFrontAsItsCloseBoxDoes) {
+    Marc m(t.context);
+    auto* taules = static_cast<frmTaules*>(obre(t.context, m.main, "frmTaules"));
+    obre(t.context, m.main, "frmCobraments");
+    auto* abonats = static_cast<frmAbonats*>(obre(t.context, m.main, "frmAbonats"));
+    assenta();
+    test::closeKeysAsOnAnX11Desktop(*m.main.mdiArea);
+    ASSERT_TRUE(m.main.mdiArea->activeSubWindow()->isMaximized());
+    abonats->Modificaciones_Click();
+    QTest::keyClicks(abonats->txtFields[1], "Canviat");
+
+    m.tecla(Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_EQ(m.oberts(), (QStringList{"frmTaules", "frmCobraments"}));
+    EXPECT_EQ(valor("Select Nom From Socis Where CodiSoci = '00001'"), "Joan");
+    EXPECT_TRUE(t.dialogs.calls().empty());
+
+    // The auxiliary tables with a row that cannot be stored.
+    obre(t.context, m.main, "frmTaules");
+    assenta();
+    ASSERT_EQ(m.alDavant(), taules);
+    taules->tabDades->setCurrentIndex(4);
+    ASSERT_TRUE(taules->dcBancs().setData(taules->dcBancs().index(0, 17), "primer"));
+    m.tecla(Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_EQ(t.dialogs.messages(), std::vector<QString>({"La columna 'Ordre' només admet un nombre enter"}));
+    EXPECT_EQ(m.oberts(), (QStringList{"frmTaules", "frmCobraments"}));
+    EXPECT_EQ(m.alDavant(), taules);
+    ASSERT_TRUE(taules->dcBancs().setData(taules->dcBancs().index(0, 17), "3"));
+    m.tecla(Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_EQ(m.oberts(), QStringList{"frmCobraments"});
+    EXPECT_TRUE(m.main.mdiArea->activeSubWindow()->isMaximized());
+
+    m.tecla(Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(m.oberts().isEmpty());
+    EXPECT_EQ(t.dialogs.messages().size(), 1u);
 }
 
 TEST_F(FinestresAlDavantTest, TheWindowOpenedLastIsActiveAndInFrontOfTheMemberWindow) {
