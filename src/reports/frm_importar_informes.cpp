@@ -42,13 +42,19 @@ bool teTaulaInforme(Connection& connexio, const QString& taula) {
 }
 
 // The template copied to the chosen name through a temporary one, so a
-// half-made file never carries that name.
-void copiaModel(const QString& model, const QString& desti) {
+// half-made file never carries that name. False when the copy could not be
+// made; nothing is left behind then.
+bool copiaModel(const QString& model, const QString& desti) {
     const QString temporal = desti + QStringLiteral(".copiant");
     QFile::remove(temporal);
-    if (!QFile::copy(model, temporal)) return;
+    if (!QFile::copy(model, temporal)) {
+        QFile::remove(temporal);
+        return false;
+    }
     QFile(temporal).setPermissions(QFile(temporal).permissions() | QFileDevice::WriteOwner);
-    if (!QFile::rename(temporal, desti)) QFile::remove(temporal);
+    if (QFile::rename(temporal, desti)) return true;
+    QFile::remove(temporal);
+    return false;
 }
 
 }  // namespace
@@ -229,7 +235,17 @@ void frmImportarInformes::selecciona() {
             missatge(kNoExisteixModel);
             return;
         }
-        copiaModel(model, cami);
+        // A new file in a folder that is not there, or that this user cannot
+        // write in, is said as such: the open that would follow can only
+        // fail, and its message would blame the file. Refused, it goes as
+        // any refused file does.
+        if (!copiaModel(model, cami)) {
+            const QString carpetaTriada = QDir::toNativeSeparators(info.absolutePath());
+            descartaTria();
+            missatge((QFileInfo(info.absolutePath()).isDir() ? kNoEsPotEscriureCarpeta : kNoExisteixCarpeta)
+                         .arg(carpetaTriada));
+            return;
+        }
     }
 
     const QString data = file_facts::creationText(cami);

@@ -26,6 +26,9 @@ class ModelConsulta;
 inline const QString kBaseDadesTreball = QStringLiteral("No pot seleccionar la base de dades de treball");
 inline const QString kErrorObrintBaseDades = QStringLiteral("Error obrint la base de dades especificada");
 inline const QString kNoExisteixModel = QStringLiteral("Atenció: No existeix la base de dades model");
+// A new export file whose folder is missing, or cannot be written in ('%1': the folder).
+inline const QString kNoExisteixCarpeta = QStringLiteral("No existeix la carpeta '%1'");
+inline const QString kNoEsPotEscriureCarpeta = QStringLiteral("No es pot escriure a la carpeta '%1'");
 inline const QString kBaseDadesIncorrecta = QStringLiteral("La base de dades especificada no és correcta");
 inline const QString kNoHiHaInformesImportar = QStringLiteral("No hi ha informes per importar");
 inline const QString kCapInformeSeleccionat = QStringLiteral("No s'ha seleccionat cap informe");

@@ -478,6 +478,55 @@ TEST_F(ImportarTest, FilesThatCannotBeUsedAreRefusedWithTheirMessages) {
     EXPECT_TRUE(t.dialogs.messages().empty());
 }
 
+// A new export file named in a folder that is not there (or where a file
+// stands), or in one that cannot be written in, is refused naming that
+// folder: nothing is made there, and, as with any refused file, the file
+// chosen before is let go and nothing is written to it.
+TEST_F(ImportarTest, ANewExportFileWhereItCannotBeMadeNamesItsFolder) {
+    EscriuInforme(db(), "A", 1);
+    posaModel();
+    const QString altre = t.temp.file("Altre.mdb");
+    auto f = obre(false);
+    tria(*f, altre);
+    ASSERT_TRUE(f->ConnexioAltraBD().isOpen());
+    QFile notes(t.temp.file("Notes"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.close();
+
+    const struct {
+        QString cami;
+        QString missatge;
+    } casos[] = {
+        {t.temp.file("Nova/Informes.mdb"), "No existeix la carpeta '" + t.temp.file("Nova") + "'"},
+        {t.temp.file("Notes/Informes.mdb"), "No existeix la carpeta '" + t.temp.file("Notes") + "'"},
+        // A folder no user may make files in.
+        {"/proc/Informes.mdb", "No es pot escriure a la carpeta '/proc'"},
+    };
+    for (const auto& cas : casos) {
+        SCOPED_TRACE(cas.cami.toStdString());
+        t.dialogs.clear();
+        tria(*f, cas.cami);
+        ASSERT_EQ(t.dialogs.messages(), std::vector<QString>{cas.missatge});
+        EXPECT_EQ(t.dialogs.calls().back().icon(), msg::Critical);
+        EXPECT_FALSE(QFileInfo::exists(cas.cami));
+        EXPECT_FALSE(QFileInfo::exists(cas.cami + ".copiant"));
+        EXPECT_TRUE(f->txtArxiu->text().isEmpty());
+        EXPECT_TRUE(f->txtRuta->text().isEmpty());
+        EXPECT_FALSE(f->ConnexioAltraBD().isOpen());
+        tria(*f, altre);
+        ASSERT_TRUE(f->ConnexioAltraBD().isOpen());
+    }
+    EXPECT_TRUE(QFileInfo(t.temp.file("Notes")).isFile());
+
+    // Chosen again, the file that exists is the one written.
+    t.dialogs.clear();
+    f->Marcar_Click();
+    f->Gravar_Click();
+    EXPECT_EQ(t.dialogs.messages(), std::vector<QString>{"S'ha exportat 1 informe amb èxit"});
+    f->Sortir_Click();
+    EXPECT_EQ(FilesInforme(altre, "A"), FilesInforme(fitxer, "A"));
+}
+
 // A refused file does not stay chosen: the file chosen before is let go with
 // the boxes that showed it, and Gravar says why it cannot go on before
 // anything starts. An import goes back to its compact form.
