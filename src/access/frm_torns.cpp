@@ -1,5 +1,6 @@
 #include "access/frm_torns.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QRegularExpression>
@@ -243,6 +244,11 @@ frmTorns::frmTorns(Context& context, QWidget* parent)
     keypadDecimalTypesComma(*this);
     installEventFilter(this);
     for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+    // Only while a priced ticket waits for a dialog to close.
+    esperaDialeg_.setInterval(100);
+    connect(&esperaDialeg_, &QTimer::timeout, this, [this] {
+        if (!QApplication::activeModalWidget()) PreparaCobrament();
+    });
 }
 
 frmTorns::~frmTorns() { TancaTot(); }
@@ -415,9 +421,22 @@ void frmTorns::cmbImport_Click(int Index) {
         txtCobratEuros_Change();
         // A ticket read while another window was in front brings the console
         // forward, ready for the amount.
-        PortaAlDavant();
-        FocusCaixer(txtCobratEuros);
+        PreparaCobrament();
     });
+}
+
+void frmTorns::PreparaCobrament() {
+    // A dialog holds the keyboard (the collections window's remittance
+    // question, a file dialog): brought forward under it, the console would
+    // look ready while the amount and a reflex Enter answered that dialog.
+    // It comes forward once every dialog has closed.
+    if (QApplication::activeModalWidget()) {
+        esperaDialeg_.start();
+        return;
+    }
+    esperaDialeg_.stop();
+    PortaAlDavant();
+    FocusCaixer(txtCobratEuros);
 }
 
 void frmTorns::cmbManual_Click() {

@@ -181,6 +181,9 @@ private:
     // The console to the front of the frame (or of the desktop), as a ticket
     // read at the desk brings it.
     void PortaAlDavant();
+    // A priced ticket: the console to the front with the focus in the amount,
+    // at once, or once the dialog that holds the keyboard has closed.
+    void PreparaCobrament();
     // Whether the console is the window in front, the one the keyboard goes to.
     bool alDavant() const;
     // The keyboard focus to the cashier's box, its text selected: now, and
@@ -209,6 +212,7 @@ private:
     bool avisPortTargesMostrat_ = false;  // the reader's port failure is said once per console
     QPointer<QLineEdit> capsaCaixer_;     // the box the cashier typed or clicked in last
     QMetaObject::Connection activacio_;   // the frame window's activation
+    QTimer esperaDialeg_;                 // a priced ticket waiting for a dialog to close
 
     // The price on the desk: what was priced, and whether it may be
     // collected (a successful pricing, not edited since, not collected yet).

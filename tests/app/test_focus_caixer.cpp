@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -298,4 +299,38 @@ TEST(FocusCaixer, CtrlF4ClosesTheWindowInFrontAndTheConsoleOnlyAfterItsQuestion)
     ASSERT_EQ(c.main.mdiArea->subWindowList().size(), 1);
     EXPECT_FALSE(c.torns->Aturar);
     focusAlCobrat(c, "the question answered No");
+}
+
+// A dialog of the window in front holds the keyboard (the collections
+// window's remittance question, a file dialog): a reading prices the ticket
+// but leaves the dialog in front, so the amount and a reflex Enter never
+// answer it unseen behind a console that looks ready. Once the dialog has
+// closed the console comes forward, ready for the amount.
+TEST(FocusCaixer, AReadingWaitsForTheDialogOfTheWindowInFrontToClose) {
+    Caixa c(true);
+    ASSERT_NE(c.torns, nullptr);
+    c.t.clock.set(QDateTime(QDate(2026, 12, 17), QTime(10, 0)));
+    QWidget* finestra = c.treballaA(c.main.cmbCobraments);
+    // As the program shows its questions: modal, over the main window.
+    QDialog pregunta(&c.main);
+    pregunta.setWindowModality(Qt::ApplicationModal);
+    auto* si = new QPushButton(QStringLiteral("Sí"), &pregunta);
+    QObject::connect(si, &QPushButton::clicked, &pregunta, &QDialog::accept);
+    pregunta.show();
+    QApplication::setActiveWindow(&pregunta);
+    si->setFocus();
+    assenta();
+
+    c.llegeix(QStringLiteral("2612170900"), QStringLiteral("P004321"));
+    EXPECT_EQ(c.torns->lblImportEuros->text(), "2,5");
+    EXPECT_EQ(c.alDavant(), finestra) << "the console came forward under the question";
+    EXPECT_TRUE(pregunta.isVisible());
+
+    pregunta.accept();
+    ASSERT_TRUE(test::esperaFins([&] { return c.alDavant() == c.torns; }));
+    assenta();
+    focusAlCobrat(c, "after the question closed");
+    c.escriu(QStringLiteral("10"));
+    c.tecla(Qt::Key_F6);
+    EXPECT_EQ(c.tiquets(), QStringList{"1|2.5|'P004321'"});
 }
