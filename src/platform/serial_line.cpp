@@ -84,7 +84,7 @@ void SerialLine::open() {
     case QSerialPort::PermissionError:
         throw Error(serial_errors::kDeviceUnavailable,
                     withDetail(QStringLiteral("El dispositiu %1 no està disponible: el fa servir un altre programa "
-                                              "o no hi teniu permís.")
+                                              "o no hi té permís.")
                                    .arg(device_),
                                detail));
     case QSerialPort::OpenError:

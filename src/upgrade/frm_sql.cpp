@@ -25,8 +25,8 @@ constexpr qint64 kRepintatMs = 40;
 
 QString textFallades(qint64 fallades, const QString& log) {
     const QString nom = QFileInfo(log).fileName();
-    if (fallades == 1) return QStringLiteral("1 ordre no s'ha pogut executar: vegeu %1").arg(nom);
-    return QStringLiteral("%1 ordres no s'han pogut executar: vegeu %2").arg(fallades).arg(nom);
+    if (fallades == 1) return QStringLiteral("1 ordre no s'ha pogut executar: vegi %1").arg(nom);
+    return QStringLiteral("%1 ordres no s'han pogut executar: vegi %2").arg(fallades).arg(nom);
 }
 
 }  // namespace
@@ -173,7 +173,7 @@ QString frmSQL::scriptFile() {
         ComandesFetes = fetes.value_or(0);
         repinta(true);
         lblMis->setText(missatges_sql::Finalitzat + QLatin1Char('\n') +
-                        QStringLiteral("L'script s'ha aturat: vegeu %1").arg(QFileInfo(nomLog).fileName()));
+                        QStringLiteral("L'script s'ha aturat: vegi %1").arg(QFileInfo(nomLog).fileName()));
         logFallades_ = nomLog;
         return missatges_script::Aturat.arg(cami, motiu, pendents, nomLog);
     }

@@ -43,22 +43,22 @@ QString LiniesPendents(qint64 primera, qint64 total);
 // %1 the script, %2 LiniesPendents, %3 its log.
 inline const QString Interromput = QStringLiteral(
     "L'execució de l'script %1 es va interrompre: %2.\r\nL'script no es tornarà a executar sol; per acabar-lo, "
-    "deseu les línies que no s'han executat com a Canvis.SQL. Vegeu el registre %3.");
+    "desi les línies que no s'han executat com a Canvis.SQL. Vegi el registre %3.");
 // %1 the script, %2 the reason, %3 LiniesPendents, %4 its log.
 inline const QString Aturat = QStringLiteral(
     "L'execució de l'script %1 s'ha aturat perquè no s'ha pogut anotar el seu progrés a les dades (%2): %3.\r\n"
-    "L'script no es tornarà a executar sol; per acabar-lo, deseu les línies que no s'han executat com a "
-    "Canvis.SQL. Vegeu el registre %4.");
+    "L'script no es tornarà a executar sol; per acabar-lo, desi les línies que no s'han executat com a "
+    "Canvis.SQL. Vegi el registre %4.");
 // %1 the progress file, %2 the script, %3 the reason.
 inline const QString ProgresIllegible = QStringLiteral(
     "No es pot llegir el fitxer %1, que anota fins on va arribar l'execució interrompuda de l'script %2: %3.\r\n"
-    "No se sap quines línies de l'script s'han executat: reviseu les dades. El fitxer es conserva fins que "
-    "l'esborreu, i l'script no es tornarà a executar sol.");
+    "No se sap quines línies de l'script s'han executat: revisi les dades. El fitxer es conserva fins que "
+    "l'esborri, i l'script no es tornarà a executar sol.");
 // %1 the script, %2 the data file open now, %3 the data file of the run, %4 its log.
 inline const QString RegistreAbsent = QStringLiteral(
     "L'execució de l'script %1 es va interrompre, però el registre del seu progrés no és a les dades %2 (l'script "
     "s'executava sobre %3): no se sap quines línies s'han executat.\r\nL'script no es tornarà a executar sol. "
-    "Vegeu el registre %4.");
+    "Vegi el registre %4.");
 // The log's lines: %1 LiniesPendents; %1 the reason and %2 LiniesPendents;
 // %1 the progress file and %2 the reason; %1 the data file of the run.
 inline const QString LiniaLog = QStringLiteral(": Execució interrompuda: %1");

@@ -92,7 +92,7 @@ TEST_F(ScriptWindow, EveryLineEndingEndsALineAndEachLineRunsAlone) {
             EXPECT_EQ(restes(), QStringList{}) << c.what << ": the script is gone, no log";
         } else {
             EXPECT_EQ(finestra.lblMis->text(),
-                      "Procés finalitzat\n1 ordre no s'ha pogut executar: vegeu Canvis-20261217-100000.log")
+                      "Procés finalitzat\n1 ordre no s'ha pogut executar: vegi Canvis-20261217-100000.log")
                 << c.what;
             EXPECT_EQ(restes(), QStringList{"Canvis-20261217-100000.log"}) << c.what;
             const QStringList linies = test::liniesLog(log);
