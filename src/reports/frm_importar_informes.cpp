@@ -230,8 +230,11 @@ void frmImportarInformes::selecciona() {
     }
 
     if (!EsImportacio && !info.exists()) {
+        // With no template the new file cannot be made: refused, it goes as
+        // any refused file does.
         const QString model = QDir(context_.programFolder).filePath(QStringLiteral("Model.mdb"));
         if (!QFileInfo::exists(model)) {
+            descartaTria();
             missatge(kNoExisteixModel);
             return;
         }

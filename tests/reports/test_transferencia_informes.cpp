@@ -529,34 +529,54 @@ TEST_F(ImportarTest, ANewExportFileWhereItCannotBeMadeNamesItsFolder) {
 
 // A refused file does not stay chosen: the file chosen before is let go with
 // the boxes that showed it, and Gravar says why it cannot go on before
-// anything starts. An import goes back to its compact form.
+// anything starts, whatever the refusal (the working file, a new file with
+// no model database to make it from). An import goes back to its compact form.
 TEST_F(ImportarTest, AfterARefusedFileNothingIsChosenAndGravarSaysWhy) {
     EscriuInforme(db(), "A", 1);
     posaModel();
-    const QString altre = t.temp.file("Altre.mdb");
-    auto f = obre(false);
-    tria(*f, altre);
-    f->Marcar_Click();
-    f->Gravar_Click();
-    ASSERT_EQ(t.dialogs.messages().back(), "S'ha exportat 1 informe amb èxit");
-    db().execute("Update ImpressionsDefinicioGeneral Set Descripcio = 'Canviat'");
-    const QStringList exportat = FilesInforme(altre, "A");
+    const QString model = QDir(t.context.programFolder).filePath("Model.mdb");
+    const struct {
+        QString cami;
+        bool senseModel;
+        QString missatge;
+    } refusos[] = {
+        {fitxer, false, "No pot seleccionar la base de dades de treball"},
+        {t.temp.file("Nou.mdb"), true, "Atenció: No existeix la base de dades model"},
+    };
+    for (const auto& refus : refusos) {
+        SCOPED_TRACE(refus.missatge.toStdString());
+        t.dialogs.clear();
+        // A file of its own chosen before, written once.
+        const QString altre = t.temp.file("Altre" + QFileInfo(refus.cami).baseName() + ".mdb");
+        db().execute("Update ImpressionsDefinicioGeneral Set Descripcio = 'Primer'");
+        auto f = obre(false);
+        tria(*f, altre);
+        f->Marcar_Click();
+        f->Gravar_Click();
+        ASSERT_EQ(t.dialogs.messages().back(), "S'ha exportat 1 informe amb èxit");
+        db().execute("Update ImpressionsDefinicioGeneral Set Descripcio = 'Canviat'");
+        const QStringList exportat = FilesInforme(altre, "A");
 
-    t.dialogs.clear();
-    tria(*f, fitxer);
-    EXPECT_EQ(t.dialogs.messages(), std::vector<QString>{"No pot seleccionar la base de dades de treball"});
-    EXPECT_FALSE(f->ConnexioAltraBD().isOpen());
-    for (const QLineEdit* caixa : {f->txtRuta, f->txtArxiu, f->txtData})
-        EXPECT_TRUE(caixa->text().isEmpty()) << caixa->objectName().toStdString();
-    f->pbInformes->setValue(0);
-    f->Marcar_Click();
-    f->Gravar_Click();
-    EXPECT_EQ(t.dialogs.messages().back(),
-              "Ha hagut problemes en la exportació dels informes.\r\nError: No s'ha obert cap base de dades");
-    EXPECT_EQ(f->pbInformes->value(), 0) << "nothing started";
-    f->Sortir_Click();
-    EXPECT_EQ(FilesInforme(altre, "A"), exportat) << "the file chosen before was not written";
+        t.dialogs.clear();
+        if (refus.senseModel) ASSERT_TRUE(QFile::rename(model, model + ".apart"));
+        tria(*f, refus.cami);
+        if (refus.senseModel) ASSERT_TRUE(QFile::rename(model + ".apart", model));
+        EXPECT_EQ(t.dialogs.messages(), std::vector<QString>{refus.missatge});
+        EXPECT_FALSE(f->ConnexioAltraBD().isOpen());
+        for (const QLineEdit* caixa : {f->txtRuta, f->txtArxiu, f->txtData})
+            EXPECT_TRUE(caixa->text().isEmpty()) << caixa->objectName().toStdString();
+        f->pbInformes->setValue(0);
+        f->Marcar_Click();
+        f->Gravar_Click();
+        EXPECT_EQ(t.dialogs.messages().back(),
+                  "Ha hagut problemes en la exportació dels informes.\r\nError: No s'ha obert cap base de dades");
+        EXPECT_EQ(f->pbInformes->value(), 0) << "nothing started";
+        f->Sortir_Click();
+        EXPECT_EQ(FilesInforme(altre, "A"), exportat) << "the file chosen before was not written";
+    }
+    EXPECT_FALSE(QFileInfo::exists(t.temp.file("Nou.mdb")));
 
+    const QString altre = t.temp.file("AltreNou.mdb");
     auto g = obre(true);
     tria(*g, altre);
     ASSERT_TRUE(g->Gravar->isEnabled());
