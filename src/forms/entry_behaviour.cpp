@@ -1,6 +1,7 @@
 #include "forms/entry_behaviour.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -11,10 +12,10 @@
 namespace orvalda {
 namespace {
 
-// Runs an action after the focus arrives (the click that brought the focus
-// would otherwise move the cursor and undo the selection), while the box
-// still has it: a box the focus only passed through, as a window is switched,
-// must not show a selection as if it were the one typed in.
+// Runs an action after the user enters the box (the click that brought the
+// focus would otherwise move the cursor and undo the selection), while the
+// box still has the focus: a box the focus only passed through, as a window
+// is switched, must not show a selection as if it were the one typed in.
 class OnFocus : public QObject {
 public:
     OnFocus(QWidget* owner, std::function<void()> action)
@@ -22,7 +23,7 @@ public:
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::FocusIn)
+        if (event->type() == QEvent::FocusIn && EntraElUsuari(*static_cast<QFocusEvent*>(event)))
             QTimer::singleShot(0, this, [this] {
                 if (owner_->hasFocus()) action_();
             });
@@ -75,6 +76,8 @@ protected:
 };
 
 }  // namespace
+
+bool EntraElUsuari(const QFocusEvent& event) { return event.reason() != Qt::ActiveWindowFocusReason; }
 
 bool esComaTeclatNumeric(const QKeyEvent& key) {
     const Qt::KeyboardModifiers held = key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);

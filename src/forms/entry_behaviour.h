@@ -1,19 +1,28 @@
 // Small behaviours the system's entry windows share: a text box selects its
-// text when it gets the focus, Enter moves to the next control, and the
+// text when the user enters it, Enter moves to the next control, and the
 // numeric keypad's decimal key types the decimal comma.
 #pragma once
 
 class QWidget;
+class QFocusEvent;
 class QKeyEvent;
 class QLineEdit;
 class QPlainTextEdit;
 
 namespace orvalda {
 
-// On getting the focus the box selects its text from the first character for
+// Whether a control's focus-in is the user (or the window) entering it,
+// rather than the focus coming back with its window: the window activated
+// again, or brought back to the front of the main window, which hands the
+// focus back to the control the user was in for that reason alone. A box
+// selects its text as the user enters it; coming back it keeps its caret and
+// selection, so typing goes on where it stopped.
+bool EntraElUsuari(const QFocusEvent& event);
+
+// On the user entering it the box selects its text from the first character for
 // as many characters as the text has once trimmed of blanks.
 void selectTrimmedTextOnFocus(QLineEdit& box);
-// On getting the focus the box selects its whole text.
+// On the user entering it the box selects its whole text.
 void selectAllOnFocus(QLineEdit& box);
 void selectAllOnFocus(QPlainTextEdit& box);
 // Enter pressed in any control of the window is swallowed and moves the

@@ -5,7 +5,6 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -16,6 +15,7 @@
 #include "data/record_helpers.h"
 #include "forms/activar_botons.h"
 #include "forms/bloquejar_controls.h"
+#include "forms/entry_behaviour.h"
 #include "forms/guarda_finestra.h"
 #include "forms/obre_cercar_llista.h"
 #include "platform/error.h"
@@ -95,64 +95,8 @@ void FinestraRegistre::rellegeixLlistesEnActivar() {
 }
 
 void FinestraRegistre::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        rellegeixLlistesEnActivar();
-        if (isWindow()) tornaAlDavant();
-    }
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) rellegeixLlistesEnActivar();
     QDialog::changeEvent(event);
-}
-
-// Coming back to the front, the window gives the focus back to the control
-// that had it, whatever the frame did meanwhile: the main window's frame,
-// restoring the window it takes the front from, moves that window's focus on
-// to the next control (the user typing in "Nom" came back to "N.I.F."), and
-// as it brings the window back gives the focus to whichever control it
-// remembers. Its moves are over once the events the activation posted have
-// run; until then none of them is taken as the user's choice.
-void FinestraRegistre::tornaAlDavant() {
-    if (tornantAlDavant_) return;
-    tornantAlDavant_ = true;
-    QTimer::singleShot(0, this, &FinestraRegistre::retornaElFocus);
-}
-
-// The focus comes back as it would to a window activated again: a box's
-// checks on leaving it (the NIF's letter, an account's digits) do not run
-// for the control the frame had put the focus on.
-void FinestraRegistre::retornaElFocus() {
-    tornantAlDavant_ = false;
-    QWidget* control = controlAmbFocus_;
-    if (!control || !alDavant() || QApplication::focusWidget() == control) return;
-    if (!isAncestorOf(control) || !control->isVisible() || !control->isEnabled() ||
-        control->focusPolicy() == Qt::NoFocus)
-        return;
-    control->setFocus(Qt::ActiveWindowFocusReason);
-}
-
-bool FinestraRegistre::EntraElUsuari(const QFocusEvent& event) const {
-    switch (event.reason()) {
-    // A click or a box's shortcut is the user's, even as the window comes forward.
-    case Qt::MouseFocusReason:
-    case Qt::ShortcutFocusReason: return true;
-    case Qt::ActiveWindowFocusReason: return false;
-    default: return !tornantAlDavant_;
-    }
-}
-
-bool FinestraRegistre::alDavant() const {
-    if (auto* subfinestra = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        return subfinestra->mdiArea() && subfinestra->mdiArea()->activeSubWindow() == subfinestra &&
-               isActiveWindow();
-    return isActiveWindow();
-}
-
-// Hidden while it has the focus (the frame restoring the window it takes the
-// front from hides it for a moment), the window keeps the focus to itself:
-// Qt would otherwise move it on to the next control, and the box left would
-// run its checks on leaving, asking the user in the middle of the switch.
-void FinestraRegistre::hideEvent(QHideEvent* event) {
-    QWidget* focus = QApplication::focusWidget();
-    if (focus && focus != this && isAncestorOf(focus)) setFocus(Qt::ActiveWindowFocusReason);
-    QDialog::hideEvent(event);
 }
 
 void FinestraRegistre::CanviaEstat(short estat) {
@@ -415,7 +359,6 @@ bool FinestraRegistre::eventFilter(QObject* watched, QEvent* event) {
     } else if (widget && event->type() == QEvent::FocusIn) {
         if (!binder_->fieldOf(widget).isEmpty() && EsCampDeCerca(*widget)) darrerControl_ = widget;
         const bool entra = EntraElUsuari(*static_cast<QFocusEvent*>(event));
-        if (entra && isVisible() && isAncestorOf(widget)) controlAmbFocus_ = widget;
         // A text box the user enters selects its text, as far as its last
         // non-blank character, while it still has the focus: one the focus
         // only passed through does not look ready for typing.
@@ -448,7 +391,6 @@ void FinestraRegistre::showEvent(QShowEvent* event) {
     if (auto* subfinestra = qobject_cast<QMdiSubWindow*>(parentWidget()); subfinestra && !seguintSubfinestra_) {
         seguintSubfinestra_ = true;
         connect(subfinestra, &QMdiSubWindow::aboutToActivate, this, &FinestraRegistre::rellegeixLlistesEnActivar);
-        connect(subfinestra, &QMdiSubWindow::aboutToActivate, this, &FinestraRegistre::tornaAlDavant);
     }
     QDialog::showEvent(event);
 }

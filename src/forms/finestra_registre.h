@@ -20,7 +20,6 @@
 #include "forms/record_binder.h"
 
 class QComboBox;
-class QFocusEvent;
 class QVBoxLayout;
 
 namespace orvalda {
@@ -113,20 +112,12 @@ protected:
     // the user typed unless the window says otherwise here.
     virtual void RellegitAmbEdicions() {}
 
-    // Whether a control's focus-in is the user entering it, rather than the
-    // focus coming back with the window (the frame's moves as it brings the
-    // window to the front, or the window giving the box back). A box selects
-    // its text as the user enters it; coming back it keeps its caret and
-    // selection, so typing goes on where it stopped.
-    bool EntraElUsuari(const QFocusEvent& event) const;
-
     // The window's layout: the toolbar on top, the window's controls below.
     QVBoxLayout* disposicio() const { return disposicio_; }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
     void done(int result) override;
 
@@ -162,9 +153,6 @@ private:
     void vigilaControls();
     void primerControl();
     void rellegeixLlistesEnActivar();
-    bool alDavant() const;
-    void tornaAlDavant();
-    void retornaElFocus();
 
     struct LlistaTaula {
         QPointer<QComboBox> combo;
@@ -181,10 +169,6 @@ private:
     ObreLlista obreLlista_;
     ObreCercar obreCercar_;
     QPointer<QWidget> darrerControl_;  // the bound control that last had the focus
-    // The control the user (or the window itself) last gave the focus to
-    // while the window was in front; given back as it comes to the front again.
-    QPointer<QWidget> controlAmbFocus_;
-    bool tornantAlDavant_ = false;  // the frame is moving the focus about as it activates the window
     std::vector<LlistaTaula> llistes_;
     bool seguintSubfinestra_ = false;  // activations of the frame's child window are followed
 };

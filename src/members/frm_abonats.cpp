@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "data/record_helpers.h"
+#include "forms/entry_behaviour.h"
 #include "forms/guarda_finestra.h"
 #include "forms/model_consulta.h"
 #include "forms/obre_cercar_llista.h"

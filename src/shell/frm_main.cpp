@@ -1,10 +1,14 @@
 #include "shell/frm_main.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
-#include <QAction>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
+#include <QTimer>
+#include <QWindowStateChangeEvent>
 
 #include "forms/guarda_finestra.h"
 #include "platform/adreca_web.h"
@@ -17,11 +21,169 @@
 namespace orvalda {
 namespace {
 
-// Positions of the rights string (1-based) and the areas they govern.
 const QKeySequence kTeclaTancaFinestra(Qt::CTRL | Qt::Key_F4);
 
+// Positions of the rights string (1-based) and the areas they govern.
 constexpr int kAbonats = 1, kCobraments = 2, kFacturacio = 3, kUsuaris = 4, kPerfils = 5, kAuxiliar = 6,
               kLlistes = 7, kImpressions = 8, kParametres = 9, kInformes = 10, kAssignacioTiquets = 11;
+
+// A window of the frame: it keeps the control the user was in, and gives it
+// back each time the window comes to the front again, however it comes
+// (Ctrl+Tab, its menu entry or button, closing the window in front).
+//
+// The frame keeps the window in front maximised and the others restored
+// behind it. Restoring the window it takes the front from, and maximising
+// the one it brings, hides each for a moment, and Qt moves the focus of a
+// window hidden while it has it on to its next control (the user typing in
+// Cobraments' "Fins a" came back to "Aplicar Filtre"); the box left would
+// run its checks on leaving mid-switch. As it activates a window, Qt also
+// hands the focus to a control as if the user had entered it, so a box
+// selects its text and typing replaces it.
+//
+// So, as another window comes forward, the control leaves the focus as it
+// would for another program (`Qt::ActiveWindowFocusReason`, which the boxes'
+// checks on leaving let pass) to the window itself, which keeps it through
+// the frame's moves, and the window coming forward holds the focus the same
+// way. Once the moves are over the control gets it back for that same
+// reason: a box keeps its caret and selection, and typing goes on where it
+// stopped. The turnstile console gives the focus to the cashier's box after
+// this, on its own activation: its rule wins there.
+class SubfinestraMarc : public QMdiSubWindow {
+public:
+    explicit SubfinestraMarc(QWidget* finestra) {
+        setWidget(finestra);
+        setAttribute(Qt::WA_DeleteOnClose);
+        // Before the frame's area hears of it, so the window that has the
+        // focus lets it go before the area restores that window.
+        connect(this, &QMdiSubWindow::aboutToActivate, this, [this] {
+            if (auto* sortint = SubfinestraAmbFocus(); sortint && sortint != this) sortint->guardaElFocus();
+        });
+        // The user's moves inside the window: a click, Tab, a box's shortcut,
+        // or the window's own choice (the console's amount box).
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* ara) {
+            if (!tornant_ && !guardant_ && dins(ara)) control_ = ara;
+        });
+    }
+
+    // After the frame's area has taken the front from the window before.
+    void seguirActivacions() {
+        connect(this, &QMdiSubWindow::aboutToActivate, this, &SubfinestraMarc::enActivar);
+    }
+
+protected:
+    // Restored or maximised (by the frame or by the user), the window is
+    // hidden for a moment and Qt hands the focus back to the control it had
+    // as if the user entered it: the window holds it meanwhile, and gives it
+    // back to the control once the moves are over, if it is still in front.
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::WindowStateChange) {
+            // Only a change of size: Qt marks the window active the same way.
+            const auto* canvi = static_cast<QWindowStateChangeEvent*>(event);
+            const Qt::WindowStates mida = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+            const bool canviaDeMida = !canvi->isOverride() && ((canvi->oldState() ^ windowState()) & mida);
+            if (canviaDeMida && dins(QApplication::focusWidget())) guardaIRetorna();
+        }
+        QMdiSubWindow::changeEvent(event);
+    }
+
+    // Asked to move the focus on as it hides with the focus inside: the
+    // window keeps it.
+    bool focusNextPrevChild(bool next) override {
+        if (!isHidden()) return QMdiSubWindow::focusNextPrevChild(next);
+        guardaIRetorna();
+        return true;
+    }
+
+private:
+    static SubfinestraMarc* SubfinestraAmbFocus() {
+        for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+            if (auto* sub = dynamic_cast<SubfinestraMarc*>(w)) return sub;
+        return nullptr;
+    }
+
+    bool dins(const QWidget* control) const { return control && isAncestorOf(control) && control != widget(); }
+
+    bool potTornar(const QWidget* control) const {
+        return dins(control) && control->isVisible() && control->isEnabled() && control->focusPolicy() != Qt::NoFocus;
+    }
+
+    // The control with the focus lets it go to the window itself. A control
+    // that goes as it loses the focus (a grid's cell editor, which hands the
+    // focus to its grid) leaves it in a control again, which lets it go in
+    // turn; the grid is then the place to come back to.
+    void guardaElFocus() {
+        QWidget* finestra = widget();
+        if (!finestra) return;
+        guardant_ = true;
+        for (int volta = 0; volta < 4; ++volta) {
+            QWidget* focus = QApplication::focusWidget();
+            if (!dins(focus)) break;
+            if (!potTornar(control_)) control_ = focus;
+            finestra->setFocus(Qt::ActiveWindowFocusReason);
+        }
+        guardant_ = false;
+    }
+
+    // The control gets the focus back once the frame's moves are over: once
+    // the events they posted have run.
+    void retornaEnAcabar() {
+        if (tornant_) return;
+        tornant_ = true;
+        QTimer::singleShot(0, this, &SubfinestraMarc::retorna);
+    }
+
+    void guardaIRetorna() {
+        guardaElFocus();
+        retornaEnAcabar();
+    }
+
+    void enActivar() {
+        QWidget* focus = QApplication::focusWidget();
+        QWidget* finestra = widget();
+        if (!tornant_ && dins(focus)) {
+            // A click or a box's shortcut that brought the window forward is
+            // the user's choice of control.
+            control_ = focus;
+        } else if (finestra) {
+            // The window's own first choice, as it opens.
+            if (!potTornar(control_) && dins(finestra->focusWidget())) control_ = finestra->focusWidget();
+            // Held by the window through the frame's moves, the focus is not
+            // handed by Qt to a control of its own choosing.
+            guardant_ = true;
+            finestra->setFocus(Qt::ActiveWindowFocusReason);
+            guardant_ = false;
+        }
+        retornaEnAcabar();
+    }
+
+    void retorna() {
+        tornant_ = false;
+        if (!mdiArea() || mdiArea()->activeSubWindow() != this) return;
+        QWidget* focus = QApplication::focusWidget();
+        if (potTornar(control_)) {
+            if (focus != control_) control_->setFocus(Qt::ActiveWindowFocusReason);
+        } else if (dins(focus)) {
+            control_ = focus;
+        } else if (QWidget* primer = primerControl()) {
+            // A window the user has not been in: its first control.
+            primer->setFocus(Qt::OtherFocusReason);
+        }
+    }
+
+    // The first control of the window in its tab order that takes the focus.
+    QWidget* primerControl() const {
+        QWidget* finestra = widget();
+        if (!finestra) return nullptr;
+        for (QWidget* w = finestra->nextInFocusChain(); w && w != finestra; w = w->nextInFocusChain())
+            if (finestra->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+                return w;
+        return nullptr;
+    }
+
+    QPointer<QWidget> control_;  // the control the user was in
+    bool tornant_ = false;       // the frame is bringing the window to the front
+    bool guardant_ = false;      // the window is taking the focus from its control
+};
 
 }  // namespace
 
@@ -198,8 +360,9 @@ void frmMain::actualitzaEstat() {
 }
 
 QWidget* frmMain::mostraFinestra(QWidget* finestra) {
-    QMdiSubWindow* sub = mdiArea->addSubWindow(finestra);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
+    auto* sub = new SubfinestraMarc(finestra);
+    mdiArea->addSubWindow(sub);
+    sub->seguirActivacions();
     // The frame's Ctrl+F4 closes the window; the window's own menu keeps the
     // desktop's other closing keys, but not a second Ctrl+F4, which would
     // make the key ambiguous and close nothing.

@@ -1,7 +1,8 @@
 // `frmMain`: the program's frame window. Every other window is reached from
 // its menus and button bar; it switches entries off by the user's rights,
 // opens the turnstile console on the turnstile computer, and ends the
-// program when it closes. Ctrl+F4 closes the window in front.
+// program when it closes. Ctrl+F4 closes the window in front; a window back
+// in front has the keyboard in the control the user was in.
 #pragma once
 
 #include <QMainWindow>
@@ -31,8 +32,9 @@ public:
 
     // Shows a modeless window inside the frame, maximised, active and in front;
     // the frame owns it from then on and maximises it whenever it is activated.
-    // A window that ends as a dialog does (its own close button) takes its
-    // frame with it.
+    // Whenever it comes back to the front the keyboard is back in the control
+    // the user was in. A window that ends as a dialog does (its own close
+    // button) takes its frame with it.
     QWidget* mostraFinestra(QWidget* finestra);
     // The modeless window of that object name, brought to the front when it is
     // open; null when it is not.

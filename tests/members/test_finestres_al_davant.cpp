@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
 
 #include "billing/frm_cobraments.h"
+#include "forms/graella_editable.h"
 #include "members/frm_abonats.h"
 #include "members/frm_taules.h"
 #include "members_fixture.h"
@@ -155,6 +157,98 @@ TEST_F(FinestresAlDavantTest, ARecordWindowBackInFrontHasTheKeyboardInTheBoxItWa
             EXPECT_EQ(t.dialogs.messages(), preguntes) << cas;
             EXPECT_EQ(finestra->Estat, estat::Modificant) << cas;
         }
+    }
+}
+
+// Windows the user restores herself: restoring the window in front leaves
+// the keyboard in its box, and a switch away from a restored window, which
+// the frame does not hide, asks nothing either: the N.I.F.'s letter is asked
+// about only when she leaves the box within its window.
+TEST_F(FinestresAlDavantTest, RestoredWindowsKeepTheBoxAndAskNothingOnTheSwitch) {
+    Marc m(t.context);
+    auto* cobraments = static_cast<frmCobraments*>(obre(t.context, m.main, "frmCobraments"));
+    assenta();
+    QLineEdit* finsA = cobraments->mtxtFields[1];
+    QTest::mouseClick(finsA, Qt::LeftButton);
+    assenta();
+    QTest::keyClick(finsA, Qt::Key_Home);
+    QTest::keyClicks(finsA, "3112");
+    auto* abonats = static_cast<frmAbonats*>(obre(t.context, m.main, "frmAbonats"));
+    assenta();
+    abonats->Modificaciones_Click();
+    QLineEdit* nif = abonats->txtFields[15];
+    QTest::mouseClick(nif, Qt::LeftButton);
+    assenta();
+    QTest::keyClick(nif, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(nif, "1234567");
+
+    const auto teElFocus = [&](QWidget* finestra, QLineEdit* capsa, const std::string& cas) {
+        EXPECT_EQ(m.alDavant(), finestra) << cas;
+        EXPECT_EQ(QApplication::focusWidget(), capsa)
+            << cas << ": the focus is on " << nomDe(QApplication::focusWidget());
+        EXPECT_EQ(capsa->selectedText().toStdString(), "") << cas;
+        EXPECT_TRUE(t.dialogs.calls().empty()) << cas << ": " << t.dialogs.calls()[0].text.toStdString();
+    };
+    abonats->parentWidget()->showNormal();
+    assenta();
+    teElFocus(abonats, nif, "Abonats restored");
+    abonats->parentWidget()->showMaximized();
+    assenta();
+    teElFocus(abonats, nif, "Abonats maximised again");
+    abonats->parentWidget()->showNormal();
+    assenta();
+    m.tecla(Qt::Key_Tab, Qt::ControlModifier);
+    teElFocus(cobraments, finsA, "from the restored Abonats to Cobraments");
+    cobraments->parentWidget()->showNormal();
+    assenta();
+    teElFocus(cobraments, finsA, "Cobraments restored");
+    m.tecla(Qt::Key_Tab, Qt::ControlModifier);
+    teElFocus(abonats, nif, "from the restored Cobraments to Abonats");
+
+    QTest::keyClicks(QApplication::focusWidget(), "8");
+    EXPECT_EQ(nif->text().toStdString(), "12345678");
+    t.dialogs.answerMessage(msg::No);
+    m.tecla(Qt::Key_Tab);
+    EXPECT_EQ(t.dialogs.messages(), std::vector<QString>{"La lletra del nif correcta es la 'Z'"});
+    m.tecla(Qt::Key_Tab, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), "2030");
+    EXPECT_EQ(finsA->text().toStdString(), "31/12/2030");
+}
+
+// A cell of the auxiliary tables being typed in when another window comes
+// forward takes what was typed, as on leaving it for another program, and
+// the keyboard comes back to its grid, on the same cell, whether the frame
+// keeps the window maximised or the user restored it.
+TEST_F(FinestresAlDavantTest, AGridBeingTypedInComesBackToItsGrid) {
+    for (const bool restaurada : {false, true}) {
+        const std::string cas = restaurada ? "restored" : "maximised";
+        t.dialogs.clear();
+        Marc m(t.context);
+        auto* taules = static_cast<frmTaules*>(obre(t.context, m.main, "frmTaules"));
+        assenta();
+        taules->tabDades->setCurrentIndex(4);
+        if (restaurada) taules->parentWidget()->showNormal();
+        assenta();
+        GraellaEditable* bancs = taules->grdBancs;
+        const QModelIndex cella = taules->dcBancs().index(0, 1);
+        bancs->setCurrentIndex(cella);
+        bancs->setFocus(Qt::MouseFocusReason);
+        bancs->edit(cella);
+        assenta();
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_TRUE(editor && bancs->isAncestorOf(editor)) << cas << ": " << nomDe(editor);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, "Banc nou");
+
+        obre(t.context, m.main, "frmCobraments");
+        assenta();
+        m.tecla(Qt::Key_Tab, Qt::ControlModifier);
+        EXPECT_EQ(m.alDavant(), taules) << cas;
+        EXPECT_EQ(QApplication::focusWidget(), bancs)
+            << cas << ": the focus is on " << nomDe(QApplication::focusWidget());
+        EXPECT_EQ(bancs->currentIndex(), cella) << cas;
+        EXPECT_EQ(taules->dcBancs().data(cella).toString().toStdString(), "Banc nou") << cas;
+        EXPECT_TRUE(t.dialogs.calls().empty()) << cas << ": " << t.dialogs.calls()[0].text.toStdString();
     }
 }
 

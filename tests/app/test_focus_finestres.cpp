@@ -1,0 +1,149 @@
+// The keyboard in the windows the main window holds, with the program's own
+// services behind its menus and buttons: a window that comes back to the
+// front has the focus in the control the user was in, with the caret where
+// she left it, whichever way it came back.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+
+#include "access/dades_buida.h"
+#include "app/serveis_programa.h"
+#include "shell/frm_main.h"
+
+using namespace orvalda;
+using orvalda::test::TestContext;
+
+namespace {
+
+// The program's main window on an empty data file, loaded, shown and active,
+// for a user with every right.
+struct Programa {
+    Programa() {
+        test::obreBuida(t);
+        t.context.UsuariActual = QStringLiteral("ADMIN");
+        t.context.AccessosUsuari = QStringLiteral("EEEEEEEEEEE");
+        main.Form_Load();
+        main.show();
+        QApplication::setActiveWindow(&main);
+        (void)QTest::qWaitForWindowActive(&main, 2000);
+    }
+    ~Programa() {
+        for (QMdiSubWindow* sub : main.mdiArea->subWindowList()) sub->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QWidget* alDavant() const {
+        QMdiSubWindow* activa = main.mdiArea->activeSubWindow();
+        return activa ? activa->widget() : nullptr;
+    }
+    // Lets an activation, and what it leaves for later, run.
+    static void assenta() { QTest::qWait(20); }
+    static std::string nomDe(const QWidget* w) {
+        if (!w) return "no control";
+        return (QString::fromLatin1(w->metaObject()->className()) + " " + w->objectName()).toStdString();
+    }
+    QAction* accio(const char* nom) const { return main.findChild<QAction*>(QString::fromLatin1(nom)); }
+    // Keys as the keyboard sends them: to the control with the focus.
+    void tecla(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : &main, key, mods);
+        assenta();
+    }
+
+    TestContext t;
+    const Serveis serveis = ServeisDelPrograma();
+    frmMain main{t.context, serveis};
+};
+
+}  // namespace
+
+// The user clicks into a date box and types its day and month; another
+// window opened from its menu or button takes the front; back in the first
+// window (by Ctrl+Tab, its button or menu entry again, or closing the window
+// in front) she types the year, and it lands after the month she typed,
+// where a box that took the focus as she came back, or selected its whole
+// text, would have taken the typing. Nothing is asked on the way.
+TEST(FocusFinestres, AWindowBackInFrontHasTheKeyboardWhereTheUserLeftIt) {
+    enum class Via { CtrlTab, Boto, TancantLaDavantera };
+    const struct {
+        Via via;
+        const char* nom;
+    } vies[] = {
+        {Via::CtrlTab, "Ctrl+Tab"}, {Via::Boto, "its button"}, {Via::TancantLaDavantera, "closing the one in front"}};
+    const struct {
+        const char* boto;       // the menu entry or button that opens the window, and brings it back
+        const char* capsa;      // the date box typed in
+        const char* altra;      // the window that takes the front meanwhile
+    } finestres[] = {
+        {"cmbCobraments", "mtxtFields(1)", "mnuAuxiliar"},           // Cobraments, "Fins a"
+        {"mnuAssignacioTiquets", "mtxtFields(0)", "cmbCobraments"},  // Assignació tíquets, "Dia de treball"
+    };
+    for (const auto& f : finestres) {
+        for (const auto& v : vies) {
+            const std::string cas = std::string(f.boto) + " " + f.capsa + ", back by " + v.nom;
+            Programa p;
+            p.accio(f.boto)->trigger();
+            p.assenta();
+            QWidget* finestra = p.alDavant();
+            ASSERT_NE(finestra, nullptr) << cas;
+            auto* capsa = finestra->findChild<QLineEdit*>(QString::fromLatin1(f.capsa));
+            ASSERT_NE(capsa, nullptr) << cas;
+            QTest::mouseClick(capsa, Qt::LeftButton);
+            p.assenta();
+            QTest::keyClick(capsa, Qt::Key_Home);
+            QTest::keyClicks(capsa, QStringLiteral("3112"));
+            ASSERT_EQ(capsa->cursorPosition(), 6) << cas;
+
+            p.accio(f.altra)->trigger();
+            p.assenta();
+            QWidget* altra = p.alDavant();
+            ASSERT_NE(altra, finestra) << cas;
+            switch (v.via) {
+            case Via::CtrlTab: p.tecla(Qt::Key_Tab, Qt::ControlModifier); break;
+            case Via::Boto: p.accio(f.boto)->trigger(); break;
+            case Via::TancantLaDavantera: altra->parentWidget()->close(); break;
+            }
+            p.assenta();
+            ASSERT_EQ(p.alDavant(), finestra) << cas;
+            EXPECT_EQ(QApplication::focusWidget(), capsa)
+                << cas << ": the focus is on " << Programa::nomDe(QApplication::focusWidget());
+            EXPECT_EQ(capsa->selectedText().toStdString(), "") << cas;
+
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2030"));
+            EXPECT_EQ(capsa->text().toStdString(), "31/12/2030") << cas;
+            EXPECT_TRUE(p.t.dialogs.calls().empty()) << cas << ": " << p.t.dialogs.calls()[0].text.toStdString();
+        }
+    }
+}
+
+// Windows the user restored and arranged so that a box of the window behind
+// shows: a click in that box brings its window forward with the keyboard in
+// the box clicked, not in the one the window had before.
+TEST(FocusFinestres, AClickThatBringsAWindowForwardKeepsTheBoxClicked) {
+    Programa p;
+    p.accio("cmbCobraments")->trigger();
+    p.assenta();
+    QWidget* cobraments = p.alDavant();
+    auto* desde = cobraments->findChild<QLineEdit*>(QStringLiteral("mtxtFields(0)"));
+    auto* finsA = cobraments->findChild<QLineEdit*>(QStringLiteral("mtxtFields(1)"));
+    QTest::mouseClick(finsA, Qt::LeftButton);
+    p.assenta();
+    p.accio("mnuAssignacioTiquets")->trigger();
+    p.assenta();
+    QMdiSubWindow* assignacio = p.main.mdiArea->activeSubWindow();
+    ASSERT_NE(assignacio->widget(), cobraments);
+    assignacio->showNormal();
+    assignacio->lower();
+    p.assenta();
+
+    QTest::mouseClick(desde, Qt::LeftButton);
+    p.assenta();
+    EXPECT_EQ(p.alDavant(), cobraments);
+    EXPECT_EQ(QApplication::focusWidget(), desde) << "the focus is on " << Programa::nomDe(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("15"));
+    EXPECT_EQ(desde->text().left(2).toStdString(), "15");
+}
