@@ -77,7 +77,14 @@ protected:
 
 }  // namespace
 
-bool EntraElUsuari(const QFocusEvent& event) { return event.reason() != Qt::ActiveWindowFocusReason; }
+bool EntraElUsuari(const QFocusEvent& event) {
+    switch (event.reason()) {
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+    case Qt::MenuBarFocusReason: return false;
+    default: return true;
+    }
+}
 
 bool esComaTeclatNumeric(const QKeyEvent& key) {
     const Qt::KeyboardModifiers held = key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);

@@ -12,11 +12,11 @@ class QPlainTextEdit;
 namespace orvalda {
 
 // Whether a control's focus-in is the user (or the window) entering it,
-// rather than the focus coming back with its window: the window activated
-// again, or brought back to the front of the main window, which hands the
-// focus back to the control the user was in for that reason alone. A box
-// selects its text as the user enters it; coming back it keeps its caret and
-// selection, so typing goes on where it stopped.
+// rather than the focus coming back: with its window (activated again, or
+// brought back to the front of the main window, which hands the focus back to
+// the control the user was in for that reason alone), or from the menu bar or
+// a menu or list that opened over it. A box selects its text as the user enters it; coming
+// back it keeps its caret and selection, so typing goes on where it stopped.
 bool EntraElUsuari(const QFocusEvent& event);
 
 // On the user entering it the box selects its text from the first character for

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 
 #include "access/dades_buida.h"
@@ -146,4 +148,33 @@ TEST(FocusFinestres, AClickThatBringsAWindowForwardKeepsTheBoxClicked) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("15"));
     EXPECT_EQ(desde->text().left(2).toStdString(), "15");
+}
+
+// A menu of the main window opened and left with Escape gives the keyboard
+// back to the box as it was: its text is not selected, and typing goes on
+// where it stopped.
+TEST(FocusFinestres, AMenuOpenedAndLeftKeepsTheCaretInTheBox) {
+    Programa p;
+    p.accio("cmbCobraments")->trigger();
+    p.assenta();
+    auto* finsA = p.alDavant()->findChild<QLineEdit*>(QStringLiteral("mtxtFields(1)"));
+    QTest::mouseClick(finsA, Qt::LeftButton);
+    p.assenta();
+    QTest::keyClick(finsA, Qt::Key_Home);
+    QTest::keyClicks(finsA, QStringLiteral("3112"));
+
+    // Its title clicked on the menu bar, then Escape twice: the menu closes,
+    // then the bar lets the keyboard go.
+    QMenuBar* barra = p.main.menuBar();
+    QTest::mouseClick(barra, Qt::LeftButton, {}, barra->actionGeometry(p.main.mnuArxiu->menuAction()).center());
+    p.assenta();
+    ASSERT_TRUE(p.main.mnuArxiu->isVisible());
+    QTest::keyClick(p.main.mnuArxiu, Qt::Key_Escape);
+    p.assenta();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    p.assenta();
+    ASSERT_EQ(QApplication::focusWidget(), finsA) << Programa::nomDe(QApplication::focusWidget());
+    EXPECT_EQ(finsA->selectedText().toStdString(), "");
+    QTest::keyClicks(finsA, QStringLiteral("2030"));
+    EXPECT_EQ(finsA->text().toStdString(), "31/12/2030");
 }
