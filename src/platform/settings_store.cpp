@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <unistd.h>
 
 namespace orvalda {
@@ -78,6 +79,18 @@ bool SettingsStore::removeUserValue(const QString& application, const QString& s
 
 QVariant SettingsStore::registryValue(Root root, const QString& keyPath, const QString& name) const {
     QSettings settings(registryFile(root), QSettings::IniFormat);
+    settings.beginGroup(groupOf(keyPath));
+    return settings.value(name);
+}
+
+QVariant SettingsStore::registryValueOnDisk(Root root, const QString& keyPath, const QString& name) const {
+    const QString file = registryFile(root);
+    if (!QFileInfo::exists(file)) return QVariant();
+    // A copy under a name never read before has nothing kept of it to trust.
+    QTemporaryDir copyFolder;
+    const QString copy = copyFolder.filePath(QStringLiteral("registry.ini"));
+    if (!copyFolder.isValid() || !QFile::copy(file, copy)) return registryValue(root, keyPath, name);
+    QSettings settings(copy, QSettings::IniFormat);
     settings.beginGroup(groupOf(keyPath));
     return settings.value(name);
 }

@@ -33,6 +33,12 @@ public:
     enum class Root { LocalMachine, CurrentUser };
     QVariant registryValue(Root root, const QString& keyPath, const QString& name) const;
     bool setRegistryValue(Root root, const QString& keyPath, const QString& name, const QString& value);
+    // The value as the file on disk holds it now. A process keeps what it read
+    // of a settings file and trusts it while the file's size and time stay the
+    // same; a file that another process made during that read is then taken
+    // for empty until it changes again. Reads that decide whether to write
+    // (under a lock another process also takes) use this one.
+    QVariant registryValueOnDisk(Root root, const QString& keyPath, const QString& name) const;
 
     const QString& userFolder() const { return userFolder_; }
     const QString& machineFolder() const { return machineFolder_; }

@@ -59,7 +59,10 @@ TEST(InstallationId, AStoredValueThatIsNotAnIdIsReplacedAndNoFolderGivesNone) {
     EXPECT_EQ(InstallationId(settings), QString());
 }
 
-TEST(InstallationId, ProcessesStartingTogetherAgreeOnOne) {
+// Each round starts eight processes on fresh folders at one moment: the
+// ones that read the settings while the first is storing its id must still
+// find it once they hold the lock. The race is narrow, hence the rounds.
+void expectProcessesStartingTogetherAgree() {
     QTemporaryDir dir;
     constexpr int kProcesses = 8;
     int start[2], out[2];
@@ -95,4 +98,12 @@ TEST(InstallationId, ProcessesStartingTogetherAgreeOnOne) {
     const QList<QByteArray> ids = all.trimmed().split('\n');
     ASSERT_EQ(ids.size(), kProcesses);
     for (const QByteArray& each : ids) EXPECT_EQ(QString::fromLatin1(each), id);
+}
+
+TEST(InstallationId, ProcessesStartingTogetherAgreeOnOne) {
+    constexpr int kRounds = 12;
+    for (int round = 0; round < kRounds && !::testing::Test::HasFailure(); ++round) {
+        SCOPED_TRACE(round);
+        expectProcessesStartingTogetherAgree();
+    }
 }
