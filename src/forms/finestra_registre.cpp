@@ -59,6 +59,18 @@ void FinestraRegistre::LlistaDeTaula(QComboBox* combo, const QString& sql, const
     RecordBinder::fillLookup(*combo, files, mostrat, lligat);
 }
 
+namespace {
+
+// An item a list keeps for a value that is no longer among the rows of its
+// table: it carries this role, set true.
+constexpr int kRolValorRetingut = Qt::UserRole + 1;
+
+bool esValorRetingut(const QComboBox& combo, int index) {
+    return index >= 0 && combo.itemData(index, kRolValorRetingut).toBool();
+}
+
+}  // namespace
+
 void FinestraRegistre::RellegeixLlistes() {
     for (const LlistaTaula& llista : llistes_) {
         QComboBox* combo = llista.combo;
@@ -67,19 +79,45 @@ void FinestraRegistre::RellegeixLlistes() {
         std::vector<std::pair<QString, QString>> entrades;
         for (files.moveFirst(); !files.eof(); files.moveNext())
             entrades.emplace_back(files.value(llista.mostrat).toString(), files.value(llista.lligat).toString());
-        bool iguals = static_cast<int>(entrades.size()) == combo->count();
-        for (int i = 0; iguals && i < combo->count(); ++i)
-            iguals = combo->itemText(i) == entrades[static_cast<size_t>(i)].first &&
-                     combo->itemData(i).toString() == entrades[static_cast<size_t>(i)].second;
-        if (iguals) continue;
+        // The rows as the list last read them, without any value it keeps.
+        std::vector<std::pair<QString, QString>> abansLlegides;
+        for (int i = 0; i < combo->count(); ++i)
+            if (!esValorRetingut(*combo, i)) abansLlegides.emplace_back(combo->itemText(i), combo->itemData(i).toString());
+        if (entrades == abansLlegides) continue;
         const int abans = combo->currentIndex();
         const QString triat = abans >= 0 ? combo->itemData(abans).toString() : QString();
+        const QString textTriat = abans >= 0 ? combo->itemText(abans) : QString();
         const QSignalBlocker bloqueig(combo);
         combo->clear();
         for (const auto& [text, valor] : entrades) combo->addItem(text, valor);
-        combo->setCurrentIndex(abans >= 0 ? combo->findData(triat) : -1);
+        // The table keys its rows without regard to case, as the list finds them.
+        int ara = abans >= 0 ? combo->findData(triat, Qt::UserRole, Qt::MatchFixedString) : -1;
+        if (abans >= 0 && ara < 0) {
+            // What the box showed, the user's choice or the row's own value,
+            // is gone from its table (another station deleted its row): the
+            // box keeps showing it, so that the save stores what the user
+            // sees, never the value the row had before.
+            combo->addItem(textTriat, triat);
+            ara = combo->count() - 1;
+            combo->setItemData(ara, true, kRolValorRetingut);
+        }
+        combo->setCurrentIndex(ara);
         // With nothing chosen the row's own value may be offered now.
         if (abans < 0) binder_->reselectLookup(combo);
+    }
+}
+
+bool FinestraRegistre::TriatDeLaLlista(const QComboBox* combo) const {
+    return combo->currentIndex() >= 0 && !esValorRetingut(*combo, combo->currentIndex());
+}
+
+void FinestraRegistre::treuValorsRetinguts() {
+    for (const LlistaTaula& llista : llistes_) {
+        QComboBox* combo = llista.combo;
+        if (!combo) continue;
+        const QSignalBlocker bloqueig(combo);
+        for (int i = combo->count() - 1; i >= 0; --i)
+            if (esValorRetingut(*combo, i)) combo->removeItem(i);
     }
 }
 
@@ -111,6 +149,8 @@ bool FinestraRegistre::teRegistreActual() const {
 }
 
 void FinestraRegistre::MostraRegistre() {
+    // A value a list kept belongs to the row it was shown with.
+    treuValorsRetinguts();
     binder_->show();
     OmpleControlsPropis();
 }

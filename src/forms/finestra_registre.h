@@ -84,8 +84,13 @@ protected:
     // offered; what the user chose stays chosen. Throws Error.
     void LlistaDeTaula(QComboBox* combo, const QString& sql, const QString& mostrat, const QString& lligat);
     // Reads the window's lists again; a list whose rows are the same is left
-    // untouched. Throws Error.
+    // untouched. A value the box shows whose row is gone from the table is
+    // kept in the list, chosen, until another row is shown: the save stores
+    // what the box shows. Throws Error.
     void RellegeixLlistes();
+    // Whether the list's box shows one of the rows of its table as last read,
+    // not a value kept after its row was gone, nor nothing.
+    bool TriatDeLaLlista(const QComboBox* combo) const;
 
     // The window's accept checks; each failing check shows its message.
     virtual bool ComprovaRegistre() = 0;
@@ -153,6 +158,7 @@ private:
     void vigilaControls();
     void primerControl();
     void rellegeixLlistesEnActivar();
+    void treuValorsRetinguts();
 
     struct LlistaTaula {
         QPointer<QComboBox> combo;

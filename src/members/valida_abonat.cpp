@@ -75,9 +75,10 @@ bool frmAbonats::ValidaAbonat() {
     for (size_t i = 0; i < mtxtFields.size(); ++i) dates_[i] = mtxtFields[i]->data();
     if (!dates_[0]) avisa(kDataAltaIncorrecte);
 
-    // 5-6. Member type and fee type chosen from their lists.
-    if (comboFields[0]->currentIndex() < 0) avisa(kTipusSociIncorrecte);
-    if (comboFields[1]->currentIndex() < 0) avisa(kTipusQuotaIncorrecte);
+    // 5-6. Member type and fee type chosen from their lists: a type whose
+    // row another station deleted is no longer one of them.
+    if (!TriatDeLaLlista(comboFields[0])) avisa(kTipusSociIncorrecte);
+    if (!TriatDeLaLlista(comboFields[1])) avisa(kTipusQuotaIncorrecte);
 
     // 7. The excess tariff, 0 to 4.
     const QString tarifa = txtFields[10]->text();

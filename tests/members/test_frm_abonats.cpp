@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTest>
 #include <QToolButton>
 
@@ -682,4 +684,94 @@ TEST_F(FrmAbonatsTest, ItsListsOfferTypesAddedWhileItIsOpen) {
     EXPECT_EQ(abonats->Estat, estat::Navegant);
     EXPECT_EQ(valor("Select TipusQuota From Socis Where CodiSoci = ?", {abonats->txtFields[0]->text()}), "QUI");
     EXPECT_TRUE(t.dialogs.messages().empty()) << t.dialogs.messages().front().toStdString();
+}
+
+// Modifying a member, the user chooses from a list a row that another station
+// (the keyed engine's own shell, a process of its own) then deletes. Back in
+// front, the member window reads its lists again: the box keeps showing the
+// choice, and the save stores it, never the value the member had before. A
+// bank or payment form whose row is gone is stored as chosen; a member type or
+// fee type must be one of its table's, so the save says it is wrong and the
+// member stays in edit. The member's own value deleted meanwhile stays too.
+TEST_F(FrmAbonatsTest, AChoiceWhoseRowAnotherStationDeletesIsNeitherLostNorReplaced) {
+    const struct {
+        int combo;
+        const char* tria;          // the value chosen, "" to change only the name
+        const char* mostra;        // what the box shows once back in front
+        const char* esborra;       // the other station's statement
+        const char* torna;         // what puts the row back afterwards
+        const char* camp;          // the member's column
+        const char* abans;         // its value before the edit
+        const char* missatge;      // the save's refusal, "" for none
+    } casos[] = {
+        {3, "BSCHESMMXXX", "Santander", "Delete From LlistaBancs Where CodiBIC = 'BSCHESMMXXX'",
+         "Insert Into LlistaBancs Values ('BSCHESMMXXX', 'Santander', '0049')", "BIC", "Null", ""},
+        {2, "1", "Domiciliat", "Delete From FormesPagament Where CodiFormaPagament = 1",
+         "Insert Into FormesPagament Values (1, 'Domiciliat', -1)", "FormaPagament", "2", ""},
+        {2, "", "Efectiu", "Delete From FormesPagament Where CodiFormaPagament = 2",
+         "Insert Into FormesPagament Values (2, 'Efectiu', 0)", "FormaPagament", "2", ""},
+        {1, "MEN", "Mensual", "Delete From TipusQuota Where TipusQuota = 'MEN'",
+         "Insert Into TipusQuota Values ('MEN', 'Mensual', 12)", "TipusQuota", "TRI", "Tipus de quota incorrecte"},
+        {0, "DIA", "Diürn", "Delete From TipusSoci Where TipusSoci = 'DIA'",
+         "Insert Into TipusSoci Values ('DIA', 'Diürn', '1899-12-30 08:00:00', '1899-12-30 20:00:00', 'LMXJV')",
+         "TipusSoci", "NIT", "Tipus de soci incorrecte"},
+    };
+    for (const auto& c : casos) {
+        const std::string cas = std::string(c.camp) + " " + c.tria;
+        t.dialogs.clear();
+        Serveis serveis;
+        frmMain main(t.context, serveis);
+        main.Form_Load();
+        main.show();
+        auto* abonats = new frmAbonats(t.context);
+        main.mostraFinestra(abonats);
+        vesA(*abonats, "00007");
+        abonats->Modificaciones_Click();
+        QComboBox* combo = abonats->comboFields[c.combo];
+        if (*c.tria) tria(combo, c.tria);
+        QTest::keyClicks(abonats->txtFields[2], "-Puig");
+        ASSERT_TRUE(sortidaShell("sqlcipher", path, QString::fromUtf8(kContrasenya), c.esborra)) << cas;
+
+        main.mostraFinestra(new frmTaules(t.context));
+        QApplication::processEvents();
+        main.portaAlDavant("frmAbonats");
+        QApplication::processEvents();
+        ASSERT_EQ(main.mdiArea->activeSubWindow()->widget(), abonats) << cas;
+        EXPECT_EQ(combo->currentText(), QString::fromUtf8(c.mostra)) << cas << ": the box keeps what it showed";
+        const QString triat = *c.tria ? QString::fromLatin1(c.tria) : QString::fromLatin1(c.abans);
+        EXPECT_EQ(combo->currentData().toString(), triat) << cas;
+
+        abonats->Aceptar_Click();
+        const QString nom = valor("Select Cognom1 From Socis Where CodiSoci = '00007'");
+        if (*c.missatge) {
+            EXPECT_EQ(t.dialogs.messages(), std::vector<QString>{QString::fromUtf8(c.missatge)}) << cas;
+            EXPECT_EQ(abonats->Estat, estat::Modificant) << cas;
+            EXPECT_EQ(combo->currentText(), QString::fromUtf8(c.mostra)) << cas;
+            EXPECT_EQ(nom, "Serra") << cas << ": nothing is stored";
+            EXPECT_EQ(valor(QStringLiteral("Select %1 From Socis Where CodiSoci = '00007'").arg(c.camp)), c.abans)
+                << cas;
+
+            // The row back at the other station: the box shows it as its
+            // table has it, and the choice is stored.
+            ASSERT_TRUE(sortidaShell("sqlcipher", path, QString::fromUtf8(kContrasenya), c.torna)) << cas;
+            main.portaAlDavant("frmTaules");
+            QApplication::processEvents();
+            main.portaAlDavant("frmAbonats");
+            QApplication::processEvents();
+            EXPECT_EQ(entrades(combo).count(QString::fromUtf8(c.mostra)), 1) << cas;
+            t.dialogs.clear();
+            abonats->Aceptar_Click();
+        } else {
+            ASSERT_TRUE(sortidaShell("sqlcipher", path, QString::fromUtf8(kContrasenya), c.torna)) << cas;
+        }
+        EXPECT_TRUE(t.dialogs.messages().empty()) << cas << ": " << t.dialogs.messages().front().toStdString();
+        EXPECT_EQ(abonats->Estat, estat::Navegant) << cas;
+        EXPECT_EQ(valor(QStringLiteral("Select %1 From Socis Where CodiSoci = '00007'").arg(c.camp)), triat) << cas;
+        EXPECT_EQ(valor("Select Cognom1 From Socis Where CodiSoci = '00007'"), "Serra-Puig") << cas;
+        t.context.Connexio.execute(
+            "Update Socis Set Cognom1 = 'Serra', BIC = Null, FormaPagament = 2, TipusQuota = 'TRI', TipusSoci = 'NIT' "
+            "Where CodiSoci = '00007'");
+        for (QMdiSubWindow* sub : main.mdiArea->subWindowList()) sub->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }

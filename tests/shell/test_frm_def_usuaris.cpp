@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QToolButton>
 
 #include "forms/bloquejar_controls.h"
 #include "platform/password_storage.h"
 #include "shell/frm_def_usuaris.h"
 #include "shell/frm_login.h"
+#include "support/sqlite_cli.h"
 #include "usuaris_fixture.h"
 
 using namespace orvalda;
@@ -255,4 +257,31 @@ TEST_F(UsuarisWindowTest, AUserWithoutWriteAccessToUsersOnlyBrowses) {
     f.Ultimo_Click();
     EXPECT_EQ(f.txtFields[0]->text(), "MARTA");
     EXPECT_EQ(f.comboFields[0]->currentText(), "Caixers");
+}
+
+// The profile the user chose while modifying, deleted meanwhile at another
+// station (the sqlite3 shell, a process of its own): the window, active
+// again, reads its list again and keeps showing the choice, and the save
+// stores it, as it stores any profile; never the profile the user had before.
+TEST_F(UsuarisWindowTest, AProfileChosenAndThenDeletedElsewhereIsStoredAsChosen) {
+    const QString path = t.temp.file(QStringLiteral("Orvalda.mdb"));
+    frmDefUsuaris f(t.context);
+    f.show();
+    QWidget altra;
+    altra.show();
+    QApplication::setActiveWindow(&f);
+    vesA(f, "MARTA");
+    f.Modificaciones_Click();
+    triaPerfil(f, "Perfil antic");
+    omple(f, "MARTA", "Marta Puig", "clau", "clau");
+    ASSERT_TRUE(test::sortidaShell("sqlite3", path, QString(), "DELETE FROM Perfils WHERE CodiPerfil = 'CURT'; "
+                                                            "INSERT INTO Perfils VALUES ('NOU', 'Nous', 'LLLLLLLLLLL')"));
+    QApplication::setActiveWindow(&altra);
+    QApplication::setActiveWindow(&f);
+    QApplication::processEvents();
+    ASSERT_GE(f.comboFields[0]->findText("Nous"), 0) << "the list was read again";
+    EXPECT_EQ(f.comboFields[0]->currentText(), "Perfil antic");
+    f.Aceptar_Click();
+    EXPECT_TRUE(t.dialogs.messages().empty()) << t.dialogs.messages().front().toStdString();
+    EXPECT_EQ(valor("SELECT Perfil FROM Usuaris WHERE CodiUsuari = 'MARTA'").toString(), "CURT");
 }
