@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "data/record_helpers.h"
 #include "forms/entry_behaviour.h"
@@ -311,6 +312,8 @@ void frmAbonats::RellegitAmbEdicions() {
 }
 
 void frmAbonats::EstatCanviat() {
+    // A check left waiting belongs to the edit that is over.
+    capsaPerComprovar_ = -1;
     // A member's code is typed only when adding: renamed, it would leave the
     // member's receipts and passages behind, or take another member's code.
     txtFields[0]->setReadOnly(Estat != estat::Afegint);
@@ -372,14 +375,26 @@ QString frmAbonats::MotiuNoEsborrar() { return teDadesAssociades(codiActual()) ?
 
 bool frmAbonats::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusOut) {
-        // Leaving a box for another control of the window; not a focus lost
-        // to another window or a message box.
+        // The checks on leaving a box run when the user leaves it for another
+        // control of the window. The focus going to another window, a menu or
+        // the menu bar (a click on a menu's title, Alt) is not leaving it: the
+        // focus comes back to the box, or, should the user go on from there to
+        // another control of this window, the check runs then.
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            for (int index : {9, 15, 21})
-                if (watched == txtFields[index]) txtFields_LostFocus(index);
+        for (int index : {9, 15, 21}) {
+            if (watched != txtFields[index]) continue;
+            const bool deixada = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+                                 reason != Qt::MenuBarFocusReason;
+            capsaPerComprovar_ = deixada ? -1 : index;
+            if (deixada) txtFields_LostFocus(index);
         }
-    } else if (event->type() == QEvent::FocusIn && EntraElUsuari(*static_cast<QFocusEvent*>(event))) {
+    } else if (event->type() == QEvent::FocusIn && capsaPerComprovar_ >= 0) {
+        // The focus back in the box: its check waits for the box to be left
+        // again. In another control of the window: the box was left.
+        const int index = std::exchange(capsaPerComprovar_, -1);
+        if (watched != txtFields[index]) txtFields_LostFocus(index);
+    }
+    if (event->type() == QEvent::FocusIn && EntraElUsuari(*static_cast<QFocusEvent*>(event))) {
         for (MaskedEdit* box : mtxtFields) {
             if (watched != box) continue;
             QPointer<MaskedEdit> target(box);

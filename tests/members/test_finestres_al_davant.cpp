@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QTest>
 
 #include "billing/frm_cobraments.h"
@@ -18,6 +19,7 @@
 #include "shell/frm_def_usuaris.h"
 #include "shell/frm_main.h"
 #include "support/x11_close_keys.h"
+#include "forms/barra_registre.h"
 
 using namespace orvalda;
 using orvalda::test::MembersTest;
@@ -156,6 +158,82 @@ TEST_F(FinestresAlDavantTest, ARecordWindowBackInFrontHasTheKeyboardInTheBoxItWa
             if (*c.preguntaEnSortir) preguntes.push_back(QString::fromUtf8(c.preguntaEnSortir));
             EXPECT_EQ(t.dialogs.messages(), preguntes) << cas;
             EXPECT_EQ(finestra->Estat, estat::Modificant) << cas;
+        }
+    }
+}
+
+// Going to the main window's menu bar, by a click on a menu's title or by
+// Alt, is not leaving the box being typed in: the N.I.F.'s letter is not asked
+// about a number half typed. It is asked once the user leaves the box for
+// another control of the window, from the bar or after coming back. Gravar
+// clicked from the bar gives the keyboard back to the box and saves, as it
+// does from the box: the letter is asked on leaving the box, not on saving.
+TEST_F(FinestresAlDavantTest, TheMenuBarIsNotLeavingTheBox) {
+    enum class Cap { Clic, Alt };
+    enum class Despres { TornaITab, AltraCapsa, Gravar };
+    const char* const kLletra = "La lletra del nif correcta es la 'Z'";
+    for (const Cap cap : {Cap::Clic, Cap::Alt}) {
+        for (const Despres despres : {Despres::TornaITab, Despres::AltraCapsa, Despres::Gravar}) {
+            const std::string cas = std::string(cap == Cap::Clic ? "a menu's title" : "Alt") + ", then " +
+                                    (despres == Despres::TornaITab    ? "back and Tab"
+                                     : despres == Despres::AltraCapsa ? "another box"
+                                                                      : "Gravar");
+            t.dialogs.clear();
+            Marc m(t.context);
+            auto* abonats = static_cast<frmAbonats*>(obre(t.context, m.main, "frmAbonats"));
+            assenta();
+            abonats->Modificaciones_Click();
+            QLineEdit* nif = abonats->txtFields[15];
+            QTest::mouseClick(nif, Qt::LeftButton);
+            assenta();
+            QTest::keyClick(nif, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(nif, "12345678");
+
+            QMenuBar* barra = m.main.menuBar();
+            if (cap == Cap::Clic) {
+                QTest::mouseClick(barra, Qt::LeftButton, {}, barra->actionGeometry(m.main.mnuArxiu->menuAction()).center());
+                assenta();
+                ASSERT_TRUE(m.main.mnuArxiu->isVisible()) << cas;
+                QTest::keyClick(m.main.mnuArxiu, Qt::Key_Escape);  // the menu closes, the bar keeps the keyboard
+            } else {
+                m.tecla(Qt::Key_Alt, Qt::AltModifier);
+            }
+            assenta();
+            ASSERT_EQ(QApplication::focusWidget(), barra) << cas << ": " << nomDe(QApplication::focusWidget());
+            EXPECT_TRUE(t.dialogs.calls().empty()) << cas << ": " << t.dialogs.calls()[0].text.toStdString();
+
+            if (despres != Despres::Gravar) t.dialogs.answerMessage(msg::Yes);
+            switch (despres) {
+            case Despres::TornaITab:
+                m.tecla(Qt::Key_Escape);
+                ASSERT_EQ(QApplication::focusWidget(), nif) << cas << ": " << nomDe(QApplication::focusWidget());
+                EXPECT_TRUE(t.dialogs.calls().empty()) << cas << ": " << t.dialogs.calls()[0].text.toStdString();
+                m.tecla(Qt::Key_Tab);
+                break;
+            case Despres::AltraCapsa:
+                QTest::mouseClick(abonats->txtFields[4], Qt::LeftButton);
+                assenta();
+                EXPECT_EQ(QApplication::focusWidget(), abonats->txtFields[4]) << cas;
+                break;
+            case Despres::Gravar:
+                QTest::mouseClick(abonats->AnuncTB->boto(QStringLiteral("Aceptar")), Qt::LeftButton);
+                assenta();
+                EXPECT_EQ(QApplication::focusWidget(), nif) << cas << ": " << nomDe(QApplication::focusWidget());
+                break;
+            }
+            if (despres == Despres::Gravar) {
+                EXPECT_TRUE(t.dialogs.calls().empty()) << cas << ": " << t.dialogs.calls()[0].text.toStdString();
+                EXPECT_EQ(abonats->Estat, estat::Navegant) << cas;
+                EXPECT_EQ(valor("Select NIF From Socis Where CodiSoci = '00001'"), "12345678") << cas;
+                t.dialogs.clear();
+            } else {
+                EXPECT_EQ(t.dialogs.messages(), std::vector<QString>{QString::fromUtf8(kLletra)}) << cas;
+                EXPECT_EQ(nif->text(), "12345678Z") << cas;
+                EXPECT_EQ(abonats->Estat, estat::Modificant) << cas;
+            }
+            for (QMdiSubWindow* sub : m.main.mdiArea->subWindowList()) sub->close();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            t.context.Connexio.execute("Update Socis Set NIF = Null");
         }
     }
 }
