@@ -14,6 +14,8 @@ namespace orvalda::test {
 // Every line the shell prints for the script, or nothing when the file does
 // not open (wrong password, not a database) or the shell reports an error. An
 // empty password sends no key.
+inline constexpr int kShellWaitMs = 120000;
+
 inline std::optional<QStringList> sortidaShell(const QString& shell, const QString& file, const QString& password,
                                                const QString& script) {
     QProcess process;
@@ -28,7 +30,13 @@ inline std::optional<QStringList> sortidaShell(const QString& shell, const QStri
     text += script + QStringLiteral(";\n");
     process.write(text.toUtf8());
     process.closeWriteChannel();
-    process.waitForFinished(-1);
+    // Bounded, so a shell that never ends (a file held for good) fails the test
+    // instead of holding it until CTest gives up on it.
+    if (!process.waitForFinished(kShellWaitMs)) {
+        process.kill();
+        process.waitForFinished(kShellWaitMs);
+        return std::nullopt;
+    }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return std::nullopt;
     if (!process.readAllStandardError().trimmed().isEmpty()) return std::nullopt;
     QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
