@@ -5,7 +5,9 @@
 #include "data/connection_string.h"
 #include "data/parametres_store.h"
 #include "data/registre.h"
+#include "data/engine_error.h"
 #include "data/versio_dades.h"
+#include "forms/espera_dades.h"
 #include "platform/euro_locale.h"
 #include "platform/password_storage.h"
 #include "platform/user_paths.h"
@@ -19,6 +21,13 @@ namespace {
 
 const QString kDades = QStringLiteral("Dades");
 const QString kRegistre = QStringLiteral("Registre");
+
+// After the number and text of a data file another station kept held.
+const QString kTorniAIniciar =
+    QStringLiteral("\r\nTorni a iniciar el programa quan l'altra estació hagi deixat lliures les dades.");
+const QString kVersioPendent =
+    QStringLiteral("\r\nNo s'ha pogut anotar la versió del programa a les dades: s'anotarà quan torni a iniciar el "
+                   "programa.");
 
 }  // namespace
 
@@ -82,7 +91,9 @@ bool Principal::Main() {
 
 bool Principal::obreBaseDades() {
     try {
-        context_.Connexio.open(context_.CadenaConnexio);
+        // Another station holding the file is waited for with a window that
+        // says so: at this point nothing else is on the screen.
+        EsperaDades(context_.Connexio, [this] { context_.Connexio.open(context_.CadenaConnexio); });
         return true;
     } catch (const Error& error) {
         if (error.number() == error_numbers::kAccessRefused || error.number() == error_numbers::kUnspecified) {
@@ -91,7 +102,8 @@ bool Principal::obreBaseDades() {
             // Corrected settings take effect at the next start.
             serveis_.obre(finestres::frmParametresV2, context_, nullptr);
         } else {
-            context_.dialogs.messageBox(error.numberAndDescription(), msg::OKOnly, QString());
+            context_.dialogs.messageBox(error.numberAndDescription() + (esFitxerOcupat(error) ? kTorniAIniciar : QString()),
+                                        msg::OKOnly | msg::Critical, QString());
         }
         return false;
     }
@@ -126,7 +138,9 @@ bool Principal::arrencaAmbLaBase() {
     // 11. The data is marked with this program's version. Without an upgrade
     //     to bring it there, a file of another version keeps its own mark, so
     //     the upgrade still runs once it is available.
-    if (alDia) GravarParametre(context_, QStringLiteral("VersioOrvalda"), versio);
+    //     A mark that already reads so is left as it is: writing it again
+    //     would only wait on a file another station holds.
+    if (alDia && context_.VersioDades != versio) desaVersio(versio);
     context_.VersioDades = LlegirParametre(context_, QStringLiteral("VersioOrvalda"), QStringLiteral("1.0")).toString();
 
     // Before the data is used: a remittance or a restore that a run which
@@ -173,6 +187,16 @@ bool Principal::arrencaAmbLaBase() {
     main_->Form_Load();
     main_->show();
     return true;
+}
+
+void Principal::desaVersio(const QString& versio) {
+    try {
+        EsperaDades(context_.Connexio,
+                    [&] { DesaParametre(context_.Connexio, QStringLiteral("VersioOrvalda"), versio); });
+    } catch (const Error& error) {
+        context_.dialogs.messageBox(error.numberAndDescription() + (esFitxerOcupat(error) ? kVersioPendent : QString()),
+                                    msg::OKOnly | msg::Critical, QString());
+    }
 }
 
 void Principal::actualitzacioAutomatica() {

@@ -34,6 +34,8 @@ public:
 private:
     bool obreBaseDades();
     bool arrencaAmbLaBase();
+    // Marks the data with this program's version; a failure is told.
+    void desaVersio(const QString& versio);
     void actualitzacioAutomatica();
 
     Context& context_;

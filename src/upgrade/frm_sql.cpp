@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "data/grouped_commands.h"
+#include "forms/espera_dades.h"
 #include "forms/guarda_finestra.h"
 #include "forms/imatges_barra.h"
 #include "platform/cursor_espera.h"
@@ -80,7 +81,7 @@ void frmSQL::Form_Load() {
 }
 
 void frmSQL::Treballa() {
-    QString avis;
+    Avis avis;
     const bool fet = GuardaFinestra(context_, [&] {
         CursorEspera espera;
         pbSQL->setMinimum(0);
@@ -94,8 +95,10 @@ void frmSQL::Treballa() {
         }
     });
     Salida->setEnabled(true);
+    // Return leaves the window, as on every focused button.
+    Salida->setFocus();
     if (lblMis->text() == missatges_sql::Esperi || !fet) lblMis->setText(missatges_sql::Finalitzat);
-    if (!avis.isEmpty()) context_.dialogs.messageBox(avis, msg::OKOnly | msg::Critical, QString());
+    if (!avis.text.isEmpty()) context_.dialogs.messageBox(avis.text, msg::OKOnly | avis.icona, QString());
     if (TotalComandes == 0) accept();
 }
 
@@ -108,9 +111,23 @@ void frmSQL::fase() {
     }
 }
 
-QString frmSQL::scriptFile() {
+frmSQL::Avis frmSQL::scriptFile() {
     const QDateTime inici = context_.clock.now();
-    const QString noExecutat = QStringLiteral("\r\nNo s'ha executat cap ordre.");
+    // Another station holding the data file is waited for here, saying so,
+    // before anything is made or moved: the record of the run below would
+    // otherwise wait with the window not yet painted.
+    try {
+        Connection& connexio = context_.Connexio;
+        EsperaDades(
+            connexio,
+            [&] {
+                connexio.begin(true);
+                connexio.rollback();
+            },
+            lblMis);
+    } catch (const Error& error) {
+        return {error.numberAndDescription() + missatges_sql::NoExecutat.arg(NomSQL), msg::Exclamation};
+    }
     // Taken away first: a script that cannot be moved would run again at
     // every start, so it does not run at all. The record of the run is made
     // before it moves, so a run cut off at any moment is told at the next
@@ -123,7 +140,7 @@ QString frmSQL::scriptFile() {
         ApartaScript(NomSQL, cami);
     } catch (const Error& error) {
         if (progres) progres->Acaba();
-        return error.description() + noExecutat;
+        return {error.numberAndDescription() + missatges_sql::NoExecutat.arg(NomSQL), msg::Exclamation};
     }
     try {
         linies = LlegeixScript(cami);
@@ -131,7 +148,8 @@ QString frmSQL::scriptFile() {
     } catch (const Error& error) {
         // Nothing has run; the moved script stays for the user.
         progres->Acaba();
-        return error.description() + noExecutat;
+        return {error.numberAndDescription() + missatges_sql::NoExecutatApartat.arg(cami, QFileInfo(NomSQL).fileName()),
+                msg::Critical};
     }
 
     TotalComandes = static_cast<qint64>(linies.size());
@@ -175,7 +193,7 @@ QString frmSQL::scriptFile() {
         lblMis->setText(missatges_sql::Finalitzat + QLatin1Char('\n') +
                         QStringLiteral("L'script s'ha aturat: vegi %1").arg(QFileInfo(nomLog).fileName()));
         logFallades_ = nomLog;
-        return missatges_script::Aturat.arg(cami, motiu, pendents, nomLog);
+        return {missatges_script::Aturat.arg(cami, motiu, pendents, nomLog), msg::Critical};
     }
     // A transaction the script began and never ended is undone, as closing
     // the connection would: start-up goes on to the login, which may not wait
@@ -196,7 +214,7 @@ QString frmSQL::scriptFile() {
 
     lblMis->setText(fallades_ > 0 ? missatges_sql::Finalitzat + QLatin1Char('\n') + textFallades(fallades_, logFallades_)
                                   : missatges_sql::Finalitzat);
-    return QString();
+    return {};
 }
 
 void frmSQL::mostraComptador() { lblNumSQL->setText(QStringLiteral("%1/%2").arg(ComandesFetes).arg(TotalComandes)); }

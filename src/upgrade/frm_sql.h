@@ -28,6 +28,14 @@ inline const QString Finalitzat = QStringLiteral("Procés finalitzat");
 inline const QString Numero = QStringLiteral("Actualització Nº");
 inline const QString Sortir = QStringLiteral("Salir");
 // The failures' log, when a script leaves a transaction of its own open.
+// After the number and text of a failure before any line ran: %1 the
+// script, which stays where it is; %1 where the script was moved to and %2
+// its first name.
+inline const QString NoExecutat = QStringLiteral(
+    "\r\nNo s'ha executat cap ordre. L'script %1 es conserva i s'executarà quan torni a iniciar el programa.");
+inline const QString NoExecutatApartat = QStringLiteral(
+    "\r\nNo s'ha executat cap ordre. L'script és ara %1 i no s'executarà sol: per executar-lo, torni-li a posar el "
+    "nom %2.");
 inline const QString TransaccioOberta =
     QStringLiteral(": L'script va deixar una transacció sense acabar: les seves ordres des que la va començar s'han desfet");
 }  // namespace missatges_sql
@@ -67,8 +75,14 @@ protected:
 private:
     void Form_Load();
     void fase();
-    // Runs the script; a text for the user when the file could not be taken or read.
-    QString scriptFile();
+    // What the user is told at the end, with its icon; no text, nothing.
+    struct Avis {
+        QString text;
+        int icona = msg::Critical;
+    };
+    // Runs the script; a text for the user when the file could not be taken
+    // or read, or the run stopped.
+    Avis scriptFile();
     void mostraComptador();
     void repinta(bool ara);
 
