@@ -59,8 +59,9 @@ bool GravarParametre(Context& context, const QString& name, const Value& value) 
         return true;
     } catch (const Error& error) {
         // Shown once the write lock is let go (unless a caller's transaction
-        // holds it): other stations never wait on this message.
-        context.dialogs.messageBox(error.numberAndDescription(), msg::OKOnly, QString());
+        // holds it): other stations never wait on this message. A value not
+        // stored is an error, with its icon as every error message has.
+        context.dialogs.messageBox(error.numberAndDescription(), msg::OKOnly | msg::Critical, QString());
         return false;
     }
 }

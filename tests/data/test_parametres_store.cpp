@@ -67,5 +67,6 @@ TEST_F(ParametresTest, AWriteSaysWhetherTheValueWasStored) {
     EXPECT_FALSE(GravarParametre(t.context, "IVA", "no"));
     ASSERT_EQ(t.dialogs.messages().size(), 1u);
     EXPECT_TRUE(t.dialogs.messages()[0].contains("refusat"));
+    EXPECT_EQ(t.dialogs.calls()[0].icon(), msg::Critical);
     EXPECT_EQ(stored("IVA"), "18");
 }

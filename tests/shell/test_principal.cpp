@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QLabel>
+#include <QTimer>
 #include <QFileInfo>
 #include <QFile>
 #include <QPushButton>
@@ -10,12 +13,14 @@
 #include "data/parametres_store.h"
 #include "data/registre.h"
 #include "data/versio_dades.h"
+#include "forms/espera_dades.h"
 #include "net/frm_backup.h"
 #include "platform/euro_locale.h"
 #include "platform/password_storage.h"
 #include "shell/principal.h"
 #include "shell/versio.h"
 #include "shell_fixture.h"
+#include "support/sqlite_cli.h"
 
 using namespace orvalda;
 using namespace orvalda::test;
@@ -214,8 +219,76 @@ TEST_F(StartupTest, AnyOtherOpenErrorIsShownWithItsNumber) {
     EXPECT_FALSE(arrenca());
     ASSERT_EQ(t.dialogs.calls().size(), 1u);
     EXPECT_EQ(t.dialogs.calls()[0].text, "11 El fitxer de dades està malmès");
-    EXPECT_EQ(t.dialogs.calls()[0].icon(), msg::NoIcon);
+    EXPECT_EQ(t.dialogs.calls()[0].icon(), msg::Critical);
     EXPECT_TRUE(s.obertes.isEmpty()) << "the station settings are only for a refused file";
+}
+
+// Another station holding the data file whole (a sqlite3 shell committing,
+// readers kept out): before any window of the program, a small one says the
+// start waits for it. Let go during the wait, the start goes on; held to its
+// end, the engine's number and text, the critical icon and what to do.
+TEST_F(StartupTest, ADataFileAnotherStationHoldsIsWaitedForOnTheScreen) {
+    for (const bool deixa : {false, true}) {
+        SCOPED_TRACE(deixa ? "let go during the wait" : "held for the whole wait");
+        principal.reset();
+        t.context.Connexio.close();
+        t.dialogs.clear();
+        QFile::remove(t.temp.file("Orvalda.mdb"));
+        const QString path = dataFile();
+        s.registraTotes();
+        t.context.Connexio.setBusyWait(1500);
+        test::ShellLockHolder altra(path, test::ShellLockHolder::Lock::Exclusive);
+        QString mentre;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == "frmEsperaDades" && w->isVisible())
+                    mentre = w->findChild<QLabel*>("lblEspera")->text();
+            if (deixa) altra.release();
+        });
+        if (deixa) t.dialogs.answerModal(entra("ADMIN", ""));
+        EXPECT_EQ(arrenca(), deixa);
+        EXPECT_EQ(mentre, missatges_espera::EsperantDades);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(w->objectName() == "frmEsperaDades" && w->isVisible()) << "gone once the wait ends";
+        EXPECT_TRUE(s.obertes.isEmpty()) << "the station settings are only for a refused file";
+        if (deixa) continue;
+        ASSERT_EQ(t.dialogs.calls().size(), 1u);
+        EXPECT_EQ(t.dialogs.calls()[0].text,
+                  "5 La base de dades està bloquejada per una altra estació\r\nTorni a iniciar el programa quan "
+                  "l'altra estació hagi deixat lliures les dades.");
+        EXPECT_EQ(t.dialogs.calls()[0].icon(), msg::Critical);
+    }
+}
+
+// A version mark that already reads so is not written again, so a start
+// while another station writes does not wait on it; one that must be written
+// and cannot is told with its number, icon and what comes next, and the start
+// goes on.
+TEST_F(StartupTest, TheVersionMarkWithAnotherStationWriting) {
+    for (const bool igual : {true, false}) {
+        SCOPED_TRACE(igual ? "the mark reads so" : "the mark is written otherwise");
+        principal.reset();
+        t.context.Connexio.close();
+        t.dialogs.clear();
+        QFile::remove(t.temp.file("Orvalda.mdb"));
+        const QString path = dataFile();
+        if (!igual) posaParametre(path, "VersioOrvalda", VersioPrograma() + " ");
+        t.context.Connexio.setBusyWait(1000);
+        test::ShellLockHolder altra(path, test::ShellLockHolder::Lock::Write);
+        t.dialogs.answerModal(entra("ADMIN", ""));
+        EXPECT_TRUE(arrenca());
+        if (igual) {
+            EXPECT_TRUE(t.dialogs.messages().empty());
+            continue;
+        }
+        ASSERT_EQ(t.dialogs.messages().size(), 1u);
+        EXPECT_EQ(t.dialogs.messages()[0],
+                  "5 La base de dades està bloquejada per una altra estació\r\nNo s'ha pogut anotar la versió del "
+                  "programa a les dades: s'anotarà quan torni a iniciar el programa.");
+        EXPECT_EQ(t.dialogs.calls()[0].icon(), msg::Critical);
+        altra.release();
+        EXPECT_EQ(parametre("VersioOrvalda"), VersioPrograma() + " ") << "left as it was";
+    }
 }
 
 TEST_F(StartupTest, TheBackupStartShowsTheBackupWindowWithoutItsSendButton) {

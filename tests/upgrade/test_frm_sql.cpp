@@ -1,10 +1,13 @@
 // The script window: the one-time script run line by line whatever its line
 // endings and code page, moved away first and gone afterwards, its failures
 // in a log beside it and counted on the window; and the two phase lines.
+#include <QApplication>
 #include <QDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "forms/espera_dades.h"
 #include "upgrade/frm_sql.h"
 #include "upgrade/log_actualitzacio.h"
 #include "upgrade/script_canvis.h"
@@ -149,12 +152,72 @@ TEST_F(ScriptWindow, AScriptThatCannotBeMovedAwayDoesNotRun) {
     frmSQL finestra(t.context, "1.0");
     EXPECT_FALSE(executa(finestra));
     ASSERT_EQ(t.dialogs.messages().size(), 1u);
-    EXPECT_TRUE(t.dialogs.messages()[0].startsWith("No es pot apartar el fitxer '" + script + "' per executar-lo: "))
+    EXPECT_TRUE(t.dialogs.messages()[0].startsWith("-2147467259 No es pot apartar el fitxer '" + script +
+                                                   "' per executar-lo: "))
         << t.dialogs.messages()[0].toStdString();
-    EXPECT_TRUE(t.dialogs.messages()[0].endsWith("\r\nNo s'ha executat cap ordre."));
-    EXPECT_EQ(t.dialogs.calls()[0].icon(), msg::Critical);
+    EXPECT_TRUE(t.dialogs.messages()[0].endsWith("\r\nNo s'ha executat cap ordre. L'script " + script +
+                                                 " es conserva i s'executarà quan torni a iniciar el programa."));
+    EXPECT_EQ(t.dialogs.calls()[0].icon(), msg::Exclamation);
     EXPECT_EQ(test::bytesDe(script), "Insert Into T Values ('a')\r\n") << "left where it was";
     EXPECT_EQ(valors(), "");
+}
+
+// Another station holding the data file (a sqlite3 shell in a write
+// transaction): the window says it waits; a file still held at the end of
+// the wait is told with the engine's number, a warning and what happens next,
+// and the script stays untouched for the next start. A station that lets go
+// during the wait lets the script run.
+TEST_F(ScriptWindow, AnotherStationHoldingTheDataFileIsWaitedForOnTheWindow) {
+    for (const bool deixa : {false, true}) {
+        SCOPED_TRACE(deixa ? "let go during the wait" : "held for the whole wait");
+        t.dialogs.clear();
+        escriu("Insert Into T Values ('a')\r\n");
+        t.context.Connexio.setBusyWait(1500);
+        test::ShellLockHolder altra(dataFile, test::ShellLockHolder::Lock::Write);
+        frmSQL finestra(t.context, "1.0");
+        QString mentre;
+        // Runs at the first repaint of the wait.
+        QTimer::singleShot(0, &finestra, [&] {
+            mentre = finestra.lblMis->text();
+            if (deixa) altra.release();
+        });
+        const bool oberta = executa(finestra);
+        EXPECT_EQ(mentre, missatges_espera::EsperantDades);
+        EXPECT_EQ(t.context.Connexio.busyWait(), 1500) << "the wait given back";
+        if (deixa) {
+            EXPECT_TRUE(oberta);
+            EXPECT_EQ(finestra.lblMis->text(), "Procés finalitzat");
+            EXPECT_TRUE(t.dialogs.calls().empty());
+            EXPECT_EQ(valors(), "a");
+            EXPECT_EQ(restes(), QStringList{});
+        } else {
+            EXPECT_FALSE(oberta) << "nothing ran: the window closes by itself";
+            ASSERT_EQ(t.dialogs.calls().size(), 1u);
+            EXPECT_EQ(t.dialogs.calls()[0].text,
+                      "5 La base de dades està bloquejada per una altra estació\r\nNo s'ha executat cap ordre. L'script " +
+                          script + " es conserva i s'executarà quan torni a iniciar el programa.");
+            EXPECT_EQ(t.dialogs.calls()[0].icon(), msg::Exclamation);
+            EXPECT_EQ(restes(), QStringList{"Canvis.SQL"}) << "left as it was, nothing beside it";
+            EXPECT_EQ(test::bytesDe(script), "Insert Into T Values ('a')\r\n");
+            altra.release();
+            EXPECT_EQ(valors(), "");
+        }
+    }
+}
+
+// At the end the exit button has the keyboard: Return leaves the window.
+TEST_F(ScriptWindow, ReturnLeavesTheWindowOnceTheScriptHasRun) {
+    escriu("Insert Into T Values ('a')\r\n");
+    frmSQL finestra(t.context, "1.0");
+    finestra.NomSQL = script;
+    finestra.show();
+    QApplication::setActiveWindow(&finestra);
+    finestra.Form_Activate();
+    ASSERT_TRUE(finestra.isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), finestra.Salida);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(finestra.isVisible());
+    EXPECT_EQ(finestra.result(), QDialog::Accepted);
 }
 
 TEST_F(ScriptWindow, ATransactionTheScriptLeavesOpenIsUndoneAndLogged) {
