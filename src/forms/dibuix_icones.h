@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QPainter>
 #include <QPen>
 #include <QPixmap>
@@ -21,6 +22,16 @@ inline const QColor kPaper(0xfa, 0xfa, 0xf5);
 
 inline QPen ploma(const QColor& color, qreal gruix = 2.0) {
     return QPen(color, gruix, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+// The euro sign, bold, filling the height of `r`.
+inline void euro(QPainter& p, const QRectF& r, const QColor& color) {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(static_cast<int>(r.height()));
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(color);
+    p.drawText(r, Qt::AlignCenter, QStringLiteral("€"));
 }
 
 // A transparent picture of `mida` pixels with the drawing scaled onto it.

@@ -1,6 +1,7 @@
 #include "shell/icones.h"
 
 #include "forms/dibuix_icones.h"
+#include "forms/icona_programa.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -32,15 +33,6 @@ void persona(QPainter& p, qreal x, qreal y, const QColor& color) {
     cos.cubicTo(x, y + 12, x + 20, y + 12, x + 20, y + 24);
     cos.closeSubpath();
     p.drawPath(cos);
-}
-
-void euro(QPainter& p, const QRectF& r, const QColor& color) {
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(static_cast<int>(r.height()));
-    font.setBold(true);
-    p.setFont(font);
-    p.setPen(color);
-    p.drawText(r, Qt::AlignCenter, QStringLiteral("€"));
 }
 
 void porta(QPainter& p) {
@@ -122,18 +114,7 @@ const std::map<QString, Dibuix>& dibuixos() {
              full(p, QRectF(9, 19, 14, 10));
              linies(p, 11, 21, 23, 2, 3);
          }},
-        {QStringLiteral("PC"),
-         [](QPainter& p) {
-             p.setPen(ploma(kTinta, 1.5));
-             p.setBrush(QColor(0xd8, 0xdc, 0xe0));
-             p.drawRoundedRect(QRectF(3, 4, 26, 18), 1.5, 1.5);
-             p.setBrush(kBlau);
-             p.drawRect(QRectF(5.5, 6.5, 21, 13));
-             p.setBrush(QColor(0xd8, 0xdc, 0xe0));
-             p.drawRect(QRectF(13, 22, 6, 4));
-             p.drawRoundedRect(QRectF(8, 26, 16, 3), 1, 1);
-             euro(p, QRectF(5.5, 6.5, 21, 13), kPaper);
-         }},
+        {QStringLiteral("PC"), DibuixaPrograma},
     };
     return all;
 }

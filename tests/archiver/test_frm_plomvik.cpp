@@ -16,6 +16,7 @@
 
 #include "archive/crypto_api_and_compression.h"
 #include "archiver/frm_plomvik.h"
+#include "forms/icona_programa.h"
 #include "platform/clock.h"
 #include "support/scripted_dialog_port.h"
 #include "support/temp_folder.h"
@@ -88,6 +89,9 @@ TEST(frmPlomvik, LoadsWithItsCaptionsDateAndLevel) {
     Plomvik p;
     frmPlomvik& w = p.window;
     EXPECT_EQ(w.windowTitle(), "Plomvik v3.14");
+    // The programs' own picture in the title bar and the task bar, not the desktop's blank one.
+    ASSERT_FALSE(w.windowIcon().isNull());
+    EXPECT_EQ(w.windowIcon().pixmap(32).toImage(), IconaPrograma().pixmap(32).toImage());
     EXPECT_EQ(w.SSTab1->tabText(0), QString::fromUtf8("Compressió"));
     EXPECT_EQ(w.SSTab1->tabText(1), QString::fromUtf8("Descompressió"));
     const std::pair<int, const char*> labels[] = {

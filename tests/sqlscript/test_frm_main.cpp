@@ -18,6 +18,7 @@
 #include <sqlite3.h>
 
 #include "forms/aturada_consulta.h"
+#include "forms/icona_programa.h"
 #include "sqlscript/file_source.h"
 #include "sqlscript/frm_main.h"
 #include "sqlscript/frm_odbc.h"
@@ -104,6 +105,9 @@ TEST(frmMain, WindowAsTheUserFindsIt) {
     TestContext t;
     frmMain window(t.dialogs);
     EXPECT_EQ(window.windowTitle(), "Ferrundo");
+    // The programs' own picture in the title bar and the task bar, not the desktop's blank one.
+    ASSERT_FALSE(window.windowIcon().isNull());
+    EXPECT_EQ(window.windowIcon().pixmap(32).toImage(), IconaPrograma().pixmap(32).toImage());
     EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
     EXPECT_EQ(window.Label1->text(), "Nom Dades:");
     EXPECT_EQ(window.Label2->text(), "Taula:");

@@ -17,6 +17,7 @@
 #include "archive/archive_result.h"
 #include "archive/archive_window.h"
 #include "archive/crypto_api_and_compression.h"
+#include "forms/icona_programa.h"
 #include "platform/clock.h"
 #include "platform/cursor_espera.h"
 #include "platform/dialog_port.h"
@@ -61,6 +62,7 @@ frmPlomvik::frmPlomvik(DialogPort& dialogs, const Clock& clock, int majorVersion
                        QWidget* parent)
     : QDialog(parent), dialogs_(dialogs), clock_(clock), majorVersion_(majorVersion), minorVersion_(minorVersion) {
     archive_window::fixedDialog(*this, QStringLiteral("frmPlomvik"));
+    setWindowIcon(IconaPrograma());
     buildControls();
     Form_Load();
 }

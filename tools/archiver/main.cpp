@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "archiver/frm_plomvik.h"
+#include "forms/icona_programa.h"
 #include "platform/clock.h"
 #include "platform/core_dumps.h"
 #include "platform/qt_dialog_port.h"
@@ -17,7 +18,10 @@ int main(int argc, char** argv) {
     const orvalda::QtTranslations qtTranslations;
     orvalda::installWindowRules();
     QApplication::setApplicationName(orvalda::plomvik::frmPlomvik::kProgramTitle);
-    orvalda::QtDialogPort dialogs(orvalda::plomvik::frmPlomvik::kProgramTitle);
+    // The programs' picture on every window and message box, as Orvalda's.
+    const QIcon icona = orvalda::IconaPrograma();
+    QApplication::setWindowIcon(icona);
+    orvalda::QtDialogPort dialogs(orvalda::plomvik::frmPlomvik::kProgramTitle, icona);
     orvalda::SystemClock clock;
     orvalda::plomvik::frmPlomvik window(dialogs, clock, PLOMVIK_MAJOR, PLOMVIK_MINOR);
     // The window is the program: its event loop runs until the window closes,

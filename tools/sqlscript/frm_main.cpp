@@ -21,6 +21,7 @@
 #include "data/user_query_guard.h"
 #include "forms/amplada_columnes.h"
 #include "forms/aturada_consulta.h"
+#include "forms/icona_programa.h"
 #include "platform/dialog_port.h"
 #include "platform/error.h"
 #include "sqlscript/file_source.h"
@@ -60,6 +61,7 @@ QToolButton* imageButton(QWidget* parent, const QString& name, QStyle::StandardP
 frmMain::frmMain(DialogPort& dialogs, QWidget* parent) : QWidget(parent), dialogs_(dialogs) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(kProgramTitle);
+    setWindowIcon(IconaPrograma());
 
     Label1 = new QLabel(QStringLiteral("Nom Dades:"), this);
     txtNomMDB = new QLineEdit(this);

@@ -2,6 +2,7 @@
 // program ends when that window closes.
 #include <QApplication>
 
+#include "forms/icona_programa.h"
 #include "platform/core_dumps.h"
 #include "platform/qt_dialog_port.h"
 #include "platform/qt_translations.h"
@@ -16,7 +17,10 @@ int main(int argc, char** argv) {
     const orvalda::QtTranslations qtTranslations;
     orvalda::installWindowRules();
     QApplication::setApplicationName(QStringLiteral("Ferrundo"));
-    orvalda::QtDialogPort dialogs(orvalda::ferrundo::frmMain::kProgramTitle);
+    // The programs' picture on every window and message box, as Orvalda's.
+    const QIcon icona = orvalda::IconaPrograma();
+    QApplication::setWindowIcon(icona);
+    orvalda::QtDialogPort dialogs(orvalda::ferrundo::frmMain::kProgramTitle, icona);
     orvalda::ferrundo::frmMain window(dialogs);
     window.showMaximized();
     return app.exec();
