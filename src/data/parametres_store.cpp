@@ -26,12 +26,16 @@ void posaValor(Recordset& recordset, const Value& value) {
 
 }  // namespace
 
+Value LlegeixParametre(Connection& connection, const QString& name, const Value& defaultValue) {
+    Recordset recordset(connection, kQuery, {name});
+    if (recordset.eof()) return defaultValue;
+    const Value stored = recordset.value(QStringLiteral("Valor"));
+    return stored.isNull() ? Value(QString()) : stored;
+}
+
 Value LlegirParametre(Context& context, const QString& name, const Value& defaultValue) {
     try {
-        Recordset recordset(context.Connexio, kQuery, {name});
-        if (recordset.eof()) return defaultValue;
-        const Value stored = recordset.value(QStringLiteral("Valor"));
-        return stored.isNull() ? Value(QString()) : stored;
+        return LlegeixParametre(context.Connexio, name, defaultValue);
     } catch (const Error&) {
         return defaultValue;
     }

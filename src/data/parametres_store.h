@@ -13,6 +13,10 @@ namespace orvalda {
 // when there is no row or the table cannot be read. Never throws.
 Value LlegirParametre(Context& context, const QString& name, const Value& defaultValue);
 
+// The same read for a caller that must tell "no row" from "could not read":
+// throws Error when the table cannot be read (a held or damaged file).
+Value LlegeixParametre(Connection& connection, const QString& name, const Value& defaultValue);
+
 // Stores the value under the name, adding the row when it is missing, in one
 // write-locked transaction of its own (or the caller's). An empty value is
 // stored as one blank; a value longer than the column is cut to fit. Throws

@@ -112,8 +112,19 @@ bool Principal::obreBaseDades() {
 bool Principal::arrencaAmbLaBase() {
     // 9. The version of the data against the program's, as numbers: an older
     //    program never "upgrades" a newer file.
+    //    A mark that cannot be read ends the start: taken for "1.0" it would
+    //    offer to upgrade a file that is up to date.
     const QString versio = VersioPrograma();
-    context_.VersioDades = LlegirParametre(context_, QStringLiteral("VersioOrvalda"), QStringLiteral("1.0")).toString();
+    try {
+        EsperaDades(context_.Connexio, [this] {
+            context_.VersioDades =
+                LlegeixParametre(context_.Connexio, QStringLiteral("VersioOrvalda"), QStringLiteral("1.0")).toString();
+        });
+    } catch (const Error& error) {
+        context_.dialogs.messageBox(error.numberAndDescription() + (esFitxerOcupat(error) ? kTorniAIniciar : QString()),
+                                    msg::OKOnly | msg::Critical, QString());
+        return false;
+    }
     const EstatVersio estat = ComparaVersio(context_.VersioDades, versio);
     if (estat == EstatVersio::MesNova) {
         context_.dialogs.messageBox(MissatgeBaseMesNova(context_.VersioDades, versio), msg::OKOnly | msg::Critical,

@@ -514,6 +514,24 @@ TEST_F(StartupTest, AnOlderProgramLeavesANewerDatabaseAlone) {
     }
 }
 
+// A version mark that cannot be read (here a file without its parameters
+// table) ends the start with the engine's number and text; taken for the
+// first version, it would have offered to upgrade the file.
+TEST_F(StartupTest, AVersionMarkThatCannotBeReadEndsTheStart) {
+    dataFile({"DROP TABLE Configuracio"});
+    bool actualitza = false;
+    s.serveis.ActualitzaBaseDades = [&](Context&) {
+        actualitza = true;
+        return ResultatActualitzacio::Actualitzada;
+    };
+    EXPECT_FALSE(arrenca());
+    EXPECT_FALSE(actualitza);
+    ASSERT_EQ(t.dialogs.calls().size(), 1u);
+    EXPECT_EQ(t.dialogs.calls()[0].text, "1 No existeix la taula Configuracio");
+    EXPECT_EQ(t.dialogs.calls()[0].icon(), msg::Critical);
+    EXPECT_EQ(principal->finestraPrincipal(), nullptr);
+}
+
 TEST_F(StartupTest, AnErrorAfterTheDatabaseOpensIsShownAndEnds) {
     dataFile();
     {
