@@ -198,19 +198,20 @@ TEST(LiniaConcentrador, ReadsArrivingMeanwhileNeitherAnswerAnExchangeNorKeepItAl
     EXPECT_TRUE(e.linia.EsperaResposta(0, "8000").isEmpty());
     EXPECT_LT(rellotge.elapsed(), 50);
 
-    // Reads from turnstile 3 every 100 ms for 4 s, while the exchanges run:
+    // Reads from turnstile 3 every 100 ms for 20 s, while the exchanges run:
     // the reply is found among them...
-    e.sim.ordre("stream 100 40 03 *0012345");
+    e.sim.ordre("stream 100 200 03 *0012345");
     e.linia.setTerminis(1000, 3000);
     const QString resposta = e.linia.Pregunta(0, "0000", "8000");
     EXPECT_EQ(resposta, QChar(kSTX) + cosTrama(0, "8000") + QChar(kETX));
     EXPECT_FALSE(e.linia.ErrorComunicacio);
 
-    // ...and they do not keep a silent turnstile's exchange alive past its limit.
-    e.linia.setTerminis(LiniaConcentrador::kFinestraRecepcioMs, LiniaConcentrador::kTerminiRespostaMs);
+    // ...and they do not keep a silent turnstile's exchange alive past its
+    // limit. The receive window is a second wide, so only the limit can end
+    // the exchange even when a loaded machine delays a few reads.
     rellotge.restart();
     EXPECT_TRUE(e.linia.Pregunta(1, "0000", "8000").isEmpty());
     EXPECT_TRUE(e.linia.ErrorComunicacio);
-    EXPECT_GE(rellotge.elapsed(), LiniaConcentrador::kTerminiRespostaMs - 50);
-    EXPECT_LT(rellotge.elapsed(), LiniaConcentrador::kTerminiRespostaMs + 1200);
+    EXPECT_GE(rellotge.elapsed(), 3000 - 50);
+    EXPECT_LT(rellotge.elapsed(), 3000 + 1200);
 }
