@@ -54,6 +54,9 @@ const QString kFormatNoReconegut = QStringLiteral("Format d'arxiu no reconegut")
 const QString kDisquetLlegit = QStringLiteral("Disquet llegit. Processats %1 rebuts d'un total de %2.");
 const QString kLlegintRetorn = QStringLiteral("Llegint el fitxer de retorn del banc...");
 const QString kLecturaAturada = QStringLiteral("Lectura aturada: no s'ha marcat cap rebut.");
+const QString kRebutsNoLlegits = QStringLiteral(
+    "No s'han pogut llegir alguns rebuts de la llista:\n%1\n\nLes files en blanc no es poden seleccionar. Es llegiran "
+    "quan hi torni, un cop la base de dades quedi lliure.");
 
 // A charge date as typed: day, month and four-digit year in that order.
 std::optional<QDate> dataCarrec(const QString& text) {
@@ -371,12 +374,13 @@ void frmCobraments::construeixControls() {
     };
     connect(dcRebuts_, &QAbstractItemModel::rowsInserted, this, reorganitzat);
     connect(dcRebuts_, &QAbstractItemModel::rowsRemoved, this, reorganitzat);
-    // A page that cannot be read where the user went is told once the grid's own work is done.
+    // A page that cannot be read where the user went is told once the grid's
+    // own work is done; the list tells it once until its rows read again.
     connect(
         dcRebuts_, &ModelConsulta::lecturaFallida, this,
         [this](long number, const QString& description) {
-            context_.dialogs.messageBox(Error(number, description).numberAndDescription(), msg::OKOnly | msg::Critical,
-                                        QString());
+            context_.dialogs.messageBox(kRebutsNoLlegits.arg(Error(number, description).numberAndDescription()),
+                                        msg::OKOnly | msg::Critical, QString());
         },
         Qt::QueuedConnection);
 
@@ -611,28 +615,76 @@ void frmCobraments::reflecteixSeleccio(int primera, int darrera) {
 
 void frmCobraments::seleccioCanviada(const QItemSelection& triades, const QItemSelection& deixades) {
     if (sincronitzant_ || reorganitzant_) return;
-    GuardaFinestra(context_, [&] {
-        // The user changes a whole-filter selection row by row: it becomes its keys first.
-        if (seleccio_.esTotElFiltre()) seleccio_.concreta(context_.Connexio);
-        for (const ClauRebut& clau : clausDeFiles(deixades)) seleccio_.treu(clau);
-        for (const ClauRebut& clau : clausDeFiles(triades)) seleccio_.afegeix(clau);
-    });
+    // The grid shows selected exactly the receipts the actions will take:
+    // a change that cannot be made is taken back in the grid too.
+    QItemSelection noTriades, noDeixades;
+    const bool fet = GuardaFinestra(
+        context_,
+        [&] {
+            // The user changes a whole-filter selection row by row: it becomes its keys first.
+            if (seleccio_.esTotElFiltre()) seleccio_.concreta(context_.Connexio);
+            // A selection just cleared (a click without Ctrl) has nothing to take out.
+            std::vector<ClauRebut> treure;
+            if (!seleccio_.esBuida()) treure = clausDeFiles(deixades, noDeixades);
+            const std::vector<ClauRebut> afegir = clausDeFiles(triades, noTriades);
+            for (const ClauRebut& clau : treure) seleccio_.treu(clau);
+            for (const ClauRebut& clau : afegir) seleccio_.afegeix(clau);
+        },
+        [&] {
+            marcaFiles(triades, false);
+            if (!seleccio_.esBuida()) marcaFiles(deixades, true);
+        });
+    if (!fet) return;
+    // Rows that could not be read stay as they were: a blank row is no receipt.
+    marcaFiles(noTriades, false);
+    marcaFiles(noDeixades, true);
 }
 
-std::vector<ClauRebut> frmCobraments::clausDeFiles(const QItemSelection& files) const {
+void frmCobraments::marcaFiles(const QItemSelection& files, bool seleccionades) {
+    if (files.isEmpty()) return;
+    sincronitzant_ = true;
+    grdRebuts->selectionModel()->select(files, (seleccionades ? QItemSelectionModel::Select
+                                                              : QItemSelectionModel::Deselect) |
+                                                   QItemSelectionModel::Rows);
+    sincronitzant_ = false;
+}
+
+std::vector<ClauRebut> frmCobraments::clausDeFiles(const QItemSelection& files, QItemSelection& illegibles) const {
     std::vector<std::pair<int, int>> trams;
     for (const QItemSelectionRange& tram : files) trams.emplace_back(tram.top(), tram.bottom());
     std::sort(trams.begin(), trams.end());
     std::vector<ClauRebut> claus;
+    const int ultimaColumna = dcRebuts_->columnCount() - 1;
+    const auto pren = [&](const std::vector<std::vector<Value>>& valors) {
+        for (const std::vector<Value>& clau : valors)
+            if (!clau[1].isNull()) claus.push_back({clau[0].toString(), clau[1].toString()});
+    };
+    // Rows not at hand: a span far from the rows shown (a Shift+click) is
+    // read in one go. While the list cannot read its rows they are blank
+    // rows, and no receipt.
+    const auto llegeix = [&](int dalt, int baix) {
+        if (!dcRebuts_->lecturaEnFallida()) {
+            try {
+                pren(dcRebuts_->valors(dalt, baix, {kColumnaSerie, kColumnaNumFactura}));
+                return;
+            } catch (const Error&) {
+                // The list tells the user of it.
+            }
+        }
+        illegibles.select(dcRebuts_->index(dalt, 0), dcRebuts_->index(baix, ultimaColumna));
+    };
     int presa = -1;  // the last row taken: spans of one row's cells overlap
     for (auto [dalt, baix] : trams) {
         dalt = std::max(dalt, presa + 1);
         if (dalt > baix) continue;
         presa = baix;
-        // A span over rows not read (a Shift+click far from the rows shown
-        // before) is read in one go.
-        for (const std::vector<Value>& clau : dcRebuts_->valors(dalt, baix, {kColumnaSerie, kColumnaNumFactura}))
-            if (!clau[1].isNull()) claus.push_back({clau[0].toString(), clau[1].toString()});
+        int seguent = dalt;
+        for (const auto& [desDe, finsA] : dcRebuts_->tramsLlegits(dalt, baix)) {
+            if (desDe > seguent) llegeix(seguent, desDe - 1);
+            pren(dcRebuts_->valors(desDe, finsA, {kColumnaSerie, kColumnaNumFactura}));
+            seguent = finsA + 1;
+        }
+        if (seguent <= baix) llegeix(seguent, baix);
     }
     return claus;
 }

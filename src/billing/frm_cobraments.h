@@ -178,7 +178,11 @@ private:
     void seleccioCanviada(const QItemSelection& triades, const QItemSelection& deixades);
     ClauRebut clauDeFila(int fila) const;
     // The receipts of the rows a selection change covers, top row first.
-    std::vector<ClauRebut> clausDeFiles(const QItemSelection& files) const;
+    // Rows the list could not read are no receipt: they go to `illegibles`
+    // (the user is told by the list, once).
+    std::vector<ClauRebut> clausDeFiles(const QItemSelection& files, QItemSelection& illegibles) const;
+    // The grid's selection of `files` as `seleccionades`, without it counting as the user's.
+    void marcaFiles(const QItemSelection& files, bool seleccionades);
     void enllacaActivacio(QMdiSubWindow* marc);
     // The folder the disk buttons' file dialogs open in: the last one used, else home.
     QString carpetaDisquets() const;

@@ -28,6 +28,27 @@ QString ambPagines(const QString& motor) { return motor + QStringLiteral("\nLIMI
 // (start, end, a Null among the order values) is a statement of its own.
 constexpr size_t kSentenciesGuardades = 32;
 
+// While a read of a list is known to fail, trying again waits on no busy
+// file: the grid tries at every redraw, and the user, already told, would
+// see it stand still for the whole wait each time. The connection's wait
+// comes back as the try ends.
+class SenseEsperaSi {
+public:
+    SenseEsperaSi(Connection& connexio, bool sense) : connexio_(connexio), espera_(connexio.busyWait()), sense_(sense) {
+        if (sense_) connexio_.setBusyWait(0);
+    }
+    ~SenseEsperaSi() {
+        if (sense_) connexio_.setBusyWait(espera_);
+    }
+    SenseEsperaSi(const SenseEsperaSi&) = delete;
+    SenseEsperaSi& operator=(const SenseEsperaSi&) = delete;
+
+private:
+    Connection& connexio_;
+    const int espera_;
+    const bool sense_;
+};
+
 }  // namespace
 
 // The statements a list read by key runs, by their text in the system's
@@ -147,7 +168,7 @@ void ModelConsulta::obre(const QString& sql, const std::vector<Value>& parametre
     lector_.reset();
     trossos_.clear();
     inicis_.clear();
-    lecturaFallida_ = false;
+    fallida_ = false;
     atEnd_ = rows.size() < static_cast<size_t>(kFilesPerPagina);
     files_ = static_cast<qint64>(rows.size());
     pagines_.clear();
@@ -196,7 +217,7 @@ void ModelConsulta::obre(const LlistaPerClau& llista) {
     lector_.reset();
     llista_ = std::move(*nova);
     lector_ = std::make_unique<Lector>(connexio_, llista_);
-    lecturaFallida_ = false;
+    fallida_ = false;
     msDarreraLectura_ = rellotge.elapsed();
     atEnd_ = true;
     trossos_.clear();
@@ -491,10 +512,17 @@ void ModelConsulta::retalla(qint64 primera, qint64 darrera) {
     if (canviat) recompta();
 }
 
+void ModelConsulta::fallida(const Error& error) const {
+    lastError_ = error.description();
+    if (fallida_) return;
+    fallida_ = true;
+    emit const_cast<ModelConsulta*>(this)->lecturaFallida(error.number(), error.description());
+}
+
 void ModelConsulta::llegeixFiles(int primera, int darrera) {
     // Nothing is read while the runs are being changed: a view told of rows
     // inserted or removed may ask for rows meanwhile.
-    if (!perClau_ || llegint_ || ocupat_ || lecturaFallida_) return;
+    if (!perClau_ || llegint_ || ocupat_) return;
     struct Acaba {
         bool& ocupat;
         ~Acaba() { ocupat = false; }
@@ -515,15 +543,15 @@ void ModelConsulta::llegeixFiles(int primera, int darrera) {
         }
         if (buit == trossos_.size()) return;
         try {
+            const SenseEsperaSi espera(connexio_, fallida_);
             llegeixBuit(buit, desDe, finsA);
         } catch (const Error& error) {
-            // The rows not read stay empty and no more are read until the
-            // list is read again; the window is told.
-            lecturaFallida_ = true;
-            lastError_ = error.description();
-            emit lecturaFallida(error.number(), error.description());
+            // The rows not read stay so, to be read when next asked for.
+            fallida(error);
             return;
         }
+        fallida_ = false;
+        lastError_.clear();
     }
 }
 
@@ -683,12 +711,21 @@ std::vector<std::vector<Value>> ModelConsulta::valors(int primera, int darrera,
         // the nearer side; none is kept.
         const bool endavant = desDe - inici <= final - finsA;
         std::vector<Fila> llegides;
-        llegeix([&](UserQueryGuard* guard) {
-            std::vector<Value> parametres;
-            Statement& pagina = lector_->pagina(endavant ? SentitLectura::Endavant : SentitLectura::Enrere,
-                                                clauAbans(i), clauDespres(i), parametres);
-            llegides = llegeixTram(pagina, parametres, endavant ? desDe - inici : final - finsA, finsA - desDe + 1, guard);
-        });
+        try {
+            const SenseEsperaSi espera(connexio_, fallida_);
+            llegeix([&](UserQueryGuard* guard) {
+                std::vector<Value> parametres;
+                Statement& pagina = lector_->pagina(endavant ? SentitLectura::Endavant : SentitLectura::Enrere,
+                                                    clauAbans(i), clauDespres(i), parametres);
+                llegides =
+                    llegeixTram(pagina, parametres, endavant ? desDe - inici : final - finsA, finsA - desDe + 1, guard);
+            });
+        } catch (const Error& error) {
+            fallida(error);
+            throw;
+        }
+        fallida_ = false;
+        lastError_.clear();
         if (!endavant) std::reverse(llegides.begin(), llegides.end());
         for (const Fila& llegida : llegides) resultat.push_back(tria(llegida));
     }

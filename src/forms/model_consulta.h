@@ -19,6 +19,13 @@
 // row. Rows read so are kept up to a bound; the farthest are let go and read
 // again, by key, when shown again.
 //
+// A read that fails (the data file held by another station past the
+// connection's wait) keeps nothing: its rows stay unread and are tried again
+// each time the grid needs them, until the file lets them be read. The window
+// is told of the first failure only; until a read succeeds again the tries
+// fail at once instead of waiting on the file again, so a grid scrolled over
+// rows it cannot read neither stands still nor fills the screen with messages.
+//
 // A model that shows a query a user wrote is given a stop watch: each read
 // then runs under a guard the user can stop and that bounds its memory.
 #pragma once
@@ -113,11 +120,17 @@ public:
     // from the rows at hand, and for the rest read now, bounded by the rows
     // at hand around them, and not kept (a selection over many thousand
     // rows). Where other stations changed the list there, these are the rows
-    // it holds now, which may be more or fewer than the grid shows.
+    // it holds now, which may be more or fewer than the grid shows. A read
+    // that fails is told as the grid's own are (once) and throws the engine's
+    // Error.
     std::vector<std::vector<Value>> valors(int primera, int darrera, const std::vector<int>& columnes) const;
     bool totLlegit() const { return perClau_ || atEnd_; }
     // The failure of the last page read as the grid scrolled, if any.
     const QString& darrerError() const { return lastError_; }
+    // A list read by key: its last read failed and the window was told. Rows
+    // not at hand may then be rows the file would not give: they are no one's
+    // rows until a read succeeds.
+    bool lecturaEnFallida() const { return fallida_; }
     // A page is being read (the guard may let the window's events run meanwhile).
     bool llegint() const { return llegint_; }
 
@@ -127,7 +140,9 @@ protected:
 
 signals:
     // A further page could not be read as the grid scrolled (a stop
-    // included): the rows shown stay and no more are read.
+    // included). A plain list shows the rows read and reads no more; a list
+    // read by key tries its rows not read again as the grid needs them, and
+    // tells this once until a read succeeds.
     void lecturaFallida(long number, const QString& description);
 
 private:
@@ -174,6 +189,8 @@ private:
     void canviaMida(size_t i, qint64 delta, bool alFinal);
     // Lets go the rows farthest from [primera, darrera] beyond the bound.
     void retalla(qint64 primera, qint64 darrera);
+    // A read of a list by key failed: the window is told unless it was already.
+    void fallida(const Error& error) const;
     const ClauOrdre* clauAbans(size_t i) const;
     const ClauOrdre* clauDespres(size_t i) const;
 
@@ -196,7 +213,9 @@ private:
     std::unique_ptr<Lector> lector_;
     std::vector<Tros> trossos_;
     std::vector<qint64> inicis_;
-    bool lecturaFallida_ = false;  // reads stop until the list is read again
+    // The last read failed and the window was told: the next are tried
+    // without waiting on a busy file, and told only after one succeeds.
+    mutable bool fallida_ = false;
     bool ocupat_ = false;          // the runs are being changed
     qint64 msDarreraLectura_ = 0;  // how long the list's last read took
 

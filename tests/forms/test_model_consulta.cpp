@@ -2,12 +2,15 @@
 
 #include <sqlite3.h>
 
+#include <QElapsedTimer>
+#include <QSignalSpy>
 #include <functional>
 
 #include "data/connection_string.h"
 #include "forms/model_consulta.h"
 #include "list_tables.h"
 #include "support/idle_statements.h"
+#include "support/sqlite_cli.h"
 #include "support/test_context.h"
 
 using namespace orvalda;
@@ -432,5 +435,62 @@ TEST_F(ModelConsultaTest, PagesReadAfterTheConnectionIsOpenedAgainComeFromTheFil
     EXPECT_EQ(creixent.text(ModelConsulta::kFilesPerPagina, 1), QStringLiteral("nou%1").arg(ModelConsulta::kFilesPerPagina + 1));
     EXPECT_TRUE(sabuda.darrerError().isEmpty()) << sabuda.darrerError().toStdString();
     EXPECT_TRUE(creixent.darrerError().isEmpty()) << creixent.darrerError().toStdString();
+    EXPECT_TRUE(NoActiveStatement(db));
+}
+
+// Another station keeps the data file to itself (the engine's shell in
+// exclusive locking mode after a write) past the connection's wait: the rows
+// asked for stay unread, the window is told once, and asking again while the
+// file is held neither waits on it again nor tells it again. Once the file is
+// free the rows are read where they were asked for, and the list read through
+// holds every row once. A failure after that is told again.
+TEST_F(ModelConsultaTest, RowsAFileHeldElsewhereKeepsFromTheListAreReadOnceItIsFree) {
+    Connection& db = t.context.Connexio;
+    ModelConsulta model(db);
+    obreSabuda(model, 1000);
+    QSignalSpy avisos(&model, &ModelConsulta::lecturaFallida);
+    db.setBusyWait(3000);
+    auto altra = std::make_unique<test::ShellExclusiveHolder>(db.dataFile(), QString(),
+                                                               "UPDATE Numeros SET Text = Text WHERE N = 1");
+    model.llegeixFiles(500, 520);
+    ASSERT_EQ(avisos.size(), 1);
+    EXPECT_EQ(avisos[0][0].toLongLong() & 0xFF, SQLITE_BUSY);
+    EXPECT_EQ(model.tramsLlegits(0, 999), (Trams{{0, 199}})) << "nothing kept of the rows not read";
+    EXPECT_TRUE(model.lecturaEnFallida());
+    EXPECT_EQ(model.rowCount(), 1000);
+
+    // Asked for again as a grid scrolls over them: tried at once, not told again.
+    QElapsedTimer rellotge;
+    rellotge.start();
+    for (int fila : {500, 510, 999, 300}) {
+        model.llegeixFiles(fila, fila + 20);
+        EXPECT_TRUE(model.valor(fila, 0).isNull());
+    }
+    EXPECT_THROW(model.valors(300, 310, {0}), Error);
+    EXPECT_LT(rellotge.elapsed(), 3000) << "no try waited on the file";
+    EXPECT_EQ(avisos.size(), 1);
+    EXPECT_EQ(db.busyWait(), 3000) << "the connection's wait is back";
+
+    altra->release();
+    model.llegeixFiles(500, 520);
+    EXPECT_FALSE(model.lecturaEnFallida());
+    EXPECT_TRUE(model.darrerError().isEmpty());
+    ASSERT_FALSE(model.tramsLlegits(500, 520).empty());
+    EXPECT_EQ(model.valor(510, 0).toLong(), 490);
+    QList<qint64> tots;
+    for (qint64 n = 1000; n >= 1; --n) tots << n;
+    EXPECT_EQ(enters(recorre(model, false)), tots) << "every row once, in order";
+    EXPECT_EQ(avisos.size(), 1);
+    EXPECT_TRUE(NoActiveStatement(db));
+
+    // The file held again: a new failure is told.
+    db.setBusyWait(200);
+    obreSabuda(model, 1000);
+    altra = std::make_unique<test::ShellExclusiveHolder>(db.dataFile(), QString(),
+                                                          "UPDATE Numeros SET Text = Text WHERE N = 1");
+    model.llegeixFiles(700, 710);
+    EXPECT_EQ(avisos.size(), 2);
+    altra.reset();
+    EXPECT_EQ(model.valor(700, 0).toLong(), 300);
     EXPECT_TRUE(NoActiveStatement(db));
 }

@@ -100,4 +100,56 @@ private:
     QProcess process_;
 };
 
+// Another station that keeps the data file to itself: the engine's shell
+// (`sqlcipher` with the file's password, `sqlite3` for a plain file), a
+// process of its own, in exclusive locking mode after a write, so that no
+// other station may even read the file until it gives it back. `release`
+// gives it back and the shell goes on, as a station would.
+class ShellExclusiveHolder {
+public:
+    ShellExclusiveHolder(const QString& file, const QString& password, const QString& write) {
+        process_.start(password.isEmpty() ? QStringLiteral("sqlite3") : QStringLiteral("sqlcipher"),
+                       {QStringLiteral("-batch"), file});
+        if (!process_.waitForStarted()) {
+            ADD_FAILURE() << "the shell does not start";
+            return;
+        }
+        QString text;
+        if (!password.isEmpty()) {
+            QString quoted = password;
+            quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+            text += QStringLiteral("PRAGMA key = '%1';\n").arg(quoted);
+        }
+        text += QStringLiteral("PRAGMA locking_mode = EXCLUSIVE;\n") + write + QStringLiteral(";\nSELECT 'held';\n");
+        process_.write(text.toUtf8());
+        if (!espera("held")) ADD_FAILURE() << "the file was not taken: " << process_.readAllStandardError().toStdString();
+    }
+    ~ShellExclusiveHolder() {
+        if (process_.state() == QProcess::NotRunning) return;
+        process_.closeWriteChannel();
+        if (!process_.waitForFinished(10000)) process_.kill();
+        process_.waitForFinished();
+    }
+    ShellExclusiveHolder(const ShellExclusiveHolder&) = delete;
+    ShellExclusiveHolder& operator=(const ShellExclusiveHolder&) = delete;
+
+    // Back in normal locking mode, the next read of the file lets it go.
+    void release() {
+        process_.write("PRAGMA locking_mode = NORMAL;\nSELECT count(*) FROM sqlite_master;\nSELECT 'free';\n");
+        if (!espera("free")) ADD_FAILURE() << "the file was not given back: " << process_.readAllStandardError().toStdString();
+    }
+
+private:
+    // Waits, within a bound, for the shell to print `line`.
+    bool espera(const char* line) {
+        for (;;) {
+            while (process_.canReadLine())
+                if (process_.readLine().trimmed() == line) return true;
+            if (process_.state() == QProcess::NotRunning || !process_.waitForReadyRead(10000)) return false;
+        }
+    }
+
+    QProcess process_;
+};
+
 }  // namespace orvalda::test
