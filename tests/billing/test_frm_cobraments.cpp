@@ -13,6 +13,7 @@
 #include "cobraments_fixture.h"
 #include "support/columnes_llegibles.h"
 #include "support/motor_sql.h"
+#include "support/sqlite_cli.h"
 
 namespace orvalda::test {
 namespace {
@@ -759,6 +760,129 @@ TEST_F(FrmCobramentsLlarga, ANewFilterShowsItsFirstRowsAndTheSameOneStaysWhereIt
     QApplication::processEvents();
     EXPECT_EQ(primeraFila(), 0);
     EXPECT_EQ(numero(*f, 0), 3) << "lowest number first (of the receipts not printed since February)";
+}
+
+// Another station keeps the data file to itself (the engine's shell in
+// exclusive locking mode after a write) while the user goes to the end of the
+// list. The rows there cannot be read: the user is told once, however long
+// she scrolls over them, and a blank row is never selected, so no action
+// takes one for a receipt. Once the file is free the rows are read when she
+// goes back to them, or when the window comes to the front, and the list
+// read through shows every receipt once.
+TEST_F(FrmCobramentsLlarga, RowsTheFileWouldNotGiveAreToldOnceNeverSelectedAndReadOnceItIsFree) {
+    const QString kText = QStringLiteral(
+        "No s'han pogut llegir alguns rebuts de la llista:\n5 La base de dades està bloquejada per una altra "
+        "estació\n\nLes files en blanc no es poden seleccionar. Es llegiran quan hi torni, un cop la base de dades "
+        "quedi lliure.");
+    const QString kOcupa = QStringLiteral("UPDATE Rebuts SET Impres = Impres WHERE NumFactura = '0000000011'");
+    auto f = mostra();
+    ModelConsulta& model = f->dcRebuts();
+    GraellaRebuts& grid = *f->grdRebuts;
+    db().setBusyWait(300);
+    grid.setFocus();
+    grid.setCurrentIndex(model.index(0, 0));
+    // The grid draws, then the window tells what the drawing could not read.
+    const auto acaba = [] {
+        QApplication::processEvents();
+        QApplication::processEvents();
+    };
+    const auto prem = [&](Qt::Key tecla, Qt::KeyboardModifiers modificadors = {}) {
+        QTest::keyClick(&grid, tecla, modificadors);
+        acaba();
+    };
+    const auto clica = [&](int fila, Qt::KeyboardModifiers tecles) {
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, tecles, grid.visualRect(model.index(fila, 1)).center());
+        acaba();
+    };
+    // The grid shows selected exactly the receipts the actions take: rows read, each its receipt.
+    const auto coherent = [&] {
+        std::vector<ClauRebut> mostrades;
+        for (const QModelIndex& fila : grid.selectionModel()->selectedRows()) {
+            if (model.tramsLlegits(fila.row(), fila.row()).empty()) return false;
+            mostrades.push_back(clauDe(*f, fila.row()));
+        }
+        std::vector<ClauRebut> triades = f->clausSeleccionades();
+        const auto ordre = [](const ClauRebut& a, const ClauRebut& b) { return a.NumFactura < b.NumFactura; };
+        std::sort(mostrades.begin(), mostrades.end(), ordre);
+        std::sort(triades.begin(), triades.end(), ordre);
+        return mostrades == triades;
+    };
+    const auto darreresLlegides = [&] {
+        const int darrera = model.rowCount() - 1;
+        return model.tramsLlegits(darrera - 20, darrera) == Trams{{darrera - 20, darrera}};
+    };
+
+    auto altra = std::make_unique<ShellExclusiveHolder>(path, contrasenya(), kOcupa);
+    t.dialogs.answerMessage(msg::OK);
+    prem(Qt::Key_End, Qt::ControlModifier);
+    ASSERT_EQ(t.dialogs.calls().size(), 1u);
+    EXPECT_EQ(t.dialogs.calls()[0].text, kText);
+    EXPECT_EQ(t.dialogs.calls()[0].icon(), msg::Critical);
+    EXPECT_EQ(model.rowCount(), 1004);
+    EXPECT_EQ(model.tramsLlegits(200, 1003), Trams{}) << "nothing kept of the rows not read";
+
+    // Scrolling over rows that cannot be read tells nothing more.
+    for (int i = 0; i < 3; ++i) prem(Qt::Key_PageUp);
+    prem(Qt::Key_Home, Qt::ControlModifier);
+    prem(Qt::Key_End, Qt::ControlModifier);
+    grid.viewport()->repaint();
+    EXPECT_EQ(t.dialogs.calls().size(), 1u);
+    EXPECT_FALSE(darreresLlegides());
+
+    // A click, a Ctrl+click and a Shift+click on blank rows select nothing.
+    clica(1003, {});
+    clica(1001, Qt::ControlModifier);
+    clica(995, Qt::ShiftModifier);
+    EXPECT_FALSE(grid.selectionModel()->hasSelection());
+    EXPECT_TRUE(f->clausSeleccionades().empty());
+    EXPECT_EQ(t.dialogs.calls().size(), 1u);
+
+    // The file free, the rows are read as the user goes back to them.
+    altra->release();
+    clica(1002, Qt::ControlModifier);
+    EXPECT_TRUE(coherent());
+    prem(Qt::Key_Home, Qt::ControlModifier);
+    prem(Qt::Key_End, Qt::ControlModifier);
+    ASSERT_TRUE(darreresLlegides());
+    EXPECT_EQ(numero(*f, 1003), 1);
+    EXPECT_TRUE(coherent());
+    // The receipt clicked is the receipt shown, and the one "Cobrar" pays.
+    clica(1003, {});
+    EXPECT_EQ(f->clausSeleccionades(), std::vector<ClauRebut>{clau(1)});
+    EXPECT_TRUE(coherent());
+    f->boto("cmbCobrar")->trigger();
+    EXPECT_EQ(valor("Select Count(*) From Rebuts Where DataCobrament = #12/17/2026#"), "1");
+    EXPECT_EQ(valor("Select NumFactura From Rebuts Where DataCobrament = #12/17/2026#"), "0000000001");
+    EXPECT_EQ(t.dialogs.calls().size(), 1u);
+
+    // Held again, the window coming to the front reads the list once the file is free.
+    f->cmbDesmarcar_Click();
+    altra = std::make_unique<ShellExclusiveHolder>(path, contrasenya(), kOcupa);
+    t.dialogs.answerMessage(msg::OK);
+    grid.scrollTo(model.index(600, 0));
+    acaba();
+    ASSERT_EQ(t.dialogs.calls().size(), 2u) << "a new failure is told";
+    EXPECT_EQ(t.dialogs.calls()[1].text, kText);
+    EXPECT_TRUE(model.tramsLlegits(600, 600).empty());
+    altra->release();
+    f->Form_Activate();
+    QApplication::processEvents();
+    EXPECT_FALSE(model.tramsLlegits(600, 600).empty());
+
+    // Read through, every receipt once.
+    for (int i = 0; i < 300 && !(model.tramsLlegits(0, model.rowCount() - 1) == Trams{{0, model.rowCount() - 1}}); ++i) {
+        grid.scrollTo(model.index(std::min(i * 20, model.rowCount() - 1), 0));
+        QApplication::processEvents();
+    }
+    ASSERT_EQ(model.tramsLlegits(0, model.rowCount() - 1), (Trams{{0, model.rowCount() - 1}}));
+    QStringList vistos;
+    for (int fila = 0; fila < model.rowCount(); ++fila) vistos << QString::number(numero(*f, fila));
+    QStringList alFitxer;
+    for (int n = 1010; n >= 11; --n) alFitxer << QString::number(n);
+    for (int n : {4, 3, 2, 1}) alFitxer << QString::number(n);
+    EXPECT_EQ(vistos, alFitxer);
+    EXPECT_EQ(t.dialogs.calls().size(), 2u);
+    EXPECT_TRUE(NoActiveStatement(db()));
 }
 
 }  // namespace
