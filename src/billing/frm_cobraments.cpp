@@ -168,6 +168,11 @@ void GraellaRebuts::setModel(QAbstractItemModel* model) {
                         desplacaFiles(-(std::min(darrera, dalt_ - 1) - primera + 1));
                 }),
     };
+    // Rows read while only part of the grid is drawn (a scroll draws the rows
+    // it brings in and moves the others as they were) are drawn whole next:
+    // rows in sight that could not be read before, and are now, do not stay blank.
+    if (auto* llista = qobject_cast<ModelGraella*>(model))
+        connexions_.push_back(connect(llista, &ModelGraella::filesLlegides, viewport(), [this] { viewport()->update(); }));
 }
 
 int GraellaRebuts::pasFila() const {
