@@ -1,5 +1,7 @@
 #include "access/simulador_concentrador.h"
 
+#include <gtest/gtest.h>
+
 namespace orvalda::test {
 
 SimuladorConcentrador::SimuladorConcentrador(Tipus tipus)
@@ -41,7 +43,26 @@ bool SimuladorConcentrador::obre(int torn, const QString& text) {
     oblida();
     targeta(torn, text);
     targeta(torn, QStringLiteral("XNOTARJA"));
-    return esperaRebudes(1) && rebudes().first() == cosTrama(torn - 1, QStringLiteral("5102000A"));
+    // The console answers the reads in order, and the read that is no card
+    // last: once its answer is here nothing of this exchange is still on its
+    // way, so the next exchange starts from a quiet line. Taken after the
+    // first answer alone, the end of the reading could arrive in the middle
+    // of the next exchange and be taken for its answer.
+    const QString obertura = cosTrama(torn - 1, QStringLiteral("5102000A"));
+    const QString tancament = cosTrama(torn - 1, QStringLiteral("5900"));
+    if (!esperaFins([&] {
+            proces_.llegeix();
+            return rebudes_.contains(tancament);
+        })) {
+        ADD_FAILURE() << "turnstile " << torn << " got no end of the reading; received: "
+                      << rebudes_.join(QLatin1Char(' ')).toStdString();
+        return false;
+    }
+    const QStringList respostes = rebudes();
+    if (respostes == QStringList{obertura, tancament}) return true;
+    if (respostes != QStringList{tancament})
+        ADD_FAILURE() << "turnstile " << torn << " answered " << respostes.join(QLatin1Char(' ')).toStdString();
+    return false;
 }
 
 void SimuladorConcentrador::oblida() {

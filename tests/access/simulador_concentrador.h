@@ -35,8 +35,10 @@ public:
     QByteArray bytes();
     // A card read of `text` at turnstile `torn` (one with a magnetic reader),
     // then a read that is no card, which the console answers by ending the
-    // reading: true when its first answer is the open command. A refused card
-    // is answered with nothing, so the read after it tells at once.
+    // reading: true when the answers are the open command and then that end.
+    // A refused card is answered with nothing, so the end alone tells it.
+    // Returns once the end has arrived, every answer of the exchange taken;
+    // any other answer, or no end within the wait, is a test failure.
     bool obre(int torn, const QString& text);
     // Serves the event loop until the simulator has received `n` frames in
     // all (true) or `ms` pass (false).
