@@ -94,10 +94,7 @@ frmAssignacioTiquets::frmAssignacioTiquets(Context& context, QWidget* parent) : 
     connect(cmbRenumerar, &QPushButton::clicked, this, &frmAssignacioTiquets::cmbRenumerar_Click);
     connect(cmbImprimir, &QPushButton::clicked, this, &frmAssignacioTiquets::cmbImprimir_Click);
     connect(Salida, &QAction::triggered, this, &frmAssignacioTiquets::Salida_Click);
-    connect(dcTiquetsRS_, &ModelConsulta::lecturaFallida, this, [this](long number, const QString& description) {
-        context_.dialogs.messageBox(QStringLiteral("%1 %2").arg(number).arg(description), msg::OKOnly | msg::Critical,
-                                    QString());
-    });
+    AvisaLecturaFallida(*dcTiquetsRS_, *this, context_.dialogs, QStringLiteral("tots els tíquets"));
     Form_Load();
 }
 

@@ -54,9 +54,6 @@ const QString kFormatNoReconegut = QStringLiteral("Format d'arxiu no reconegut")
 const QString kDisquetLlegit = QStringLiteral("Disquet llegit. Processats %1 rebuts d'un total de %2.");
 const QString kLlegintRetorn = QStringLiteral("Llegint el fitxer de retorn del banc...");
 const QString kLecturaAturada = QStringLiteral("Lectura aturada: no s'ha marcat cap rebut.");
-const QString kRebutsNoLlegits = QStringLiteral(
-    "No s'han pogut llegir alguns rebuts de la llista:\n%1\n\nLes files en blanc no es poden seleccionar. Es llegiran "
-    "quan hi torni, un cop la base de dades quedi lliure.");
 
 // A charge date as typed: day, month and four-digit year in that order.
 std::optional<QDate> dataCarrec(const QString& text) {
@@ -381,13 +378,8 @@ void frmCobraments::construeixControls() {
     connect(dcRebuts_, &QAbstractItemModel::rowsRemoved, this, reorganitzat);
     // A page that cannot be read where the user went is told once the grid's
     // own work is done; the list tells it once until its rows read again.
-    connect(
-        dcRebuts_, &ModelConsulta::lecturaFallida, this,
-        [this](long number, const QString& description) {
-            context_.dialogs.messageBox(kRebutsNoLlegits.arg(Error(number, description).numberAndDescription()),
-                                        msg::OKOnly | msg::Critical, QString());
-        },
-        Qt::QueuedConnection);
+    AvisaLecturaFallida(*dcRebuts_, *this, context_.dialogs, QStringLiteral("alguns rebuts"),
+                        QStringLiteral("Les files en blanc no es poden seleccionar. "));
 
     const std::pair<const char*, void (frmCobraments::*)()> accions[] = {
         {"cmbCobrar", &frmCobraments::cmbCobrar_Click},     {"cmbImpagar", &frmCobraments::cmbImpagar_Click},

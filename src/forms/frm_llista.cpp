@@ -27,12 +27,7 @@ const QString kErrorSQL = QStringLiteral("Error en la instrucció SQL de la llis
 frmLlista::frmLlista(Context& context, QWidget* parent) : QDialog(parent), context_(context) {
     setObjectName(QStringLiteral("frmLlista"));
     setWindowTitle(QStringLiteral("Llista"));
-    grdLlista = new QTableView(this);
-    grdLlista->setObjectName(QStringLiteral("grdLlista"));
-    grdLlista->verticalHeader()->hide();  // no record selectors
-    grdLlista->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdLlista->setSelectionMode(QAbstractItemView::SingleSelection);
-    grdLlista->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdLlista = GraellaConsulta(this, QStringLiteral("grdLlista"));
     grdLlista->horizontalHeader()->setSectionsClickable(true);
     model_ = new ModelConsulta(connexio_, this);
     // The list's query is the user's own: the user can stop it, and it is bounded.
@@ -40,8 +35,9 @@ frmLlista::frmLlista(Context& context, QWidget* parent) : QDialog(parent), conte
     model_->setConsultaUsuari(aturada_);
     grdLlista->setModel(model_);
     AmpladaColumnes::de(*grdLlista);
-    // A page that fails as the grid scrolls is told once the grid's own work is done.
-    connect(model_, &ModelConsulta::lecturaFallida, this, &frmLlista::MostraError, Qt::QueuedConnection);
+    // A page that fails as the grid scrolls is told once the grid's own work
+    // is done, and once until a page reads again.
+    AvisaLecturaFallida(*model_, *this, context_.dialogs);
 
     cmdOrdenar = new QPushButton(this);
     cmdOrdenar->setObjectName(QStringLiteral("cmdOrdenar"));

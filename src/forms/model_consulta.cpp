@@ -1,14 +1,17 @@
 #include "forms/model_consulta.h"
 
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QHeaderView>
 #include <QTableView>
+#include <QTimer>
 #include <algorithm>
 #include <climits>
 #include <iterator>
 
 #include "data/connection.h"
 #include "data/user_query_guard.h"
+#include "platform/dialog_port.h"
 #include "moc_model_consulta.cpp"
 
 namespace orvalda {
@@ -47,6 +50,41 @@ private:
     Connection& connexio_;
     const int espera_;
     const bool sense_;
+};
+
+// A plain list whose next page could not be read asks for it again when its
+// grid is drawn with its last row in sight: the grid itself asks for more
+// rows only as it is scrolled or resized, and a user back at the end of the
+// list, or bringing the window forward, expects the rows once the file is free.
+class ReintentaPagina : public QObject {
+public:
+    explicit ReintentaPagina(QTableView& graella) : QObject(&graella), graella_(graella) {
+        graella.viewport()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* objecte, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !pendent_ && calLlegir()) {
+            // After the drawing: rows inserted while drawn would be drawn wrong.
+            pendent_ = true;
+            QTimer::singleShot(0, this, [this] {
+                pendent_ = false;
+                if (calLlegir()) graella_.model()->fetchMore({});
+            });
+        }
+        return QObject::eventFilter(objecte, event);
+    }
+
+private:
+    bool calLlegir() const {
+        auto* llista = qobject_cast<ModelConsulta*>(graella_.model());
+        if (!llista || !llista->lecturaEnFallida() || !llista->canFetchMore()) return false;
+        const int darrera = llista->rowCount() - 1;
+        return darrera < 0 ||
+               graella_.viewport()->rect().intersects(graella_.visualRect(llista->index(darrera, 0)));
+    }
+
+    QTableView& graella_;
+    bool pendent_ = false;
 };
 
 }  // namespace
@@ -119,7 +157,22 @@ QTableView* GraellaConsulta(QWidget* parent, const QString& nom) {
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->verticalHeader()->hide();
+    new ReintentaPagina(*grid);
     return grid;
+}
+
+void AvisaLecturaFallida(ModelConsulta& model, QObject& finestra, DialogPort& dialegs, const QString& quines,
+                         const QString& nota) {
+    QObject::connect(
+        &model, &ModelConsulta::lecturaFallida, &finestra,
+        [&dialegs, quines, nota](long number, const QString& description) {
+            const Error error(number, description);
+            dialegs.messageBox(UserQueryGuard::isStop(error)
+                                   ? error.numberAndDescription()
+                                   : kFilesNoLlegides.arg(quines, error.numberAndDescription(), nota),
+                               msg::OKOnly | msg::Critical, QString());
+        },
+        Qt::QueuedConnection);
 }
 
 ModelConsulta::ModelConsulta(Connection& connexio, QObject* parent)
@@ -598,17 +651,25 @@ void ModelConsulta::fetchMore(const QModelIndex& parent) {
     if (parent.isValid() || atEnd_ || !pagina_ || llegint_) return;
     std::vector<Fila> rows;
     try {
+        const SenseEsperaSi espera(connexio_, fallida_);
         llegeix([&](UserQueryGuard* guard) {
             rows = llegeixTram(vigent(pagina_, motor_), parametres_, files_, kFilesPerPagina, guard);
         });
     } catch (const Error& error) {
-        // Stop reading and keep the reason; the window is told after the
-        // grid's own work is done.
-        lastError_ = error.description();
-        atEnd_ = true;
-        emit lecturaFallida(error.number(), error.description());
+        if (UserQueryGuard::isStop(error)) {
+            // The user stopped the query, or it outgrew its bounds: reading
+            // it again would only do the same. No more pages are read.
+            lastError_ = error.description();
+            atEnd_ = true;
+            emit lecturaFallida(error.number(), error.description());
+            return;
+        }
+        // The page stays unread, to be read when the grid next needs it.
+        fallida(error);
         return;
     }
+    fallida_ = false;
+    lastError_.clear();
     atEnd_ = rows.size() < static_cast<size_t>(kFilesPerPagina);
     if (rows.empty()) return;
     const int first = rowCount();

@@ -21,10 +21,13 @@
 //
 // A read that fails (the data file held by another station past the
 // connection's wait) keeps nothing: its rows stay unread and are tried again
-// each time the grid needs them, until the file lets them be read. The window
-// is told of the first failure only; until a read succeeds again the tries
-// fail at once instead of waiting on the file again, so a grid scrolled over
-// rows it cannot read neither stands still nor fills the screen with messages.
+// each time the grid needs them, until the file lets them be read (a plain
+// list's next page when its grid is scrolled to its end or drawn with its
+// last row in sight). The window is told of the first failure only; until a
+// read succeeds again the tries fail at once instead of waiting on the file
+// again, so a grid scrolled over rows it cannot read neither stands still nor
+// fills the screen with messages. A user's query stopped (by the user or its
+// bounds) reads no further page.
 //
 // A model that shows a query a user wrote is given a stop watch: each read
 // then runs under a guard the user can stop and that bounds its memory.
@@ -47,6 +50,7 @@ class QWidget;
 namespace orvalda {
 
 class Connection;
+class DialogPort;
 class Error;
 class QueryStopWatch;
 class UserQueryGuard;
@@ -54,7 +58,16 @@ class UserQueryGuard;
 // A grid over such a model as the list and report windows show it: whole
 // rows selected one at a time, no row numbers, nothing edited in place (rows
 // are added, changed and deleted through the windows' editors and buttons).
+// Drawn with its last row in sight while the plain list under it could not
+// read its next page, it asks for that page again.
 QTableView* GraellaConsulta(QWidget* parent, const QString& nom);
+
+// What a window tells when its list could not read rows: which rows (%1),
+// the engine's number and text (%2), a note on the blank rows where the list
+// shows them (%3, ends with a blank), and when they are read.
+inline const QString kFilesNoLlegides = QStringLiteral(
+    "No s'han pogut llegir %1 de la llista:\n%2\n\n%3Es llegiran quan hi torni, un cop la base de dades quedi "
+    "lliure.");
 
 class ModelConsulta : public ModelGraella {
     Q_OBJECT
@@ -127,9 +140,9 @@ public:
     bool totLlegit() const { return perClau_ || atEnd_; }
     // The failure of the last page read as the grid scrolled, if any.
     const QString& darrerError() const { return lastError_; }
-    // A list read by key: its last read failed and the window was told. Rows
-    // not at hand may then be rows the file would not give: they are no one's
-    // rows until a read succeeds.
+    // The last read failed and the window was told. Rows not at hand (a list
+    // read by key), or past those read (a plain list), may then be rows the
+    // file would not give: they are no one's rows until a read succeeds.
     bool lecturaEnFallida() const { return fallida_; }
     // A page is being read (the guard may let the window's events run meanwhile).
     bool llegint() const { return llegint_; }
@@ -139,10 +152,10 @@ protected:
     int tipusAdo(int column) const override { return camps_[static_cast<size_t>(column)].tipus.adoType; }
 
 signals:
-    // A further page could not be read as the grid scrolled (a stop
-    // included). A plain list shows the rows read and reads no more; a list
-    // read by key tries its rows not read again as the grid needs them, and
-    // tells this once until a read succeeds.
+    // Rows could not be read as the grid scrolled: the list tries them again
+    // as the grid needs them, and tells this once until a read succeeds. A
+    // stop of a user's query is told each time, and a plain list then shows
+    // the rows read and reads no more.
     void lecturaFallida(long number, const QString& description);
 
 private:
@@ -189,7 +202,7 @@ private:
     void canviaMida(size_t i, qint64 delta, bool alFinal);
     // Lets go the rows farthest from [primera, darrera] beyond the bound.
     void retalla(qint64 primera, qint64 darrera);
-    // A read of a list by key failed: the window is told unless it was already.
+    // A read failed: the window is told unless it was already.
     void fallida(const Error& error) const;
     const ClauOrdre* clauAbans(size_t i) const;
     const ClauOrdre* clauDespres(size_t i) const;
@@ -224,5 +237,11 @@ private:
     QueryStopWatch* watch_ = nullptr;
     mutable bool llegint_ = false;
 };
+
+// Shows, through `dialegs` and once `finestra`'s grid has done its own work,
+// each failure `model` tells: `quines` rows and `nota` in kFilesNoLlegides,
+// with the engine's number and text; a stopped query as the stop says.
+void AvisaLecturaFallida(ModelConsulta& model, QObject& finestra, DialogPort& dialegs,
+                         const QString& quines = QStringLiteral("totes les files"), const QString& nota = QString());
 
 }  // namespace orvalda

@@ -4,6 +4,7 @@
 // print job and the rights.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -280,4 +281,66 @@ TEST(AssignacioTiquets, AKeyedDataFileIsNumberedAndClosedAsAPlainOne) {
                                  "ORDER BY NumTiquet"),
               QStringList({"1|A|3|NIT", "2|A|2|NIT", "3|A|1|NIT"}));
     EXPECT_TRUE(t.dialogs.calls().empty());
+}
+
+// A busy day, and another station (the engine's shell in exclusive locking
+// mode after a write) keeping the data file to itself while the office goes
+// down the day's tickets: the next page cannot be read. The office is told
+// once however long it goes on trying; once the file is free the tickets are
+// read as the grid next shows the end of the list, each ticket once.
+TEST(AssignacioTiquets, TicketsTheFileWouldNotGiveAreToldOnceAndReadOnceItIsFree) {
+    EscenariSerie e;
+    frmAssignacioTiquets& f = *e.finestra;
+    Connection& db = e.t.context.Connexio;
+    {
+        Transaction afegeix(db);
+        for (int n = 100; n < 546; ++n)
+            db.execute("INSERT INTO Tiquets (NumTiquet, DataSortida, HoraSortida, Import) VALUES "
+                       "(?, '2026-12-16 00:00:00', '1899-12-30 13:00:00', 1)",
+                       {n});
+        afegeix.commit();
+    }
+    f.resize(1100, 600);
+    f.cmbVeure_Click();
+    QTableView& grid = *f.grdTiquets;
+    ModelConsulta& rs = f.dcTiquetsRS();
+    ASSERT_EQ(rs.rowCount(), ModelConsulta::kFilesPerPagina);
+    const auto prem = [&](Qt::Key tecla, Qt::KeyboardModifiers modificadors = {}) {
+        QTest::keyClick(&grid, tecla, modificadors);
+        QApplication::processEvents();
+        QApplication::processEvents();
+    };
+    db.setBusyWait(300);
+
+    auto altra = std::make_unique<test::ShellExclusiveHolder>(e.cami, QString(),
+                                                               "UPDATE Tiquets SET Import = Import WHERE NumTiquet = 10");
+    e.t.dialogs.answerMessage(msg::OK);
+    prem(Qt::Key_End, Qt::ControlModifier);
+    ASSERT_EQ(e.t.dialogs.calls().size(), 1u);
+    EXPECT_EQ(e.t.dialogs.calls()[0].text,
+              "No s'han pogut llegir tots els tíquets de la llista:\n5 La base de dades està bloquejada per una altra "
+              "estació\n\nEs llegiran quan hi torni, un cop la base de dades quedi lliure.");
+    EXPECT_EQ(e.t.dialogs.calls()[0].icon(), msg::Critical);
+    for (int i = 0; i < 3; ++i) {
+        prem(Qt::Key_PageUp);
+        prem(Qt::Key_End, Qt::ControlModifier);
+    }
+    EXPECT_EQ(e.t.dialogs.calls().size(), 1u);
+    EXPECT_EQ(rs.rowCount(), ModelConsulta::kFilesPerPagina) << "nothing kept of the page not read";
+
+    // The file free, bringing the window forward draws the list's end, which reads on.
+    altra->release();
+    f.activateWindow();
+    f.raise();
+    grid.viewport()->update();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(rs.rowCount(), 2 * ModelConsulta::kFilesPerPagina);
+    for (int i = 0; i < 5 && rs.canFetchMore(); ++i) prem(Qt::Key_End, Qt::ControlModifier);
+    ASSERT_EQ(rs.rowCount(), 450);
+    QStringList numeros{"11", "10", "12", "13"};
+    for (int n = 100; n < 546; ++n) numeros << QString::number(n);
+    EXPECT_EQ(e.columna(2), numeros) << "every ticket once, in order";
+    EXPECT_EQ(e.t.dialogs.calls().size(), 1u);
+    EXPECT_TRUE(test::NoActiveStatement(db));
 }

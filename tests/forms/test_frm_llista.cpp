@@ -16,6 +16,8 @@
 #include "forms/obre_cercar_llista.h"
 #include "list_tables.h"
 #include "support/columnes_llegibles.h"
+#include "support/idle_statements.h"
+#include "support/sqlite_cli.h"
 #include "support/test_context.h"
 
 using namespace orvalda;
@@ -445,4 +447,81 @@ TEST_F(FrmLlistaTest, EveryColumnShowsItsTitleAndValuesWholeAndTheWindowHoldsThe
     EXPECT_GE(frm->grdLlista->minimumWidth(), frm->grdLlista->horizontalHeader()->length() +
                                                   frm->grdLlista->verticalScrollBar()->sizeHint().width() +
                                                   2 * frm->grdLlista->frameWidth());
+}
+
+// Another station keeps the data file to itself (the engine's shell in
+// exclusive locking mode after a write) while the user goes to the end of a
+// long list: its next page cannot be read. The user is told once, however
+// long she goes on trying, and every try fails at once; once the file is
+// free the page is read as the grid next shows the end of the list, the
+// caller follows the rows read then, and every member shows once.
+TEST_F(FrmLlistaTest, APageTheFileWouldNotGiveIsToldOnceAndReadOnceItIsFree) {
+    Connection& db = t.context.Connexio;
+    {
+        Transaction afegeix(db);
+        for (int codi = 100; codi < 546; ++codi)
+            db.execute("INSERT INTO Socis (CodiSoci, Nom) VALUES (?, ?)", {codi, QStringLiteral("Soci %1").arg(codi)});
+        afegeix.commit();
+    }
+    defineix("Molts", "Select * From Socis", {{"[CodiSoci]", "CodiSoci", 800, true}, {"[Nom]", "Nom", 2500}});
+    socis = std::make_unique<Recordset>(db, "SELECT * FROM Socis ORDER BY CodiSoci");
+    situa(20);
+    // The caller's recordset shares the program's connection: its filter waits little.
+    db.setBusyWait(300);
+    auto frm = construeix("Molts");
+    frm->show();
+    QTableView& grid = *frm->grdLlista;
+    ModelConsulta& rs = frm->datLlistaRS();
+    const auto acaba = [] {
+        QApplication::processEvents();
+        QApplication::processEvents();
+    };
+    const auto prem = [&](Qt::Key tecla, Qt::KeyboardModifiers modificadors = {}) {
+        QTest::keyClick(&grid, tecla, modificadors);
+        acaba();
+    };
+    acaba();
+    ASSERT_EQ(rs.rowCount(), ModelConsulta::kFilesPerPagina);
+
+    auto altra = std::make_unique<test::ShellExclusiveHolder>(db.dataFile(), QString(),
+                                                               "UPDATE Socis SET Nom = Nom WHERE CodiSoci = 10");
+    t.dialogs.answerMessage(msg::OK);
+    prem(Qt::Key_End, Qt::ControlModifier);
+    ASSERT_EQ(t.dialogs.calls().size(), 1u);
+    EXPECT_EQ(t.dialogs.calls()[0].text,
+              "No s'han pogut llegir totes les files de la llista:\n5 La base de dades està bloquejada per una altra "
+              "estació\n\nEs llegiran quan hi torni, un cop la base de dades quedi lliure.");
+    EXPECT_EQ(t.dialogs.calls()[0].icon(), msg::Critical);
+    EXPECT_EQ(rs.rowCount(), ModelConsulta::kFilesPerPagina) << "nothing kept of the page not read";
+
+    // Going on at the end of the list, or the grid drawn again, tries again
+    // at once and tells nothing more.
+    QElapsedTimer rellotge;
+    rellotge.start();
+    for (int i = 0; i < 3; ++i) {
+        prem(Qt::Key_PageUp);
+        prem(Qt::Key_End, Qt::ControlModifier);
+        grid.viewport()->repaint();
+        acaba();
+    }
+    EXPECT_LT(rellotge.elapsed(), Connection::kBusyTimeoutMs) << "no try waited on the file";
+    EXPECT_EQ(t.dialogs.calls().size(), 1u);
+    EXPECT_EQ(rs.rowCount(), ModelConsulta::kFilesPerPagina);
+
+    // The file free, the next drawing of the list's end reads on, and so
+    // does going to its end.
+    altra->release();
+    grid.viewport()->update();
+    acaba();
+    EXPECT_EQ(rs.rowCount(), 2 * ModelConsulta::kFilesPerPagina);
+    for (int i = 0; i < 5 && rs.canFetchMore(); ++i) prem(Qt::Key_End, Qt::ControlModifier);
+    ASSERT_EQ(rs.rowCount(), 450);
+    prem(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(grid.currentIndex().row(), 449);
+    EXPECT_EQ(actual(), 545) << "the caller follows the last row read";
+    QStringList codis{"10", "20", "30", "40"};
+    for (int codi = 100; codi < 546; ++codi) codis << QString::number(codi);
+    EXPECT_EQ(columna(*frm, 0), codis) << "every member once, in order";
+    EXPECT_EQ(t.dialogs.calls().size(), 1u);
+    EXPECT_TRUE(test::NoActiveStatement(db));
 }
