@@ -163,7 +163,9 @@ TEST(frmOffline, AtMostAHundredCardsAreStoredAndTheRestIsSaidBeforeTheSuccess) {
         if (socis > 100) esperats.push_back(frmOffline::kMesDe100);
         esperats.push_back(frmOffline::kCorrecte);
         EXPECT_EQ(e.t.dialogs.messages(), esperats) << socis;
-        if (socis > 100) EXPECT_EQ(e.t.dialogs.calls()[0].style, msg::OKOnly | msg::Information);
+        if (socis > 100) {
+            EXPECT_EQ(e.t.dialogs.calls()[0].style, msg::OKOnly | msg::Information);
+        }
         EXPECT_EQ(e.sim.rebudes(), EscenariOffline::programacio(1, "C8000A006300", true, registres)) << socis;
     }
 }
