@@ -32,6 +32,10 @@ public:
     // nothing for an empty box or any other text.
     std::optional<QDate> data() const;
 
+    // A box with a mask is never laid out narrower than its whole mask: a
+    // date squeezed by a narrow window showed "01/1980" for "01/01/1980".
+    QSize minimumSizeHint() const override;
+
 private:
     Format format_ = Format::Text;
 };

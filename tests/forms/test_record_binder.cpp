@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QWidget>
@@ -159,6 +163,25 @@ TEST(MaskedEditTest, ADateBoxHoldsACalendarDayOrNone) {
         box.clear();
         box.setText(QString::fromLatin1(text));
         EXPECT_EQ(box.data().value_or(QDate()), dia) << text;
+    }
+}
+
+// Squeezed into a narrow window, a date or time box still shows its whole
+// text: the layout gives it at least the width its mask needs.
+TEST(MaskedEditTest, ANarrowWindowStillShowsTheWholeDate) {
+    for (const auto& [format, text] : {std::pair{MaskedEdit::Format::Date, "01/01/1980"},
+                                       std::pair{MaskedEdit::Format::Time, "23:59"}}) {
+        QWidget finestra;
+        auto* fila = new QHBoxLayout(&finestra);
+        auto* box = new MaskedEdit(format, &finestra);
+        fila->addWidget(new QLabel(QStringLiteral("Desde:"), &finestra));
+        fila->addWidget(box);
+        fila->addWidget(new QPushButton(QStringLiteral("Aplicar Filtre"), &finestra));
+        box->setText(QString::fromLatin1(text));
+        finestra.resize(60, 40);
+        finestra.show();
+        QApplication::processEvents();
+        EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance(box->text()) + 8) << text;
     }
 }
 
