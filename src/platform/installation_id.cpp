@@ -15,16 +15,13 @@ constexpr int kLockWaitMs = 10000;
 constexpr int kLockPauseMs = 10;
 
 QString storedId(const SettingsStore& settings) {
-    const QVariant value = settings.registryValue(SettingsStore::Root::LocalMachine, kClauInstalacio, kValorInstalacio);
-    return value.isValid() ? value.toString() : QString();
+    return settings.registryValue(SettingsStore::Root::LocalMachine, kClauInstalacio, kValorInstalacio).toString();
 }
 
 // Under the lock: another start may have stored its id while this one made its
 // first read, which this process would otherwise keep taking for "no id".
 QString storedIdOnDisk(const SettingsStore& settings) {
-    const QVariant value =
-        settings.registryValueOnDisk(SettingsStore::Root::LocalMachine, kClauInstalacio, kValorInstalacio);
-    return value.isValid() ? value.toString() : QString();
+    return settings.registryValueOnDisk(SettingsStore::Root::LocalMachine, kClauInstalacio, kValorInstalacio).toString();
 }
 
 // QLockFile's own wait doubles its pause up to seconds, so a run that starts

@@ -29,6 +29,13 @@ const QString kVersioPendent =
     QStringLiteral("\r\nNo s'ha pogut anotar la versió del programa a les dades: s'anotarà quan torni a iniciar el "
                    "programa.");
 
+// An error of the data file at start, with the critical icon; `siOcupat`
+// follows the text when another station kept the file held.
+void avisaErrorDades(Context& context, const Error& error, const QString& siOcupat) {
+    context.dialogs.messageBox(error.numberAndDescription() + (esFitxerOcupat(error) ? siOcupat : QString()),
+                               msg::OKOnly | msg::Critical, QString());
+}
+
 }  // namespace
 
 Principal::Principal(Context& context, const Serveis& serveis, const QStringList& arguments)
@@ -102,8 +109,7 @@ bool Principal::obreBaseDades() {
             // Corrected settings take effect at the next start.
             serveis_.obre(finestres::frmParametresV2, context_, nullptr);
         } else {
-            context_.dialogs.messageBox(error.numberAndDescription() + (esFitxerOcupat(error) ? kTorniAIniciar : QString()),
-                                        msg::OKOnly | msg::Critical, QString());
+            avisaErrorDades(context_, error, kTorniAIniciar);
         }
         return false;
     }
@@ -121,8 +127,7 @@ bool Principal::arrencaAmbLaBase() {
                 LlegeixParametre(context_.Connexio, QStringLiteral("VersioOrvalda"), QStringLiteral("1.0")).toString();
         });
     } catch (const Error& error) {
-        context_.dialogs.messageBox(error.numberAndDescription() + (esFitxerOcupat(error) ? kTorniAIniciar : QString()),
-                                    msg::OKOnly | msg::Critical, QString());
+        avisaErrorDades(context_, error, kTorniAIniciar);
         return false;
     }
     const EstatVersio estat = ComparaVersio(context_.VersioDades, versio);
@@ -205,8 +210,7 @@ void Principal::desaVersio(const QString& versio) {
         EsperaDades(context_.Connexio,
                     [&] { DesaParametre(context_.Connexio, QStringLiteral("VersioOrvalda"), versio); });
     } catch (const Error& error) {
-        context_.dialogs.messageBox(error.numberAndDescription() + (esFitxerOcupat(error) ? kVersioPendent : QString()),
-                                    msg::OKOnly | msg::Critical, QString());
+        avisaErrorDades(context_, error, kVersioPendent);
     }
 }
 
