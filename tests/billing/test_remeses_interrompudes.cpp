@@ -249,8 +249,11 @@ TEST_F(RemesesInterrompudesTest, AnotherComputersRowsAndALiveRunsAreLeftAlone) {
     EXPECT_TRUE(t.dialogs.calls().empty());
     EXPECT_EQ(marques(), ara);
     EXPECT_EQ(pendents(), "2/6");
-    EXPECT_EQ(carpetaAra(), QStringList({".orvalda-0123456789abcdef.tmp=<remesa sencera/>",
-                                         QFileInfo(escrivint.tempPath()).fileName() + "=<remesa sencera/>"}));
+    // The live run's temporary name is random: the folder lists it in name order.
+    QStringList queden{".orvalda-0123456789abcdef.tmp=<remesa sencera/>",
+                       QFileInfo(escrivint.tempPath()).fileName() + "=<remesa sencera/>"};
+    queden.sort();
+    EXPECT_EQ(carpetaAra(), queden);
 }
 
 TEST_F(RemesesInterrompudesTest, ADataFileWithoutTheTablesWritesNoRemittance) {
