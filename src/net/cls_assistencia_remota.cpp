@@ -20,6 +20,9 @@
 namespace orvalda {
 namespace {
 
+// The most of a Content-Type a message shows.
+constexpr qsizetype kMaximTipusEnMissatge = 80;
+
 // The ELF identification and machine fields: class (byte 4), byte order
 // (byte 5) and e_machine (bytes 18 and 19).
 QByteArray marcaELF(const QByteArray& inici) {
@@ -46,6 +49,13 @@ QByteArray marcaDaquestPrograma() {
 }
 
 }  // namespace
+
+QString TextTipusIncorrecte(const QByteArray& tipus) {
+    QString text;
+    for (const char c : tipus.left(kMaximTipusEnMissatge))
+        if (c >= 0x20 && c < 0x7f) text += QLatin1Char(c);
+    return missatges_assistencia::TipusIncorrecte.arg(text.isEmpty() ? QStringLiteral("cap") : text);
+}
 
 bool ProgramaExecutableAqui(const QByteArray& programa) {
     if (programa.startsWith("#!/")) return true;
@@ -114,14 +124,18 @@ void clsAssistenciaRemota::ConnectarAmbQuimbra() {
         context_.dialogs.messageBox(missatges_assistencia::Aturada, msg::OKOnly | msg::Information, QString());
         return;
     }
-    if (resposta.estat == 0 || resposta.interrompuda) {
-        // No answer at all, or a transfer broken off on the way: its reason.
+    // No answer, another status (an error page), a transfer broken off on
+    // the way: its reason. Nothing is kept or started.
+    if (!resposta.correcta) {
         context_.dialogs.messageBox(resposta.error, msg::OKOnly | msg::Critical, QString());
         return;
     }
-    // An error page, or anything but the program itself: nothing is kept or
-    // started, and nothing is said.
-    if (resposta.estat != 200 || !resposta.correcta || resposta.tipusContingut != kTipusProgramaRemot) return;
+    // Anything but the program itself (a page served in its place) is told too.
+    if (resposta.tipusContingut != kTipusProgramaRemot) {
+        context_.dialogs.messageBox(TextTipusIncorrecte(resposta.tipusContingut), msg::OKOnly | msg::Critical,
+                                    QString());
+        return;
+    }
 
     QByteArray programa;
     try {

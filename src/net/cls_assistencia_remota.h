@@ -12,8 +12,8 @@
 // address document names a Linux program on the same channel, and a program
 // that cannot run here is not started. While it arrives a progress window
 // shows what has come and lets the user stop it; a server that falls below
-// the minimum pace is given up, and the user is told why whenever the
-// transfer breaks off.
+// the minimum pace is given up, and the user is told why whenever nothing
+// is started: an answer that is no program (an error page) included.
 #pragma once
 
 #include <QByteArray>
@@ -45,6 +45,9 @@ inline const QString NoIniciat = QStringLiteral("No s'ha pogut iniciar el progra
 inline const QString Descarregant = QStringLiteral("Descarregant el programa de connexió remota...");
 inline const QString Aturada =
     QStringLiteral("Descàrrega aturada: no s'ha desat ni iniciat el programa de connexió remota.");
+// Ours: the server sent something other than the program (%1: its Content-Type, or "cap").
+inline const QString TipusIncorrecte = QStringLiteral(
+    "El servidor no ha enviat el programa de connexió remota (tipus de contingut: %1): no s'ha desat ni iniciat.");
 }  // namespace missatges_assistencia
 
 // The largest remote-support program taken (it is held in memory while its
@@ -54,6 +57,9 @@ inline constexpr qint64 kMidaMaximaProgramaRemot = qint64(16) << 20;
 inline const QByteArray kTipusProgramaRemot = QByteArrayLiteral("application/x-msdos-program");
 // The program's name in `DadesFTP`.
 inline const QString kNomProgramaRemot = QStringLiteral("SC-Quimbra");
+
+// What the user is told of an answer of another Content-Type (`tipus`, as sent).
+QString TextTipusIncorrecte(const QByteArray& tipus);
 
 // Whether bytes are a program this computer runs: an ELF file of this
 // program's own class and machine, or a script that names its interpreter.

@@ -1,160 +1,151 @@
 #include "net/descarrega_web.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QScopeGuard>
+#include <QSslSocket>
+#include <QTcpSocket>
+#include <QTimer>
 #include <algorithm>
 #include <memory>
-#include <utility>
+
+#include "platform/adreca_web.h"
 
 namespace orvalda {
 namespace {
 
 // How often the caller's progress is told, and asked whether to stop.
 constexpr int kMsProgres = 100;
+// The longest address a message names.
+constexpr qsizetype kMaximAdrecaEnMissatge = 200;
 
-QString segons(int ms) { return QString::number(std::max(1, ms / 1000)); }
+bool esRedireccio(int codi) { return codi == 301 || codi == 302 || codi == 303 || codi == 307 || codi == 308; }
 
-// Errors that only repeat the answer's status (404, 500...): the transfer
-// itself ended well.
-bool errorDeLEstat(QNetworkReply::NetworkError error) {
-    return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
-           error == QNetworkReply::ProtocolInvalidOperationError ||
-           (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+bool esSegura(const QUrl& url) { return url.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) == 0; }
+
+// The request's target: the path and query as the address holds them, "/"
+// for none.
+QByteArray cami(const QUrl& url) {
+    QByteArray cami = url.path(QUrl::FullyEncoded).toLatin1();
+    if (!cami.startsWith('/')) cami.prepend('/');
+    if (url.hasQuery()) cami += '?' + url.query(QUrl::FullyEncoded).toLatin1();
+    return cami;
 }
 
-}  // namespace
+// One request and how it ended.
+struct Salt {
+    TransferenciaHttp::Fi fi = TransferenciaHttp::Fi::EnCurs;
+    int estat = 0;
+    QString motiu;
+    QString ubicacio;  // a redirection's Location
+    QByteArray tipus;  // Content-Type
+    QByteArray cos;
+    bool aturada = false;
+};
 
-QString TextRitmeMassaLent(const RitmeMinim& ritme, bool res) {
-    if (res)
-        return QStringLiteral("El servidor no ha enviat res en %1 segons: s'ha interromput la descàrrega")
-            .arg(segons(ritme.periodeMs));
-    const QString minim = ritme.bytesPerPeriode >= 1024 ? QStringLiteral("%1 KB").arg(ritme.bytesPerPeriode / 1024)
-                                                        : QStringLiteral("%1 bytes").arg(ritme.bytesPerPeriode);
-    return QStringLiteral("El servidor envia massa a poc a poc (menys de %1 en %2 segons): s'ha interromput la "
-                          "descàrrega")
-        .arg(minim, segons(ritme.periodeMs));
-}
-
-VigilaRitme::VigilaRitme(const RitmeMinim& ritme, std::function<void(bool res)> massaLent) {
-    QObject::connect(&rellotge_, &QTimer::timeout, &rellotge_, [this, ritme, massaLent = std::move(massaLent)] {
-        const qint64 rebuts = std::exchange(rebuts_, 0);
-        if (rebuts >= ritme.bytesPerPeriode) return;
-        rellotge_.stop();
-        massaLent(rebuts == 0);
-    });
-    rellotge_.start(ritme.periodeMs);
-}
-
-RespostaWeb DescarregaWeb(const QUrl& url, int tempsMaximMs, qint64 midaMaxima, const RitmeMinim& ritme,
-                          const ProgresDescarrega& progres) {
-    RespostaWeb resposta;
-    QNetworkAccessManager manager;
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(5);
-    std::unique_ptr<QNetworkReply> reply(manager.get(request));
-    // What the reply holds before it is read: without a bound, a fast server
+Salt demana(const QUrl& adreca, const QDeadlineTimer& limit, int tempsMaximMs, qint64 midaMaxima,
+            const RitmeMinim& ritme, const ProgresDescarrega& progres) {
+    Salt salt;
+    QEventLoop bucle;
+    const bool segura = esSegura(adreca);
+    const std::unique_ptr<QTcpSocket> socol = segura ? std::make_unique<QSslSocket>() : std::make_unique<QTcpSocket>();
+    // What the socket holds before it is read: without a bound, a fast server
     // fills memory before the body's maximum is seen.
-    reply->setReadBufferSize(kBufferDescarregaWeb);
+    socol->setReadBufferSize(kBufferDescarregaWeb);
+    const QString host = adreca.adjusted(QUrl::RemoveUserInfo).authority(QUrl::FullyEncoded);
+    TransferenciaHttp transferencia(
+        *socol, PeticioHttp(host, cami(adreca)),
+        [&salt](const char* bytes, qint64 size) { salt.cos.append(bytes, size); }, midaMaxima, ritme,
+        [&bucle] { bucle.quit(); });
+    // The socket outlives the transfer: none of its last events may reach it.
+    const auto desconnecta = qScopeGuard([&] { socol->disconnect(); });
 
-    QEventLoop loop;
+    if (segura)
+        QObject::connect(static_cast<QSslSocket*>(socol.get()), &QSslSocket::encrypted, &bucle,
+                         [&] { transferencia.connectat(); });
+    else
+        QObject::connect(socol.get(), &QTcpSocket::connected, &bucle, [&] { transferencia.connectat(); });
+    QObject::connect(socol.get(), &QTcpSocket::readyRead, &bucle, [&] { transferencia.dadesArribades(); });
+    QObject::connect(socol.get(), &QTcpSocket::disconnected, &bucle, [&] { transferencia.tancat(); });
+    QObject::connect(socol.get(), &QTcpSocket::errorOccurred, &bucle,
+                     [&](QAbstractSocket::SocketError error) { transferencia.errorSocol(error); });
+
     QTimer rellotge;
     rellotge.setSingleShot(true);
-    bool esgotat = false;
-    QString massaLent;
-    QByteArray cos;
-    qint64 rebuts = 0;
-    qint64 total = -1;
-    // The body is taken as it comes, never more than one byte past the maximum.
-    const auto llegeix = [&] {
-        if (resposta.excedida) return;
-        const int estat = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (estat >= 300 && estat < 400) return;  // a redirection's body is no part of it
-        cos += reply->read(midaMaxima - cos.size() + 1);
-        if (cos.size() > midaMaxima) {
-            resposta.excedida = true;
-            cos.clear();
-            reply->abort();
-        }
-    };
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, llegeix);
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
-        // A redirection's own length says nothing of the body to come.
-        const int estat = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (estat >= 300 && estat < 400) return;
-        bool numero = false;
-        const qint64 longitud = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&numero);
-        if (numero && longitud > midaMaxima && !resposta.excedida) {
-            resposta.excedida = true;
-            reply->abort();
-        }
+    QObject::connect(&rellotge, &QTimer::timeout, &bucle, [&] {
+        transferencia.atura(
+            QStringLiteral("El servidor no ha respost en %1 segons").arg(std::max(1, tempsMaximMs / 1000)));
     });
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&rellotge, &QTimer::timeout, &loop, [&] {
-        esgotat = true;
-        reply->abort();
-    });
+    if (tempsMaximMs > 0) rellotge.start(int(std::max<qint64>(0, limit.remainingTime())));
 
-    // The pace counts the body as it arrives; before the answer, nothing
-    // arrives, so a server that never answers is given up after one period.
-    VigilaRitme ritmeMinim(ritme, [&](bool res) {
-        massaLent = TextRitmeMassaLent(ritme, res);
-        reply->abort();
-    });
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop, [&](qint64 fet, qint64 delTot) {
-        // A redirection starts the count again.
-        ritmeMinim.rep(fet >= rebuts ? fet - rebuts : fet);
-        rebuts = fet;
-        total = delTot;
-    });
     QTimer avisos;
     if (progres) {
-        QObject::connect(&avisos, &QTimer::timeout, &loop, [&] {
-            if (reply->isFinished() || resposta.aturada) return;
-            if (!progres(rebuts, total)) {
-                resposta.aturada = true;
-                reply->abort();
-            }
+        QObject::connect(&avisos, &QTimer::timeout, &bucle, [&] {
+            if (transferencia.acabada()) return;
+            const qint64 longitud = transferencia.resposta().longitud();
+            const bool continua = progres(transferencia.resposta().bytesCos(), longitud > 0 ? longitud : -1);
+            // The progress may have let the transfer end meanwhile.
+            if (continua || transferencia.acabada()) return;
+            salt.aturada = true;
+            transferencia.atura(QStringLiteral("S'ha aturat la descàrrega"));
         });
         avisos.start(kMsProgres);
     }
 
-    if (tempsMaximMs > 0) rellotge.start(tempsMaximMs);
-    if (!reply->isFinished()) loop.exec();
-    rellotge.stop();
-    avisos.stop();
-    ritmeMinim.atura();
-    if (!resposta.excedida && reply->error() == QNetworkReply::NoError) llegeix();
+    const quint16 port = quint16(adreca.port(segura ? 443 : 80));
+    if (segura)
+        static_cast<QSslSocket*>(socol.get())->connectToHostEncrypted(adreca.host(), port);
+    else
+        socol->connectToHost(adreca.host(), port);
+    if (!transferencia.acabada()) bucle.exec();
 
-    resposta.estat = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    resposta.tipusContingut = reply->rawHeader("Content-Type");
-    resposta.interrompuda = true;
-    if (resposta.aturada) {
-        resposta.error = QStringLiteral("S'ha aturat la descàrrega");
-    } else if (resposta.excedida) {
-        resposta.error = QStringLiteral("El servidor envia més de %1 MB: s'ha interromput la descàrrega")
-                             .arg(midaMaxima / (1 << 20));
-    } else if (esgotat) {
-        resposta.error = QStringLiteral("El servidor no ha respost en %1 segons").arg(segons(tempsMaximMs));
-    } else if (!massaLent.isEmpty()) {
-        resposta.error = massaLent;
-    } else if (reply->error() != QNetworkReply::NoError && !errorDeLEstat(reply->error())) {
-        resposta.error = resposta.estat == 0
-                             ? QStringLiteral("No s'ha rebut resposta del servidor: %1").arg(reply->errorString())
-                             : QStringLiteral("La descàrrega s'ha interromput abans d'acabar: %1")
-                                   .arg(reply->errorString());
-    } else {
-        resposta.interrompuda = false;
-        if (resposta.estat != 200) {
-            resposta.error = QStringLiteral("El servidor ha respost amb l'estat %1").arg(resposta.estat);
-        } else {
-            resposta.cos = cos;
+    salt.fi = transferencia.fi();
+    salt.estat = transferencia.codiEstat();
+    salt.motiu = transferencia.motiu();
+    salt.ubicacio = transferencia.capcalera(QStringLiteral("Location"));
+    salt.tipus = transferencia.capcalera(QStringLiteral("Content-Type")).toLatin1();
+    if (salt.fi != TransferenciaHttp::Fi::Rebuda) salt.cos.clear();
+    return salt;
+}
+
+}  // namespace
+
+RespostaWeb DescarregaWeb(const QUrl& url, int tempsMaximMs, qint64 midaMaxima, const RitmeMinim& ritme,
+                          const ProgresDescarrega& progres) {
+    RespostaWeb resposta;
+    const QDeadlineTimer limit =
+        tempsMaximMs > 0 ? QDeadlineTimer(tempsMaximMs) : QDeadlineTimer(QDeadlineTimer::Forever);
+    QUrl adreca = url;
+    for (int redireccions = 0;; ++redireccions) {
+        Salt salt = demana(adreca, limit, tempsMaximMs, midaMaxima, ritme, progres);
+        resposta.estat = salt.estat;
+        resposta.tipusContingut = salt.tipus;
+        resposta.aturada = salt.aturada;
+        if (salt.fi == TransferenciaHttp::Fi::Rebuda) {
+            resposta.cos = std::move(salt.cos);
             resposta.correcta = true;
+            return resposta;
         }
+        if (salt.fi != TransferenciaHttp::Fi::Estat || !esRedireccio(salt.estat) || salt.ubicacio.isEmpty()) {
+            resposta.error = salt.motiu;
+            return resposta;
+        }
+        if (redireccions == kMaximRedireccionsWeb) {
+            resposta.error =
+                QStringLiteral("El servidor redirigeix la descàrrega més de %1 vegades: s'ha interromput la descàrrega")
+                    .arg(kMaximRedireccionsWeb);
+            return resposta;
+        }
+        const QString seguent = adreca.resolved(QUrl(salt.ubicacio)).toString(QUrl::FullyEncoded);
+        const auto web = AdrecaWeb(seguent);
+        // Only to a web page, and never from https down to http.
+        if (!web || (esSegura(adreca) && !esSegura(*web))) {
+            resposta.error = QStringLiteral("El servidor redirigeix la descàrrega a una adreça no permesa: %1")
+                                 .arg(seguent.left(kMaximAdrecaEnMissatge));
+            return resposta;
+        }
+        adreca = *web;
     }
-    return resposta;
 }
 
 }  // namespace orvalda

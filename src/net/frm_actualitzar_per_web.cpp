@@ -267,8 +267,8 @@ void frmActualitzarPerWeb::cmbActualitzar_Click() {
         [this] {
             // A failure inside the reception: back to idle, nothing half-kept.
             avortaTransferencia();
+            transferencia_.reset();
             fitxer_.reset();
-            resposta_.reset();
             Acabat = true;
             frameProgres->hide();
             habilitaControls(true);
@@ -328,11 +328,10 @@ void frmActualitzarPerWeb::descarrega(const QString& adreca) {
     url.CrackUrl(adreca);
     Servidor = url.HostHame();
     CamiURL = url.URLPath();
-    Processat = false;
     Interromput = false;
     pb2->setValue(0);
     fitxer_.reset();
-    resposta_.reset();
+    transferencia_.reset();
 
     // An address that is missing, names no file or would not make a clean
     // request fails like a download that did not arrive.
@@ -342,114 +341,86 @@ void frmActualitzarPerWeb::descarrega(const QString& adreca) {
         Acabat = true;
         return;
     }
-    fitxer_ = std::make_unique<ReplacingFile>(QDir(carpetaFTP()).filePath(NomArxiu));
-    resposta_ = std::make_unique<RespostaHttp>(
-        [this](const char* bytes, qint64 size) { fitxer_->write(bytes, size); }, midaMaximaArxiu);
-
     avortaTransferencia();
-    massaLent_.clear();
+    fitxer_ = std::make_unique<ReplacingFile>(QDir(carpetaFTP()).filePath(NomArxiu));
     // No bound on the whole time (a large file on a slow line): the transfer
-    // lasts until it ends, the user presses cmbSortir, or it falls below the
-    // minimum pace, a server that answers nothing or drips a byte at a time.
-    VigilaRitme ritme(ritmeMinim, [this](bool res) {
-        massaLent_ = TextRitmeMassaLent(ritmeMinim, res);
+    // lasts until it ends, the user presses cmbSortir, or it breaks one of
+    // the transfer's rules (its pace, its header, its size).
+    transferencia_ = std::make_unique<TransferenciaHttp>(
+        *wsckRebre, PeticioHttp(Servidor, CamiURL.toLatin1()),
+        [this](const char* bytes, qint64 size) { fitxer_->write(bytes, size); }, midaMaximaArxiu, ritmeMinim,
+        [this] { Acabat = true; });
+    // A body never committed disappears with its file.
+    const auto oblida = qScopeGuard([this] {
+        fitxer_.reset();
+        transferencia_.reset();
+    });
+    wsckRebre->connectToHost(Servidor, portRebuda);
+    while (!Acabat && TotCorrecte) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    avortaTransferencia();
+
+    if (!Interromput && transferencia_->fi() == TransferenciaHttp::Fi::Rebuda) {
+        GuardaFinestra(context_, [this] { fitxer_->commit(); }, [this] { TotCorrecte = false; });
+        return;
+    }
+    TotCorrecte = false;
+    if (!Interromput) diuPerQueHaFallat();
+}
+
+// Why the current file did not come, said before the failure message: a 404
+// as "Arxiu inexistent", a redirection by that message alone, a socket's
+// failure as "Winsock Error: " with its number and description, anything
+// else with the transfer's reason.
+void frmActualitzarPerWeb::diuPerQueHaFallat() {
+    const TransferenciaHttp& t = *transferencia_;
+    if (t.fi() == TransferenciaHttp::Fi::Estat && t.codiEstat() == 404) {
+        context_.dialogs.messageBox(missatges_actualitzar::Inexistent, msg::OKOnly | msg::Critical, QString());
+    } else if (t.fi() == TransferenciaHttp::Fi::Estat && esRedireccio(t.codiEstat())) {
+        return;
+    } else if (t.errorSocol()) {
+        context_.dialogs.messageBox(missatges_actualitzar::ErrorSocol + QString::number(int(*t.errorSocol())) +
+                                        QStringLiteral("\r\n") + t.descripcioErrorSocol(),
+                                    msg::OKOnly, QString());
+    } else if (!t.motiu().isEmpty()) {
+        context_.dialogs.messageBox(t.motiu(), msg::OKOnly | msg::Critical, QString());
+    }
+}
+
+void frmActualitzarPerWeb::passaATransferencia(const std::function<void()>& esdeveniment) {
+    if (!transferencia_ || Interromput) return;
+    GuardaFinestra(context_, esdeveniment, [this] {
+        // The body could not be written: the transfer ends as failed, and
+        // the guard has told why.
         TotCorrecte = false;
         Interromput = true;
         Acabat = true;
         avortaTransferencia();
     });
-    ritme_ = &ritme;
-    const auto sensRitme = qScopeGuard([this] { ritme_ = nullptr; });
-    wsckRebre->connectToHost(Servidor, portRebuda);
-    while (!Acabat && TotCorrecte) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    ritme.atura();
-    avortaTransferencia();
-    fitxer_.reset();  // a body never committed disappears
-    resposta_.reset();
-    if (!massaLent_.isEmpty()) context_.dialogs.messageBox(massaLent_, msg::OKOnly | msg::Critical, QString());
 }
 
 void frmActualitzarPerWeb::wsckRebre_Connect() {
-    GuardaFinestra(context_, [this] {
-        const QByteArray peticio = "GET " + CamiURL.toLatin1() + " HTTP/1.1\r\nHost: " + Servidor.toLatin1() +
-                                   "\r\nConnection: close\r\nAccept: */*\r\n\r\n";
-        wsckRebre->write(peticio);
-    });
+    if (transferencia_) transferencia_->connectat();
 }
 
 void frmActualitzarPerWeb::wsckRebre_DataArrival() {
-    if (!resposta_ || Interromput) {
+    if (!transferencia_ || Interromput) {
         wsckRebre->readAll();
         return;
     }
-    GuardaFinestra(
-        context_,
-        [this] {
-            const QByteArray dades = wsckRebre->readAll();
-            if (ritme_) ritme_->rep(dades.size());
-            resposta_->rep(dades);
-            if (resposta_->excedida()) {
-                // A server that would send more than any update file holds is
-                // not listened to any longer.
-                qWarning("update reception: %s: %s", qPrintable(NomArxiu), qPrintable(resposta_->error()));
-                TotCorrecte = false;
-                Interromput = true;
-                Acabat = true;
-                avortaTransferencia();
-                return;
-            }
-            if (resposta_->longitud() > 0)
-                pb2->setValue(int(qMin<qint64>(100, resposta_->bytesRebuts() * 100 / resposta_->longitud())));
-        },
-        [this] {
-            // The body could not be written: the transfer ends as failed.
-            TotCorrecte = false;
-            Interromput = true;
-            Acabat = true;
-            avortaTransferencia();
-        });
+    passaATransferencia([this] {
+        transferencia_->dadesArribades();
+        const RespostaHttp& resposta = transferencia_->resposta();
+        if (resposta.longitud() > 0)
+            pb2->setValue(int(qMin<qint64>(100, resposta.bytesRebuts() * 100 / resposta.longitud())));
+    });
 }
 
 void frmActualitzarPerWeb::wsckRebre_Close() {
-    if (!Processat && !Interromput && resposta_) {
-        Processat = true;
-        // What arrived with the close is part of the response.
-        if (wsckRebre->bytesAvailable() > 0) wsckRebre_DataArrival();
-        GuardaFinestra(
-            context_,
-            [this] {
-                const int codi = resposta_->codiEstat();
-                if (esRedireccio(codi)) {
-                    TotCorrecte = false;
-                } else if (codi == 404) {
-                    context_.dialogs.messageBox(missatges_actualitzar::Inexistent, msg::OKOnly | msg::Critical,
-                                                QString());
-                    TotCorrecte = false;
-                } else if (!resposta_->completa()) {
-                    // Another status, a body cut short or a coding we cannot read.
-                    TotCorrecte = false;
-                } else {
-                    fitxer_->commit();
-                }
-            },
-            [this] { TotCorrecte = false; });
-    }
-    Acabat = true;
+    passaATransferencia([this] { transferencia_->tancat(); });
 }
 
 void frmActualitzarPerWeb::wsckRebre_Error(QAbstractSocket::SocketError numero) {
-    // The server's close after the body is the end of a response, not a failure.
-    if (numero == QAbstractSocket::RemoteHostClosedError || Interromput) return;
-    const QString descripcio = wsckRebre->errorString();
-    Interromput = true;
-    TotCorrecte = false;
-    Acabat = true;
-    GuardaFinestra(context_, [&] {
-        avortaTransferencia();
-        context_.dialogs.messageBox(
-            missatges_actualitzar::ErrorSocol + QString::number(int(numero)) + QStringLiteral("\r\n") + descripcio,
-            msg::OKOnly, QString());
-    });
+    passaATransferencia([this, numero] { transferencia_->errorSocol(numero); });
 }
 
 bool frmActualitzarPerWeb::installaRebuts() {

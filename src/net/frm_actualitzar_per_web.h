@@ -10,9 +10,11 @@
 // file, no manifest or no key) leaves `DadesCorreu` as it was and ends in the
 // failure message. So does a file larger than kMidaMaximaArxiuActualitzacio,
 // announced or sent, or an archive that would restore to more: its transfer is
-// stopped there, and nothing of it is kept. A transfer has no bound on its
-// whole time, but one that falls below the minimum pace (RitmeMinim) is given
-// up with its reason, and `cmbSortir` stops any.
+// stopped there, and nothing of it is kept. Each file is one TransferenciaHttp
+// over `wsckRebre`, read by the rules every download keeps (a bounded header,
+// a minimum pace on the body, no bound on the whole time); a transfer that
+// fails says why before the failure message, but for the statuses whose
+// message is fixed (404, a redirection). `cmbSortir` stops any.
 #pragma once
 
 #include <QByteArray>
@@ -31,14 +33,14 @@
 
 #include "data/context.h"
 #include "net/connexio_internet.h"
-#include "net/descarrega_web.h"
+#include "net/transferencia_http.h"
 #include "net/revisio_web.h"
 #include "platform/signed_files.h"
 
 namespace orvalda {
 
 class ReplacingFile;
-class RespostaHttp;
+class TransferenciaHttp;
 
 namespace missatges_actualitzar {
 inline const QString Titol = QStringLiteral("Actualitzar el programa");
@@ -147,6 +149,8 @@ private:
     void habilitaControls(bool habilitat);
     void recepcio();
     void descarrega(const QString& adreca);
+    void diuPerQueHaFallat();
+    void passaATransferencia(const std::function<void()>& esdeveniment);
     void avortaTransferencia();
     bool installaRebuts();
     bool verificaIMou(const QString& staging, const QString& correu);
@@ -168,12 +172,10 @@ private:
     QString NomArxiu;
     QString Servidor;
     QString CamiURL;
-    bool Processat = false;
+    // The transfer was stopped by the user, or by a failure already told.
     bool Interromput = false;
-    std::unique_ptr<RespostaHttp> resposta_;  // the current response as it arrives
-    std::unique_ptr<ReplacingFile> fitxer_;   // its body, under a temporary name in `DadesFTP`
-    VigilaRitme* ritme_ = nullptr;            // the current transfer's pace
-    QString massaLent_;                       // why the current transfer was given up for its pace
+    std::unique_ptr<TransferenciaHttp> transferencia_;  // the current file's
+    std::unique_ptr<ReplacingFile> fitxer_;  // its body, under a temporary name in `DadesFTP`
 };
 
 }  // namespace orvalda

@@ -46,13 +46,15 @@ QString ValorCapcalera(const QByteArray& capcalera, const QString& nom) {
 
 RespostaHttp::RespostaHttp(Destinacio cos, qint64 midaMaxima) : cos_(std::move(cos)), midaMaxima_(midaMaxima) {}
 
-void RespostaHttp::falla(const QString& motiu) {
-    if (error_.isEmpty()) error_ = motiu;
+void RespostaHttp::falla(Falla tipus, const QString& motiu) {
+    if (!error_.isEmpty()) return;
+    error_ = motiu;
+    falla_ = tipus;
 }
 
 void RespostaHttp::excedeix() {
     excedida_ = true;
-    falla(QStringLiteral("el cos passa de %1 bytes").arg(midaMaxima_));
+    falla(Falla::Excedida, QStringLiteral("el cos passa de %1 bytes").arg(midaMaxima_));
 }
 
 void RespostaHttp::rep(const char* bytes, qint64 size) {
@@ -67,10 +69,14 @@ void RespostaHttp::rep(const char* bytes, qint64 size) {
     const qsizetype desDe = qMax<qsizetype>(0, capcalera_.size() - 3);
     capcalera_.append(bytes, size);
     const qsizetype final = capcalera_.indexOf("\r\n\r\n", desDe);
-    if (final < 0) {
-        if (capcalera_.size() > kMidaMaximaCapcalera) falla(QStringLiteral("capçalera massa llarga"));
+    // The bound holds however the bytes came: an end found past it, in the
+    // same piece as the bytes before it, is past it all the same.
+    if (final < 0 ? capcalera_.size() > kMidaMaximaCapcalera : final + 4 > kMidaMaximaCapcalera) {
+        capcalera_.clear();
+        falla(Falla::CapcaleraLlarga, QStringLiteral("capçalera de més de %1 bytes").arg(kMidaMaximaCapcalera));
         return;
     }
+    if (final < 0) return;
     const QByteArray resta = capcalera_.mid(final + 4);
     capcalera_.truncate(final);
     capcaleraRebuda_ = true;
@@ -79,15 +85,15 @@ void RespostaHttp::rep(const char* bytes, qint64 size) {
 }
 
 void RespostaHttp::llegeixCapcalera() {
-    if (!capcalera_.startsWith("HTTP/1.")) return falla(QStringLiteral("no és una resposta HTTP/1.1"));
+    if (!capcalera_.startsWith("HTTP/1.")) return falla(Falla::Format, QStringLiteral("no és una resposta HTTP/1.1"));
     codiEstat_ = CodiEstat(capcalera_);
-    if (codiEstat_ != 200) return falla(QStringLiteral("estat %1").arg(codiEstat_));
+    if (codiEstat_ != 200) return falla(Falla::Estat, QStringLiteral("estat %1").arg(codiEstat_));
 
     const QString codificacio = ValorCapcalera(capcalera_, QStringLiteral("Transfer-Encoding"));
     if (!codificacio.isEmpty()) {
         // We ask for no compression; chunked is the only coding a server may add.
         if (codificacio.compare(QStringLiteral("chunked"), Qt::CaseInsensitive) != 0)
-            return falla(QStringLiteral("codificació desconeguda: %1").arg(codificacio));
+            return falla(Falla::Format, QStringLiteral("codificació desconeguda: %1").arg(codificacio));
         fragmentada_ = true;
         return;
     }
@@ -99,7 +105,7 @@ void RespostaHttp::llegeixCapcalera() {
         if (!c.isDigit()) numero = false;
     if (!numero || longitud_ < 0) {
         longitud_ = 0;
-        return falla(QStringLiteral("Content-Length no és un nombre: %1").arg(longitud));
+        return falla(Falla::Format, QStringLiteral("Content-Length no és un nombre: %1").arg(longitud));
     }
     teLongitud_ = true;
     if (longitud_ > midaMaxima_) excedeix();
@@ -111,7 +117,8 @@ void RespostaHttp::repCos(const char* bytes, qint64 size) {
     if (bytesRebuts_ > midaMaxima_) excedeix();
     if (!error_.isEmpty()) return;
     if (fragmentada_) return repFragments(bytes, size);
-    if (teLongitud_ && bytesCos_ + size > longitud_) return falla(QStringLiteral("més bytes que Content-Length"));
+    if (teLongitud_ && bytesCos_ + size > longitud_)
+        return falla(Falla::Format, QStringLiteral("més bytes que Content-Length"));
     cos_(bytes, size);
     bytesCos_ += size;
 }
@@ -124,9 +131,10 @@ void RespostaHttp::repFragments(const char* bytes, qint64 size) {
         case Fragment::Trailer: {
             const char c = bytes[i++];
             linia_ += c;
-            if (linia_.size() > kMidaMaximaLinia) return falla(QStringLiteral("línia de fragment massa llarga"));
+            if (linia_.size() > kMidaMaximaLinia)
+                return falla(Falla::Format, QStringLiteral("línia de fragment massa llarga"));
             if (c != '\n') break;
-            if (!linia_.endsWith("\r\n")) return falla(QStringLiteral("línia de fragment sense CR LF"));
+            if (!linia_.endsWith("\r\n")) return falla(Falla::Format, QStringLiteral("línia de fragment sense CR LF"));
             const QByteArray linia = linia_.chopped(2);
             linia_.clear();
             if (fragment_ == Fragment::Trailer) {
@@ -135,7 +143,8 @@ void RespostaHttp::repFragments(const char* bytes, qint64 size) {
             }
             restant_ = midaFragment(linia);
             if (restant_ < 0)
-                return falla(QStringLiteral("mida de fragment incorrecta: %1").arg(QString::fromLatin1(linia)));
+                return falla(Falla::Format,
+                             QStringLiteral("mida de fragment incorrecta: %1").arg(QString::fromLatin1(linia)));
             fragment_ = restant_ == 0 ? Fragment::Trailer : Fragment::Dades;
             break;
         }
@@ -151,7 +160,7 @@ void RespostaHttp::repFragments(const char* bytes, qint64 size) {
         case Fragment::FinalDades:
             linia_ += bytes[i++];
             if (linia_.size() < 2) break;
-            if (linia_ != "\r\n") return falla(QStringLiteral("fragment sense CR LF final"));
+            if (linia_ != "\r\n") return falla(Falla::Format, QStringLiteral("fragment sense CR LF final"));
             linia_.clear();
             fragment_ = Fragment::Mida;
             break;
@@ -159,6 +168,11 @@ void RespostaHttp::repFragments(const char* bytes, qint64 size) {
             return;  // whatever follows the last chunk is no part of the body
         }
     }
+}
+
+bool RespostaHttp::acabada() const {
+    if (!error_.isEmpty() || !capcaleraRebuda_ || codiEstat_ != 200) return false;
+    return fragmentada_ ? fragment_ == Fragment::Acabat : teLongitud_ && bytesCos_ == longitud_;
 }
 
 bool RespostaHttp::completa() const {

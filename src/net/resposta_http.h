@@ -10,7 +10,8 @@
 // else (another status, a body cut short or too long, a bad chunk size, a
 // transfer coding we cannot read) is a failed reception, never a saved file.
 // A body larger than the reader's maximum, announced or sent, whatever its
-// status, is refused as soon as it shows (excedida()), so that the caller can
+// status, is refused as soon as it shows (excedida()), and so is a header
+// whose end does not come within kMidaMaximaCapcalera, so that the caller can
 // stop a server that would send for ever.
 #pragma once
 
@@ -31,6 +32,15 @@ class RespostaHttp {
 public:
     using Destinacio = std::function<void(const char* bytes, qint64 size)>;
 
+    // What kept the response from being received, the first fault found.
+    enum class Falla {
+        Cap,              // nothing so far
+        CapcaleraLlarga,  // no end of the header within kMidaMaximaCapcalera
+        Estat,            // a status other than 200
+        Excedida,         // a body larger than the maximum
+        Format,           // not HTTP, a bad length or chunk, an unknown coding
+    };
+
     // The body of a 200 response goes to `cos`; other bodies are dropped. No
     // more than `midaMaxima` body bytes are taken.
     RespostaHttp(Destinacio cos, qint64 midaMaxima);
@@ -47,10 +57,16 @@ public:
     qint64 longitud() const { return longitud_; }
     // Body bytes received so far, as they travel (chunk sizes included).
     qint64 bytesRebuts() const { return bytesRebuts_; }
+    // Body bytes handed to the sink so far (decoded).
+    qint64 bytesCos() const { return bytesCos_; }
     bool fragmentada() const { return fragmentada_; }
 
     // After the server's close: a status-200 body received whole.
     bool completa() const;
+    // A status-200 body has reached the end its length or its last chunk
+    // marks, so it is whole without waiting for the close.
+    bool acabada() const;
+    Falla falla() const { return falla_; }
     // Why the response cannot be complete; "" while nothing is wrong.
     const QString& error() const { return error_; }
     // The body is, or was announced, larger than the maximum.
@@ -63,7 +79,7 @@ private:
     void llegeixCapcalera();
     void repCos(const char* bytes, qint64 size);
     void repFragments(const char* bytes, qint64 size);
-    void falla(const QString& motiu);
+    void falla(Falla tipus, const QString& motiu);
     void excedeix();
 
     Destinacio cos_;
@@ -78,6 +94,7 @@ private:
     qint64 bytesCos_ = 0;  // decoded body bytes handed on
     bool fragmentada_ = false;
     QString error_;
+    Falla falla_ = Falla::Cap;
 
     // The chunked coding's reader.
     enum class Fragment { Mida, Dades, FinalDades, Trailer, Acabat };

@@ -1,11 +1,14 @@
 // The remote-support launcher against the raw HTTP server on loopback: a
-// signed test program is started, anything else is refused; a server that
-// drips or falls silent is given up, and the user can stop the download.
+// signed test program is started, anything else is refused and told; a
+// server that drips, falls silent, sends a header without end, redirects to
+// itself or closes early is given up with its reason, and the user can stop
+// the download.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QThread>
@@ -110,21 +113,25 @@ TEST_F(AssistenciaRemotaTest, AnythingButASignedRunnableProgramIsNeitherKeptNorS
         {"a changed byte", "/msdos/tocat.bin", {NoVerificat}},
         {"no key on this computer", "/msdos/sc.bin", {SenseClau}, true},
         {"a program that cannot run here", "/msdos/windows.bin", {NoExecutable}},
-        {"another Content-Type", "/octet/sc.bin", {}},
-        {"a Content-Type with a parameter", "/msdoscharset/sc.bin", {}},
-        {"a 404", "/s404/sc.bin", {}},
-        {"a 500", "/s500/sc.bin", {}},
+        {"another Content-Type", "/octet/sc.bin", {TextTipusIncorrecte("application/octet-stream")}},
+        {"a Content-Type with a parameter",
+         "/msdoscharset/sc.bin",
+         {TextTipusIncorrecte("application/x-msdos-program; charset=binary")}},
+        {"a server's page in its place", "/page/sc.bin", {TextTipusIncorrecte("text/html")}},
+        {"a 404", "/s404/sc.bin", {"El servidor ha respost amb l'estat 404: Not Found"}},
+        {"a 500", "/s500/sc.bin", {"El servidor ha respost amb l'estat 500: Internal Server Error"}},
     };
     for (const Cas& c : casos) {
         adrecaDelPrograma(c.cami);
         if (c.senseClau) QFile::rename(maker.publicPath(), maker.publicPath() + ".fora");
         EXPECT_EQ(connecta(c.missatges.size()), c.missatges) << c.que;
         if (c.senseClau) QFile::rename(maker.publicPath() + ".fora", maker.publicPath());
-        if (!c.missatges.empty()) {
-            EXPECT_EQ(t.dialogs.calls().back().icon(), msg::Critical) << c.que;
-        }
+        EXPECT_EQ(t.dialogs.calls().back().icon(), msg::Critical) << c.que;
         EXPECT_FALSE(QFile::exists(programaDesat())) << c.que;
     }
+    EXPECT_EQ(TextTipusIncorrecte(""),
+              "El servidor no ha enviat el programa de connexió remota (tipus de contingut: cap): no s'ha desat ni "
+              "iniciat.");
     EXPECT_FALSE(QFile::exists(marca()));
 
     // Before any download: declined, off line, no address, an address that is
@@ -162,16 +169,31 @@ TEST_F(AssistenciaRemotaTest, AProgramOrAddressLargerThanItsMaximumIsStoppedAndN
     EXPECT_FALSE(QFile::exists(marca()));
 }
 
-TEST_F(AssistenciaRemotaTest, AServerBelowTheMinimumPaceIsGivenUpWithItsReasonAndASlowLineIsNot) {
+TEST_F(AssistenciaRemotaTest, ATransferThatBreaksARuleIsGivenUpWithItsReasonInCatalanAndASlowLineIsNot) {
     MakerSigner::write(web() + "/sc.bin", maker.sign(programa()));
+    const qint64 mida = QFileInfo(web() + "/sc.bin").size();
+    const QString massaLent =
+        "El servidor envia massa a poc a poc (menys de 1 KB en 3 segons): s'ha interromput la descàrrega";
     // Periods of 3 s: a byte a second, or nothing at all, is given up in the first.
     ritme = RitmeMinim{3000, 1024};
     const struct {
         const char* cami;
         QString missatge;
+        qint64 maximEnviat;  // what the server may have sent before it was stopped; 0: not counted
     } casos[] = {
-        {"/drip/sc.bin", "El servidor envia massa a poc a poc (menys de 1 KB en 3 segons): s'ha interromput la descàrrega"},
-        {"/mute/sc.bin", "El servidor no ha enviat res en 3 segons: s'ha interromput la descàrrega"},
+        {"/drip/sc.bin", massaLent, 200},
+        {"/mute/sc.bin", "El servidor no ha enviat res en 3 segons: s'ha interromput la descàrrega", 200},
+        {"/endlessheader/sc.bin", "El servidor envia una capçalera de més de 64 KB: s'ha interromput la descàrrega",
+         8 << 20},
+        // Header lines at 2 KB a second and no body: only the body keeps the pace.
+        {"/slowheader/sc.bin", massaLent, 20000},
+        {"/loop/sc.bin", "El servidor redirigeix la descàrrega més de 5 vegades: s'ha interromput la descàrrega", 0},
+        {"/short/sc.bin",
+         QStringLiteral("La descàrrega s'ha interromput abans d'acabar: el servidor ha tancat la connexió (rebuts %1 "
+                        "de %2 bytes)")
+             .arg(mida)
+             .arg(mida + 100),
+         0},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.cami);
@@ -179,17 +201,23 @@ TEST_F(AssistenciaRemotaTest, AServerBelowTheMinimumPaceIsGivenUpWithItsReasonAn
         EXPECT_EQ(connecta(1), std::vector<QString>{c.missatge});
         EXPECT_EQ(t.dialogs.calls().back().icon(), msg::Critical);
         EXPECT_FALSE(QFile::exists(programaDesat()));
+        if (c.maximEnviat == 0) continue;
         // The server sees the client go long before its body is out.
         const qint64 enviats = peer.sent(c.cami);
         EXPECT_GE(enviats, 0);
-        EXPECT_LT(enviats, 200);
+        EXPECT_LT(enviats, c.maximEnviat);
     }
-    // A body cut short by the server is said too, whatever its Content-Type.
-    adrecaDelPrograma("/short/sc.bin");
-    const std::vector<QString> curt = connecta(1);
-    ASSERT_EQ(curt.size(), 1u);
-    EXPECT_TRUE(curt[0].startsWith("La descàrrega s'ha interromput abans d'acabar: ")) << curt[0].toStdString();
-    EXPECT_FALSE(QFile::exists(programaDesat()));
+    // The redirection to itself was asked six times: the first and five more.
+    int demanades = 0;
+    for (const QByteArray& peticio : peer.rawRequests())
+        if (peticio.startsWith("GET /loop/sc.bin ")) ++demanades;
+    EXPECT_EQ(demanades, 1 + kMaximRedireccionsWeb);
+    EXPECT_FALSE(QFile::exists(marca()));
+
+    // A server that is not there at all.
+    MakerSigner::write(web() + "/adreca.xml", "<r><URL>http://127.0.0.1:1/sc.bin</URL></r>");
+    EXPECT_EQ(connecta(1), std::vector<QString>{"No s'ha rebut resposta del servidor: el servidor ha refusat la "
+                                                "connexió: Connection refused"});
 
     // 100 KB in pieces of 16 KB every half second: longer than a period, and started.
     MakerSigner::write(web() + "/lent.bin", maker.sign(programa() + "#" + QByteArray(100 << 10, 'x') + "\n"));

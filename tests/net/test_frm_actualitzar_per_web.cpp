@@ -208,10 +208,26 @@ TEST_F(FrmActualitzarTest, AnyFaultLeavesDadesCorreuAsItWasWithTheFailureMessage
     const std::vector<Cas> casos{
         {"404", {{"Programa", "/s404/Orvalda.vkz"}, model, manifest}, {Inexistent, Fallada}},
         {"301", {{"Programa", "/s301/Orvalda.vkz"}, model, manifest}, {Fallada}},
-        {"500", {{"Programa", "/s500/Orvalda.vkz"}, model, manifest}, {Fallada}},
-        {"a body shorter than its length", {{"Programa", "/short/Orvalda.vkz"}, model, manifest}, {Fallada}},
-        {"a bad chunk size", {{"Programa", "/badchunk/Orvalda.vkz"}, model, manifest}, {Fallada}},
-        {"no last chunk", {{"Programa", "/nolast/Orvalda.vkz"}, model, manifest}, {Fallada}},
+        {"a redirection to itself", {{"Programa", "/loop/Orvalda.vkz"}, model, manifest}, {Fallada}},
+        {"500",
+         {{"Programa", "/s500/Orvalda.vkz"}, model, manifest},
+         {"El servidor ha respost amb l'estat 500: Internal Server Error", Fallada}},
+        {"a body shorter than its length",
+         {{"Programa", "/short/Orvalda.vkz"}, model, manifest},
+         {QStringLiteral("La descàrrega s'ha interromput abans d'acabar: el servidor ha tancat la connexió (rebuts "
+                         "%1 de %2 bytes)")
+              .arg(QFileInfo(web() + "/Orvalda.vkz").size())
+              .arg(QFileInfo(web() + "/Orvalda.vkz").size() + 100),
+          Fallada}},
+        {"a bad chunk size",
+         {{"Programa", "/badchunk/Orvalda.vkz"}, model, manifest},
+         {"La resposta del servidor no és correcta: mida de fragment incorrecta: zz", Fallada}},
+        {"no last chunk",
+         {{"Programa", "/nolast/Orvalda.vkz"}, model, manifest},
+         {QStringLiteral("La descàrrega s'ha interromput abans d'acabar: el servidor ha tancat la connexió (rebuts "
+                         "%1 bytes)")
+              .arg(QFileInfo(web() + "/Orvalda.vkz").size()),
+          Fallada}},
         {"a changed file", {{"Programa", "/length/Tocat.vkz"}, model, manifest}, {Fallada}},
         {"no manifest", {{"Programa", "/length/Orvalda.vkz"}, model}, {Fallada}},
         {"a file the manifest lacks",
@@ -248,15 +264,17 @@ TEST_F(FrmActualitzarTest, AServerThatSendsMoreThanAnUpdateFileIsStoppedAndNothi
     posaCorreuAntic();
     const auto correuAbans = contents(correu());
     const Arxiu model{"Model", "/chunked/Buida.vkz"}, manifest{"Manifest", "/close/Manifest.vkz"};
+    const QString exces = "El servidor envia més de 256 KB: s'ha interromput la descàrrega";
     const struct {
         const char* que;
         QString cami;
         bool senseFi;
+        std::vector<QString> missatges;
     } casos[] = {
-        {"no length, without end", "/endless/Orvalda.vkz", true},
-        {"chunked without end", "/endlesschunked/Orvalda.vkz", true},
-        {"a length of a terabyte", "/huge/Orvalda.vkz", true},
-        {"an archive that restores to more", "/length/Gran.vkz", false},
+        {"no length, without end", "/endless/Orvalda.vkz", true, {exces, Fallada}},
+        {"chunked without end", "/endlesschunked/Orvalda.vkz", true, {exces, Fallada}},
+        {"a length of a terabyte", "/huge/Orvalda.vkz", true, {exces, Fallada}},
+        {"an archive that restores to more", "/length/Gran.vkz", false, {Fallada}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
@@ -265,7 +283,7 @@ TEST_F(FrmActualitzarTest, AServerThatSendsMoreThanAnUpdateFileIsStoppedAndNothi
         EXPECT_EQ(f->midaMaximaArxiu, kMidaMaximaArxiuActualitzacio);
         f->midaMaximaArxiu = 256 << 10;
         cerca(*f);
-        EXPECT_EQ(rep(*f), std::vector<QString>{Fallada});
+        EXPECT_EQ(rep(*f, int(c.missatges.size())), c.missatges);
         EXPECT_TRUE(f->acabat());
         EXPECT_EQ(contents(correu()), correuAbans);
         // Neither the refused file nor a temporary one is left; what came
@@ -311,23 +329,31 @@ TEST_F(FrmActualitzarTest, SortirDuringTheSecondFileAbortsAndANewReceptionGetsTh
     EXPECT_TRUE(contents(ftp()).empty());
 }
 
-TEST_F(FrmActualitzarTest, AFileBelowTheMinimumPaceIsGivenUpWithItsReasonThenTheFailure) {
+TEST_F(FrmActualitzarTest, AFileBelowTheMinimumPaceOrWithAHeaderWithoutEndIsGivenUpWithItsReasonThenTheFailure) {
     posaCorreuAntic();
     const auto correuAbans = contents(correu());
     const Arxiu model{"Model", "/chunked/Buida.vkz"}, manifest{"Manifest", "/close/Manifest.vkz"};
+    const QString massaLent =
+        "El servidor envia massa a poc a poc (menys de 1 KB en 3 segons): s'ha interromput la descàrrega";
+    // Periods of 3 s: a byte a second, or nothing at all, is given up in the first.
     const struct {
         const char* cami;
         QString missatge;
+        qint64 maximEnviat;  // what the server may have sent before the window stopped it
     } casos[] = {
-        {"/drip/Orvalda.vkz",
-         "El servidor envia massa a poc a poc (menys de 1 KB en 3 segons): s'ha interromput la descàrrega"},
-        {"/mute/Orvalda.vkz", "El servidor no ha enviat res en 3 segons: s'ha interromput la descàrrega"},
+        {"/drip/Orvalda.vkz", massaLent, 200},
+        {"/mute/Orvalda.vkz", "El servidor no ha enviat res en 3 segons: s'ha interromput la descàrrega", 200},
+        // One line without end, 64 KB every 10 ms: stopped at the header's bound.
+        {"/endlessheader/Orvalda.vkz", "El servidor envia una capçalera de més de 64 KB: s'ha interromput la descàrrega",
+         8 << 20},
+        // Header lines at 2 KB a second, under the bound, and no body: given up
+        // at the first period, since only the body keeps the pace.
+        {"/slowheader/Orvalda.vkz", massaLent, 20000},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.cami);
         serveixLlista({{"Programa", c.cami}, model, manifest});
         auto f = finestra();
-        // Periods of 3 s: a byte a second, or nothing at all, is given up in the first.
         f->ritmeMinim = RitmeMinim{3000, 1024};
         cerca(*f);
         EXPECT_EQ(rep(*f, 2), (std::vector<QString>{c.missatge, Fallada}));
@@ -338,7 +364,7 @@ TEST_F(FrmActualitzarTest, AFileBelowTheMinimumPaceIsGivenUpWithItsReasonThenThe
         EXPECT_EQ(contents(ftp()).count("Orvalda.vkz"), 0u);
         const qint64 enviats = peer.sent(c.cami);
         EXPECT_GE(enviats, 0);
-        EXPECT_LT(enviats, 200);
+        EXPECT_LT(enviats, c.maximEnviat);
     }
 }
 
@@ -349,7 +375,7 @@ TEST_F(FrmActualitzarTest, ARefusedConnectionGivesTheSocketErrorThenTheFailure) 
     f->portRebuda = 1;
     const auto missatges = rep(*f, 2);
     ASSERT_EQ(missatges.size(), 2u);
-    EXPECT_TRUE(missatges[0].startsWith("Winsock Error: 0\r\n")) << missatges[0].toStdString();
+    EXPECT_EQ(missatges[0], "Winsock Error: 0\r\nEl servidor ha refusat la connexió: Connection refused");
     EXPECT_EQ(t.dialogs.calls()[0].style, msg::OKOnly | msg::NoIcon);
     EXPECT_EQ(missatges[1], Fallada);
 }

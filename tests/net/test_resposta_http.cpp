@@ -110,6 +110,37 @@ TEST(RespostaHttp, ABodyLargerThanTheMaximumIsRefusedAsSoonAsItShows) {
     EXPECT_TRUE(r.excedida());
 }
 
+TEST(RespostaHttp, AHeaderWhoseEndDoesNotComeWithinItsBoundIsRefused) {
+    constexpr qsizetype kBound = RespostaHttp::kMidaMaximaCapcalera;
+    const QByteArray linia = "HTTP/1.1 200 OK\r\nX: ";
+    // The header's size with its empty line, and how it arrives.
+    const struct {
+        qsizetype mida;
+        int tros;
+        bool refusada;
+    } casos[] = {
+        {kBound, kBound, false},   {kBound, 1000, false},      {kBound + 1, 1000, true},
+        {kBound + 1, 1 << 20, true},  // its end in the same piece as the bytes past the bound
+        {4 * kBound, 1 << 20, true},
+    };
+    for (const auto& c : casos) {
+        const QByteArray resposta = linia + QByteArray(c.mida - linia.size() - 4, 'a') + "\r\n\r\nabc";
+        RespostaHttp r([](const char*, qint64) {}, 1 << 20);
+        for (qsizetype i = 0; i < resposta.size(); i += c.tros) r.rep(resposta.mid(i, c.tros));
+        EXPECT_EQ(r.falla() == RespostaHttp::Falla::CapcaleraLlarga, c.refusada) << c.mida << " in pieces of " << c.tros;
+        EXPECT_EQ(r.completa(), !c.refusada) << c.mida;
+    }
+    // A header line without end is refused once past the bound, and whatever
+    // follows is ignored.
+    RespostaHttp r([](const char*, qint64) {}, 1 << 20);
+    r.rep(linia);
+    for (int i = 0; i < 100; ++i) r.rep(QByteArray(4096, 'a'));
+    EXPECT_EQ(r.falla(), RespostaHttp::Falla::CapcaleraLlarga);
+    EXPECT_FALSE(r.capcaleraRebuda());
+    r.rep(QByteArray("\r\n\r\n"));
+    EXPECT_FALSE(r.capcaleraRebuda());
+}
+
 TEST(RespostaHttp, StatusAndHeaderFields) {
     const QByteArray capcalera = "HTTP/1.1 301 Moved\r\nLocation: /a\r\ncontent-TYPE:  text/xml \r\nX: 1";
     EXPECT_EQ(CodiEstat(capcalera), 301);

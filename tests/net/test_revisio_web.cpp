@@ -3,10 +3,12 @@
 // hostile documents and https with a certificate no authority signed.
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "data/registre.h"
+#include "mail_peers.h"
 #include "net/descarrega_web.h"
 #include "net/revisio_web.h"
 #include "support/test_context.h"
@@ -170,14 +172,14 @@ TEST_F(RevisioWebTest, FailuresGiveTheirMessageOnlyFromTheUpdateWindow) {
     EXPECT_TRUE(t.dialogs.calls()[0].text.endsWith("\r\n Codi d'error: 2")) << t.dialogs.calls()[0].text.toStdString();
 }
 
-TEST_F(RevisioWebTest, ADocumentLargerThanItsMaximumIsStoppedWithTheCommunicationMessage) {
+TEST_F(RevisioWebTest, ADocumentLargerThanItsMaximumOrWithoutEndIsStoppedWithTheCommunicationMessage) {
     RawHttpPeer peer(web());
     ASSERT_TRUE(peer.started());
     writeBytes(web() + "/adreces.xml",
                QStringLiteral("<r><Orvalda><URL>%1/endless/llista.xml</URL></Orvalda></r>").arg(peer.base()).toUtf8());
     // The address list, then (through a good address list) the update list.
     for (const QString cami : {"/endless/adreces.xml", "/endlesschunked/adreces.xml", "/huge/adreces.xml",
-                               "/xml/adreces.xml"}) {
+                               "/endlessheader/adreces.xml", "/xml/adreces.xml"}) {
         posaAdreces(peer.base() + cami);
         t.dialogs.clear();
         EXPECT_FALSE(revisio.CercaActualitzacions(t.context, false, false)) << cami.toStdString();
@@ -188,6 +190,13 @@ TEST_F(RevisioWebTest, ADocumentLargerThanItsMaximumIsStoppedWithTheCommunicatio
         // Stopped near the maximum: what the sockets hold is all that goes past it.
         EXPECT_LT(enviats, kMidaMaximaDocumentWeb + (32 << 20)) << cami.toStdString();
     }
+    // A header without end is stopped at its own bound, long before the body's.
+    EXPECT_LT(peer.sent("/endlessheader/adreces.xml"), 8 << 20);
+    // A redirection to itself ends, with the same message.
+    posaAdreces(peer.base() + "/loop/adreces.xml");
+    t.dialogs.clear();
+    EXPECT_FALSE(revisio.CercaActualitzacions(t.context, false, false));
+    EXPECT_EQ(t.dialogs.messages(), std::vector<QString>{"Error en la comunicació"});
 }
 
 TEST_F(RevisioWebTest, ARedirectIsFollowedAndTheUpdateListLoadsThroughIt) {
@@ -230,13 +239,9 @@ TEST_F(RevisioWebTest, DocumentsReadAndFetchNothingTheyDeclare) {
 }
 
 TEST_F(RevisioWebTest, AnHttpsServerWithAnUnknownCertificateIsNotTrusted) {
-    QProcess openssl;
-    openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
-                              "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", t.temp.file("key.pem"), "-out",
-                              t.temp.file("cert.pem")});
-    ASSERT_TRUE(openssl.waitForFinished(30000));
-    ASSERT_EQ(openssl.exitCode(), 0);
-    UpdatePeer peer(web(), t.temp.file("cert.pem"), t.temp.file("key.pem"));
+    QTemporaryDir claus;
+    const Certificate fet = makeCertificate(claus);
+    UpdatePeer peer(web(), fet.certificate, fet.key);
     ASSERT_TRUE(peer.started());
     writeBytes(web() + "/adreces.xml", updateFixture("adreces.xml", peer.base() + "/doc"));
     posaAdreces(peer.base() + "/doc/adreces.xml");

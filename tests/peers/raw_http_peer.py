@@ -30,9 +30,17 @@ Listens on --host (127.0.0.1) and --port (0: a free one), printed as
   slow          the same in pieces of SLOW_PIECE bytes every SLOW_SECONDS: a
                 slow line that still keeps a pace
   mute          reads the request and answers nothing until the client goes
+  endlessheader 200, then one header line without end: 64 KiB every 10 ms
+                (up to 128 MiB) until the client goes
+  slowheader    200, then header lines of 100 bytes every 50 ms, never the
+                header's end, up to 60000 bytes, then silence until the
+                client goes: a header under any bound that keeps a pace
+  loop          302 to its own address
+  page          200 as text/html: a server's error page
 anything else is 200 as application/octet-stream.
-For each answer of the endless and dripping kinds it logs "SENT <path> <n>":
-how many bytes went out before the client stopped them (or the end came).
+For each answer of the endless, dripping and header kinds it logs
+"SENT <path> <n>": how many bytes went out before the client stopped them (or
+the end came).
 """
 import argparse
 import os
@@ -79,6 +87,35 @@ def endless(sock, path, head, chunked):
             piece = (b"%x\r\n" % len(PIECE)) + PIECE + b"\r\n" if chunked else PIECE
             sock.sendall(piece)
             sent += len(piece)
+    except OSError:
+        pass
+    print("SENT %s %d" % (path, sent), flush=True)
+
+
+def header_without_end(sock, path, slow):
+    """The status line, then header bytes that never reach the empty line."""
+    sent = 0
+    try:
+        start = b"HTTP/1.1 200 OK\r\n"
+        sock.sendall(start)
+        sent += len(start)
+        if slow:
+            line = 0
+            while sent + 100 <= 60000:
+                piece = (b"X-Pad-%05d: " % line).ljust(98, b"a") + b"\r\n"
+                sock.sendall(piece)
+                sent += len(piece)
+                line += 1
+                time.sleep(0.05)
+            while sock.recv(65536):
+                pass
+        else:
+            sock.sendall(b"X-Long: ")
+            sent += 8
+            while sent < ENDLESS_CAP:
+                sock.sendall(PIECE)
+                sent += len(PIECE)
+                time.sleep(0.01)
     except OSError:
         pass
     print("SENT %s %d" % (path, sent), flush=True)
@@ -131,6 +168,9 @@ class Handler(socketserver.BaseRequestHandler):
                 headers.append(("Content-Length", str(1 << 40)))
             endless(self.request, path, response(200, "OK", headers), mode == "endlesschunked")
             return
+        if mode in ("endlessheader", "slowheader"):
+            header_without_end(self.request, path, mode == "slowheader")
+            return
         if mode == "mute":
             try:
                 while self.request.recv(65536):
@@ -147,7 +187,12 @@ class Handler(socketserver.BaseRequestHandler):
             else:
                 paced(self.request, path, head, body, SLOW_PIECE, SLOW_SECONDS)
             return
-        if mode == "s301":
+        if mode == "loop":
+            out = response(302, "Found", [("Location", path), ("Content-Length", "0"), close])
+        elif mode == "page":
+            page = b"<html><body><h1>503 Service Unavailable</h1></body></html>"
+            out = response(200, "OK", [("Content-Type", "text/html"), ("Content-Length", str(len(page))), close], page)
+        elif mode == "s301":
             out = response(301, "Moved Permanently", [("Location", "/length/" + name), ("Content-Length", "0"), close])
         elif mode == "s500":
             out = response(500, "Internal Server Error", [("Content-Length", "5"), close], b"error")
