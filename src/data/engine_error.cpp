@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <sqlite3.h>
 
+#include "data/length_check.h"
+
 namespace orvalda {
 namespace {
 
@@ -63,6 +65,17 @@ QString condicio(const QString& text) {
     const QString nom = darrera(text, "CHECK constraint failed:");
     if (nom.isEmpty()) return QStringLiteral("Un valor no compleix les condicions de la taula");
     return QStringLiteral("Un valor no compleix la condició '%1'").arg(nom);
+}
+
+// "El valor de la columna CodiSoci de la taula Socis és massa llarg: té 6
+// caràcters i només n'hi caben 5".
+QString valorMassaLlarg(const LengthCheckFailure& f) {
+    const QString hiCaben = f.limit == 1 ? QStringLiteral("només n'hi cap 1")
+                                         : QStringLiteral("només n'hi caben %1").arg(f.limit);
+    const QString perQue =
+        f.valueLength ? QStringLiteral("té %1 caràcters i %2").arg(*f.valueLength).arg(hiCaben)
+                      : hiCaben + (f.limit == 1 ? QStringLiteral(" caràcter") : QStringLiteral(" caràcters"));
+    return QStringLiteral("El valor de la columna %1 de la taula %2 és massa llarg: %3").arg(f.column, f.table, perQue);
 }
 
 // The shapes of a refused statement the users meet: a list's or a filter's
@@ -168,10 +181,13 @@ QString textDelMotor(int code, const QString& text) {
     }
 }
 
-Error engineError(sqlite3* db, int resultCode) {
+Error engineError(sqlite3* db, int resultCode, sqlite3_stmt* stmt) {
     const int code = db ? sqlite3_extended_errcode(db) : resultCode;
-    const char* text = db ? sqlite3_errmsg(db) : sqlite3_errstr(resultCode);
-    return Error(code, textDelMotor(code, QString::fromUtf8(text)));
+    const QString text = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(resultCode));
+    if (code == SQLITE_CONSTRAINT_CHECK && stmt)
+        if (const auto massaLlarg = lengthCheckFailure(db, stmt, darrera(text, "CHECK constraint failed:")))
+            return Error(code, valorMassaLlarg(*massaLlarg));
+    return Error(code, textDelMotor(code, text));
 }
 
 // The engine's numbers are positive; the system's own are negative, and one

@@ -10,10 +10,14 @@
 #include "platform/error.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace orvalda {
 
-Error engineError(sqlite3* db, int resultCode);
+// The failure of the last call on `db`. Given the statement that failed, a
+// text column's length check it broke says that the value is too long for
+// that column, with the column's size and the value's length.
+Error engineError(sqlite3* db, int resultCode, sqlite3_stmt* stmt = nullptr);
 
 // The engine's message for an extended result code, in Catalan. The names it
 // carries (tables, columns, the text near a syntax error) are kept as they

@@ -1,5 +1,7 @@
 #include "data/record_helpers.h"
 
+#include "platform/slot_guard.h"
+
 namespace orvalda {
 
 bool EsborrarRegistre(Context& context, Recordset& recordset, const MotiuNoEsborrar& motiuNoEsborrar) {
@@ -26,7 +28,7 @@ bool EliminarRegistre(Context& context, Recordset& recordset, const MotiuNoEsbor
         }
     } catch (const Error& error) {
         context.dialogs.messageBox(QStringLiteral("No es pot esborrar el registre\r\n") + error.description(),
-                                   msg::OKOnly, QString());
+                                   msg::OKOnly | msg::Critical, QString());
         // A row the recordset let go is still stored: it is read again.
         if (treta) recordset.requery();
         else recordset.cancelUpdate();
@@ -43,7 +45,7 @@ bool GravarRegistre(Context& context, Recordset& recordset, long* numeroError) {
         return true;
     } catch (const Error& error) {
         if (numeroError) *numeroError = error.number();
-        context.dialogs.messageBox(error.numberAndDescription(), msg::OKOnly, QString());
+        showError(context.dialogs, error);
         // A row another station changed since it was read keeps the user's
         // edit: the window reads the row again and the user saves or cancels.
         if (error.number() != error_numbers::kRowChangedElsewhere) recordset.cancelUpdate();

@@ -19,11 +19,11 @@ using MotiuNoEsborrar = std::function<QString()>;
 // Asks "Està segur de voler esborrar aquest registre?"; True when the row went.
 bool EsborrarRegistre(Context& context, Recordset& recordset, const MotiuNoEsborrar& motiuNoEsborrar = {});
 // Deletes the current row, in one write-locked transaction with the check;
-// a refusal (the check's, shown with the critical icon once the transaction
-// has ended, or the engine's) is shown and False returned.
+// a refusal (the check's once the transaction has ended, or the engine's) is
+// shown with the critical icon and False returned.
 bool EliminarRegistre(Context& context, Recordset& recordset, const MotiuNoEsborrar& motiuNoEsborrar = {});
-// Saves the pending edit; a refusal shows its number and description and
-// cancels the edit, so the row keeps its stored values. A row changed by
+// Saves the pending edit; a refusal shows its number and description (with
+// the critical icon, as every error) and cancels the edit, so the row keeps its stored values. A row changed by
 // another station since it was read (error_numbers::kRowChangedElsewhere)
 // is the exception: the edit stays pending for the window to read the row
 // again and save or cancel. `numeroError`, when given, receives the

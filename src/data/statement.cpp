@@ -53,7 +53,7 @@ bool Statement::step() {
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
-    const Error error = engineError(db_, rc);
+    const Error error = engineError(db_, rc, stmt_);
     sqlite3_reset(stmt_);
     throw error;
 }

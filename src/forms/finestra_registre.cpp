@@ -19,6 +19,7 @@
 #include "forms/guarda_finestra.h"
 #include "forms/obre_cercar_llista.h"
 #include "platform/error.h"
+#include "platform/slot_guard.h"
 #include "moc_finestra_registre.cpp"
 
 namespace orvalda {
@@ -332,8 +333,7 @@ void FinestraRegistre::aceptar() {
         EscriuCampsPropis();
     } catch (const Error& error) {
         // A value the field cannot hold is refused as the store would refuse it.
-        context_.dialogs.messageBox(error.numberAndDescription(),
-                                    msg::OKOnly, QString());
+        showError(context_.dialogs, error);
         registres_->cancelUpdate();
         escrit = false;
     }

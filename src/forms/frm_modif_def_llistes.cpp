@@ -12,6 +12,7 @@
 #include "forms/entry_behaviour.h"
 #include "forms/estat_edicio.h"
 #include "forms/imatges_barra.h"
+#include "platform/slot_guard.h"
 #include "moc_frm_modif_def_llistes.cpp"
 
 namespace orvalda {
@@ -125,7 +126,7 @@ void frmModifDefLlistes::Aceptar_Click() {
         }
     } catch (const Error& error) {
         // Refused by the database: said, and the next save still adds.
-        context_.dialogs.messageBox(error.numberAndDescription(), msg::OKOnly, QString());
+        showError(context_.dialogs, error);
         return;
     }
     if (jaDefinida) {

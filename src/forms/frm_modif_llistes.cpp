@@ -13,6 +13,7 @@
 #include "forms/entry_behaviour.h"
 #include "forms/estat_edicio.h"
 #include "forms/imatges_barra.h"
+#include "platform/slot_guard.h"
 #include "moc_frm_modif_llistes.cpp"
 
 namespace orvalda {
@@ -180,8 +181,7 @@ void frmModifLlistes::Aceptar_Click() {
         transaccio.commit();
     } catch (const Error& error) {
         // Refused by the database: said, nothing written, the next save still adds.
-        context_.dialogs.messageBox(error.numberAndDescription(),
-                                    msg::OKOnly, QString());
+        showError(context_.dialogs, error);
         return;
     }
     Afegint = false;

@@ -25,13 +25,17 @@ std::optional<Error> attempt(const std::function<void()>& step) {
 
 void show(DialogPort& dialogs, const Error& error) {
     try {
-        dialogs.messageBox(error.numberAndDescription(), msg::OKOnly | msg::Critical, QString());
+        showError(dialogs, error);
     } catch (...) {
         // A dialog that cannot be shown has nothing left to tell the user with.
     }
 }
 
 }  // namespace
+
+void showError(DialogPort& dialogs, const Error& error) {
+    dialogs.messageBox(error.numberAndDescription(), msg::OKOnly | msg::Critical, QString());
+}
 
 bool runGuarded(DialogPort& dialogs, const std::function<void()>& work, const std::function<void()>& restore,
                 const std::function<void()>& settle) {

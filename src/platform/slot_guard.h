@@ -11,6 +11,11 @@
 namespace orvalda {
 
 class DialogPort;
+class Error;
+
+// Shows a failure as the system shows every error: its number, a blank and
+// its description, with the critical icon and an OK button.
+void showError(DialogPort& dialogs, const Error& error);
 
 // Runs `work`. When it throws: `settle` runs first (it ends what must not stay
 // open while a message waits for the user), then the failure is shown, then

@@ -23,6 +23,7 @@
 #include "forms/model_consulta.h"
 #include "forms/text_helpers.h"
 #include "forms/valida_numero.h"
+#include "platform/slot_guard.h"
 #include "reports/consultes_informe.h"
 #include "reports/cossos_informe.h"
 #include "reports/finestres_informes.h"
@@ -1120,7 +1121,7 @@ bool frmModImpDetall::gravaCos(Recordset& item, std::optional<int> anterior) {
         }
     } catch (const Error& error) {
         // As a refused save says it: a row changed elsewhere keeps the edit.
-        context_.dialogs.messageBox(error.numberAndDescription(), msg::OKOnly, QString());
+        showError(context_.dialogs, error);
         if (error.number() != error_numbers::kRowChangedElsewhere) item.cancelUpdate();
         return false;
     }

@@ -1,8 +1,10 @@
 #include "shell/comandes_manteniment.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include "data/exclusive_use.h"
 #include "data/parametres_store.h"
@@ -47,6 +49,24 @@ void ompleIBAN(Context& context, const QString& table, const QStringList& parts)
     }
 }
 
+// Where a station names its database program: the station settings window.
+const QString kConfiguracioEstacio =
+    QStringLiteral("Configuracio > Orvalda > Restringida, pestanya \"Base de dades\"");
+
+const QString kSenseProgramaInformes =
+    QStringLiteral("Aquesta estació no té indicat cap programa de base de dades per fer els informes.\r\n"
+                   "Indiqui'l a %1.").arg(kConfiguracioEstacio);
+
+// Why the program would not start, as far as the file tells: a name without a
+// folder is looked for where the system looks for programs.
+QString perQueNoInicia(const QString& program) {
+    const QString cami = program.contains(QLatin1Char('/')) ? program : QStandardPaths::findExecutable(program);
+    const QFileInfo fitxer(cami);
+    if (cami.isEmpty() || !fitxer.exists()) return QStringLiteral("no existeix");
+    if (fitxer.isDir() || !fitxer.isExecutable()) return QStringLiteral("no és un programa que es pugui executar");
+    return QStringLiteral("el sistema no l'ha pogut executar");
+}
+
 }  // namespace
 
 void OmpleBICIBAN(Context& context) {
@@ -84,11 +104,16 @@ void CopiaSeguretat(Context& context, const Serveis& serveis, const std::functio
 
 void ObreProgramaInformes(Context& context) {
     const QString program = context.Parametres.CamiAccess;
-    if (program.isEmpty()) return;
+    if (program.trimmed().isEmpty()) {
+        context.dialogs.messageBox(kSenseProgramaInformes, msg::OKOnly | msg::Exclamation, QString());
+        return;
+    }
     // An argument list, never a shell: a path with blanks or quotes stays one argument.
-    if (!QProcess::startDetached(program, {context.Parametres.CamiDades}))
-        context.dialogs.messageBox(QStringLiteral("No s'ha pogut iniciar el programa \"%1\"").arg(program),
-                                   msg::OKOnly | msg::Critical, QString());
+    if (QProcess::startDetached(program, {context.Parametres.CamiDades})) return;
+    context.dialogs.messageBox(QStringLiteral("No s'ha pogut iniciar el programa dels informes \"%1\": %2.\r\n"
+                                              "Revisi'n la ruta a %3.")
+                                   .arg(program, perQueNoInicia(program), kConfiguracioEstacio),
+                               msg::OKOnly | msg::Critical, QString());
 }
 
 void ReparaBaseDades(Context& context) {

@@ -459,8 +459,14 @@ void frmMain::mnuAjudaBotons_Click() {
 void frmMain::mnuAjudaNovetats_Click() {
     if (!serveis_.obreAdreca) return;
     // The address may come from the update server: only web pages are opened.
-    // Failures are ignored.
-    if (const auto url = AdrecaWeb(context_.URLNovetats)) serveis_.obreAdreca(*url);
+    const auto url = AdrecaWeb(context_.URLNovetats);
+    if (!url || serveis_.obreAdreca(*url)) return;
+    // The desktop found no browser to take it (or could not start it): the
+    // user is told, with the address to open elsewhere.
+    context_.dialogs.messageBox(QStringLiteral("No s'ha pogut obrir la pàgina de les novetats: aquest ordinador no té "
+                                               "cap navegador web que la pugui obrir.\r\nL'adreça és %1")
+                                    .arg(url->toString()),
+                                msg::OKOnly | msg::Exclamation, QString());
 }
 
 void frmMain::cmbTorns_Click() { obre(finestres::frmTorns); }

@@ -76,7 +76,8 @@ struct Serveis {
     std::map<QString, Obridor> finestres;
 
     // Hands an address to the desktop's browser; only http and https addresses
-    // ever reach it (the news address may come from a server).
+    // ever reach it (the news address may come from a server). False when the
+    // desktop has no browser to take it or could not start it.
     std::function<bool(const QUrl&)> obreAdreca;
 
     bool te(const QString& nom) const {

@@ -107,3 +107,26 @@ TEST(ServeisDelPrograma, TheConsoleReadsTheFileAgainOnceTheBackupWindowPutsItBac
     EXPECT_EQ(passos(), 2);
     EXPECT_EQ(t.dialogs.messages(), std::vector<QString>{frmBackup::kCopiaRecuperada});
 }
+
+// The program hands the news page to the desktop; the offscreen desktop the
+// tests run on has no browser, as a station without one: the user is told,
+// with the address, and the main window goes on.
+TEST(ServeisDelPrograma, TheNewsEntryOnADesktopWithNoBrowserSaysSo) {
+    TestContext t;
+    t.context.Parametres.CamiDades = test::obreBuida(t);
+    t.context.UsuariActual = "ADMIN";
+    t.context.AccessosUsuari = "EEEEEEEEEEE";
+    t.context.Parametres.OrdinadorTorns = "CAP";
+    t.context.URLNovetats = "https://novetats.example/Orvalda/Novetats.html";
+    const Serveis serveis = ServeisDelPrograma();
+    frmMain main(t.context, serveis);
+    main.Form_Load();
+    main.mnuAjudaNovetats->trigger();
+    ASSERT_EQ(t.dialogs.calls().size(), 1u);
+    EXPECT_EQ(t.dialogs.calls()[0].text,
+              "No s'ha pogut obrir la pàgina de les novetats: aquest ordinador no té cap navegador web que la pugui "
+              "obrir.\r\nL'adreça és https://novetats.example/Orvalda/Novetats.html");
+    EXPECT_EQ(t.dialogs.calls()[0].icon(), msg::Exclamation);
+    EXPECT_EQ(t.dialogs.calls()[0].buttons(), msg::OKOnly);
+    EXPECT_TRUE(main.isEnabled());
+}

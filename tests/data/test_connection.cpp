@@ -114,7 +114,8 @@ TEST(Connection, EngineErrorsCarryTheEngineCodeAndACatalanText) {
         {"INSERT INTO T (A) VALUES (1)", 1555, "Ja hi ha un registre amb aquest valor de A a la taula T"},
         {"INSERT INTO T VALUES (2, 1, 1, 'y')", 2067, "Ja hi ha un registre amb aquests valors de B i C a la taula T"},
         {"INSERT INTO U VALUES (NULL)", 1299, "La columna A de la taula U no pot quedar buida"},
-        {"UPDATE T SET Nom = 'massa llarg'", 275, "Un valor no compleix la condició 'Nom'"},
+        {"UPDATE T SET Nom = 'massa llarg'", 275,
+         "El valor de la columna Nom de la taula T és massa llarg: té 11 caràcters i només n'hi caben 5"},
         {"INSERT INTO U VALUES (-1)", 1811, "Import negatiu"},
         {"SELEC nonsense", 1, "Error de sintaxi a prop de \"SELEC\""},
         {"SELECT * FROM Vehicles", 1, "No existeix la taula Vehicles"},
@@ -153,6 +154,55 @@ TEST(Connection, EngineErrorsCarryTheEngineCodeAndACatalanText) {
     } busy[] = {{5, true}, {517, true}, {1555, false}, {error_numbers::kUnspecified, false},
                 {error_numbers::kRowChangedElsewhere, false}};
     for (const auto& c : busy) EXPECT_EQ(esFitxerOcupat(Error(c.number, "x")), c.busy) << c.number;
+}
+
+// A text column's size is kept by a check the file names after the column: a
+// value too long for it says so, with the column's size and, where the
+// statement gives the value, its length in characters. Other checks keep the
+// engine's words.
+TEST(Connection, AValueTooLongForItsColumnSaysSoWithTheLengths) {
+    TestContext t;
+    t.openNewDatabase({"CREATE TABLE Socis (CodiSoci Text (5) NOT NULL PRIMARY KEY, Nom Text (50), Sexe Text (1), "
+                       "Quota Long CONSTRAINT Positiva CHECK (Quota >= 0))",
+                       "CREATE TABLE Marques (Codi Text (3), CONSTRAINT Codi CHECK (Codi <> 'cap'))",
+                       "INSERT INTO Socis (CodiSoci, Nom) VALUES ('00001', 'Anna')"});
+    const QString massaLlarg = "El valor de la columna %1 de la taula %2 és massa llarg: ";
+    const struct {
+        const char* sql;
+        std::vector<Value> params;
+        QString text;
+    } cases[] = {
+        {"INSERT INTO Socis (CodiSoci, Nom) VALUES ('000002', 'Berta')", {},
+         massaLlarg.arg("CodiSoci", "Socis") + "té 6 caràcters i només n'hi caben 5"},
+        {"insert into [socis] ([nom], codisoci) values (?, ?)", {"Carles", "0000003"},
+         massaLlarg.arg("CodiSoci", "Socis") + "té 7 caràcters i només n'hi caben 5"},
+        // Characters, not bytes; a quote inside is one character.
+        {"UPDATE Socis SET Nom = 'x', CodiSoci = ? WHERE CodiSoci = '00001'", {"àèìò'ç"},
+         massaLlarg.arg("CodiSoci", "Socis") + "té 6 caràcters i només n'hi caben 5"},
+        {"UPDATE Socis SET Sexe = 'HD'", {}, massaLlarg.arg("Sexe", "Socis") + "té 2 caràcters i només n'hi cap 1"},
+        // The value is not one text the statement holds: the size alone.
+        {"UPDATE Socis SET CodiSoci = CodiSoci & 'X'", {}, massaLlarg.arg("CodiSoci", "Socis") + "només n'hi caben 5 caràcters"},
+        {"UPDATE Socis SET Sexe = 10", {}, massaLlarg.arg("Sexe", "Socis") + "només n'hi cap 1 caràcter"},
+        {"INSERT INTO Socis (CodiSoci) VALUES ('00004'), ('000005')", {},
+         massaLlarg.arg("CodiSoci", "Socis") + "només n'hi caben 5 caràcters"},
+        {"INSERT INTO Socis (CodiSoci) SELECT Nom & Nom FROM Socis", {},
+         massaLlarg.arg("CodiSoci", "Socis") + "només n'hi caben 5 caràcters"},
+        // Other checks, also one named after a sized column, as the engine names them.
+        {"UPDATE Socis SET Quota = -1", {}, "Un valor no compleix la condició 'Positiva'"},
+        {"INSERT INTO Marques VALUES ('cap')", {}, "Un valor no compleix la condició 'Codi'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        try {
+            t.context.Connexio.execute(QString::fromUtf8(c.sql), c.params);
+            ADD_FAILURE() << "accepted";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.number(), 275);
+            EXPECT_EQ(error.description(), c.text);
+        }
+    }
+
+    EXPECT_EQ(t.context.Connexio.scalar("SELECT CodiSoci || ' ' || Nom FROM Socis").toString(), "00001 Anna");
 }
 
 TEST(Connection, BoundParametersAreNeverSqlText) {

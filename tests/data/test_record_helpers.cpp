@@ -49,7 +49,7 @@ TEST_F(RecordHelpersTest, ARefusedDeleteIsShownWithItsReason) {
     const auto messages = t.dialogs.messages();
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[1], "No es pot esborrar el registre\r\nLa relació amb una altra taula no permet aquest canvi");
-    EXPECT_EQ(t.dialogs.calls()[1].style, msg::OKOnly);
+    EXPECT_EQ(t.dialogs.calls()[1].style, msg::OKOnly | msg::Critical);
     EXPECT_EQ(t.context.Connexio.scalar("SELECT count(*) FROM Perfils").toLong(), 2);
 }
 
@@ -60,6 +60,7 @@ TEST_F(RecordHelpersTest, ARefusedSaveShowsNumberAndTextAndKeepsTheStoredRow) {
     EXPECT_FALSE(GravarRegistre(t.context, rs));
     ASSERT_EQ(t.dialogs.messages().size(), 1u);
     EXPECT_EQ(t.dialogs.messages()[0], "1555 Ja hi ha un registre amb aquest valor de Perfil a la taula Perfils");
+    EXPECT_EQ(t.dialogs.calls()[0].style, msg::OKOnly | msg::Critical);
     EXPECT_EQ(rs.editMode(), Recordset::EditMode::None);
     EXPECT_EQ(rs.value("Perfil").toString(), "ADMIN");
     EXPECT_EQ(rs.recordCount(), 2);

@@ -169,6 +169,7 @@ TEST_F(FinestraRegistreTest, ARefusedStoreIsShownAndBrowsingResumesOnTheRowBefor
     f.Aceptar_Click();
     ASSERT_EQ(t.dialogs.messages().size(), 1u);
     EXPECT_TRUE(t.dialogs.messages()[0].startsWith(QString::number(error_numbers::kValueTooLong) + " "));
+    EXPECT_EQ(t.dialogs.calls()[0].style, msg::OKOnly | msg::Critical);
     EXPECT_EQ(f.model->text(), "Furgoneta");
     EXPECT_EQ(modelDe("1111BBB"), "Furgoneta");
 }

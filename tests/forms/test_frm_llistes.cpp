@@ -205,6 +205,34 @@ TEST_F(FrmLlistesTest, TheDefinitionEditorModifiesTheGridsRow) {
               "Select * From TipusSoci Where CodiTipus > 1");
 }
 
+// A save the data file refuses (another station writing past the wait) is
+// shown as every error is; nothing is written and the editor stays open.
+TEST_F(FrmLlistesTest, TheDefinitionEditorShowsARefusedSaveAsAnError) {
+    auto frm = carrega();
+    seleccionaFila(frm->grdDefs, 1);
+    Connection altra;
+    altra.open(t.context.CadenaConnexio);
+    t.context.Connexio.setBusyWait(0);
+    t.dialogs.answerModal([&](QWidget& w) -> int {
+        auto& ed = static_cast<frmModifDefLlistes&>(w);
+        ed.txtSQL->setPlainText("Select * From TipusSoci Where CodiTipus > 1");
+        altra.begin(true);
+        ed.Aceptar_Click();
+        EXPECT_EQ(t.context.Connexio.scalar("SELECT SQL FROM SeleccioLlistes WHERE Llista = 'Altres'").toString(),
+                  "Select * From TipusSoci");
+        altra.rollback();
+        // The file free again, the same save goes through.
+        ed.Aceptar_Click();
+        return 0;
+    });
+    frm->grdDefs_DblClick();
+    ASSERT_EQ(t.dialogs.messages(), std::vector<QString>{"5 La base de dades està bloquejada per una altra estació"});
+    for (const auto& call : t.dialogs.calls())
+        if (call.kind == test::DialogCall::Message) EXPECT_EQ(call.style, msg::OKOnly | msg::Critical);
+    EXPECT_EQ(t.context.Connexio.scalar("SELECT SQL FROM SeleccioLlistes WHERE Llista = 'Altres'").toString(),
+              "Select * From TipusSoci Where CodiTipus > 1");
+}
+
 // A list has one definition: a new one is offered only the lists without
 // one, and a list another station defined meanwhile is refused in words
 // before anything is written; the editor goes on adding.
@@ -367,6 +395,8 @@ TEST_F(FrmLlistesTest, TheColumnEditorReportsARefusedSaveAndKeepsAdding) {
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0], "13 No coinciden los tipos en el campo 'Tamany'.");
     EXPECT_EQ(messages[1], "1555 Ja hi ha un registre amb aquests valors de Llista i NumCamp a la taula Llistes");
+    for (const auto& call : t.dialogs.calls())
+        if (call.kind == test::DialogCall::Message) EXPECT_EQ(call.style, msg::OKOnly | msg::Critical) << call.text.toStdString();
     EXPECT_EQ(columnes("Abonats"), QStringList({"1|[CodiSoci]|CodiSoci|800|No", "2|[Nom]|Nom|2500|No",
                                                 "3|[Quota]|Quota|1000|No", "4|[Dins]||1000|No",
                                                 "5|[Alta]|[Alta]|900|Sí"}));

@@ -371,6 +371,20 @@ TEST_F(RenumeraCosTest, ARenumberedBodyTakesItsItemsRelationsFiltersAndNestedBod
     EXPECT_EQ(nou.dcFiltres().rowCount(), 0);
 }
 
+// A body's save the data file refuses (another station writing past the
+// wait) is shown as every error is, and nothing moves.
+TEST_F(RenumeraCosTest, ABodySaveTheDataFileRefusesIsShownAsAnErrorAndMovesNothing) {
+    Connection altra;
+    altra.open(t.context.CadenaConnexio);
+    altra.begin(true);
+    t.context.Connexio.setBusyWait(0);
+    EXPECT_EQ(renumera(0, 0, 2, "5"), std::vector<QString>{"5 La base de dades està bloquejada per una altra estació"});
+    EXPECT_EQ(t.dialogs.calls()[0].style, msg::OKOnly | msg::Critical);
+    altra.rollback();
+    EXPECT_EQ(fitxa("ImpressionsDefinicioCamps", "NumCos = 5"), "0");
+    EXPECT_EQ(fitxa("ImpressionsDefinicioCamps", "NumCos = 1"), "3");
+}
+
 TEST_F(RenumeraCosTest, ATypedNumberNotSavedFillsTheBodyAsStored) {
     frmModImpDetall cos(t.context);
     cos.Clau = QStringLiteral("FITXA");

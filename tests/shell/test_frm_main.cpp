@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiSubWindow>
@@ -330,6 +331,20 @@ TEST_F(MainTest, TheNewsEntryOpensOnlyWebAddresses) {
         }
     }
     EXPECT_TRUE(t.dialogs.calls().empty()) << "the news entry shows nothing";
+
+    // The desktop had no browser to take it: said once, with the address.
+    s.serveis.obreAdreca = [&](const QUrl& url) {
+        opened << url;
+        return false;
+    };
+    auto ambSenseNavegador = finestra();
+    t.context.URLNovetats = " http://novetats.example/n.html ";
+    ambSenseNavegador->mnuAjudaNovetats->trigger();
+    ASSERT_EQ(t.dialogs.calls().size(), 1u);
+    EXPECT_EQ(t.dialogs.calls()[0].text,
+              "No s'ha pogut obrir la pàgina de les novetats: aquest ordinador no té cap navegador web que la pugui "
+              "obrir.\r\nL'adreça és http://novetats.example/n.html");
+    EXPECT_EQ(t.dialogs.calls()[0].icon(), msg::Exclamation);
 }
 
 TEST_F(MainTest, TheHelpEntryShowsTheButtonHelpModally) {
@@ -370,17 +385,54 @@ TEST_F(MainTest, TheReportsEntryStartsTheExternalProgramOnTheDataFile) {
     EXPECT_EQ(QString::fromUtf8(result.readAll()), "1\n" + t.context.Parametres.CamiDades + "\n");
     EXPECT_TRUE(t.dialogs.calls().empty());
 
-    // No program configured: nothing, not even a message.
-    t.context.Parametres.CamiAccess.clear();
-    main->mnuInformes->trigger();
-    EXPECT_TRUE(t.dialogs.calls().empty());
+}
 
-    // A program that is not there is reported.
-    t.context.Parametres.CamiAccess = t.temp.file("no hi és");
-    main->mnuInformes->trigger();
-    ASSERT_EQ(t.dialogs.calls().size(), 1u);
-    EXPECT_EQ(t.dialogs.calls()[0].text, "No s'ha pogut iniciar el programa \"" + t.temp.file("no hi és") + "\"");
-    EXPECT_EQ(t.dialogs.calls()[0].icon(), msg::Critical);
+TEST_F(MainTest, TheReportsEntryWithNothingToStartSaysWhyAndWhereToSetIt) {
+    const QString onEs = "Configuracio > Orvalda > Restringida, pestanya \"Base de dades\"";
+    const QString carpeta = t.temp.file("programes");
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    const QString noExecutable = t.temp.file("informes.txt");
+    const QString interpretAbsent = t.temp.file("informes.sh");
+    for (const auto& [cami, contingut] : {std::pair{noExecutable, QByteArray("text\n")},
+                                          std::pair{interpretAbsent, QByteArray("#!/no/hi/es/sh\nexit 0\n")}}) {
+        QFile fitxer(cami);
+        ASSERT_TRUE(fitxer.open(QIODevice::WriteOnly));
+        fitxer.write(contingut);
+        fitxer.close();
+        if (cami == interpretAbsent) fitxer.setPermissions(fitxer.permissions() | QFile::ExeOwner);
+    }
+    struct Case {
+        QString programa;
+        QString missatge;  // "" when no program is set
+        int icona;
+    } cases[] = {
+        {"", "", msg::Exclamation},
+        {"   ", "", msg::Exclamation},
+        {t.temp.file("no hi és"), "no existeix", msg::Critical},
+        {"programa-d-informes-que-no-hi-es", "no existeix", msg::Critical},
+        {carpeta, "no és un programa que es pugui executar", msg::Critical},
+        {noExecutable, "no és un programa que es pugui executar", msg::Critical},
+        {interpretAbsent, "el sistema no l'ha pogut executar", msg::Critical},
+    };
+    auto main = finestra();
+    for (const auto& c : cases) {
+        for (QAction* entrada : {main->mnuInformes, main->cmbInformes}) {
+            t.dialogs.clear();
+            t.context.Parametres.CamiAccess = c.programa;
+            entrada->trigger();
+            const QString esperat =
+                c.missatge.isEmpty()
+                    ? "Aquesta estació no té indicat cap programa de base de dades per fer els informes.\r\nIndiqui'l a " +
+                          onEs + "."
+                    : "No s'ha pogut iniciar el programa dels informes \"" + c.programa + "\": " + c.missatge +
+                          ".\r\nRevisi'n la ruta a " + onEs + ".";
+            ASSERT_EQ(t.dialogs.calls().size(), 1u) << c.programa.toStdString();
+            EXPECT_EQ(t.dialogs.calls()[0].text, esperat);
+            EXPECT_EQ(t.dialogs.calls()[0].icon(), c.icona) << c.programa.toStdString();
+            EXPECT_EQ(t.dialogs.calls()[0].buttons(), msg::OKOnly);
+        }
+    }
+    EXPECT_TRUE(t.context.Connexio.isOpen());
 }
 
 TEST_F(MainTest, RepairNeedsTheFileAloneAndReconnects) {

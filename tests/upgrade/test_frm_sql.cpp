@@ -111,6 +111,22 @@ TEST_F(ScriptWindow, EveryLineEndingEndsALineAndEachLineRunsAlone) {
     }
 }
 
+// A line writing a value longer than its column: its log line says so, with
+// the column's size and the value's length; the other lines run.
+TEST_F(ScriptWindow, AValueTooLongForItsColumnIsLoggedWithBothLengths) {
+    t.context.Connexio.execute("Create Table Socis (CodiSoci Text (5))");
+    escriu("Insert Into Socis Values ('00001')\r\nUpdate Socis Set CodiSoci = '123456'\r\nInsert Into T Values ('b')\r\n");
+    frmSQL finestra(t.context, "1.0");
+    EXPECT_TRUE(executa(finestra));
+    EXPECT_EQ(finestra.fallades(), 1);
+    EXPECT_EQ(valors(), "b");
+    EXPECT_EQ(test::consulta(dataFile, "SELECT CodiSoci FROM Socis"), "00001");
+    EXPECT_EQ(test::liniesLog(t.temp.file("Canvis-20261217-100000.log")),
+              QStringList{":         Error: 275 El valor de la columna CodiSoci de la taula Socis és massa llarg: té 6 "
+                          "caràcters i només n'hi caben 5 Comanda: Update Socis Set CodiSoci = '123456'"});
+    finestra.Salida_Click();
+}
+
 TEST_F(ScriptWindow, AnEmptyScriptIsRemovedAndTheWindowClosesByItself) {
     escriu("");
     frmSQL finestra(t.context, "1.0");
