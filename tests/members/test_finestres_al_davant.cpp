@@ -294,10 +294,10 @@ TEST_F(FinestresAlDavantTest, RestoredWindowsKeepTheBoxAndAskNothingOnTheSwitch)
 }
 
 // A cell of the auxiliary tables being typed in when another window comes
-// forward takes what was typed, as on leaving it for another program, and
-// the keyboard comes back to its grid, on the same cell, whether the frame
-// keeps the window maximised or the user restored it.
-TEST_F(FinestresAlDavantTest, AGridBeingTypedInComesBackToItsGrid) {
+// forward stays in edit, and the keyboard comes back to it with what was
+// typed, whether the frame keeps the window maximised or the user restored
+// it; Enter then hands the text to the row.
+TEST_F(FinestresAlDavantTest, AGridBeingTypedInComesBackInEdit) {
     for (const bool restaurada : {false, true}) {
         const std::string cas = restaurada ? "restored" : "maximised";
         t.dialogs.clear();
@@ -322,9 +322,11 @@ TEST_F(FinestresAlDavantTest, AGridBeingTypedInComesBackToItsGrid) {
         assenta();
         m.tecla(Qt::Key_Tab, Qt::ControlModifier);
         EXPECT_EQ(m.alDavant(), taules) << cas;
-        EXPECT_EQ(QApplication::focusWidget(), bancs)
+        EXPECT_EQ(QApplication::focusWidget(), editor)
             << cas << ": the focus is on " << nomDe(QApplication::focusWidget());
         EXPECT_EQ(bancs->currentIndex(), cella) << cas;
+        m.tecla(Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), bancs) << cas << ": the focus is on " << nomDe(QApplication::focusWidget());
         EXPECT_EQ(taules->dcBancs().data(cella).toString().toStdString(), "Banc nou") << cas;
         EXPECT_TRUE(t.dialogs.calls().empty()) << cas << ": " << t.dialogs.calls()[0].text.toStdString();
     }
