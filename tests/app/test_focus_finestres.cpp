@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QStyleHints>
 #include <QTest>
+#include <QToolButton>
 
 #include "access/dades_buida.h"
 #include "app/serveis_programa.h"
@@ -253,6 +254,41 @@ TEST(FocusFinestres, ACellBeingTypedInComesBackInEditAsItWasLeft) {
         p.tecla(Qt::Key_Return);
         EXPECT_EQ(p.valor("Select Descripcio From TipusQuota Where TipusQuota = 'AN'"), "Anual part") << cas;
         EXPECT_TRUE(p.t.dialogs.calls().empty()) << cas << ": " << p.t.dialogs.calls()[0].text.toStdString();
+    }
+}
+
+// Cobraments' tool buttons take no focus: clicked while the user types in
+// "Fins a", they leave the box its keyboard, caret and selection, so the next
+// digit goes where it was going instead of replacing the whole date.
+TEST(FocusFinestres, AToolButtonClickedLeavesTheBoxBeingTypedInAsItWas) {
+    for (const char* nom : {"cmbDesmarcar", "cmbCobrar", "cmbMarcar"}) {
+        for (const bool ambSeleccio : {false, true}) {
+            const std::string cas = std::string(nom) + (ambSeleccio ? ", a digit selected" : ", the caret after the month");
+            Programa p;
+            p.accio("cmbCobraments")->trigger();
+            p.assenta();
+            QWidget* cobraments = p.alDavant();
+            auto* finsA = cobraments->findChild<QLineEdit*>(QStringLiteral("mtxtFields(1)"));
+            auto* boto = cobraments->findChild<QToolButton*>(QString::fromLatin1(nom));
+            ASSERT_TRUE(finsA && boto) << cas;
+            QTest::mouseClick(finsA, Qt::LeftButton);
+            p.assenta();
+            QTest::keyClick(finsA, Qt::Key_Home);
+            QTest::keyClicks(finsA, QStringLiteral("3112"));
+            if (ambSeleccio) QTest::keyClick(finsA, Qt::Key_Right, Qt::ShiftModifier);
+            const QString seleccio = finsA->selectedText();
+            const int cursor = finsA->cursorPosition();
+
+            QTest::mouseClick(boto, Qt::LeftButton);
+            p.assenta();
+            ASSERT_EQ(QApplication::focusWidget(), finsA) << cas << ": the focus is on " << Programa::nomDe(QApplication::focusWidget());
+            EXPECT_EQ(finsA->selectedText().toStdString(), seleccio.toStdString()) << cas;
+            EXPECT_EQ(finsA->cursorPosition(), cursor) << cas;
+            if (!ambSeleccio) {
+                Programa::escriu(QStringLiteral("2030"));
+                EXPECT_EQ(finsA->text().toStdString(), "31/12/2030") << cas;
+            }
+        }
     }
 }
 

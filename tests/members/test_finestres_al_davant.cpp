@@ -238,6 +238,26 @@ TEST_F(FinestresAlDavantTest, TheMenuBarIsNotLeavingTheBox) {
     }
 }
 
+// A toolbar button takes no focus: Gravar clicked straight from the N.I.F.
+// box leaves the keyboard there and saves, as from the menu bar, and the
+// letter, asked on leaving the box, is not asked on saving.
+TEST_F(FinestresAlDavantTest, AToolbarButtonIsNotLeavingTheBox) {
+    Marc m(t.context);
+    auto* abonats = static_cast<frmAbonats*>(obre(t.context, m.main, "frmAbonats"));
+    assenta();
+    abonats->Modificaciones_Click();
+    QLineEdit* nif = abonats->txtFields[15];
+    QTest::mouseClick(nif, Qt::LeftButton);
+    assenta();
+    QTest::keyClick(nif, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(nif, "12345678");
+    QTest::mouseClick(abonats->AnuncTB->boto(QStringLiteral("Aceptar")), Qt::LeftButton);
+    assenta();
+    EXPECT_TRUE(t.dialogs.calls().empty()) << t.dialogs.calls()[0].text.toStdString();
+    EXPECT_EQ(abonats->Estat, estat::Navegant);
+    EXPECT_EQ(valor("Select NIF From Socis Where CodiSoci = '00001'"), "12345678");
+}
+
 // Windows the user restores herself: restoring the window in front leaves
 // the keyboard in its box, and a switch away from a restored window, which
 // the frame does not hide, asks nothing either: the N.I.F.'s letter is asked
