@@ -94,6 +94,20 @@ struct Marc {
     frmMain main;
 };
 
+// The member window opened in the frame and modified, a number typed into its
+// N.I.F. box (whose letter is checked on leaving it).
+frmAbonats* nifTeclejat(Context& context, Marc& m, const char* numero = "12345678") {
+    auto* abonats = static_cast<frmAbonats*>(obre(context, m.main, "frmAbonats"));
+    assenta();
+    abonats->Modificaciones_Click();
+    QLineEdit* nif = abonats->txtFields[15];
+    QTest::mouseClick(nif, Qt::LeftButton);
+    assenta();
+    QTest::keyClick(nif, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(nif, numero);
+    return abonats;
+}
+
 }  // namespace
 
 // The user types in a box of a record window, looks at another window, and
@@ -180,14 +194,8 @@ TEST_F(FinestresAlDavantTest, TheMenuBarIsNotLeavingTheBox) {
                                                                       : "Gravar");
             t.dialogs.clear();
             Marc m(t.context);
-            auto* abonats = static_cast<frmAbonats*>(obre(t.context, m.main, "frmAbonats"));
-            assenta();
-            abonats->Modificaciones_Click();
+            frmAbonats* abonats = nifTeclejat(t.context, m);
             QLineEdit* nif = abonats->txtFields[15];
-            QTest::mouseClick(nif, Qt::LeftButton);
-            assenta();
-            QTest::keyClick(nif, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(nif, "12345678");
 
             QMenuBar* barra = m.main.menuBar();
             if (cap == Cap::Clic) {
@@ -243,14 +251,7 @@ TEST_F(FinestresAlDavantTest, TheMenuBarIsNotLeavingTheBox) {
 // letter, asked on leaving the box, is not asked on saving.
 TEST_F(FinestresAlDavantTest, AToolbarButtonIsNotLeavingTheBox) {
     Marc m(t.context);
-    auto* abonats = static_cast<frmAbonats*>(obre(t.context, m.main, "frmAbonats"));
-    assenta();
-    abonats->Modificaciones_Click();
-    QLineEdit* nif = abonats->txtFields[15];
-    QTest::mouseClick(nif, Qt::LeftButton);
-    assenta();
-    QTest::keyClick(nif, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(nif, "12345678");
+    frmAbonats* abonats = nifTeclejat(t.context, m);
     QTest::mouseClick(abonats->AnuncTB->boto(QStringLiteral("Aceptar")), Qt::LeftButton);
     assenta();
     EXPECT_TRUE(t.dialogs.calls().empty()) << t.dialogs.calls()[0].text.toStdString();
@@ -271,14 +272,8 @@ TEST_F(FinestresAlDavantTest, RestoredWindowsKeepTheBoxAndAskNothingOnTheSwitch)
     assenta();
     QTest::keyClick(finsA, Qt::Key_Home);
     QTest::keyClicks(finsA, "3112");
-    auto* abonats = static_cast<frmAbonats*>(obre(t.context, m.main, "frmAbonats"));
-    assenta();
-    abonats->Modificaciones_Click();
+    frmAbonats* abonats = nifTeclejat(t.context, m, "1234567");
     QLineEdit* nif = abonats->txtFields[15];
-    QTest::mouseClick(nif, Qt::LeftButton);
-    assenta();
-    QTest::keyClick(nif, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(nif, "1234567");
 
     const auto teElFocus = [&](QWidget* finestra, QLineEdit* capsa, const std::string& cas) {
         EXPECT_EQ(m.alDavant(), finestra) << cas;
