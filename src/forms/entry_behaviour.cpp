@@ -75,16 +75,22 @@ protected:
     }
 };
 
-}  // namespace
-
-bool EntraElUsuari(const QFocusEvent& event) {
-    switch (event.reason()) {
+// The focus moves with its window, or to the menu bar or a menu or list
+// over the control, and back: not the user's move between controls.
+bool vaIVeAmbLaFinestra(Qt::FocusReason reason) {
+    switch (reason) {
     case Qt::ActiveWindowFocusReason:
     case Qt::PopupFocusReason:
-    case Qt::MenuBarFocusReason: return false;
-    default: return true;
+    case Qt::MenuBarFocusReason: return true;
+    default: return false;
     }
 }
+
+}  // namespace
+
+bool EntraElUsuari(const QFocusEvent& event) { return !vaIVeAmbLaFinestra(event.reason()); }
+
+bool DeixaElUsuari(const QFocusEvent& event) { return !vaIVeAmbLaFinestra(event.reason()); }
 
 bool esComaTeclatNumeric(const QKeyEvent& key) {
     const Qt::KeyboardModifiers held = key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);

@@ -18,6 +18,12 @@ namespace orvalda {
 // a menu or list that opened over it. A box selects its text as the user enters it; coming
 // back it keeps its caret and selection, so typing goes on where it stopped.
 bool EntraElUsuari(const QFocusEvent& event);
+// The other side of it: whether a control's focus-out is the user (or the
+// window) leaving it, rather than the focus going away with its window, to
+// the menu bar or to a menu or list that opens over it, from where it comes
+// back. What a control does on being left (a check, a cell editor closing)
+// waits until the user really leaves it.
+bool DeixaElUsuari(const QFocusEvent& event);
 
 // On the user entering it the box selects its text from the first character for
 // as many characters as the text has once trimmed of blanks.

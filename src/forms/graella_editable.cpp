@@ -1,17 +1,40 @@
 #include "forms/graella_editable.h"
 
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <optional>
 
+#include "forms/entry_behaviour.h"
 #include "forms/guarda_finestra.h"
 #include "forms/model_taula.h"
 #include "moc_graella_editable.cpp"
 
 namespace orvalda {
+namespace {
+
+// A cell's editor closes, handing its text to the row, when the user leaves
+// it, but not when the focus only goes away with its window or to the menu
+// bar or a menu: the cell then comes back in edit with its text, caret and
+// selection, where a closed cell would come back selected and the next key
+// would replace what was typed.
+class DelegatCella : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    bool eventFilter(QObject* editor, QEvent* event) override {
+        if (event->type() == QEvent::FocusOut && !DeixaElUsuari(*static_cast<QFocusEvent*>(event))) return false;
+        return QStyledItemDelegate::eventFilter(editor, event);
+    }
+};
+
+}  // namespace
 
 GraellaEditable::GraellaEditable(Context& context, QWidget* parent) : QTableView(parent), context_(context) {
+    setItemDelegate(new DelegatCella(this));
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -118,6 +141,15 @@ void GraellaEditable::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEdi
 }
 
 void GraellaEditable::keyPressEvent(QKeyEvent* event) {
+    if (state() != QAbstractItemView::EditingState) {
+        // A click on the current cell opens it once a double click can no
+        // longer follow, and until then the view drops every key, so a quick
+        // clerk lost a code's first letters. The key is the user's next step:
+        // the waiting edit is dropped (a trigger the grid does not edit on
+        // stops it) and the key does what it does on the grid, opening the
+        // cell with what it types.
+        edit(currentIndex(), QAbstractItemView::CurrentChanged, nullptr);
+    }
     const bool endavant = event->key() == Qt::Key_Down || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     const bool senseModificadors = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     // Down reaches the grid from an open cell too; Enter there is the cell's own.

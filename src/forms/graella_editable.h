@@ -4,7 +4,10 @@
 // line; Escape drops the edit; Delete removes the row selected with the record
 // selector. A refusal is shown (a column's message, or a database error's
 // number and description) and the cursor goes back to the row in edit, which
-// keeps what was typed. No exception leaves the grid's handlers.
+// keeps what was typed. A cell being typed in stays open while the focus goes
+// away with its window (another window comes forward, the menu bar) and comes
+// back as it was; a key typed just after a click on the current cell opens
+// the cell with it. No exception leaves the grid's handlers.
 #pragma once
 
 #include <QTableView>

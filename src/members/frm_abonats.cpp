@@ -380,11 +380,9 @@ bool frmAbonats::eventFilter(QObject* watched, QEvent* event) {
         // the menu bar (a click on a menu's title, Alt) is not leaving it: the
         // focus comes back to the box, or, should the user go on from there to
         // another control of this window, the check runs then.
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
         for (int index : {9, 15, 21}) {
             if (watched != txtFields[index]) continue;
-            const bool deixada = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
-                                 reason != Qt::MenuBarFocusReason;
+            const bool deixada = DeixaElUsuari(*static_cast<QFocusEvent*>(event));
             capsaPerComprovar_ = deixada ? -1 : index;
             if (deixada) txtFields_LostFocus(index);
         }

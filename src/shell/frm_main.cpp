@@ -62,6 +62,16 @@ public:
         // or the window's own choice (the console's amount box).
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* ara) {
             if (!tornant_ && !guardant_ && dins(ara)) control_ = ara;
+            // A click on a part of the window that takes no focus (a tool
+            // button, a label, its ground) leaves the keyboard in the control
+            // that has it, caret and selection as they were ("Desmarcar Tots"
+            // clicked while typing "Fins a"). Qt gives such a click's focus to
+            // the nearest container that takes one, this frame, which hands
+            // it back to the control as if the user entered it, selecting its
+            // text. So the frame takes no click while a control of its window
+            // has the focus; otherwise (a window behind, the keyboard on the
+            // menu bar) a click anywhere on the window brings it the keyboard.
+            setFocusPolicy(dins(ara) ? Qt::TabFocus : Qt::StrongFocus);
         });
     }
 
@@ -108,9 +118,9 @@ private:
     }
 
     // The control with the focus lets it go to the window itself. A control
-    // that goes as it loses the focus (a grid's cell editor, which hands the
-    // focus to its grid) leaves it in a control again, which lets it go in
-    // turn; the grid is then the place to come back to.
+    // that goes as it loses the focus and hands it to another one (a popup of
+    // its own) leaves it in a control again, which lets it go in turn and is
+    // then the place to come back to. A grid's cell being typed in stays open.
     void guardaElFocus() {
         QWidget* finestra = widget();
         if (!finestra) return;

@@ -10,10 +10,14 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStyleHints>
 #include <QTest>
+#include <QToolButton>
 
 #include "access/dades_buida.h"
 #include "app/serveis_programa.h"
+#include "forms/graella_editable.h"
+#include "members/frm_taules.h"
 #include "shell/frm_main.h"
 
 using namespace orvalda;
@@ -54,6 +58,28 @@ struct Programa {
         QTest::keyClick(focus ? focus : &main, key, mods);
         assenta();
     }
+    // Typing, each key to the control that has the focus as it comes.
+    static void escriu(const QString& text) {
+        for (const QChar c : text) QTest::keyClicks(QApplication::focusWidget(), QString(c));
+    }
+    // The fee types' grid of Taules Auxiliars, opened from its menu entry.
+    GraellaEditable* quotes() {
+        accio("mnuAuxiliar")->trigger();
+        assenta();
+        auto* taules = qobject_cast<frmTaules*>(alDavant());
+        return taules ? taules->grdQuotes : nullptr;
+    }
+    // A click on a cell of a grid, where the user sees it.
+    static void clica(GraellaEditable& graella, const QModelIndex& cella) {
+        QTest::mouseClick(graella.viewport(), Qt::LeftButton, {}, graella.visualRect(cella).center());
+        assenta();
+    }
+    // The cell editor that has the keyboard in the grid, if any.
+    static QLineEdit* editorDe(const GraellaEditable& graella) {
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        return editor && graella.isAncestorOf(editor) ? editor : nullptr;
+    }
+    std::string valor(const char* sql) { return t.context.Connexio.scalar(QString::fromLatin1(sql)).toString().toStdString(); }
 
     TestContext t;
     const Serveis serveis = ServeisDelPrograma();
@@ -177,4 +203,120 @@ TEST(FocusFinestres, AMenuOpenedAndLeftKeepsTheCaretInTheBox) {
     EXPECT_EQ(finsA->selectedText().toStdString(), "");
     QTest::keyClicks(finsA, QStringLiteral("2030"));
     EXPECT_EQ(finsA->text().toStdString(), "31/12/2030");
+}
+
+// A cell of Taules Auxiliars typed part-way, with a letter selected, when
+// another window comes forward (Cobraments from its toolbar button): back in
+// Taules Auxiliars the cell is still in edit, its text, caret and selection
+// as they were, however the window came back, and typing goes on there
+// ("Anual pa" with its last letter selected, then "art": "Anual part", where a
+// cell that came back closed and selected took "art" for its whole text).
+TEST(FocusFinestres, ACellBeingTypedInComesBackInEditAsItWasLeft) {
+    enum class Via { CtrlTab, Menu, TancantLaDavantera };
+    const struct {
+        Via via;
+        const char* nom;
+    } vies[] = {{Via::CtrlTab, "Ctrl+Tab"}, {Via::Menu, "its menu entry"}, {Via::TancantLaDavantera, "closing the one in front"}};
+    for (const auto& v : vies) {
+        const std::string cas = std::string("back by ") + v.nom;
+        Programa p;
+        GraellaEditable* quotes = p.quotes();
+        ASSERT_NE(quotes, nullptr) << cas;
+        QWidget* taules = p.alDavant();
+        const int liniaNova = quotes->model()->rowCount() - 1;
+        Programa::clica(*quotes, quotes->model()->index(liniaNova, 0));
+        Programa::escriu(QStringLiteral("AN"));
+        p.tecla(Qt::Key_Tab);
+        Programa::escriu(QStringLiteral("Anual pa"));
+        p.tecla(Qt::Key_Left, Qt::ShiftModifier);
+        ASSERT_NE(Programa::editorDe(*quotes), nullptr) << cas << ": " << Programa::nomDe(QApplication::focusWidget());
+
+        p.accio("cmbCobraments")->trigger();
+        p.assenta();
+        QWidget* cobraments = p.alDavant();
+        ASSERT_NE(cobraments, taules) << cas;
+        switch (v.via) {
+        case Via::CtrlTab: p.tecla(Qt::Key_Tab, Qt::ControlModifier); break;
+        case Via::Menu: p.accio("mnuAuxiliar")->trigger(); break;
+        case Via::TancantLaDavantera: cobraments->parentWidget()->close(); break;
+        }
+        p.assenta();
+        ASSERT_EQ(p.alDavant(), taules) << cas;
+        QLineEdit* editor = Programa::editorDe(*quotes);
+        ASSERT_NE(editor, nullptr) << cas << ": the focus is on " << Programa::nomDe(QApplication::focusWidget());
+        EXPECT_EQ(quotes->currentIndex(), quotes->model()->index(liniaNova, 1)) << cas;
+        EXPECT_EQ(editor->text().toStdString(), "Anual pa") << cas;
+        EXPECT_EQ(editor->selectedText().toStdString(), "a") << cas;
+        EXPECT_EQ(editor->cursorPosition(), 7) << cas;
+
+        Programa::escriu(QStringLiteral("art"));
+        EXPECT_EQ(editor->text().toStdString(), "Anual part") << cas;
+        p.tecla(Qt::Key_Return);
+        EXPECT_EQ(p.valor("Select Descripcio From TipusQuota Where TipusQuota = 'AN'"), "Anual part") << cas;
+        EXPECT_TRUE(p.t.dialogs.calls().empty()) << cas << ": " << p.t.dialogs.calls()[0].text.toStdString();
+    }
+}
+
+// Cobraments' tool buttons take no focus: clicked while the user types in
+// "Fins a", they leave the box its keyboard, caret and selection, so the next
+// digit goes where it was going instead of replacing the whole date.
+TEST(FocusFinestres, AToolButtonClickedLeavesTheBoxBeingTypedInAsItWas) {
+    for (const char* nom : {"cmbDesmarcar", "cmbCobrar", "cmbMarcar"}) {
+        for (const bool ambSeleccio : {false, true}) {
+            const std::string cas = std::string(nom) + (ambSeleccio ? ", a digit selected" : ", the caret after the month");
+            Programa p;
+            p.accio("cmbCobraments")->trigger();
+            p.assenta();
+            QWidget* cobraments = p.alDavant();
+            auto* finsA = cobraments->findChild<QLineEdit*>(QStringLiteral("mtxtFields(1)"));
+            auto* boto = cobraments->findChild<QToolButton*>(QString::fromLatin1(nom));
+            ASSERT_TRUE(finsA && boto) << cas;
+            QTest::mouseClick(finsA, Qt::LeftButton);
+            p.assenta();
+            QTest::keyClick(finsA, Qt::Key_Home);
+            QTest::keyClicks(finsA, QStringLiteral("3112"));
+            if (ambSeleccio) QTest::keyClick(finsA, Qt::Key_Right, Qt::ShiftModifier);
+            const QString seleccio = finsA->selectedText();
+            const int cursor = finsA->cursorPosition();
+
+            QTest::mouseClick(boto, Qt::LeftButton);
+            p.assenta();
+            ASSERT_EQ(QApplication::focusWidget(), finsA) << cas << ": the focus is on " << Programa::nomDe(QApplication::focusWidget());
+            EXPECT_EQ(finsA->selectedText().toStdString(), seleccio.toStdString()) << cas;
+            EXPECT_EQ(finsA->cursorPosition(), cursor) << cas;
+            if (!ambSeleccio) {
+                Programa::escriu(QStringLiteral("2030"));
+                EXPECT_EQ(finsA->text().toStdString(), "31/12/2030") << cas;
+            }
+        }
+    }
+}
+
+// A quick clerk clicks the add line's code cell, already the current one,
+// and types the code at once: every key reaches the cell (they were dropped
+// while the grid waited to see whether the click became a double click, and
+// the row was then refused for an empty code), and the cell stays as typed
+// once that wait is over.
+TEST(FocusFinestres, KeysTypedJustAfterAClickOnTheCurrentCellReachIt) {
+    Programa p;
+    GraellaEditable* quotes = p.quotes();
+    ASSERT_NE(quotes, nullptr);
+    const QModelIndex codi = quotes->model()->index(quotes->model()->rowCount() - 1, 0);
+    Programa::clica(*quotes, codi);
+    ASSERT_EQ(quotes->currentIndex(), codi);
+    ASSERT_EQ(Programa::editorDe(*quotes), nullptr);
+
+    QTest::mouseClick(quotes->viewport(), Qt::LeftButton, {}, quotes->visualRect(codi).center());
+    Programa::escriu(QStringLiteral("B1"));
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
+    QLineEdit* editor = Programa::editorDe(*quotes);
+    ASSERT_NE(editor, nullptr) << "the focus is on " << Programa::nomDe(QApplication::focusWidget());
+    EXPECT_EQ(editor->text().toStdString(), "B1");
+    EXPECT_EQ(editor->cursorPosition(), 2);
+
+    p.tecla(Qt::Key_Tab);
+    Programa::escriu(QStringLiteral("Bimensual"));
+    p.tecla(Qt::Key_Return);
+    EXPECT_EQ(p.valor("Select Descripcio From TipusQuota Where TipusQuota = 'B1'"), "Bimensual");
+    EXPECT_TRUE(p.t.dialogs.calls().empty()) << p.t.dialogs.calls()[0].text.toStdString();
 }

@@ -94,6 +94,20 @@ struct Marc {
     frmMain main;
 };
 
+// The member window opened in the frame and modified, a number typed into its
+// N.I.F. box (whose letter is checked on leaving it).
+frmAbonats* nifTeclejat(Context& context, Marc& m, const char* numero = "12345678") {
+    auto* abonats = static_cast<frmAbonats*>(obre(context, m.main, "frmAbonats"));
+    assenta();
+    abonats->Modificaciones_Click();
+    QLineEdit* nif = abonats->txtFields[15];
+    QTest::mouseClick(nif, Qt::LeftButton);
+    assenta();
+    QTest::keyClick(nif, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(nif, numero);
+    return abonats;
+}
+
 }  // namespace
 
 // The user types in a box of a record window, looks at another window, and
@@ -180,14 +194,8 @@ TEST_F(FinestresAlDavantTest, TheMenuBarIsNotLeavingTheBox) {
                                                                       : "Gravar");
             t.dialogs.clear();
             Marc m(t.context);
-            auto* abonats = static_cast<frmAbonats*>(obre(t.context, m.main, "frmAbonats"));
-            assenta();
-            abonats->Modificaciones_Click();
+            frmAbonats* abonats = nifTeclejat(t.context, m);
             QLineEdit* nif = abonats->txtFields[15];
-            QTest::mouseClick(nif, Qt::LeftButton);
-            assenta();
-            QTest::keyClick(nif, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(nif, "12345678");
 
             QMenuBar* barra = m.main.menuBar();
             if (cap == Cap::Clic) {
@@ -238,6 +246,19 @@ TEST_F(FinestresAlDavantTest, TheMenuBarIsNotLeavingTheBox) {
     }
 }
 
+// A toolbar button takes no focus: Gravar clicked straight from the N.I.F.
+// box leaves the keyboard there and saves, as from the menu bar, and the
+// letter, asked on leaving the box, is not asked on saving.
+TEST_F(FinestresAlDavantTest, AToolbarButtonIsNotLeavingTheBox) {
+    Marc m(t.context);
+    frmAbonats* abonats = nifTeclejat(t.context, m);
+    QTest::mouseClick(abonats->AnuncTB->boto(QStringLiteral("Aceptar")), Qt::LeftButton);
+    assenta();
+    EXPECT_TRUE(t.dialogs.calls().empty()) << t.dialogs.calls()[0].text.toStdString();
+    EXPECT_EQ(abonats->Estat, estat::Navegant);
+    EXPECT_EQ(valor("Select NIF From Socis Where CodiSoci = '00001'"), "12345678");
+}
+
 // Windows the user restores herself: restoring the window in front leaves
 // the keyboard in its box, and a switch away from a restored window, which
 // the frame does not hide, asks nothing either: the N.I.F.'s letter is asked
@@ -251,14 +272,8 @@ TEST_F(FinestresAlDavantTest, RestoredWindowsKeepTheBoxAndAskNothingOnTheSwitch)
     assenta();
     QTest::keyClick(finsA, Qt::Key_Home);
     QTest::keyClicks(finsA, "3112");
-    auto* abonats = static_cast<frmAbonats*>(obre(t.context, m.main, "frmAbonats"));
-    assenta();
-    abonats->Modificaciones_Click();
+    frmAbonats* abonats = nifTeclejat(t.context, m, "1234567");
     QLineEdit* nif = abonats->txtFields[15];
-    QTest::mouseClick(nif, Qt::LeftButton);
-    assenta();
-    QTest::keyClick(nif, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(nif, "1234567");
 
     const auto teElFocus = [&](QWidget* finestra, QLineEdit* capsa, const std::string& cas) {
         EXPECT_EQ(m.alDavant(), finestra) << cas;
@@ -294,10 +309,10 @@ TEST_F(FinestresAlDavantTest, RestoredWindowsKeepTheBoxAndAskNothingOnTheSwitch)
 }
 
 // A cell of the auxiliary tables being typed in when another window comes
-// forward takes what was typed, as on leaving it for another program, and
-// the keyboard comes back to its grid, on the same cell, whether the frame
-// keeps the window maximised or the user restored it.
-TEST_F(FinestresAlDavantTest, AGridBeingTypedInComesBackToItsGrid) {
+// forward stays in edit, and the keyboard comes back to it with what was
+// typed, whether the frame keeps the window maximised or the user restored
+// it; Enter then hands the text to the row.
+TEST_F(FinestresAlDavantTest, AGridBeingTypedInComesBackInEdit) {
     for (const bool restaurada : {false, true}) {
         const std::string cas = restaurada ? "restored" : "maximised";
         t.dialogs.clear();
@@ -322,9 +337,11 @@ TEST_F(FinestresAlDavantTest, AGridBeingTypedInComesBackToItsGrid) {
         assenta();
         m.tecla(Qt::Key_Tab, Qt::ControlModifier);
         EXPECT_EQ(m.alDavant(), taules) << cas;
-        EXPECT_EQ(QApplication::focusWidget(), bancs)
+        EXPECT_EQ(QApplication::focusWidget(), editor)
             << cas << ": the focus is on " << nomDe(QApplication::focusWidget());
         EXPECT_EQ(bancs->currentIndex(), cella) << cas;
+        m.tecla(Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), bancs) << cas << ": the focus is on " << nomDe(QApplication::focusWidget());
         EXPECT_EQ(taules->dcBancs().data(cella).toString().toStdString(), "Banc nou") << cas;
         EXPECT_TRUE(t.dialogs.calls().empty()) << cas << ": " << t.dialogs.calls()[0].text.toStdString();
     }
