@@ -105,13 +105,15 @@ Serveis ServeisDelPrograma() {
     // Remittances a run that died left half-done; leftovers of killed
     // remittances (in the folder of the last one) and restores (beside the data file).
     serveis.AcabaFeinesInterrompudes = [](Context& context) {
-        QStringList avisos = AcabaRemesesInterrompudes(context.Connexio, context.dialogs, context.settings,
-                                                       CarpetaDisquets(context.settings));
+        const AvisosRemeses remeses = AcabaRemesesInterrompudes(context.Connexio, context.dialogs, context.settings,
+                                                                CarpetaDisquets(context.settings), Alertes::DAquestNom);
+        AvisosInterrupcions avisos{remeses.fets, remeses.alertes,
+                                   [&connexio = context.Connexio, remeses] { AvisosRemesesDits(connexio, remeses); }};
         // A data file too busy to say which temporary files are a remittance's
         // on its way leaves the clearing for the next start.
         try {
             const QStringList pendents = TemporalsRemesesPendents(context.Connexio);
-            avisos += EsborraRestesRecuperacio(context.CamiBaseDades, pendents);
+            avisos.fets += EsborraRestesRecuperacio(context.CamiBaseDades, pendents);
         } catch (const Error& error) {
             qWarning("start-up: leftover temporary files beside %s left for the next start: %s",
                      qPrintable(context.CamiBaseDades), qPrintable(error.numberAndDescription()));

@@ -817,11 +817,13 @@ void frmCobraments::cmbGravarD_Click() {
 
 void frmCobraments::gravaDisquet() {
     // What a remittance of a run that died left half-done is settled first,
-    // so this one starts from marks and files that agree.
-    const QStringList avisos = AcabaRemesesInterrompudes(context_.Connexio, context_.dialogs, context_.settings,
-                                                         CarpetaDisquets(context_.settings));
-    if (!avisos.isEmpty())
-        context_.dialogs.messageBox(avisos.join(QStringLiteral("\n\n")), msg::OKOnly | msg::Information, QString());
+    // so this one starts from marks and files that agree; what this station
+    // may not settle (another computer's) is told, since its receipts count
+    // as charged.
+    ExplicaAvisosRemeses(context_.dialogs, context_.Connexio,
+                         AcabaRemesesInterrompudes(context_.Connexio, context_.dialogs, context_.settings,
+                                                   CarpetaDisquets(context_.settings), Alertes::DeTots),
+                         kRemesesAlienesAlDisquet);
     seleccio_.concreta(context_.Connexio);
     HiHaPrimers = false;
     HiHaRecurrents = false;
@@ -866,8 +868,8 @@ void frmCobraments::gravaDisquet() {
     // A folder chosen now may be one that could not be seen before (a stick
     // put back): a whole file of an undone remittance there goes aside first,
     // so it is never sent beside this one.
-    if (const QStringList apartats = ApartaRemesesDesfetes(context_.Connexio, context_.settings); !apartats.isEmpty())
-        context_.dialogs.messageBox(apartats.join(QStringLiteral("\n\n")), msg::OKOnly | msg::Information, QString());
+    ExplicaAvisosRemeses(context_.dialogs, context_.Connexio,
+                         ApartaRemesesDesfetes(context_.Connexio, context_.settings));
     {
         CursorEspera espera;
         const QDateTime ara = context_.clock.now();

@@ -23,9 +23,9 @@ struct Anterior {
 void GravaRemesa(Connection& connexio, SettingsStore& settings, const QString& cami, const QByteArray& bytes,
                  const std::vector<RebutRemesa>& rebuts, const QDate& avui) {
     // Without an id of its own, a run that died part-way would leave a row
-    // that no later start of this installation knew as its own.
+    // that no later start of this computer knew as its own.
     const EstacioRemeses estacio = AquestaEstacio(settings);
-    if (estacio.Instalacio.isEmpty())
+    if (estacio.Id.isEmpty())
         throw Error(error_numbers::kUnspecified, kSenseInstalacio.arg(settings.machineFolder()));
 
     ReplacingFile fitxer(cami);
@@ -35,7 +35,7 @@ void GravaRemesa(Connection& connexio, SettingsStore& settings, const QString& c
     RemesaPendent remesa;
     remesa.IdRemesa = QUuid::createUuid().toString(QUuid::WithoutBraces);
     remesa.Ordinador = estacio.Ordinador;
-    remesa.Execucio = ExecucioRemesa(estacio.Instalacio);
+    remesa.Execucio = ExecucioRemesa(estacio.Id);
     remesa.DataHora = QDateTime::currentDateTime();
     remesa.Cami = cami;
     remesa.CamiTemporal = fitxer.tempPath();

@@ -24,8 +24,8 @@ namespace orvalda {
 
 // Writes `bytes` to `cami` and gives each receipt `DataCobrament` = `avui`,
 // `DataImpagament` Null and `Impres` True (`PrimerRebut` stays). The row
-// names this computer and installation (`settings` keeps its id), which
-// alone settle it should the run die. Throws Error with number and
+// names this computer (its name and id, platform/installation_id.h), whose
+// starts alone settle it should the run die. Throws Error with number and
 // description; then nothing is marked or written.
 void GravaRemesa(Connection& connexio, SettingsStore& settings, const QString& cami, const QByteArray& bytes,
                  const std::vector<RebutRemesa>& rebuts, const QDate& avui);
@@ -35,9 +35,11 @@ inline const QString kSenseRemesesPendents = QStringLiteral(
     "No s'ha generat el disquet: a la base de dades li falta la taula RemesesPendents. L'actualització de la base de "
     "dades l'afegeix.");
 
-// Why a station whose machine settings cannot keep its installation id writes no remittance.
+// Why a station without a machine id, whose machine settings cannot keep an
+// installation id either, writes no remittance.
 inline const QString kSenseInstalacio = QStringLiteral(
-    "No s'ha generat el disquet: no s'ha pogut desar l'identificador d'aquesta instal·lació a la configuració de "
-    "l'ordinador (%1). Sense ell, una remesa interrompuda no es podria resoldre en aquest ordinador.");
+    "No s'ha generat el disquet: el sistema no dóna l'identificador d'aquest ordinador (/etc/machine-id) i no s'ha "
+    "pogut desar el d'aquesta instal·lació a la configuració de l'ordinador (%1). Sense cap dels dos, una remesa "
+    "interrompuda no es podria resoldre en aquest ordinador.");
 
 }  // namespace orvalda

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <optional>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -20,6 +21,9 @@ namespace orvalda {
 namespace {
 
 const QString kAplicacio = QStringLiteral("Orvalda");
+const QString kFormatQuan = QStringLiteral("dd/MM/yyyy HH:mm");
+// The names a file set aside may take: "<name>.no-enviar", then "-2" to "-100".
+constexpr int kNomsApartats = 100;
 const QString kSeccio = QStringLiteral("Cobraments");
 const QString kValorCarpeta = QStringLiteral("CarpetaDisquets");
 
@@ -115,14 +119,18 @@ QString resol(Connection& connexio, DialogPort& dialogs, const RemesaPendent& r)
     return desfes(connexio, r, inaccessible);
 }
 
+QString nomApartat(const QString& cami, int n) {
+    return cami + kSufixApartat + (n == 1 ? QString() : QStringLiteral("-%1").arg(n));
+}
+
 // Moves the file to a free name beside it that ends in kSufixApartat, never
 // over another file; returns that name. Where no such name can be taken, the
 // file is removed and "" returned. Throws Error when it can be neither.
 QString aparta(const QString& cami) {
     const QByteArray origen = QFile::encodeName(cami);
     int error = 0;
-    for (int n = 1; n <= 100; ++n) {
-        const QString desti = cami + kSufixApartat + (n == 1 ? QString() : QStringLiteral("-%1").arg(n));
+    for (int n = 1; n <= kNomsApartats; ++n) {
+        const QString desti = nomApartat(cami, n);
         const QByteArray nom = QFile::encodeName(desti);
         int fet = ::renameat2(AT_FDCWD, origen.constData(), AT_FDCWD, nom.constData(), RENAME_NOREPLACE);
         if (fet != 0 && (errno == EINVAL || errno == ENOSYS)) {
@@ -149,52 +157,89 @@ QString aparta(const QString& cami) {
     throw file_errors::fromErrno(error != 0 && error != EEXIST ? error : errno, QStringLiteral("apartar"), cami);
 }
 
+// Where a run that died after setting the file aside left it: the first
+// set-aside name that holds that very file; "" when none does.
+QString trobaApartat(const RemesaPendent& r) {
+    for (int n = 1; n <= kNomsApartats; ++n)
+        if (const QString nom = nomApartat(r.Cami, n); estatDe(nom, r.Mida, r.Resum) == EstatFitxer::Sencer) return nom;
+    return QString();
+}
+
+void afegeix(AvisosRemeses& a, const AvisosRemeses& b) {
+    a.fets += b.fets;
+    a.alertes += b.alertes;
+    a.apartades += b.apartades;
+}
+
 // An undone remittance: its file, whole where it was written, is set aside
 // and the user told; a file no longer there (or another file by now) leaves
-// nothing to do. While the folder cannot be seen it waits, without a word:
-// the user was told when the marks were undone. Only the run whose rename or
-// removal took the file tells of it, so two runs of this installation at
-// once tell it once.
-QStringList apartaDesfeta(Connection& connexio, const RemesaPendent& r) {
+// nothing to do, unless a run that died had set it aside first: that is told
+// now. While the folder cannot be seen it waits, without a word: the user
+// was told when the marks were undone. The run takes the row first
+// (`execucio`), so two runs of this computer at once tell it once, and the
+// row is forgotten only once the user has been told.
+AvisosRemeses apartaDesfeta(Connection& connexio, const RemesaPendent& r, const QString& execucio) {
+    AvisosRemeses avisos;
     const EstatFitxer definitiu = estatDe(r.Cami, r.Mida, r.Resum);
-    if (definitiu == EstatFitxer::Inaccessible) return {};
-    QStringList avisos;
-    const QString quan = r.DataHora.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    if (definitiu == EstatFitxer::Inaccessible || !PrenRemesaDesfeta(connexio, r, execucio)) return avisos;
+    const QString quan = r.DataHora.toString(kFormatQuan);
     if (definitiu == EstatFitxer::Sencer) {
         try {
             const QString apartat = aparta(r.Cami);
-            avisos << (apartat.isEmpty() ? kRemesaDesfetaEsborrada.arg(r.Cami, quan)
-                                         : kRemesaDesfetaApartada.arg(r.Cami, quan, apartat));
+            avisos.fets << (apartat.isEmpty() ? kRemesaDesfetaEsborrada.arg(r.Cami, quan)
+                                              : kRemesaDesfetaApartada.arg(r.Cami, quan, apartat));
         } catch (const Error& error) {
-            // Still there: told at every start until it is gone. Gone: another
-            // run of this installation took it a moment ago.
-            if (QFileInfo::exists(r.Cami)) return {kRemesaDesfetaNoApartada.arg(r.Cami, quan, error.description())};
+            // Still there: told at every start until it is gone.
+            if (QFileInfo::exists(r.Cami)) {
+                avisos.fets << kRemesaDesfetaNoApartada.arg(r.Cami, quan, error.description());
+                return avisos;
+            }
         }
+    } else if (const QString apartat = trobaApartat(r); !apartat.isEmpty()) {
+        avisos.fets << kRemesaDesfetaApartada.arg(r.Cami, quan, apartat);
     }
     // Its run is over: its temporary file is a leftover, whole or not.
-    if (esborraTemporal(r.CamiTemporal)) avisos << kTemporalAbandonatEsborrat.arg(r.CamiTemporal);
-    OblidaRemesaDesfeta(connexio, r.IdRemesa);
+    if (esborraTemporal(r.CamiTemporal)) avisos.fets << kTemporalAbandonatEsborrat.arg(r.CamiTemporal);
+    avisos.apartades << r.IdRemesa;
     return avisos;
 }
 
-// This installation's remittances that runs left, each dealt with on its own:
-// one that fails is told and waits, the others go on.
-QStringList recorre(Connection& connexio, SettingsStore& settings, DialogPort* dialogs) {
-    QStringList avisos;
+// What this station tells of a remittance it may not settle; "" for nothing.
+// An undone one has no receipt charged: only a station of its name tells of
+// its file, at start.
+QString alertaDe(const RemesaPendent& r, const EstacioRemeses& estacio, Alertes alertes) {
+    const bool mateixNom = r.Ordinador == estacio.Ordinador;
+    if (!mateixNom && alertes == Alertes::DAquestNom) return QString();
+    const QString quan = r.DataHora.toString(kFormatQuan);
+    if (r.Desfeta)
+        return alertes == Alertes::DAquestNom ? kRemesaDesfetaDelMateixNom.arg(r.Cami, quan, r.Ordinador) : QString();
+    return (mateixNom ? kRemesaDelMateixNom : kRemesaDAltreOrdinador)
+        .arg(r.Cami, quan, r.Ordinador)
+        .arg(r.NumRebuts);
+}
+
+// This computer's remittances that runs left, each dealt with on its own:
+// one that fails is told and waits, the others go on. Those it may not
+// settle are told as `alertes` asks (none without it).
+AvisosRemeses recorre(Connection& connexio, SettingsStore& settings, DialogPort* dialogs,
+                      std::optional<Alertes> alertes) {
+    AvisosRemeses avisos;
     if (!TeRemesesPendents(connexio)) return avisos;
     const EstacioRemeses estacio = AquestaEstacio(settings);
     for (const RemesaPendent& r : LlegeixRemesesPendents(connexio)) {
-        if (!ResolDAquestaEstacio(r, estacio)) continue;
-        if (!r.Desfeta && !dialogs) continue;
+        const QuiResol qui = QuiResolLaRemesa(r, estacio);
+        if (qui == QuiResol::UnAltreOrdinador && alertes) {
+            if (const QString alerta = alertaDe(r, estacio, *alertes); !alerta.isEmpty()) avisos.alertes << alerta;
+        }
+        if (qui != QuiResol::AquestaExecucio || (!r.Desfeta && !dialogs)) continue;
         try {
             if (r.Desfeta) {
-                avisos += apartaDesfeta(connexio, r);
-            } else {
-                const QString avis = resol(connexio, *dialogs, r);
-                if (!avis.isEmpty()) avisos << avis;
+                afegeix(avisos, apartaDesfeta(connexio, r, ExecucioRemesa(estacio.Id)));
+            } else if (const QString avis = resol(connexio, *dialogs, r); !avis.isEmpty()) {
+                avisos.fets << avis;
             }
         } catch (const Error& error) {
-            avisos << kRemesaPerResoldre.arg(r.Cami, error.description());
+            avisos.fets << kRemesaPerResoldre.arg(r.Cami, error.description());
         }
     }
     return avisos;
@@ -202,26 +247,54 @@ QStringList recorre(Connection& connexio, SettingsStore& settings, DialogPort* d
 
 }  // namespace
 
-QStringList AcabaRemesesInterrompudes(Connection& connexio, DialogPort& dialogs, SettingsStore& settings,
-                                      const QString& carpetaRestes) {
-    QStringList avisos;
+AvisosRemeses AcabaRemesesInterrompudes(Connection& connexio, DialogPort& dialogs, SettingsStore& settings,
+                                        const QString& carpetaRestes, Alertes alertes) {
+    AvisosRemeses avisos;
+    // The rows could not be read (a busy data file): the next time will.
     try {
-        avisos += recorre(connexio, settings, &dialogs);
-        for (const QString& cami : RemoveAbandonedTempFiles(carpetaRestes, TemporalsRemesesPendents(connexio)))
-            avisos << kTemporalAbandonatEsborrat.arg(cami);
+        avisos = recorre(connexio, settings, &dialogs, alertes);
     } catch (const Error& error) {
-        // The rows could not be read (a busy data file): the next time will.
-        avisos << kRemesesNoComprovades.arg(error.description());
+        avisos.fets << kRemesesNoComprovades.arg(error.description());
+        return avisos;
+    }
+    // Apart, so that what was settled above is told whatever happens here.
+    try {
+        for (const QString& cami : RemoveAbandonedTempFiles(carpetaRestes, TemporalsRemesesPendents(connexio)))
+            avisos.fets << kTemporalAbandonatEsborrat.arg(cami);
+    } catch (const Error& error) {
+        avisos.fets << kRemesesNoComprovades.arg(error.description());
     }
     return avisos;
 }
 
-QStringList ApartaRemesesDesfetes(Connection& connexio, SettingsStore& settings) {
+AvisosRemeses ApartaRemesesDesfetes(Connection& connexio, SettingsStore& settings) {
     try {
-        return recorre(connexio, settings, nullptr);
+        return recorre(connexio, settings, nullptr, std::nullopt);
     } catch (const Error& error) {
-        return {kRemesesNoComprovades.arg(error.description())};
+        AvisosRemeses avisos;
+        avisos.fets << kRemesesNoComprovades.arg(error.description());
+        return avisos;
     }
+}
+
+void AvisosRemesesDits(Connection& connexio, const AvisosRemeses& avisos) {
+    for (const QString& IdRemesa : avisos.apartades) {
+        try {
+            OblidaRemesaDesfeta(connexio, IdRemesa);
+        } catch (const Error& error) {
+            qWarning("remittance %s: its file dealt with and told, its row left for the next start: %s",
+                     qPrintable(IdRemesa), qPrintable(error.numberAndDescription()));
+        }
+    }
+}
+
+void ExplicaAvisosRemeses(DialogPort& dialogs, Connection& connexio, const AvisosRemeses& avisos,
+                          const QString& peuAlertes) {
+    MostraAvisos(dialogs, avisos.fets, msg::Information);
+    if (!avisos.alertes.isEmpty())
+        MostraAvisos(dialogs, peuAlertes.isEmpty() ? avisos.alertes : avisos.alertes + QStringList{peuAlertes},
+                     msg::Exclamation);
+    AvisosRemesesDits(connexio, avisos);
 }
 
 QStringList TemporalsRemesesPendents(Connection& connexio) {

@@ -6,12 +6,13 @@
 // bank takes, so it is never sent with none of its receipts charged.
 //
 // Several stations share the data file, but a remittance's folder may be one
-// that only its computer sees: each installation deals only with its own
-// rows (billing/remeses_pendents.h: never with another computer's that has
-// the same name), and only with those of a run that has ended
-// (platform/run_identity.h), so a remittance another run is writing now is
-// never touched. A row of this very run counts as left too: callers call this
-// only while the run writes no remittance (at start, before a remittance).
+// that only its computer sees: each computer deals only with its own rows,
+// whichever of its users wrote them (billing/remeses_pendents.h: never with
+// another computer's that has the same name), and only with those of a run
+// that has ended (platform/run_identity.h), so a remittance another run is
+// writing now is never touched. A row of this very run counts as left too:
+// callers call this only while the run writes no remittance (at start,
+// before a remittance). What a station may not settle, it tells.
 #pragma once
 
 #include <QString>
@@ -60,26 +61,73 @@ inline const QString kRemesaDesfetaNoApartada = QStringLiteral(
     "El fitxer %1 és la remesa del %2 que es va interrompre i de la qual es van desfer les marques de cobrament: els "
     "seus rebuts no consten com a cobrats. No s'ha pogut apartar ni esborrar (%3): no l'enviï al banc i esborri'l. "
     "Es tornarà a provar en el proper inici.");
+// A remittance still on its way that this station may not settle; %1 the
+// file, %2 when it was written, %3 the computer's name, %4 its receipts.
+inline const QString kRemesaDAltreOrdinador = QStringLiteral(
+    "La remesa %1, gravada el %2 a l'ordinador %3, no consta com a acabada: %4 rebuts consten com a cobrats sense "
+    "que el fitxer s'hagi completat. Aquest ordinador no la pot resoldre: es completarà o es desfarà quan s'iniciï "
+    "Orvalda a l'ordinador %3.");
+// The same, written under this computer's name with an id that is not this
+// station's: another computer of that name, or this one before its id changed.
+inline const QString kRemesaDelMateixNom = QStringLiteral(
+    "La remesa %1, gravada el %2 en un ordinador anomenat %3 que no és aquest (o en aquest, amb un identificador que "
+    "ja no té), no consta com a acabada: %4 rebuts consten com a cobrats sense que el fitxer s'hagi completat. Aquest "
+    "ordinador no la pot resoldre: es completarà o es desfarà quan s'iniciï Orvalda a l'ordinador que la va gravar.");
+inline const QString kRemesaDesfetaDelMateixNom = QStringLiteral(
+    "El fitxer %1 és la remesa del %2, gravada en un ordinador anomenat %3 que no és aquest (o en aquest, amb un "
+    "identificador que ja no té), que es va interrompre i de la qual es van desfer les marques de cobrament: si el "
+    "troba, no l'enviï al banc. S'apartarà quan s'iniciï Orvalda a l'ordinador que la va gravar.");
+// After those texts in "Gravar Disquet".
+inline const QString kRemesesAlienesAlDisquet = QStringLiteral(
+    "Mentre no s'acabin, aquests rebuts consten com a cobrats: no els inclogui en la remesa nova, perquè el banc els "
+    "cobraria dues vegades.");
+
 // What a set-aside file's name ends in: no bank's upload takes it for a
 // remittance (SEPA uploads take ".xml", Norma 19 ones ".txt" or a bare name).
 inline const QString kSufixApartat = QStringLiteral(".no-enviar");
 
-// Finishes or undoes the remittances that this installation's runs left and
+// What settling found, for the caller to tell the user: `fets` (what was
+// finished, undone, set aside or cleared) with the information icon,
+// `alertes` (what this station may not settle) with the exclamation icon.
+// `apartades` are the undone remittances whose file `fets` says was set
+// aside: AvisosRemesesDits forgets them once the user has been told, so a
+// run cut off before then tells it again at the next start.
+struct AvisosRemeses {
+    QStringList fets;
+    QStringList alertes;
+    QStringList apartades;
+};
+
+// Which remittances this station may not settle are told: at start, those
+// written under this computer's name (another start of that name would not
+// tell them); before a remittance, every one whose receipts count as charged.
+enum class Alertes { DAquestNom, DeTots };
+
+// Finishes or undoes the remittances that this computer's runs left and
 // that have ended, sets aside the files of undone ones whose folder is seen
 // again, then removes the temporary files no run is writing from
 // `carpetaRestes` (the folder of the last remittance; "" for none). Asks the
-// user only when a remittance's folder cannot be reached now. Returns what it
-// did, one text per remittance or file, for the caller to show. Never
-// throws: a remittance that cannot be dealt with now is told and waits for
-// the next time.
-QStringList AcabaRemesesInterrompudes(Connection& connexio, DialogPort& dialogs, SettingsStore& settings,
-                                      const QString& carpetaRestes);
+// user only when a remittance's folder cannot be reached now. Never throws:
+// a remittance that cannot be dealt with now is told and waits for the next
+// time.
+AvisosRemeses AcabaRemesesInterrompudes(Connection& connexio, DialogPort& dialogs, SettingsStore& settings,
+                                        const QString& carpetaRestes, Alertes alertes);
 
-// Only the undone remittances of this installation whose file is whole where
+// Only the undone remittances of this computer whose file is whole where
 // it was written: each is set aside (or removed), and told. Never asks, never
 // throws. For a remittance about to be written in a folder that may have come
 // back since the last look.
-QStringList ApartaRemesesDesfetes(Connection& connexio, SettingsStore& settings);
+AvisosRemeses ApartaRemesesDesfetes(Connection& connexio, SettingsStore& settings);
+
+// Once the user has been told: forgets the undone remittances whose
+// set-aside file was told. Never throws: one that cannot be forgotten now
+// is logged and told again at the next start.
+void AvisosRemesesDits(Connection& connexio, const AvisosRemeses& avisos);
+
+// Tells `fets` and then `alertes` (followed by `peuAlertes`, when given) in
+// one message each, then AvisosRemesesDits.
+void ExplicaAvisosRemeses(DialogPort& dialogs, Connection& connexio, const AvisosRemeses& avisos,
+                          const QString& peuAlertes = QString());
 
 // The temporary files of every remittance still on its way, on any computer:
 // no clearing of leftovers may take them. Empty for a data file without the

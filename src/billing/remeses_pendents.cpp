@@ -19,21 +19,30 @@ struct ValorsAnteriors {
 
 }  // namespace
 
-EstacioRemeses AquestaEstacio(SettingsStore& settings) { return {NomOrdinador(), InstallationId(settings)}; }
+EstacioRemeses AquestaEstacio(SettingsStore& settings) {
+    return {NomOrdinador(), StationId(settings), StoredInstallationId(settings)};
+}
 
-QString ExecucioRemesa(const QString& instalacio) { return instalacio + QLatin1Char('/') + CurrentRunId(); }
+QString ExecucioRemesa(const QString& idEstacio) {
+    // A station without an id names the run alone, as rows of earlier builds do.
+    return idEstacio.isEmpty() ? CurrentRunId() : idEstacio + QLatin1Char('/') + CurrentRunId();
+}
 
-bool ResolDAquestaEstacio(const RemesaPendent& r, const EstacioRemeses& estacio) {
-    if (r.Ordinador != estacio.Ordinador) return false;
+QuiResol QuiResolLaRemesa(const RemesaPendent& r, const EstacioRemeses& estacio) {
+    if (r.Ordinador != estacio.Ordinador) return QuiResol::UnAltreOrdinador;
     QString execucio = r.Execucio;
-    // "<installation>/<boot>/<process>/<start>"; a row of an earlier build
-    // has the run's three parts alone.
+    // "<station>/<boot>/<process>/<start>"; a row of an earlier build has
+    // the run's three parts alone.
     if (r.Execucio.count(QLatin1Char('/')) == 3) {
         const qsizetype barra = r.Execucio.indexOf(QLatin1Char('/'));
-        if (estacio.Instalacio.isEmpty() || r.Execucio.left(barra) != estacio.Instalacio) return false;
+        const QString id = r.Execucio.left(barra);
+        const bool seva = (!estacio.Id.isEmpty() && id == estacio.Id) ||
+                          (!estacio.IdInstalacio.isEmpty() && id == estacio.IdInstalacio);
+        if (!seva) return QuiResol::UnAltreOrdinador;
         execucio = r.Execucio.mid(barra + 1);
     }
-    return execucio == CurrentRunId() || RunHasEnded(execucio);
+    return execucio == CurrentRunId() || RunHasEnded(execucio) ? QuiResol::AquestaExecucio
+                                                               : QuiResol::UnaAltraExecucio;
 }
 
 bool TeRemesesPendents(Connection& connexio) {
@@ -117,6 +126,16 @@ void TreuRemesaPendent(Connection& connexio, const QString& IdRemesa) {
     connexio.execute(QStringLiteral("Delete From RemesesPendentsRebuts Where IdRemesa=?"), {IdRemesa});
     connexio.execute(QStringLiteral("Delete From RemesesPendents Where IdRemesa=?"), {IdRemesa});
     transaccio.commit();
+}
+
+bool PrenRemesaDesfeta(Connection& connexio, const RemesaPendent& r, const QString& execucio) {
+    Transaction transaccio(connexio, true);
+    connexio.execute(QStringLiteral("Update RemesesPendents Set Execucio=? Where IdRemesa=? And Execucio=? And "
+                                    "DataCobrament Is Null"),
+                     {execucio, r.IdRemesa, r.Execucio});
+    const bool presa = sqlite3_changes(connexio.handle()) > 0;
+    transaccio.commit();
+    return presa;
 }
 
 bool OblidaRemesaDesfeta(Connection& connexio, const QString& IdRemesa) {

@@ -25,7 +25,7 @@ namespace orvalda {
 struct RemesaPendent {
     QString IdRemesa;
     QString Ordinador;  // the name of the computer that writes it
-    QString Execucio;   // its installation and run: see ExecucioRemesa
+    QString Execucio;   // its station and run: see ExecucioRemesa
     QDateTime DataHora;
     QString Cami;          // where the file goes
     QString CamiTemporal;  // where it is written first
@@ -37,27 +37,39 @@ struct RemesaPendent {
 };
 
 // The station that writes remittances and settles what its runs left: the
-// computer's name (platform/computer_name.h) and this installation
-// (platform/installation_id.h), whose id is "" when the machine settings
-// cannot keep one.
+// computer's name (platform/computer_name.h) and its id (platform/
+// installation_id.h: from the machine id, shared by every user of the
+// computer), "" when the system has no machine id and the machine settings
+// cannot keep one. `IdInstalacio` is the installation id the settings hold,
+// under which this computer's rows were written before its machine id keyed
+// them ("" when none).
 struct EstacioRemeses {
     QString Ordinador;
-    QString Instalacio;
+    QString Id;
+    QString IdInstalacio;
 };
 EstacioRemeses AquestaEstacio(SettingsStore& settings);
 
-// What a remittance's `Execucio` holds: the installation and the run that
-// writes it, "<installation>/<run>" (platform/run_identity.h).
-QString ExecucioRemesa(const QString& instalacio);
+// What a remittance's `Execucio` holds: the station and the run that writes
+// it, "<station id>/<run>" (platform/run_identity.h); the run alone for a
+// station without an id.
+QString ExecucioRemesa(const QString& idEstacio);
 
-// Whether this run settles the remittance: one that this very installation
-// wrote (same computer name, same installation), in a run that has ended or
-// in this run. A row of another installation waits for that installation's
-// own start, even where the names agree and its run cannot be seen from
-// here. A row written before installations were told apart names only a run:
-// it keeps the rule it was written under (the computer name and a run that
-// has ended here).
-bool ResolDAquestaEstacio(const RemesaPendent& remesa, const EstacioRemeses& estacio);
+// Who settles a remittance still on its way.
+enum class QuiResol {
+    // This run: this station wrote it (same computer name, one of its ids)
+    // in a run that has ended, or in this very run.
+    AquestaExecucio,
+    // This station, in a run that is still writing it.
+    UnaAltraExecucio,
+    // Another computer, or one this station cannot tell from another (its
+    // name with an id that is not this station's): only that computer's own
+    // start, whose runs cannot be seen from here. A row written before
+    // stations were told apart names only a run: it keeps the rule it was
+    // written under (the computer name and a run that has ended here).
+    UnAltreOrdinador,
+};
+QuiResol QuiResolLaRemesa(const RemesaPendent& remesa, const EstacioRemeses& estacio);
 
 // Whether the data file has the tables (a file made before them gets them
 // from the upgrade's structure alignment).
@@ -87,6 +99,13 @@ MarquesDesfetes DesfesMarquesRemesa(Connection& connexio, const QString& IdRemes
 
 // Removes the remittance's rows, its file being in place. Throws the engine's Error.
 void TreuRemesaPendent(Connection& connexio, const QString& IdRemesa);
+
+// Takes an undone remittance for this run before its file is dealt with:
+// its `Execucio` becomes this run's, so that no other run deals with it
+// meanwhile and, should this run die, the next one looks for its file
+// where this run may have set it aside. False when another run took it or
+// forgot it since `remesa` was read. Throws the engine's Error.
+bool PrenRemesaDesfeta(Connection& connexio, const RemesaPendent& remesa, const QString& execucio);
 
 // Forgets an undone remittance whose file has been dealt with (a pending one
 // stays). False when another run forgot it first. Throws the engine's Error.

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QWidget;
@@ -58,6 +59,13 @@ public:
         return std::nullopt;
     }
 };
+
+// Several texts told as one message, a blank line between them, with the
+// icon given (msg::Information, msg::Exclamation...); nothing when there
+// are none.
+inline void MostraAvisos(DialogPort& dialogs, const QStringList& avisos, int icona) {
+    if (!avisos.isEmpty()) dialogs.messageBox(avisos.join(QStringLiteral("\n\n")), msg::OKOnly | icona, QString());
+}
 
 // A filter in the system's form, caption and patterns in turn separated by
 // "|" ("Pictures|*.bmp;*.wmf|Bitmaps (*.bmp)|*.bmp"), in Qt's form: each

@@ -2,7 +2,10 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
+#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QThread>
 
@@ -10,6 +13,11 @@ namespace orvalda {
 namespace {
 
 constexpr int kDigits = 16;
+constexpr int kMachineIdDigits = 32;
+// This program's own name for the digest of the machine id: the digest names
+// the computer to this program alone and cannot be turned back into the
+// machine id.
+constexpr char kApplicationKey[] = "\xf8\x9b\x1c\xf8\xfe\x88\x4f\x26\x8d\x6c\x86\xeb\x85\x1e\x8d\x85";
 // Two starts at once wait for each other this long at most.
 constexpr int kLockWaitMs = 10000;
 constexpr int kLockPauseMs = 10;
@@ -35,14 +43,44 @@ bool takeLock(QLockFile& lock) {
     return true;
 }
 
-}  // namespace
-
-bool IsInstallationId(const QString& text) {
-    if (text.size() != kDigits) return false;
+bool isLowerHex(const QString& text, qsizetype digits) {
+    if (text.size() != digits) return false;
     for (const QChar c : text)
         if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))))
             return false;
     return true;
+}
+
+}  // namespace
+
+bool IsInstallationId(const QString& text) { return isLowerHex(text, kDigits); }
+
+QString MachineId(const QStringList& files) {
+    for (const QString& path : files) {
+        // Only a plain file: a device or a pipe there would never end a read.
+        if (!QFileInfo(path).isFile()) continue;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        const QString id = QString::fromLatin1(file.read(kMachineIdDigits + 2).trimmed()).toLower();
+        if (isLowerHex(id, kMachineIdDigits) && id != QString(kMachineIdDigits, QLatin1Char('0'))) return id;
+    }
+    return QString();
+}
+
+QString StationId(SettingsStore& settings) {
+    const QString machine = MachineId(settings.machineIdFiles());
+    if (machine.isEmpty()) return InstallationId(settings);
+    // HMAC-SHA-256 keyed with the machine id, the way the system derives
+    // application-specific ids from it.
+    const QByteArray digest =
+        QMessageAuthenticationCode::hash(QByteArray(kApplicationKey, sizeof kApplicationKey - 1),
+                                         QByteArray::fromHex(machine.toLatin1()), QCryptographicHash::Sha256);
+    return QString::fromLatin1(digest.left(kDigits / 2).toHex());
+}
+
+QString StoredInstallationId(const SettingsStore& settings) {
+    const QString id = storedId(settings);
+    return IsInstallationId(id) ? id : QString();
 }
 
 QString InstallationId(SettingsStore& settings) {

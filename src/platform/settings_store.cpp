@@ -26,13 +26,24 @@ bool folderWritable(const QString& folder) {
 }  // namespace
 
 SettingsStore SettingsStore::forCurrentUser() {
-    const QString user = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Orvalda";
-    const QString system = QStringLiteral("/etc/xdg/Orvalda");
-    return SettingsStore(user, folderWritable(system) ? system : user + "/machine");
+    return forUser(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Orvalda",
+                   QStringLiteral("/etc/xdg/Orvalda"));
 }
 
-SettingsStore::SettingsStore(QString userFolder, QString machineFolder)
-    : userFolder_(std::move(userFolder)), machineFolder_(std::move(machineFolder)) {}
+SettingsStore SettingsStore::forUser(const QString& userFolder, const QString& systemFolder,
+                                     QStringList machineIdFiles) {
+    return SettingsStore(userFolder, folderWritable(systemFolder) ? systemFolder : userFolder + "/machine",
+                         std::move(machineIdFiles));
+}
+
+SettingsStore::SettingsStore(QString userFolder, QString machineFolder, QStringList machineIdFiles)
+    : userFolder_(std::move(userFolder)),
+      machineFolder_(std::move(machineFolder)),
+      machineIdFiles_(std::move(machineIdFiles)) {}
+
+QStringList SettingsStore::systemMachineIdFiles() {
+    return {QStringLiteral("/etc/machine-id"), QStringLiteral("/var/lib/dbus/machine-id")};
+}
 
 QString SettingsStore::userFile(const QString& application) const {
     return userFolder_ + "/" + application + ".ini";

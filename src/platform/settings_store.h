@@ -2,10 +2,13 @@
 // Per-user values are addressed by (application, section, value); machine-wide
 // values by a key path ("Software\Quimbra\Orvalda\Registre") and a value
 // name, the names the program and its tools look values up by. Both are INI
-// files; tests point the folders elsewhere.
+// files. The store also says where the system keeps the computer's machine id
+// (platform/installation_id.h). Tests point the folders and the machine id
+// elsewhere.
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace orvalda {
@@ -15,7 +18,15 @@ public:
     // Real folders: the user's configuration folder, and the system one when it
     // is writable (else a machine folder inside the user's).
     static SettingsStore forCurrentUser();
-    SettingsStore(QString userFolder, QString machineFolder);
+    // The same choice over given folders: `systemFolder` when this user may
+    // write it, else "machine" inside `userFolder`.
+    static SettingsStore forUser(const QString& userFolder, const QString& systemFolder,
+                                 QStringList machineIdFiles = systemMachineIdFiles());
+    SettingsStore(QString userFolder, QString machineFolder, QStringList machineIdFiles = systemMachineIdFiles());
+
+    // Where the system keeps its machine id, the first that holds one wins:
+    // /etc/machine-id, then D-Bus's copy.
+    static QStringList systemMachineIdFiles();
 
     QString userValue(const QString& application, const QString& section, const QString& name,
                       const QString& fallback = QString()) const;
@@ -42,12 +53,14 @@ public:
 
     const QString& userFolder() const { return userFolder_; }
     const QString& machineFolder() const { return machineFolder_; }
+    const QStringList& machineIdFiles() const { return machineIdFiles_; }
 
 private:
     QString userFile(const QString& application) const;
     QString registryFile(Root root) const;
     QString userFolder_;
     QString machineFolder_;
+    QStringList machineIdFiles_;
 };
 
 }  // namespace orvalda

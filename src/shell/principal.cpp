@@ -160,11 +160,13 @@ bool Principal::arrencaAmbLaBase() {
     context_.VersioDades = LlegirParametre(context_, QStringLiteral("VersioOrvalda"), QStringLiteral("1.0")).toString();
 
     // Before the data is used: a remittance or a restore that a run which
-    // died left half-done is finished or undone, and the user is told.
+    // died left half-done is finished or undone, and the user is told, as of
+    // what this station may not settle.
     if (serveis_.AcabaFeinesInterrompudes) {
-        const QStringList avisos = serveis_.AcabaFeinesInterrompudes(context_);
-        if (!avisos.isEmpty())
-            context_.dialogs.messageBox(avisos.join(QStringLiteral("\n\n")), msg::OKOnly | msg::Information, QString());
+        const AvisosInterrupcions avisos = serveis_.AcabaFeinesInterrompudes(context_);
+        MostraAvisos(context_.dialogs, avisos.fets, msg::Information);
+        MostraAvisos(context_.dialogs, avisos.alertes, msg::Exclamation);
+        if (avisos.dits) avisos.dits();
     }
 
     // 12. Shared settings.

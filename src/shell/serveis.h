@@ -49,6 +49,16 @@ inline const QString frmOffline = QStringLiteral("frmOffline");
 inline const QString AssistenciaRemota = QStringLiteral("clsAssistenciaRemota");
 }  // namespace finestres
 
+// What start-up tells after settling what runs that died left: `fets` (what
+// was finished, undone or removed) in one message with the information
+// icon, `alertes` (what this station may not settle) in one with the
+// exclamation icon; then `dits`, when given, once the user has read them.
+struct AvisosInterrupcions {
+    QStringList fets;
+    QStringList alertes;
+    std::function<void()> dits;
+};
+
 struct Serveis {
     // Copies newer program-side files from the data folder; false when the
     // program file itself is being replaced and the program must end.
@@ -68,9 +78,9 @@ struct Serveis {
     std::function<void(Context&)> CercaActualitzacions;
     // Finishes or undoes what a run that died left half-done (a remittance
     // file and its marks) and removes what it left behind (temporary files, a
-    // restore's copy), on the open database. Returns what it did, one text
-    // per thing, which start-up tells the user in one message.
-    std::function<QStringList(Context&)> AcabaFeinesInterrompudes;
+    // restore's copy), on the open database. Returns what it did and what it
+    // may not settle, one text per thing, for start-up to tell.
+    std::function<AvisosInterrupcions(Context&)> AcabaFeinesInterrompudes;
 
     // Windows and commands by name (namespace finestres).
     std::map<QString, Obridor> finestres;

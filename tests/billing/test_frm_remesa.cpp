@@ -3,7 +3,8 @@
 // dialog, the list of faults, and a failed write, each with its exact texts;
 // what lands on disk and in the receipts. The whole file of a remittance
 // undone while its folder was away goes aside before the next one is
-// written there.
+// written there. Another computer's remittance that is not finished is told
+// at every press and left as it is.
 #include <QDir>
 
 #include "billing/frm_cobraments.h"
@@ -188,7 +189,7 @@ TEST_F(FrmRemesa, AnUndoneRemittancesWholeFileGoesAsideBeforeTheNextIsWrittenBes
         RemesaPendent r;
         r.IdRemesa = QStringLiteral("desfeta-%1").arg(tornaAlDialeg);
         r.Ordinador = AquestaEstacio(t.settings).Ordinador;
-        r.Execucio = InstallationId(t.settings) + QStringLiteral("/0f0e0d0c-0b0a-0908-0706-050403020100/4242/1");
+        r.Execucio = StationId(t.settings) + QStringLiteral("/0f0e0d0c-0b0a-0908-0706-050403020100/4242/1");
         r.DataHora = QDateTime(QDate(2026, 12, 16), QTime(18, 30));
         r.Cami = antiga;
         r.CamiTemporal = carpeta + QStringLiteral("/.orvalda-0123456789abcdef.tmp");
@@ -228,6 +229,49 @@ TEST_F(FrmRemesa, AnUndoneRemittancesWholeFileGoesAsideBeforeTheNextIsWrittenBes
         EXPECT_EQ(valor(QStringLiteral("Select Count(*) From RemesesPendents")), "0");
         t.dialogs.whileShown([&] { EXPECT_FALSE(db().inTransaction()); });
     }
+}
+
+// Another computer died writing a remittance: receipt 4 counts as charged
+// without a completed file. Each press tells it (the file, when, which
+// computer, how many receipts), with the exclamation icon, before the
+// remittance goes on; nothing of it is undone from here.
+TEST_F(FrmRemesa, AnotherComputersUnfinishedRemittanceIsToldAtEachPressAndLeftAlone) {
+    RemesaPendent r;
+    r.IdRemesa = QStringLiteral("oficina");
+    r.Ordinador = QStringLiteral("OFICINA");
+    r.Execucio = QStringLiteral("0123456789abcdef/0f0e0d0c-0b0a-0908-0706-050403020100/4242/1");
+    r.DataHora = QDateTime(QDate(2026, 12, 16), QTime(18, 30));
+    r.Cami = QStringLiteral("/home/oficina/remeses/desembre.xml");
+    r.CamiTemporal = QStringLiteral("/home/oficina/remeses/.orvalda-0123456789abcdef.tmp");
+    r.Mida = 10;
+    r.Resum = QString(64, QLatin1Char('0'));
+    r.DataCobrament = QDate(2026, 12, 16);
+    r.NumRebuts = 1;
+    AnotaRemesaPendent(db(), r);
+    db().execute(QStringLiteral("Insert Into RemesesPendentsRebuts (IdRemesa, Serie, NumFactura, Impres) Values "
+                                "('oficina', 'A', '0000000004', 0)"));
+    db().execute(QStringLiteral("Update Rebuts Set DataCobrament=#12/16/2026#, Impres=True Where "
+                                "NumFactura='0000000004'"));
+    const QString avis = kRemesaDAltreOrdinador.arg(r.Cami, QStringLiteral("16/12/2026 18:30"), r.Ordinador).arg(1) +
+                         QStringLiteral("\n\n") + kRemesesAlienesAlDisquet;
+
+    auto f = obre();
+    for (const QString& nom : {QStringLiteral("remesa.xml"), QStringLiteral("altra.xml")}) {
+        SCOPED_TRACE(nom.toStdString());
+        t.dialogs.clear();
+        tria(*f, {1, 2});
+        t.dialogs.answerMessage(msg::OK);
+        planeja(true, t.temp.file(nom));
+        f->cmbGravarD_Click();
+        ASSERT_EQ(t.dialogs.messages(),
+                  (std::vector<QString>{avis, "Vols fer servir la nova norma 19.14?", "Disquet generat"}));
+        EXPECT_EQ(t.dialogs.calls()[0].style, msg::OKOnly | msg::Exclamation);
+        EXPECT_EQ(errorsEsquema(t.temp.file(nom)), "");
+    }
+    EXPECT_EQ(charged(), "3");
+    EXPECT_EQ(marques()[3], "4|2026-12-16 00:00:00|Null|-1");
+    EXPECT_EQ(valor(QStringLiteral("Select Count(*) From RemesesPendents Where IdRemesa='oficina'")), "1");
+    EXPECT_EQ(valor(QStringLiteral("Select Count(*) From RemesesPendentsRebuts")), "1");
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ TEST_F(GravaRemesaTest, AFailureMarksNothingAndLeavesThePathAsItWas) {
         QString cami;
         long numero;
         QString descripcio = QString();  // when it matters
-        bool senseInstalacio = false;  // the machine settings cannot keep this installation's id
+        bool senseInstalacio = false;  // no machine id, and the machine settings cannot keep an id
     };
     // A machine settings folder that cannot be made: a file stands in its place.
     const QString bloquejada = t.temp.file(QStringLiteral("no-és-carpeta"));
@@ -107,7 +107,9 @@ TEST_F(GravaRemesaTest, AFailureMarksNothingAndLeavesThePathAsItWas) {
         altra.open(t.context.CadenaConnexio);
         if (c.abans) c.abans(altra);
         const QStringList ara = marques();
-        SettingsStore senseCarpeta(bloquejada + QStringLiteral("/user"), bloquejada + QStringLiteral("/machine"));
+        // Nor a machine id to name the computer by.
+        SettingsStore senseCarpeta(bloquejada + QStringLiteral("/user"), bloquejada + QStringLiteral("/machine"),
+                                   {bloquejada + QStringLiteral("/machine-id")});
         try {
             GravaRemesa(db(), c.senseInstalacio ? senseCarpeta : t.settings, c.cami, "nova", rebuts,
                         QDate(2026, 12, 17));

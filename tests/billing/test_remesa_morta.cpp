@@ -3,19 +3,31 @@
 // at random moments of the write. After each kill the next start settles
 // what it left, and then the folder and the data file agree: the whole file
 // in place and all its receipts charged, or no file and none charged, and
-// no temporary file and no pending row left behind. Then the kills that
-// land after the rename, held there on purpose: with the folder out of reach
-// at the next start, and with two installations of one computer name.
+// no temporary file and no pending row left behind. Then kills held exactly
+// before or after the rename (tests/peers/rename_hold.c): with the folder
+// out of reach at the next start, settled by another system user of the
+// same computer, by the same user after the settings lost their id, left
+// by two other computers of this one's host name, and a start killed while
+// it sets an undone remittance's file aside.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 
+#include <QStandardPaths>
+#include <QUuid>
+
 #include <csignal>
+#include <map>
 #include <sys/prctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "billing/remeses_interrompudes.h"
 #include "billing/remeses_pendents.h"
+#include "data/lock_file.h"
+#include "platform/computer_name.h"
+#include "platform/installation_id.h"
 #include "platform/signed_files.h"
 #include "remesa_fixture.h"
 #include "support/motor_sql.h"
@@ -24,6 +36,94 @@ namespace orvalda::test {
 namespace {
 
 constexpr int kRebuts = 400;
+
+// A user of a computer at a station: the user's own settings folder and
+// home, the system's settings folder, the computer's machine id, and the
+// system account the station runs under ("" for this process's own).
+struct Usuari {
+    QString casa, configuracio, sistema, idMaquina, compte;
+};
+
+// A station's process, as `usuari`; `reten` holds it at a rename
+// (tests/peers/rename_hold.c: "abans:<path>" or "despres:<path>").
+void engega(QProcess& proces, const Usuari& usuari, const QStringList& arguments, const QString& reten = QString()) {
+    QProcessEnvironment entorn = QProcessEnvironment::systemEnvironment();
+    entorn.insert(QStringLiteral("HOME"), usuari.casa);
+    if (!reten.isEmpty()) {
+        entorn.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(RENAME_HOLD));
+        entorn.insert(QStringLiteral("ORVALDA_RETEN_RENAME"), reten);
+    }
+    proces.setProcessEnvironment(entorn);
+    if (usuari.compte.isEmpty()) {
+        proces.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        proces.start(QStringLiteral(REMESA_PEER), arguments);
+    } else {
+        proces.start(QStringLiteral("setpriv"), QStringList{"--reuid=" + usuari.compte, "--regid=" + usuari.compte,
+                                                            "--clear-groups", "--pdeathsig=KILL", "--",
+                                                            QStringLiteral(REMESA_PEER)} +
+                                                    arguments);
+    }
+}
+
+QStringList configuracioDe(const Usuari& usuari) { return {usuari.configuracio, usuari.sistema, usuari.idMaquina}; }
+
+// The next line the station writes ("" when it ends or stays silent a minute).
+QByteArray linia(QProcess& proces) {
+    while (!proces.canReadLine())
+        if (!proces.waitForReadyRead(60000)) return proces.canReadLine() ? proces.readLine().trimmed() : QByteArray();
+    return proces.readLine().trimmed();
+}
+
+// The station, started and ready to write: the digest of the file it will write.
+struct Estacio {
+    QProcess proces;
+    QByteArray resum;
+};
+
+void arrenca(Estacio& estacio, const QString& connexio, const QString& cami, const Usuari& usuari,
+             const QString& rebuts = QString::number(kRebuts), const QString& reten = QString()) {
+    engega(estacio.proces, usuari, QStringList{"grava", connexio, cami, rebuts} + configuracioDe(usuari), reten);
+    const QByteArray primera = linia(estacio.proces);
+    ASSERT_TRUE(primera.startsWith("ready ")) << primera.toStdString() << estacio.proces.readAllStandardError().toStdString();
+    estacio.resum = primera.mid(6);
+}
+
+// Starts the station, lets it write and kills it held at the rename of its
+// file into place, before or after it.
+enum class Moment { AbansDelCanviDeNom, DespresDelCanviDeNom };
+void mataAlCanviDeNom(Estacio& estacio, const QString& connexio, const QString& cami, const Usuari& usuari,
+                      const QString& rebuts, Moment moment) {
+    const QString reten = (moment == Moment::AbansDelCanviDeNom ? "abans:" : "despres:") + cami;
+    arrenca(estacio, connexio, cami, usuari, rebuts, reten);
+    if (::testing::Test::HasFatalFailure()) return;
+    estacio.proces.write("go\n");
+    ASSERT_EQ(linia(estacio.proces), "retingut") << estacio.proces.readAllStandardError().toStdString();
+    ::kill(static_cast<pid_t>(estacio.proces.processId()), SIGKILL);
+    ASSERT_TRUE(estacio.proces.waitForFinished(30000));
+}
+
+// What a start of the station tells, by kind ("fet", "alerta", "pregunta").
+struct Inici {
+    QStringList fets, alertes, preguntes;
+};
+Inici inicia(const QString& connexio, const QString& carpeta, const Usuari& usuari, const QString& resposta = "no",
+             const QString& reten = QString(), QProcess* retingut = nullptr) {
+    QProcess propi;
+    QProcess& proces = retingut ? *retingut : propi;
+    engega(proces, usuari, QStringList{"inicia", connexio, carpeta} + configuracioDe(usuari) + QStringList{resposta},
+           reten);
+    Inici inici;
+    for (QByteArray l; !(l = linia(proces)).isEmpty();) {
+        if (l == "done" || l == "retingut") break;
+        QString text = QString::fromUtf8(l.mid(l.indexOf(' ') + 1)).replace(QLatin1String("\\n"), QLatin1String("\n"));
+        if (l.startsWith("fet ")) inici.fets << text;
+        else if (l.startsWith("alerta ")) inici.alertes << text;
+        else if (l.startsWith("pregunta ")) inici.preguntes << text;
+        else ADD_FAILURE() << l.toStdString() << proces.readAllStandardError().toStdString();
+    }
+    if (!retingut) EXPECT_TRUE(proces.waitForFinished(30000));
+    return inici;
+}
 
 class RemesaMortaTest : public BillingTest {
 protected:
@@ -60,33 +160,53 @@ protected:
             .toInt();
     }
 
+    // This station: the test's own settings and machine id.
+    Usuari aquest() const {
+        return {t.temp.path(), t.temp.file(QStringLiteral("user")), t.temp.file(QStringLiteral("machine")),
+                t.machineIdFile(), QString()};
+    }
+    // A start of this station; the user reads what it tells.
+    AvisosRemeses acaba() { return acabaCom(t.settings); }
+    AvisosRemeses acabaCom(SettingsStore& settings) {
+        const AvisosRemeses avisos =
+            AcabaRemesesInterrompudes(db(), t.dialogs, settings, carpeta, Alertes::DAquestNom);
+        AvisosRemesesDits(db(), avisos);
+        return avisos;
+    }
+    // Another user or computer, with a home of its own in the test's folder
+    // and, unless given, a system settings folder of its own.
+    Usuari usuari(const QString& nom, const QString& idMaquina, const QString& sistema = QString(),
+                  const QString& compte = QString()) const {
+        const QString casa = t.temp.file(nom);
+        QDir().mkpath(casa);
+        return {casa, casa + QStringLiteral("/.config/Orvalda"),
+                sistema.isEmpty() ? casa + QStringLiteral("/etc-xdg-Orvalda") : sistema, idMaquina, compte};
+    }
+    QString pendents() {
+        return valor(QStringLiteral("Select Count(*) From RemesesPendents")) + QLatin1Char('/') +
+               valor(QStringLiteral("Select Count(*) From RemesesPendentsRebuts"));
+    }
+    QString quan() {
+        const std::vector<RemesaPendent> files = LlegeixRemesesPendents(db());
+        return files.empty() ? QString() : files[0].DataHora.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    }
+    void tornaAComencar() {
+        QDir(carpeta).removeRecursively();
+        QDir().mkpath(carpeta);
+        db().execute(QStringLiteral("Delete From RemesesPendents"));
+        db().execute(QStringLiteral("Delete From RemesesPendentsRebuts"));
+        db().execute(QStringLiteral("Update Rebuts Set DataCobrament=Null, Impres=0"));
+    }
+
     QString carpeta, cami;
 };
-
-// The station, started and ready to write: the digest of the file it will write.
-struct Estacio {
-    QProcess proces;
-    QByteArray resum;
-};
-
-// `configuracio`: the folder of the station's settings, that is, its installation.
-void arrenca(Estacio& estacio, const QString& connexio, const QString& cami, const QString& configuracio,
-             const QString& rebuts = QString::number(kRebuts)) {
-    estacio.proces.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    estacio.proces.start(QStringLiteral(REMESA_PEER), {connexio, cami, rebuts, configuracio});
-    ASSERT_TRUE(estacio.proces.waitForReadyRead(30000)) << estacio.proces.readAllStandardError().toStdString();
-    while (!estacio.proces.canReadLine()) ASSERT_TRUE(estacio.proces.waitForReadyRead(30000));
-    const QByteArray linia = estacio.proces.readLine().trimmed();
-    ASSERT_TRUE(linia.startsWith("ready ")) << linia.toStdString();
-    estacio.resum = linia.mid(6);
-}
 
 TEST_F(RemesaMortaTest, KilledAtAnyMomentTheNextStartLeavesTheFileWithItsMarksOrNeither) {
     // One whole run first: how long writing and marking takes here.
     qint64 duradaNs = 0;
     {
         Estacio estacio;
-        arrenca(estacio, t.context.CadenaConnexio, cami, t.temp.path());
+        arrenca(estacio, t.context.CadenaConnexio, cami, aquest());
         QElapsedTimer rellotge;
         rellotge.start();
         estacio.proces.write("go\n");
@@ -105,7 +225,7 @@ TEST_F(RemesaMortaTest, KilledAtAnyMomentTheNextStartLeavesTheFileWithItsMarksOr
         db().execute(QStringLiteral("Update Rebuts Set DataCobrament=Null, Impres=0"));
 
         Estacio estacio;
-        arrenca(estacio, t.context.CadenaConnexio, cami, t.temp.path());
+        arrenca(estacio, t.context.CadenaConnexio, cami, aquest());
         const qint64 espera = QRandomGenerator::global()->bounded(duradaNs * 3 / 2) / 1000;
         QElapsedTimer rellotge;
         rellotge.start();
@@ -127,8 +247,9 @@ TEST_F(RemesaMortaTest, KilledAtAnyMomentTheNextStartLeavesTheFileWithItsMarksOr
         estacio.proces.waitForFinished(30000);
 
         // The next start.
-        const QStringList avisos = AcabaRemesesInterrompudes(db(), t.dialogs, t.settings, carpeta);
-        if (!avisos.isEmpty()) ++resoltes;
+        const AvisosRemeses avisos = acaba();
+        if (!avisos.fets.isEmpty()) ++resoltes;
+        EXPECT_EQ(avisos.alertes, QStringList());
 
         EXPECT_EQ(temporals(), QStringList());
         EXPECT_EQ(valor(QStringLiteral("Select Count(*) From RemesesPendents")), "0");
@@ -147,50 +268,22 @@ TEST_F(RemesaMortaTest, KilledAtAnyMomentTheNextStartLeavesTheFileWithItsMarksOr
                 ambFitxer, senseFitxer, resoltes);
 }
 
-// Holds every station between the rename of its file and the removal of its
-// pending row: the removal's trigger counts rows for hours, so a kill after
-// the file appears always lands there.
-void reteAbansDeTreureLaFila(Connection& db) {
-    ExecutaMotor(db, QStringLiteral("CREATE TRIGGER RetenirRemesa BEFORE DELETE ON RemesesPendents BEGIN "
-                                    "SELECT count(*) FROM Rebuts a, Rebuts b, Rebuts c, Rebuts d; END"));
-}
-
-// Starts the station, lets it write and kills it once its file is in place.
-void mataDespresDelCanviDeNom(Estacio& estacio, const QString& connexio, const QString& cami,
-                              const QString& configuracio, const QString& rebuts) {
-    arrenca(estacio, connexio, cami, configuracio, rebuts);
-    estacio.proces.write("go\n");
-    estacio.proces.waitForBytesWritten(1000);
-    QElapsedTimer rellotge;
-    rellotge.start();
-    while (!QFileInfo::exists(cami)) {
-        ASSERT_FALSE(estacio.proces.waitForFinished(0)) << estacio.proces.readAll().toStdString();
-        ASSERT_LT(rellotge.elapsed(), 60000) << "the file never came";
-        ::usleep(1000);
-    }
-    ::kill(static_cast<pid_t>(estacio.proces.processId()), SIGKILL);
-    ASSERT_TRUE(estacio.proces.waitForFinished(30000));
-}
-
 TEST_F(RemesaMortaTest, KilledAfterItsRenameWithItsFolderAwayTheWholeFileEndsAsideNeverBesideUnmarkedReceipts) {
-    reteAbansDeTreureLaFila(db());
     Estacio estacio;
-    mataDespresDelCanviDeNom(estacio, t.context.CadenaConnexio, cami, t.temp.path(), QString::number(kRebuts));
+    mataAlCanviDeNom(estacio, t.context.CadenaConnexio, cami, aquest(), QString::number(kRebuts),
+                     Moment::DespresDelCanviDeNom);
     if (HasFatalFailure()) return;
-    ExecutaMotor(db(), QStringLiteral("DROP TRIGGER RetenirRemesa"));
     // The file whole in place, its receipts charged, its row left.
     ASSERT_EQ(Sha256::ofFile(cami).toHex(), estacio.resum);
     ASSERT_EQ(marcats(), kRebuts);
-    const std::vector<RemesaPendent> files = LlegeixRemesesPendents(db());
-    ASSERT_EQ(files.size(), 1u);
-    const QString quan = files[0].DataHora.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    ASSERT_EQ(pendents(), "1/400");
+    const QString quan = this->quan();
 
     // The stick is taken out; at the next start the user undoes the marks.
     const QString fora = carpeta + QStringLiteral(".fora");
     ASSERT_TRUE(QDir().rename(carpeta, fora));
     t.dialogs.answerMessage(msg::Yes);
-    EXPECT_EQ(AcabaRemesesInterrompudes(db(), t.dialogs, t.settings, carpeta),
-              QStringList{kRemesaDesfetaSenseCarpeta.arg(cami).arg(kRebuts).arg(kRebuts).arg(carpeta)});
+    EXPECT_EQ(acaba().fets, QStringList{kRemesaDesfetaSenseCarpeta.arg(cami).arg(kRebuts).arg(kRebuts).arg(carpeta)});
     ASSERT_EQ(t.dialogs.calls().size(), 1u);
     EXPECT_EQ(t.dialogs.calls()[0].text, kPreguntaRemesaInaccessible.arg(cami, carpeta).arg(kRebuts));
     EXPECT_EQ(marcats(), 0);
@@ -198,55 +291,247 @@ TEST_F(RemesaMortaTest, KilledAfterItsRenameWithItsFolderAwayTheWholeFileEndsAsi
     // The stick comes back: the next start sets the whole file aside and says so.
     ASSERT_TRUE(QDir().rename(fora, carpeta));
     const QString apartat = cami + kSufixApartat;
-    EXPECT_EQ(AcabaRemesesInterrompudes(db(), t.dialogs, t.settings, carpeta),
-              QStringList{kRemesaDesfetaApartada.arg(cami, quan, apartat)});
+    EXPECT_EQ(acaba().fets, QStringList{kRemesaDesfetaApartada.arg(cami, quan, apartat)});
     EXPECT_FALSE(QFileInfo::exists(cami));
     EXPECT_EQ(Sha256::ofFile(apartat).toHex(), estacio.resum);
     EXPECT_EQ(QDir(carpeta).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(apartat).fileName()});
     EXPECT_EQ(marcats(), 0);
-    EXPECT_EQ(valor(QStringLiteral("Select Count(*) From RemesesPendents")), "0");
-    EXPECT_EQ(AcabaRemesesInterrompudes(db(), t.dialogs, t.settings, carpeta), QStringList());
+    EXPECT_EQ(pendents(), "0/0");
+    EXPECT_EQ(acaba().fets, QStringList());
     EXPECT_EQ(t.dialogs.calls().size(), 1u);
 }
 
-// Two stations of one host name, each killed after its rename: a start of a
-// third installation settles neither, each installation's own start settles
-// its own and leaves the other's.
-TEST_F(RemesaMortaTest, TwoInstallationsWithOneNameNeitherSettlesTheOthersRemittance) {
-    reteAbansDeTreureLaFila(db());
-    struct Installacio {
-        QString configuracio, cami, rebuts;
-        Estacio estacio;
-    } installacions[2] = {
-        {t.temp.file(QStringLiteral("installacio-a")), carpeta + QStringLiteral("/a.xml"), QStringLiteral("1-200"), {}},
-        {t.temp.file(QStringLiteral("installacio-b")), carpeta + QStringLiteral("/b.xml"), QStringLiteral("201-400"), {}},
+// Two system users of one computer (the office's and the desk's): separate
+// homes and settings, a system settings folder neither may write, one
+// machine id. The office's remittance is killed just before or just after
+// its rename; the desk's start settles it as the office's own start would.
+// Kept in the office's own folder, out of the desk's sight, it is asked
+// about; No leaves it to the office's start. Real system accounts where the
+// test runs as the superuser, else two settings folders of this account.
+TEST_F(RemesaMortaTest, AnotherUserOfTheComputerSettlesARemittanceKilledAroundItsRename) {
+    const bool comptes = ::geteuid() == 0 && !QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty();
+    const QString sistema = t.temp.file(QStringLiteral("etc-xdg-Orvalda"));
+    ASSERT_TRUE(QDir().mkpath(sistema));
+    ASSERT_EQ(::chmod(QFile::encodeName(sistema).constData(), comptes ? 0755 : 0555), 0);
+    const Usuari oficina = usuari(QStringLiteral("oficina"), t.machineIdFile(), sistema, comptes ? "64001" : "");
+    const Usuari caixa = usuari(QStringLiteral("caixa"), t.machineIdFile(), sistema, comptes ? "64002" : "");
+    const QString privada = oficina.casa + QStringLiteral("/remeses");
+    ASSERT_TRUE(QDir().mkpath(privada));
+    if (comptes) {
+        for (const QString& obert : {t.temp.path(), carpeta})
+            ASSERT_EQ(::chmod(QFile::encodeName(obert).constData(), 0777), 0);
+        for (const QString& compartit : {path, LockFile::pathFor(path)})
+            ASSERT_EQ(::chmod(QFile::encodeName(compartit).constData(), 0666), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(t.system.path()).constData(), 0755), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(t.machineIdFile()).constData(), 0444), 0);
+        const auto daA = [](const QString& cami, const Usuari& u) {
+            return ::chown(QFile::encodeName(cami).constData(), u.compte.toUInt(), u.compte.toUInt()) == 0 &&
+                   ::chmod(QFile::encodeName(cami).constData(), 0700) == 0;
+        };
+        ASSERT_TRUE(daA(oficina.casa, oficina) && daA(privada, oficina) && daA(caixa.casa, caixa));
+    }
+    struct Cas {
+        const char* nom;
+        Moment moment;
+        bool aCasa;  // in the office's own folder
     };
-    for (Installacio& i : installacions) {
-        mataDespresDelCanviDeNom(i.estacio, t.context.CadenaConnexio, i.cami, i.configuracio, i.rebuts);
+    const Cas casos[] = {
+        {"mort abans del canvi de nom", Moment::AbansDelCanviDeNom, false},
+        {"mort després del canvi de nom", Moment::DespresDelCanviDeNom, false},
+        {"mort abans del canvi de nom, a la carpeta de l'oficina", Moment::AbansDelCanviDeNom, true},
+    };
+    for (const Cas& c : casos) {
+        if (c.aCasa && !comptes) continue;
+        SCOPED_TRACE(c.nom);
+        tornaAComencar();
+        if (comptes) ASSERT_EQ(::chmod(QFile::encodeName(carpeta).constData(), 0777), 0);
+        const QString fitxer = (c.aCasa ? privada : carpeta) + QStringLiteral("/remesa.xml");
+        QFile::remove(fitxer);
+        Estacio estacio;
+        mataAlCanviDeNom(estacio, t.context.CadenaConnexio, fitxer, oficina, QString::number(kRebuts), c.moment);
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(marcats(), kRebuts);
+        ASSERT_EQ(pendents(), "1/400");
+
+        const QString completada = kRemesaCompletada.arg(fitxer).arg(kRebuts);
+        const Inici desDeCaixa = inicia(t.context.CadenaConnexio, carpeta, caixa);
+        if (c.aCasa) {
+            EXPECT_EQ(desDeCaixa.preguntes,
+                      QStringList{kPreguntaRemesaInaccessible.arg(fitxer, privada).arg(kRebuts)});
+            EXPECT_EQ(desDeCaixa.fets, QStringList());
+            EXPECT_EQ(pendents(), "1/400");
+            EXPECT_EQ(marcats(), kRebuts);
+            // The office's own start.
+            EXPECT_EQ(inicia(t.context.CadenaConnexio, carpeta, oficina).fets, QStringList{completada});
+        } else {
+            EXPECT_EQ(desDeCaixa.preguntes, QStringList());
+            EXPECT_EQ(desDeCaixa.fets, QStringList{completada});
+        }
+        EXPECT_EQ(desDeCaixa.alertes, QStringList());
+        EXPECT_EQ(Sha256::ofFile(fitxer).toHex(), estacio.resum);
+        EXPECT_EQ(marcats(), kRebuts);
+        EXPECT_EQ(pendents(), "0/0");
+        EXPECT_EQ(QDir(QFileInfo(fitxer).path()).entryList({QStringLiteral(".orvalda-*")}, QDir::Files | QDir::Hidden),
+                  QStringList());
+    }
+    // The machine id names the computer: neither user's settings keep an id.
+    for (const Usuari& u : {oficina, caixa})
+        EXPECT_FALSE(QFileInfo::exists(u.configuracio + QStringLiteral("/machine/registry.ini"))) << u.casa.toStdString();
+}
+
+// The settings lose their id line after a kill (a profile reset). Keyed on
+// the machine id, the remittance is still this computer's and is settled;
+// on a system without a machine id its owner cannot be told any more: the
+// start says so, naming the file, and undoes nothing.
+TEST_F(RemesaMortaTest, AnIdLineLostAfterAKillStrandsNothingSilently) {
+    for (const bool ambIdMaquina : {true, false}) {
+        SCOPED_TRACE(ambIdMaquina ? "amb identificador de màquina" : "sense identificador de màquina");
+        tornaAComencar();
+        const Usuari u = usuari(ambIdMaquina ? QStringLiteral("amb") : QStringLiteral("sense"),
+                                ambIdMaquina ? t.machineIdFile() : t.temp.file(QStringLiteral("cap-machine-id")));
+        Estacio estacio;
+        mataAlCanviDeNom(estacio, t.context.CadenaConnexio, cami, u, QString::number(kRebuts),
+                         Moment::AbansDelCanviDeNom);
+        if (HasFatalFailure()) return;
+        const QString quan = this->quan();
+        const QString registre = u.sistema + QStringLiteral("/registry.ini");
+        QFile fitxer(registre);
+        if (ambIdMaquina) {
+            EXPECT_FALSE(fitxer.exists());
+        } else {
+            ASSERT_TRUE(fitxer.open(QIODevice::ReadWrite));
+            QByteArray sense;
+            for (const QByteArray& l : fitxer.readAll().split('\n'))
+                if (!l.contains("IdInstalacio")) sense += l + '\n';
+            ASSERT_TRUE(fitxer.resize(0));
+            fitxer.write(sense);
+            fitxer.close();
+        }
+        SettingsStore seva = SettingsStore::forUser(u.configuracio, u.sistema, {u.idMaquina});
+        const AvisosRemeses avisos = acabaCom(seva);
+        if (ambIdMaquina) {
+            EXPECT_EQ(avisos.fets, QStringList{kRemesaCompletada.arg(cami).arg(kRebuts)});
+            EXPECT_EQ(avisos.alertes, QStringList());
+            EXPECT_EQ(Sha256::ofFile(cami).toHex(), estacio.resum);
+            EXPECT_EQ(pendents(), "0/0");
+        } else {
+            EXPECT_EQ(avisos.fets, QStringList());
+            EXPECT_EQ(avisos.alertes, QStringList{kRemesaDelMateixNom.arg(cami, quan, NomOrdinador()).arg(kRebuts)});
+            EXPECT_FALSE(QFileInfo::exists(cami));
+            EXPECT_EQ(temporals().size(), 1);
+            EXPECT_EQ(pendents(), "1/400");
+        }
+        EXPECT_EQ(marcats(), kRebuts);
+        EXPECT_TRUE(t.dialogs.calls().empty());
+    }
+}
+
+// Two other computers with this one's host name (each its own machine id
+// and boot), killed before and after their rename. A start here settles
+// neither, whether their folder is seen or not, and tells both at every
+// start, naming each file; each computer's own start settles its own.
+TEST_F(RemesaMortaTest, TwoComputersWithOneHostNameNeverSettleEachOthersRemittanceAndSaySo) {
+    struct Ordinador {
+        QString nom, cami, rebuts;
+        Moment moment;
+        Usuari usuari;
+        Estacio estacio;
+    } ordinadors[2] = {
+        {"ordinador-a", carpeta + QStringLiteral("/a.xml"), QStringLiteral("1-200"), Moment::AbansDelCanviDeNom, {}, {}},
+        {"ordinador-b", carpeta + QStringLiteral("/b.xml"), QStringLiteral("201-400"), Moment::DespresDelCanviDeNom, {},
+         {}},
+    };
+    for (Ordinador& o : ordinadors) {
+        const QString idMaquina = t.temp.file(o.nom + QStringLiteral("-machine-id"));
+        TestContext::writeMachineId(idMaquina);
+        o.usuari = usuari(o.nom, idMaquina);
+        mataAlCanviDeNom(o.estacio, t.context.CadenaConnexio, o.cami, o.usuari, o.rebuts, o.moment);
         if (HasFatalFailure()) return;
     }
-    ExecutaMotor(db(), QStringLiteral("DROP TRIGGER RetenirRemesa"));
+    // Started on boots of their own.
+    for (const RemesaPendent& r : LlegeixRemesesPendents(db())) {
+        QStringList parts = r.Execucio.split(QLatin1Char('/'));
+        ASSERT_EQ(parts.size(), 4);
+        parts[1] = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        db().execute(QStringLiteral("Update RemesesPendents Set Execucio=? Where IdRemesa=?"),
+                     {parts.join(QLatin1Char('/')), r.IdRemesa});
+    }
     ASSERT_EQ(marcats(), kRebuts);
-    // Both files are whole; were either station's run taken for this one's,
-    // its row would be settled here.
+    const std::vector<RemesaPendent> files = LlegeixRemesesPendents(db());
+    ASSERT_EQ(files.size(), 2u);
+    QStringList alertes;
+    std::map<QString, QString> alertaDe;
+    for (const RemesaPendent& r : files) {
+        alertes << kRemesaDelMateixNom.arg(r.Cami, r.DataHora.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+                                           NomOrdinador())
+                       .arg(200);
+        alertaDe[r.Cami] = alertes.back();
+    }
+    const QStringList carpetaAbans = QDir(carpeta).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+
     const QString fora = carpeta + QStringLiteral(".fora");
     ASSERT_TRUE(QDir().rename(carpeta, fora));
-    EXPECT_EQ(AcabaRemesesInterrompudes(db(), t.dialogs, t.settings, carpeta), QStringList());
+    const AvisosRemeses senseCarpeta = acaba();
     ASSERT_TRUE(QDir().rename(fora, carpeta));
-    EXPECT_EQ(AcabaRemesesInterrompudes(db(), t.dialogs, t.settings, carpeta), QStringList());
-    EXPECT_EQ(valor(QStringLiteral("Select Count(*) From RemesesPendents")), "2");
+    for (const AvisosRemeses& avisos : {senseCarpeta, acaba(), acaba()}) {
+        EXPECT_EQ(avisos.fets, QStringList());
+        EXPECT_EQ(avisos.alertes, alertes);
+    }
+    EXPECT_TRUE(t.dialogs.calls().empty()) << "no question about another computer's folder";
+    EXPECT_EQ(QDir(carpeta).entryList(QDir::Files | QDir::Hidden, QDir::Name), carpetaAbans);
+    EXPECT_EQ(pendents(), "2/400");
+    EXPECT_EQ(marcats(), kRebuts);
 
     for (int n = 0; n < 2; ++n) {
         SCOPED_TRACE(n);
-        const Installacio& i = installacions[n];
-        SettingsStore seva(i.configuracio + QStringLiteral("/user"), i.configuracio + QStringLiteral("/machine"));
-        EXPECT_EQ(AcabaRemesesInterrompudes(db(), t.dialogs, seva, carpeta),
-                  QStringList{kRemesaCompletada.arg(i.cami).arg(200)});
-        EXPECT_EQ(Sha256::ofFile(i.cami).toHex(), i.estacio.resum);
-        EXPECT_EQ(valor(QStringLiteral("Select Count(*) From RemesesPendents")), QString::number(1 - n));
+        const Ordinador& o = ordinadors[n];
+        const Inici propi = inicia(t.context.CadenaConnexio, carpeta, o.usuari);
+        EXPECT_EQ(propi.fets, QStringList{kRemesaCompletada.arg(o.cami).arg(200)});
+        EXPECT_EQ(propi.alertes, n == 0 ? QStringList{alertaDe[ordinadors[1].cami]} : QStringList());
+        EXPECT_EQ(Sha256::ofFile(o.cami).toHex(), o.estacio.resum);
     }
+    EXPECT_EQ(pendents(), "0/0");
     EXPECT_EQ(marcats(), kRebuts);
-    EXPECT_TRUE(t.dialogs.calls().empty());
+    EXPECT_EQ(temporals(), QStringList());
+}
+
+// A start killed while it sets an undone remittance's whole file aside, just
+// before or just after the rename to ".no-enviar": the next start sets it
+// aside or finds it there, and tells it; the one after says nothing more.
+TEST_F(RemesaMortaTest, AStartKilledWhileSettingAnUndoneFileAsideLeavesItToldAtTheNextStart) {
+    for (const Moment moment : {Moment::AbansDelCanviDeNom, Moment::DespresDelCanviDeNom}) {
+        SCOPED_TRACE(moment == Moment::AbansDelCanviDeNom ? "abans" : "després");
+        tornaAComencar();
+        t.dialogs.clear();
+        Estacio estacio;
+        mataAlCanviDeNom(estacio, t.context.CadenaConnexio, cami, aquest(), QString::number(kRebuts),
+                         Moment::DespresDelCanviDeNom);
+        if (HasFatalFailure()) return;
+        const QString quan = this->quan();
+        const QString fora = carpeta + QStringLiteral(".fora");
+        ASSERT_TRUE(QDir().rename(carpeta, fora));
+        t.dialogs.answerMessage(msg::Yes);
+        ASSERT_EQ(acaba().fets.size(), 1);
+        ASSERT_TRUE(QDir().rename(fora, carpeta));
+        ASSERT_EQ(pendents(), "1/0");
+
+        const QString apartat = cami + kSufixApartat;
+        QProcess retingut;
+        const Inici mort = inicia(t.context.CadenaConnexio, carpeta, aquest(), QStringLiteral("no"),
+                                  (moment == Moment::AbansDelCanviDeNom ? "abans:" : "despres:") + apartat, &retingut);
+        EXPECT_EQ(mort.fets, QStringList()) << "nothing told before the kill";
+        ::kill(static_cast<pid_t>(retingut.processId()), SIGKILL);
+        ASSERT_TRUE(retingut.waitForFinished(30000));
+        EXPECT_EQ(QFileInfo::exists(cami), moment == Moment::AbansDelCanviDeNom);
+        EXPECT_EQ(pendents(), "1/0");
+
+        EXPECT_EQ(acaba().fets, QStringList{kRemesaDesfetaApartada.arg(cami, quan, apartat)});
+        EXPECT_EQ(Sha256::ofFile(apartat).toHex(), estacio.resum);
+        EXPECT_FALSE(QFileInfo::exists(cami));
+        EXPECT_EQ(pendents(), "0/0");
+        EXPECT_EQ(acaba().fets, QStringList());
+        EXPECT_EQ(marcats(), 0);
+    }
 }
 
 }  // namespace

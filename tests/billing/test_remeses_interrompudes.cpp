@@ -3,10 +3,10 @@
 // point where it can die (its marks and rows committed, the temporary file
 // whole or not, the file renamed or not), then the start: the file in place
 // with its receipts marked, or no file and the receipts as they were, and
-// what the user is told. Rows of another computer, of another installation
-// with this computer's name, or of a live run are left alone; leftovers no
-// run is writing are cleared away. A remittance undone while its folder could
-// not be seen has its file set aside once the folder is back.
+// what the user is told. Rows of another computer (whatever its name) are
+// left alone and told, those of a live run left alone; leftovers no run is
+// writing are cleared away. A remittance undone while its folder could not
+// be seen has its file set aside once the folder is back.
 #include <QDir>
 #include <QUuid>
 
@@ -83,7 +83,7 @@ protected:
     // file and the receipts' earlier values.
     // `execucio` is a run; the row names it with this installation.
     RemesaPendent deixa(const QString& execucio, const QString& ordinador = NomOrdinador()) {
-        return deixaCom(InstallationId(t.settings) + QLatin1Char('/') + execucio, ordinador);
+        return deixaCom(StationId(t.settings) + QLatin1Char('/') + execucio, ordinador);
     }
     RemesaPendent deixaCom(const QString& execucio, const QString& ordinador = NomOrdinador()) {
         RemesaPendent r;
@@ -127,7 +127,18 @@ protected:
     }
     QString pendents() { return valor(QStringLiteral("Select Count(*) From RemesesPendents")) + QLatin1Char('/') +
                                 valor(QStringLiteral("Select Count(*) From RemesesPendentsRebuts")); }
-    QStringList acaba() { return AcabaRemesesInterrompudes(db(), t.dialogs, t.settings, carpeta); }
+    // A start, and the user reads what it tells.
+    AvisosRemeses acabaAmb(Alertes alertes) {
+        const AvisosRemeses avisos = AcabaRemesesInterrompudes(db(), t.dialogs, t.settings, carpeta, alertes);
+        AvisosRemesesDits(db(), avisos);
+        return avisos;
+    }
+    // A start with nothing this station may not settle: what it did.
+    QStringList acaba() {
+        const AvisosRemeses avisos = acabaAmb(Alertes::DAquestNom);
+        EXPECT_EQ(avisos.alertes, QStringList());
+        return avisos.fets;
+    }
     // Back to before the remittance.
     void tornaAAbans() {
         db().execute(QStringLiteral("Delete From RemesesPendents"));
@@ -274,30 +285,43 @@ TEST_F(RemesesInterrompudesTest, ADataFileWithoutTheTablesWritesNoRemittance) {
 }
 
 // Stock installs often share a host name: a row is settled only by the
-// installation that wrote it, whatever the name or the run says.
-TEST_F(RemesesInterrompudesTest, OnlyTheInstallationThatWroteARowSettlesIt) {
-    const QString aquesta = InstallationId(t.settings);
+// computer that wrote it (any of its users, under its id from the machine
+// id, or under the installation id the settings held before), whatever the
+// name or the run says. What a start may not settle it tells, naming the
+// file: at start those of its computer name, before a remittance all; a run
+// of this computer still writing is neither settled nor told.
+TEST_F(RemesesInterrompudesTest, OnlyTheComputerThatWroteARowSettlesItAndTheOthersAreTold) {
+    const QString aquesta = StationId(t.settings);
     ASSERT_TRUE(IsInstallationId(aquesta));
+    // The id this computer's rows had before the machine id keyed them.
+    const QString installacio = InstallationId(t.settings);
+    ASSERT_TRUE(IsInstallationId(installacio));
+    ASSERT_NE(installacio, aquesta);
     const QString altra = aquesta == "0123456789abcdef" ? "fedcba9876543210" : "0123456789abcdef";
     // A run of another boot: this computer started again, or another computer.
     const QString altreArrencada = QStringLiteral("0f0e0d0c-0b0a-0908-0706-050403020100/4242/123456");
     Proces viu;
     const QString morta = execucioMorta();
+    enum Resultat { Resolta, EnCurs, AlertaArrencant, AlertaAlDisquet };
     struct Cas {
         const char* nom;
         QString execucio, ordinador;
-        bool resolta;
+        Resultat resultat;
     };
     const Cas casos[] = {
-        {"aquesta instal·lació, execució acabada", aquesta + "/" + morta, NomOrdinador(), true},
-        {"aquesta instal·lació, ordinador arrencat de nou", aquesta + "/" + altreArrencada, NomOrdinador(), true},
-        {"aquesta instal·lació, execució viva", aquesta + "/" + viu.execucio(), NomOrdinador(), false},
-        {"un altre ordinador amb el mateix nom", altra + "/" + altreArrencada, NomOrdinador(), false},
-        {"una altra instal·lació del mateix nom en aquest arrencada", altra + "/" + morta, NomOrdinador(), false},
-        {"un altre nom", aquesta + "/" + morta, QStringLiteral("ALTRA"), false},
-        // Written before installations were told apart: the name and the run alone.
-        {"una fila sense instal·lació, execució acabada", morta, NomOrdinador(), true},
-        {"una fila sense instal·lació, execució viva", viu.execucio(), NomOrdinador(), false},
+        {"aquest ordinador, execució acabada", aquesta + "/" + morta, NomOrdinador(), Resolta},
+        {"aquest ordinador, arrencat de nou", aquesta + "/" + altreArrencada, NomOrdinador(), Resolta},
+        {"aquest ordinador, execució viva", aquesta + "/" + viu.execucio(), NomOrdinador(), EnCurs},
+        {"la instal·lació d'abans, execució acabada", installacio + "/" + morta, NomOrdinador(), Resolta},
+        {"la instal·lació d'abans, execució viva", installacio + "/" + viu.execucio(), NomOrdinador(), EnCurs},
+        {"un altre ordinador amb el mateix nom", altra + "/" + altreArrencada, NomOrdinador(), AlertaArrencant},
+        {"un altre identificador del mateix nom en aquest arrencada", altra + "/" + morta, NomOrdinador(),
+         AlertaArrencant},
+        {"un altre nom", aquesta + "/" + morta, QStringLiteral("ALTRA"), AlertaAlDisquet},
+        // Written before stations were told apart: the name and the run alone.
+        {"una fila sense identificador, execució acabada", morta, NomOrdinador(), Resolta},
+        {"una fila sense identificador, execució viva", viu.execucio(), NomOrdinador(), EnCurs},
+        {"una fila sense identificador d'un altre nom", morta, QStringLiteral("ALTRA"), AlertaAlDisquet},
     };
     for (const Cas& c : casos) {
         SCOPED_TRACE(c.nom);
@@ -306,22 +330,49 @@ TEST_F(RemesesInterrompudesTest, OnlyTheInstallationThatWroteARowSettlesIt) {
         QDir().mkpath(carpeta);
         deixaCom(c.execucio, c.ordinador);
         escriu(temporal, kNova);
+        const QString alerta = (c.ordinador == NomOrdinador() ? kRemesaDelMateixNom : kRemesaDAltreOrdinador)
+                                   .arg(cami, QStringLiteral("17/12/2026 10:00"), c.ordinador)
+                                   .arg(3);
 
-        const QStringList avisos = acaba();
+        const AvisosRemeses alDisquet = acabaAmb(Alertes::DeTots);
 
         EXPECT_TRUE(t.dialogs.calls().empty());
-        if (c.resolta) {
-            EXPECT_EQ(avisos, QStringList{kRemesaCompletada.arg(cami).arg(3)});
+        if (c.resultat == Resolta) {
+            EXPECT_EQ(alDisquet.fets, QStringList{kRemesaCompletada.arg(cami).arg(3)});
+            EXPECT_EQ(alDisquet.alertes, QStringList());
             EXPECT_EQ(carpetaAra(), QStringList{"remesa.xml=<remesa sencera/>"});
             EXPECT_EQ(pendents(), "0/0");
         } else {
-            EXPECT_EQ(avisos, QStringList());
+            EXPECT_EQ(alDisquet.fets, QStringList());
+            EXPECT_EQ(alDisquet.alertes, c.resultat == EnCurs ? QStringList() : QStringList{alerta});
+            const AvisosRemeses arrencant = acabaAmb(Alertes::DAquestNom);
+            EXPECT_EQ(arrencant.fets, QStringList());
+            EXPECT_EQ(arrencant.alertes, c.resultat == AlertaArrencant ? QStringList{alerta} : QStringList());
             EXPECT_EQ(carpetaAra(), QStringList{".orvalda-0123456789abcdef.tmp=<remesa sencera/>"});
             EXPECT_EQ(pendents(), "1/3");
         }
         EXPECT_EQ(marques(), marcades());
         tornaAAbans();
     }
+}
+
+// Another computer of this name undid a remittance's marks while its folder
+// was away: its file may be whole there. A start of this name says so and
+// leaves it; a remittance elsewhere need not hear of it (none of its
+// receipts is charged).
+TEST_F(RemesesInterrompudesTest, AnotherComputersUndoneFileIsToldAtTheStartsOfItsName) {
+    const QString altra = StationId(t.settings) == "0123456789abcdef" ? "fedcba9876543210" : "0123456789abcdef";
+    const RemesaPendent r = deixaCom(altra + QStringLiteral("/0f0e0d0c-0b0a-0908-0706-050403020100/4242/123456"));
+    ASSERT_TRUE(DesfesMarquesRemesa(db(), r.IdRemesa, true).trobada);
+    escriu(cami, kNova);
+    const AvisosRemeses arrencant = acabaAmb(Alertes::DAquestNom);
+    EXPECT_EQ(arrencant.fets, QStringList());
+    EXPECT_EQ(arrencant.alertes, QStringList{kRemesaDesfetaDelMateixNom.arg(cami, QStringLiteral("17/12/2026 10:00"),
+                                                                            NomOrdinador())});
+    EXPECT_EQ(acabaAmb(Alertes::DeTots).alertes, QStringList());
+    EXPECT_EQ(carpetaAra(), QStringList{"remesa.xml=<remesa sencera/>"});
+    EXPECT_EQ(pendents(), "1/0");
+    EXPECT_EQ(marques(), abans);
 }
 
 // The remittance was killed after its rename; its folder was out of reach at
@@ -399,20 +450,36 @@ TEST_F(RemesesInterrompudesTest, AnUndoneRemittancesFileIsSetAsideOnceItsFolderI
     }
 }
 
-// Another run of this installation sets the file aside at the same moment:
-// the file goes once, and only the run that moved it says so.
-TEST_F(RemesesInterrompudesTest, AnUndoneRemittanceIsToldByTheRunThatMovedItsFile) {
+// Another run of this computer sets the file aside at the same moment: it
+// took the row first, so this run leaves the file and the telling to it.
+// Should that run die before the user read it, the next start tells it.
+TEST_F(RemesesInterrompudesTest, AnUndoneRemittanceIsToldByTheRunThatTookIt) {
     deixa(execucioMorta());
     escriu(cami, kNova);
     ASSERT_TRUE(QDir().rename(carpeta, carpeta + ".fora"));
     t.dialogs.answerMessage(msg::Yes);
     acaba();
     ASSERT_TRUE(QDir().rename(carpeta + ".fora", carpeta));
-    // The other run read the row and moved the file just before this one looked.
+    const std::vector<RemesaPendent> files = LlegeixRemesesPendents(db());
+    ASSERT_EQ(files.size(), 1u);
+    Proces altra;
+    const QString execucio = StationId(t.settings) + QLatin1Char('/') + altra.execucio();
+    ASSERT_TRUE(PrenRemesaDesfeta(db(), files[0], execucio));
+    EXPECT_FALSE(PrenRemesaDesfeta(db(), files[0], execucio)) << "taken since it was read";
     ASSERT_TRUE(QFile::rename(cami, cami + kSufixApartat));
-    EXPECT_EQ(ApartaRemesesDesfetes(db(), t.settings), QStringList());
+
+    const AvisosRemeses avisos = ApartaRemesesDesfetes(db(), t.settings);
+    EXPECT_EQ(avisos.fets, QStringList());
+    AvisosRemesesDits(db(), avisos);
+    EXPECT_EQ(carpetaAra(), QStringList{"remesa.xml.no-enviar=<remesa sencera/>"});
+    EXPECT_EQ(pendents(), "1/0");
+
+    altra.mata();
+    EXPECT_EQ(acaba(), QStringList{kRemesaDesfetaApartada.arg(cami, QStringLiteral("17/12/2026 10:00"),
+                                                              cami + kSufixApartat)});
     EXPECT_EQ(carpetaAra(), QStringList{"remesa.xml.no-enviar=<remesa sencera/>"});
     EXPECT_EQ(pendents(), "0/0");
+    EXPECT_EQ(acaba(), QStringList());
 }
 
 }  // namespace

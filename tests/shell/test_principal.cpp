@@ -431,13 +431,19 @@ TEST_F(StartupTest, TheVersionOfTheDataAndTheOneTimeScript) {
     }
 }
 
-TEST_F(StartupTest, WhatARunThatDiedLeftIsSettledBeforeTheLoginAndToldInOneMessage) {
+// What was done is told in one message with the information icon, what this
+// station may not settle in one with the exclamation icon; only then is the
+// telling acknowledged (an undone remittance's set-aside file is forgotten).
+TEST_F(StartupTest, WhatARunThatDiedLeftIsSettledBeforeTheLoginAndTold) {
     const struct {
         const char* what;
-        QStringList avisos;
+        QStringList fets, alertes;
     } cases[] = {
-        {"nothing left", {}},
-        {"a remittance and a leftover", {"La remesa /a/r.xml es va interrompre.", "S'ha esborrat /a/.t."}},
+        {"nothing left", {}, {}},
+        {"a remittance and a leftover", {"La remesa /a/r.xml es va interrompre.", "S'ha esborrat /a/.t."}, {}},
+        {"another computer's remittance too",
+         {"S'ha apartat /a/r.xml."},
+         {"La remesa /b/s.xml de l'ordinador OFICINA no consta com a acabada.", "La remesa /b/t.xml tampoc."}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -462,7 +468,7 @@ TEST_F(StartupTest, WhatARunThatDiedLeftIsSettledBeforeTheLoginAndToldInOneMessa
             EXPECT_TRUE(context.Connexio.isOpen());
             EXPECT_EQ(context.CamiBaseDades, t.temp.file("Orvalda.mdb"));
             calls << "settle";
-            return c.avisos;
+            return AvisosInterrupcions{c.fets, c.alertes, [&] { calls << "told " + QString::number(t.dialogs.calls().size()); }};
         };
         t.dialogs.clear();
         t.dialogs.answerModal([&](QWidget& w) {
@@ -470,12 +476,18 @@ TEST_F(StartupTest, WhatARunThatDiedLeftIsSettledBeforeTheLoginAndToldInOneMessa
             return entra("ADMIN", "")(w);
         });
         EXPECT_TRUE(arrenca());
-        EXPECT_EQ(calls, QStringList({"upgrade", "script", "settle", "login"}));
+        const size_t missatges = (c.fets.isEmpty() ? 0 : 1) + (c.alertes.isEmpty() ? 0 : 1);
+        EXPECT_EQ(calls, QStringList({"upgrade", "script", "settle", "told " + QString::number(missatges), "login"}));
         const std::vector<DialogCall>& dialogs = t.dialogs.calls();
-        ASSERT_EQ(dialogs.size(), c.avisos.isEmpty() ? 1u : 2u);
-        if (!c.avisos.isEmpty()) {
-            EXPECT_EQ(dialogs[0].text, "La remesa /a/r.xml es va interrompre.\n\nS'ha esborrat /a/.t.");
-            EXPECT_EQ(dialogs[0].style, msg::OKOnly | msg::Information);
+        ASSERT_EQ(dialogs.size(), missatges + 1);
+        size_t n = 0;
+        if (!c.fets.isEmpty()) {
+            EXPECT_EQ(dialogs[n].text, c.fets.join("\n\n"));
+            EXPECT_EQ(dialogs[n++].style, msg::OKOnly | msg::Information);
+        }
+        if (!c.alertes.isEmpty()) {
+            EXPECT_EQ(dialogs[n].text, c.alertes.join("\n\n"));
+            EXPECT_EQ(dialogs[n++].style, msg::OKOnly | msg::Exclamation);
         }
         EXPECT_EQ(dialogs.back().text, "frmLogin");
     }

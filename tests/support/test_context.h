@@ -1,9 +1,11 @@
 // A context of its own for each test: temporary folder, scripted dialogs,
-// a clock that stands still, settings in the temporary folder, and helpers to
-// make real data files there.
+// a clock that stands still, settings and a machine id of their own in the
+// temporary folder, and helpers to make real data files there.
 #pragma once
 
 #include <QDateTime>
+#include <QFile>
+#include <QRandomGenerator>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -19,6 +21,7 @@ class TestContext {
 public:
     TestContext() : context(dialogs, clock, settings) {
         context.programFolder = temp.path();
+        writeMachineId(machineIdFile());
         // While a dialog waits for the user, a transaction would hold the data
         // file's write lock and keep every other station waiting.
         dialogs.whileShown([this] {
@@ -50,10 +53,24 @@ public:
     // program's ten, so a test of a file locked elsewhere does not stand still.
     void shortBusyWait() { context.Connexio.setBusyWait(200); }
 
+    // This computer's machine id, as the system keeps it: one line of 32
+    // hexadecimal digits, made at random. In a folder of its own, so that the
+    // test's folder holds only what the test puts there.
+    QString machineIdFile() const { return system.file(QStringLiteral("machine-id")); }
+    static void writeMachineId(const QString& path) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        quint64 halves[2];
+        QRandomGenerator::system()->fillRange(halves);
+        file.write(QByteArray(reinterpret_cast<const char*>(halves), sizeof halves).toHex() + '\n');
+    }
+
     TempFolder temp;
+    TempFolder system;
     ScriptedDialogPort dialogs;
     SettableClock clock{QDateTime(QDate(2026, 12, 17), QTime(10, 0))};
-    SettingsStore settings{temp.file(QStringLiteral("user")), temp.file(QStringLiteral("machine"))};
+    SettingsStore settings{temp.file(QStringLiteral("user")), temp.file(QStringLiteral("machine")),
+                           {system.file(QStringLiteral("machine-id"))}};
     Context context;
 };
 
