@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QStringList>
 
+#include <cerrno>
+#include <csignal>
 #include <unistd.h>
 
 namespace orvalda {
@@ -61,7 +63,12 @@ bool RunHasEnded(const QString& runId) {
     const qint64 pid = parts[1].toLongLong(&numeric);
     if (!numeric || pid <= 0) return true;
     const ProcessFacts facts = factsOf(pid);
-    if (facts.start.isEmpty() || QString::fromLatin1(facts.start) != parts[2]) return true;
+    // A process whose facts cannot be read may still live: /proc mounted with
+    // hidepid hides other users' processes, and a start that took such a
+    // remittance for ended would settle it while it is being written. Only a
+    // number the system no longer knows counts as over then.
+    if (facts.start.isEmpty()) return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+    if (QString::fromLatin1(facts.start) != parts[2]) return true;
     // A zombie has ended; it only waits for its parent.
     return facts.state == 'Z' || facts.state == 'X' || facts.state == 'x';
 }

@@ -16,8 +16,10 @@ QString RunIdOfProcess(qint64 pid);
 
 // True when the run is over on this computer: the computer has been started
 // again since, or no process of that number and start lives (a process that
-// ended and waits to be reaped counts as over). A text that names no run
-// counts as over. Only meaningful for runs of this computer.
+// ended and waits to be reaped counts as over). A process of that number that
+// lives but cannot be read (another user's, where /proc hides it) counts as
+// running. A text that names no run counts as over. Only meaningful for runs
+// of this computer.
 bool RunHasEnded(const QString& runId);
 
 }  // namespace orvalda

@@ -6,6 +6,8 @@
 #include <QFile>
 
 #include <csignal>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,4 +68,40 @@ TEST(RunIdentity, ATextThatNamesNoLiveRunHasEnded) {
         {"a process number that is not one", parts[0] + QStringLiteral("/-4/") + parts[2]},
     };
     for (const auto& c : cases) EXPECT_TRUE(RunHasEnded(c.run)) << c.name;
+}
+
+// Where /proc hides other users' processes (mounted with hidepid), a live run
+// of another user cannot be read: it must not pass for ended, or a start would
+// settle a remittance that run is still writing. Needs root, to mount such a
+// /proc in a mount namespace of its own and then drop to another user.
+TEST(RunIdentity, AnotherUsersRunHiddenByProcIsNotTakenForEnded) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount /proc with hidepid";
+    const pid_t sleeper = ::fork();
+    ASSERT_GE(sleeper, 0);
+    if (sleeper == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    const QString run = RunIdOfProcess(sleeper);
+    ASSERT_FALSE(run.isEmpty());
+
+    // 0: taken for running; 1: taken for ended; 2: hidden but read; 3: no namespace.
+    const pid_t tester = ::fork();
+    ASSERT_GE(tester, 0);
+    if (tester == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("proc", "/proc", "proc", 0, "hidepid=2") != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(3);
+        if (QFile::exists(QStringLiteral("/proc/%1/stat").arg(sleeper))) ::_exit(2);
+        ::_exit(RunHasEnded(run) ? 1 : 0);
+    }
+    int status = 0;
+    ::waitpid(tester, &status, 0);
+    ::kill(sleeper, SIGKILL);
+    ::waitpid(sleeper, nullptr, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot mount /proc with hidepid in a namespace of its own here";
+    ASSERT_NE(WEXITSTATUS(status), 2) << "the mount did not hide the other user's process";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(RunHasEnded(run));
 }
