@@ -121,7 +121,9 @@ Inici inicia(const QString& connexio, const QString& carpeta, const Usuari& usua
         else if (l.startsWith("pregunta ")) inici.preguntes << text;
         else ADD_FAILURE() << l.toStdString() << proces.readAllStandardError().toStdString();
     }
-    if (!retingut) EXPECT_TRUE(proces.waitForFinished(30000));
+    if (!retingut) {
+        EXPECT_TRUE(proces.waitForFinished(30000));
+    }
     return inici;
 }
 
@@ -344,7 +346,9 @@ TEST_F(RemesaMortaTest, AnotherUserOfTheComputerSettlesARemittanceKilledAroundIt
         if (c.aCasa && !comptes) continue;
         SCOPED_TRACE(c.nom);
         tornaAComencar();
-        if (comptes) ASSERT_EQ(::chmod(QFile::encodeName(carpeta).constData(), 0777), 0);
+        if (comptes) {
+            ASSERT_EQ(::chmod(QFile::encodeName(carpeta).constData(), 0777), 0);
+        }
         const QString fitxer = (c.aCasa ? privada : carpeta) + QStringLiteral("/remesa.xml");
         QFile::remove(fitxer);
         Estacio estacio;
@@ -436,11 +440,15 @@ TEST_F(RemesaMortaTest, TwoComputersWithOneHostNameNeverSettleEachOthersRemittan
         Moment moment;
         Usuari usuari;
         Estacio estacio;
-    } ordinadors[2] = {
-        {"ordinador-a", carpeta + QStringLiteral("/a.xml"), QStringLiteral("1-200"), Moment::AbansDelCanviDeNom, {}, {}},
-        {"ordinador-b", carpeta + QStringLiteral("/b.xml"), QStringLiteral("201-400"), Moment::DespresDelCanviDeNom, {},
-         {}},
-    };
+    } ordinadors[2];
+    ordinadors[0].nom = QStringLiteral("ordinador-a");
+    ordinadors[0].cami = carpeta + QStringLiteral("/a.xml");
+    ordinadors[0].rebuts = QStringLiteral("1-200");
+    ordinadors[0].moment = Moment::AbansDelCanviDeNom;
+    ordinadors[1].nom = QStringLiteral("ordinador-b");
+    ordinadors[1].cami = carpeta + QStringLiteral("/b.xml");
+    ordinadors[1].rebuts = QStringLiteral("201-400");
+    ordinadors[1].moment = Moment::DespresDelCanviDeNom;
     for (Ordinador& o : ordinadors) {
         const QString idMaquina = t.temp.file(o.nom + QStringLiteral("-machine-id"));
         TestContext::writeMachineId(idMaquina);

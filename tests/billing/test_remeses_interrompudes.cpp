@@ -201,7 +201,9 @@ TEST_F(RemesesInterrompudesTest, TheFileIsPutInPlaceWithItsMarksOrTheMarksAreUnd
         posa(c.temporal, temporal);
         posa(c.definitiu, cami);
         const QString carpetaAmagada = carpeta + QStringLiteral(".fora");
-        if (c.carpetaPerduda) ASSERT_TRUE(QDir().rename(carpeta, carpetaAmagada));
+        if (c.carpetaPerduda) {
+            ASSERT_TRUE(QDir().rename(carpeta, carpetaAmagada));
+        }
         if (c.resposta != kNoQuestion) t.dialogs.answerMessage(c.resposta);
 
         const QStringList avisos = acaba();
@@ -429,7 +431,9 @@ TEST_F(RemesesInterrompudesTest, AnUndoneRemittancesFileIsSetAsideOnceItsFolderI
         ASSERT_EQ(acaba(), QStringList{kRemesaDesfetaSenseCarpeta.arg(cami).arg(3).arg(3).arg(carpeta)});
         ASSERT_EQ(marques(), abans);
         if (c.mentre) c.mentre();
-        if (c.torna) ASSERT_TRUE(QDir().rename(carpeta + ".fora", carpeta));
+        if (c.torna) {
+            ASSERT_TRUE(QDir().rename(carpeta + ".fora", carpeta));
+        }
 
         // The next start, and the one after it.
         EXPECT_EQ(acaba(), c.avisos);
