@@ -105,6 +105,10 @@ public:
     void setBusyWait(int ms);
     int busyWait() const { return busyWaitMs_; }
 
+    // Whether another connection, of this station or another, has the data
+    // file open (holds its lock file); true when it cannot be told.
+    bool othersHaveFileOpen() const { return lock_.othersHold(); }
+
     // The statements of this connection that are part-way through their rows,
     // by their SQL text. Each holds the data file's read lock, which keeps
     // every other station's save waiting, so between two calls into the data

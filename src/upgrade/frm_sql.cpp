@@ -174,8 +174,9 @@ frmSQL::Avis frmSQL::scriptFile() {
     try {
         runGroupedCommands(context_.Connexio, linies, observer);
     } catch (const CommandRunStopped& aturada) {
-        // The lines of the transaction that could not keep its count are
-        // undone; the script stays for the user to finish by hand.
+        // The lines of the transaction that could not keep its count, or of
+        // the script's own transaction that the data file undid, are undone;
+        // the script stays for the user to finish by hand.
         std::optional<qint64> fetes;
         try {
             fetes = progres->LlegeixExecutades();
@@ -185,7 +186,10 @@ frmSQL::Avis frmSQL::scriptFile() {
         const QString motiu = aturada.numberAndDescription();
         const QString pendents =
             fetes ? missatges_script::LiniesPendents(*fetes + 1, TotalComandes) : QStringLiteral("no se sap fins a quina línia");
-        fallades.Escriu(missatges_script::LiniaLogAturat.arg(motiu, pendents));
+        const bool desfeta = aturada.why() == CommandRunStopped::Why::ScriptTransactionUndone;
+        const QString linia = QString::number(aturada.command());
+        fallades.Escriu(desfeta ? missatges_script::LiniaLogDesfet.arg(linia, motiu, pendents)
+                                : missatges_script::LiniaLogAturat.arg(motiu, pendents));
         fallades.Tanca();
         if (fetes) progres->Acaba();
         ComandesFetes = fetes.value_or(0);
@@ -193,6 +197,7 @@ frmSQL::Avis frmSQL::scriptFile() {
         lblMis->setText(missatges_sql::Finalitzat + QLatin1Char('\n') +
                         QStringLiteral("L'script s'ha aturat: vegi %1").arg(QFileInfo(nomLog).fileName()));
         logFallades_ = nomLog;
+        if (desfeta) return {missatges_script::Desfet.arg(cami, linia, motiu, pendents, nomLog), msg::Critical};
         return {missatges_script::Aturat.arg(cami, motiu, pendents, nomLog), msg::Critical};
     }
     // A transaction the script began and never ended is undone, as closing

@@ -27,7 +27,6 @@ inline const QString Esperi = QStringLiteral("Esperi mentre es realitza l'actual
 inline const QString Finalitzat = QStringLiteral("Procés finalitzat");
 inline const QString Numero = QStringLiteral("Actualització Nº");
 inline const QString Sortir = QStringLiteral("Salir");
-// The failures' log, when a script leaves a transaction of its own open.
 // After the number and text of a failure before any line ran: %1 the
 // script, which stays where it is; %1 where the script was moved to and %2
 // its first name.
@@ -36,6 +35,7 @@ inline const QString NoExecutat = QStringLiteral(
 inline const QString NoExecutatApartat = QStringLiteral(
     "\r\nNo s'ha executat cap ordre. L'script és ara %1 i no s'executarà sol: per executar-lo, torni-li a posar el "
     "nom %2.");
+// The failures' log, when a script leaves a transaction of its own open.
 inline const QString TransaccioOberta =
     QStringLiteral(": L'script va deixar una transacció sense acabar: les seves ordres des que la va començar s'han desfet");
 }  // namespace missatges_sql
