@@ -126,7 +126,7 @@ frmSQL::Avis frmSQL::scriptFile() {
             },
             lblMis);
     } catch (const Error& error) {
-        return {error.numberAndDescription() + missatges_sql::NoExecutat.arg(NomSQL), msg::Exclamation};
+        return noExecutat(error);
     }
     // Taken away first: a script that cannot be moved would run again at
     // every start, so it does not run at all. The record of the run is made
@@ -140,7 +140,7 @@ frmSQL::Avis frmSQL::scriptFile() {
         ApartaScript(NomSQL, cami);
     } catch (const Error& error) {
         if (progres) progres->Acaba();
-        return {error.numberAndDescription() + missatges_sql::NoExecutat.arg(NomSQL), msg::Exclamation};
+        return noExecutat(error);
     }
     try {
         linies = LlegeixScript(cami);
@@ -220,6 +220,13 @@ frmSQL::Avis frmSQL::scriptFile() {
     lblMis->setText(fallades_ > 0 ? missatges_sql::Finalitzat + QLatin1Char('\n') + textFallades(fallades_, logFallades_)
                                   : missatges_sql::Finalitzat);
     return {};
+}
+
+frmSQL::Avis frmSQL::noExecutat(const Error& error) const {
+    // Two stations starting together on one program folder: the one that
+    // came second finds the script taken, and it will not run here.
+    if (ScriptPresPerUnaAltraExecucio(NomSQL)) return {missatges_sql::PresPerUnaAltra.arg(NomSQL), msg::Information};
+    return {error.numberAndDescription() + missatges_sql::NoExecutat.arg(NomSQL), msg::Exclamation};
 }
 
 void frmSQL::mostraComptador() { lblNumSQL->setText(QStringLiteral("%1/%2").arg(ComandesFetes).arg(TotalComandes)); }

@@ -284,6 +284,24 @@ bool ProgresScript::Acaba() {
     return fet;
 }
 
+bool ScriptPresPerUnaAltraExecucio(const QString& nomSQL) {
+    if (!QFileInfo::exists(nomSQL)) return true;
+    const QDir carpeta = QFileInfo(nomSQL).absoluteDir();
+    const QStringList progressos =
+        carpeta.entryList({QStringLiteral("Canvis-*.") + kExtensioProgres}, QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& nom : progressos) {
+        const QString cami = carpeta.filePath(nom);
+        if (QFileInfo::exists(FitxerDelScript(cami, QStringLiteral("SQL")))) continue;
+        const int bloqueig = bloqueja(cami, O_RDONLY);
+        if (bloqueig >= 0) {
+            ::close(bloqueig);  // nobody's run: one cut off, told at the start
+        } else if (errno == EWOULDBLOCK) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void AvisaScriptsInterromputs(Context& context, const QString& carpeta) {
     const QStringList progressos = QDir(carpeta).entryList(
         {QStringLiteral("Canvis-*.") + kExtensioProgres}, QDir::Files | QDir::Hidden, QDir::Name);

@@ -117,6 +117,13 @@ private:
     int bloqueig_ = -1;
 };
 
+// Whether another run has taken the script `nomSQL` (the folder's
+// Canvis.SQL) by now: its name is gone, or a run going on in another program
+// has made its progress file in that folder and not yet moved its script
+// beside it (a progress file beside a moved script is a run of an earlier
+// script).
+bool ScriptPresPerUnaAltraExecucio(const QString& nomSQL);
+
 // Tells of every run cut off whose progress file is in `carpeta` (see the
 // top of this file). Runs going on in another program are left alone. Never
 // throws; shows its messages through the context's dialogs.

@@ -462,6 +462,71 @@ TEST(ScriptInterromput, AFullDiskStopsTheRunAtTheBlockItUndid) {
     t.context.Connexio.close();
 }
 
+// Two stations starting together with one Canvis.SQL in a shared program
+// folder: one runs it, every row once; the other is told, in Catalan, that
+// another station runs it or has run it, never that it stays to run later.
+TEST(ScriptInterromput, TwoStationsStartingTogetherRunTheScriptOnce) {
+    QList<QByteArray> linies;
+    for (int i = 1; i <= 300; ++i) linies << insereix(i);
+    for (int ronda = 0; ronda < 8; ++ronda) {
+        SCOPED_TRACE(ronda);
+        TestContext t;
+        const QString dades = t.makeDatabase({"Create Table T (N Long)"});
+        const QString canvis = t.temp.file("Canvis.SQL");
+        escriu(canvis, uneix(linies));
+        Estacio estacions[2];
+        for (Estacio& estacio : estacions) estacio.arrenca({dades, QString(), canvis, "fila:999999"});
+        QStringList dits;
+        for (Estacio& estacio : estacions) {
+            const QStringList missatges = estacio.acaba();
+            EXPECT_EQ(estacio.proces.exitCode(), 0) << estacio.sortida.toStdString();
+            dits << missatges;
+        }
+        EXPECT_EQ(dits.join('|').toStdString(), missatges_sql::PresPerUnaAltra.arg(canvis).toStdString())
+            << "one ran it, the other was told";
+        t.context.Connexio.open(FormaCadenaConnexio(dades, QString()));
+        EXPECT_EQ(filesDeT(t.context.Connexio), insercionsAbans(linies, linies.size() + 1)) << "every row once";
+        EXPECT_EQ(taulesDeProgres(t.context.Connexio), 0);
+        EXPECT_TRUE(fitxers(t.temp.path(), "Canvis*").isEmpty());
+    }
+}
+
+// The station that starts second finds the data file held by the first at
+// the moment the first has taken the script: its progress file made, the
+// script not yet moved; or the script moved and counted. It says so, and the
+// first runs every line.
+TEST(ScriptInterromput, AStationThatFindsTheScriptTakenSaysSo) {
+    QList<QByteArray> linies;
+    for (int i = 1; i <= 50; ++i) linies << insereix(i);
+    const struct {
+        const char* what;
+        const char* aturada;
+    } cases[] = {
+        {"its progress file made", "registre:1"},
+        {"its name gone", "registre:2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestContext t;
+        const QString dades = t.makeDatabase({"Create Table T (N Long)"});
+        const QString canvis = t.temp.file("Canvis.SQL");
+        escriu(canvis, uneix(linies));
+        Estacio primera;
+        primera.arrenca({dades, QString(), canvis, c.aturada});
+        ASSERT_TRUE(primera.aturat());
+        primera.esperaQueSAturi();
+        Estacio segona;
+        segona.arrenca({dades, QString(), canvis, "fila:999999", "300"});
+        EXPECT_EQ(segona.acaba().join('|').toStdString(), missatges_sql::PresPerUnaAltra.arg(canvis).toStdString());
+        primera.continua(false);
+        EXPECT_EQ(primera.acaba(), QStringList{});
+        EXPECT_EQ(primera.proces.exitCode(), 0);
+        t.context.Connexio.open(FormaCadenaConnexio(dades, QString()));
+        EXPECT_EQ(filesDeT(t.context.Connexio), insercionsAbans(linies, linies.size() + 1));
+        EXPECT_TRUE(fitxers(t.temp.path(), "Canvis*").isEmpty());
+    }
+}
+
 TEST(ScriptInterromput, AProgressFileThatCannotBeReadIsKeptAndNamedAtEveryStart) {
     struct Case {
         const char* what;
