@@ -138,6 +138,9 @@ frmSQL::Avis frmSQL::scriptFile() {
     try {
         progres.emplace(context_.Connexio, FitxerDelScript(cami, kExtensioProgres), cami, inici);
         ApartaScript(NomSQL, cami);
+    } catch (const ProgresJaFet&) {
+        // Another station starting in the same second took the script first.
+        return {missatges_sql::PresPerUnaAltra.arg(NomSQL), msg::Information};
     } catch (const Error& error) {
         if (progres) progres->Acaba();
         return noExecutat(error);

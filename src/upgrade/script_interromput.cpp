@@ -215,6 +215,7 @@ ProgresScript::ProgresScript(Connection& connexio, const QString& cami, const QS
         return Error(error_numbers::kUnspecified, QStringLiteral("No es pot crear el fitxer '%1': %2").arg(cami_, motiu));
     };
     bloqueig_ = bloqueja(cami_, O_CREAT | O_EXCL | O_RDWR);
+    if (bloqueig_ < 0 && errno == EEXIST) throw ProgresJaFet(falla(motiuSistema(errno)));
     if (bloqueig_ < 0) throw falla(motiuSistema(errno));
     // The file names the table before the table exists: a run cut off in
     // between leaves a name the next start does not find, never a table no

@@ -80,13 +80,20 @@ inline const QString LiniaLogAbsent =
 // The extension of the progress file.
 inline const QString kExtensioProgres = QStringLiteral("progres");
 
+// The progress file was there already: another run, started in the same
+// second on this program folder, has made it and is taking the script.
+class ProgresJaFet : public Error {
+public:
+    explicit ProgresJaFet(const Error& error) : Error(error.number(), error.description()) {}
+};
+
 class ProgresScript {
 public:
     // Makes the progress file `cami` (which must not exist) for the script
     // `script`, to be moved there, holds its lock, and makes the run's table
     // in the data file of `connexio` (not inside a transaction) with no line
     // run yet; `moment` names the table. Throws Error naming what failed,
-    // leaving nothing behind.
+    // leaving nothing behind; ProgresJaFet when the file exists.
     ProgresScript(Connection& connexio, const QString& cami, const QString& script, const QDateTime& moment);
     // Lets the lock go; the file and the table stay, telling of a run cut
     // off, unless the run was ended with Acaba.
