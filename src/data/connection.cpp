@@ -1,6 +1,7 @@
 #include "data/connection.h"
 
 #include <QFileInfo>
+#include <cctype>
 #include <chrono>
 #include <thread>
 #include <sqlite3.h>
@@ -47,6 +48,28 @@ int readOnlyAuthorizer(void*, int action, const char*, const char* detail, const
         return detail && QByteArray(detail).toLower().startsWith("sqlcipher") ? SQLITE_DENY : SQLITE_OK;
     default: return SQLITE_DENY;
     }
+}
+
+// Whether the text after a statement the engine prepared holds another one:
+// blanks, comments and ";" give no statement when prepared, a second
+// statement does, and so does text the engine cannot read.
+bool holdsAnotherStatement(sqlite3* db, const char* rest, const char* end) {
+    while (rest && rest < end) {
+        if (std::isspace(static_cast<unsigned char>(*rest))) {
+            ++rest;
+            continue;
+        }
+        sqlite3_stmt* next = nullptr;
+        const char* after = nullptr;
+        const int rc = sqlite3_prepare_v2(db, rest, static_cast<int>(end - rest), &next, &after);
+        if (rc != SQLITE_OK || next) {
+            sqlite3_finalize(next);
+            return true;
+        }
+        if (!after || after == rest) return false;
+        rest = after;
+    }
+    return false;
 }
 
 Error accessRefused(const QString& file) {
@@ -203,14 +226,17 @@ Statement Connection::prepare(const QString& sql) {
     return prepareEngine(dialectText(sql));
 }
 
-Statement Connection::prepareEngine(const QString& engineSql) {
+Statement Connection::prepareEngine(const QString& engineSql, Rest rest) {
     const QByteArray text = engineSql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
     const int rc = sqlite3_prepare_v2(db_, text.constData(), static_cast<int>(text.size()), &stmt, &tail);
     if (rc != SQLITE_OK) throw engineError(db_, rc);
+    Statement statement(db_, stmt, opening_);
+    if (rest == Rest::Refused && holdsAnotherStatement(db_, tail, text.constData() + text.size()))
+        throw jet::severalStatements();
     if (!stmt) throw Error(error_numbers::kUnspecified, QStringLiteral("La instrucción SQL está vacía."));
-    return Statement(db_, stmt, opening_);
+    return statement;
 }
 
 Statement Connection::prepareQuery(const QString& sql, QueryText kind) {
@@ -225,22 +251,8 @@ Statement Connection::prepareQuery(const QString& sql, QueryText kind) {
         sqlite3_set_authorizer(db_, nullptr, nullptr);
         throw error;
     }
-    // Whatever follows the first statement must be blanks, comments or ";":
-    // preparing it must give no statement.
-    bool more = false;
-    const char* end = text.constData() + text.size();
-    for (const char* rest = tail; rest && rest < end;) {
-        sqlite3_stmt* next = nullptr;
-        const char* after = nullptr;
-        const int nextRc = sqlite3_prepare_v2(db_, rest, static_cast<int>(end - rest), &next, &after);
-        if (nextRc != SQLITE_OK || next) {
-            sqlite3_finalize(next);
-            more = true;
-            break;
-        }
-        if (!after || after == rest) break;
-        rest = after;
-    }
+    // Whatever follows the first statement must be blanks, comments or ";".
+    const bool more = holdsAnotherStatement(db_, tail, text.constData() + text.size());
     sqlite3_set_authorizer(db_, nullptr, nullptr);
     Statement statement(db_, stmt, opening_);
     if (more) throw notAQuery(QStringLiteral("hay más de una instrucción."));
@@ -276,7 +288,11 @@ int Connection::execute(const QString& sql, const std::vector<Value>& params) {
         execute(QStringLiteral("RELEASE jet_statement"));
         return 0;
     }
-    Statement statement = prepare(sql);
+    // One statement, run whole or not at all: a text that holds a second one
+    // is refused before anything of it runs (the engine would run the first
+    // and leave the rest unread).
+    Statement statement = translation.statements.size() == 1 ? prepareEngine(translation.statements.front(), Rest::Refused)
+                                                               : prepare(sql);
     statement.bindAll(params);
     while (statement.step()) {
     }

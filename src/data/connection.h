@@ -62,7 +62,10 @@ public:
 
     // SQL as the system writes it (Jet's dialect), parameters bound as values.
     // Returns the number of rows changed. A statement the bridge turns into
-    // several (a table with unique indexes) runs as one: all or nothing.
+    // several (a table with unique indexes) runs as one: all or nothing. A
+    // text holding more than one statement is refused whole (kSyntaxError),
+    // nothing of it run; a ";" followed only by blanks or comments ends the
+    // one statement.
     int execute(const QString& sql, const std::vector<Value>& params = {});
     Statement prepare(const QString& sql);
     // A query that a user typed (a list's source, a check of one), prepared to
@@ -102,6 +105,10 @@ public:
     void setBusyWait(int ms);
     int busyWait() const { return busyWaitMs_; }
 
+    // Whether another connection, of this station or another, has the data
+    // file open (holds its lock file); true when it cannot be told.
+    bool othersHaveFileOpen() const { return lock_.othersHold(); }
+
     // The statements of this connection that are part-way through their rows,
     // by their SQL text. Each holds the data file's read lock, which keeps
     // every other station's save waiting, so between two calls into the data
@@ -128,7 +135,10 @@ public:
 
 private:
     QString dialectText(const QString& sql) const;
-    Statement prepareEngine(const QString& engineSql);  // already in the engine's dialect
+    // What may follow the statement: anything (left unread), or only blanks,
+    // comments and ";" (Error otherwise, nothing run).
+    enum class Rest { Ignored, Refused };
+    Statement prepareEngine(const QString& engineSql, Rest rest = Rest::Ignored);  // already in the engine's dialect
 
     static constexpr int kTranslationCacheSize = 512;
 

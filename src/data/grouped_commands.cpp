@@ -1,7 +1,7 @@
 #include "data/grouped_commands.h"
 
-#include <QElapsedTimer>
 #include <QHash>
+#include <optional>
 #include <sqlite3.h>
 
 #include "data/connection.h"
@@ -45,19 +45,21 @@ Kind kindOf(const QString& command) {
     return words.value(first.text.toUpper(), Kind::Plain);
 }
 
-// The run's record (CommandObserver::committing) and the way a run stops
-// when it cannot be kept.
+// The run's record (CommandObserver::committing), the transactions that
+// hold it, and the way a run stops.
 class Record {
 public:
-    Record(Connection& connection, const CommandObserver& observer) : connection_(connection), observer_(observer) {}
+    Record(Connection& connection, const CommandObserver& observer, WriteTurns& turns)
+        : connection_(connection), observer_(observer), turns_(turns) {}
 
     bool kept() const { return static_cast<bool>(observer_.committing); }
 
     // Rolls back the open transaction and stops the run.
-    [[noreturn]] void stop(const Error& cause) {
+    [[noreturn]] void stop(const Error& cause, CommandRunStopped::Why why = CommandRunStopped::Why::RecordRefused,
+                           qsizetype command = 0) {
         if (connection_.inTransaction()) sqlite3_exec(connection_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-        if (released) released();
-        throw CommandRunStopped(cause);
+        turns_.released();
+        throw CommandRunStopped(cause, why, command);
     }
     // Inside the open transaction.
     void note(qsizetype done) {
@@ -73,9 +75,10 @@ public:
         note(done);
         commit();
     }
+    // A transaction of the run's, taken on its turn.
     void begin() {
         try {
-            connection_.begin(true);
+            turns_.beginGroup();
         } catch (const Error& error) {
             stop(error);
         }
@@ -86,34 +89,47 @@ public:
         } catch (const Error& error) {
             stop(error);
         }
+        turns_.released();
     }
-
-    std::function<void()> released;  // the write lock was let go by a stop
 
 private:
     Connection& connection_;
     const CommandObserver& observer_;
+    WriteTurns& turns_;
 };
 
-qsizetype runOneByOne(Connection& connection, const std::vector<QString>& commands, const CommandObserver& observer) {
+qsizetype runOneByOne(Connection& connection, const std::vector<QString>& commands, const CommandObserver& observer,
+                      WriteTurns& turns) {
     qsizetype failures = 0;
-    Record record(connection, observer);
+    Record record(connection, observer, turns);
     const auto total = static_cast<qsizetype>(commands.size());
     for (qsizetype i = 0; i < total; ++i) {
         if (observer.progress) observer.progress(i, total);
         const QString& command = commands[static_cast<size_t>(i)];
-        bool ok = true;
+        std::optional<Error> refused;
         const auto run = [&] {
             try {
                 connection.execute(command);
             } catch (const Error& error) {
-                ok = false;
+                refused = error;
                 ++failures;
                 if (observer.failed) observer.failed(command, error);
             }
         };
-        if (!record.kept()) {
+        // A command that takes the write lock by itself, outside any
+        // transaction of the run's: the run's turn comes first.
+        const auto runAlone = [&] {
+            turns.beforeCommand();
             run();
+            if (!connection.inTransaction()) turns.released();
+        };
+        if (!record.kept()) {
+            if (connection.inTransaction()) {
+                run();
+                if (!connection.inTransaction()) turns.released();
+            } else {
+                runAlone();
+            }
             continue;
         }
         const qsizetype done = i + 1;
@@ -124,16 +140,32 @@ qsizetype runOneByOne(Connection& connection, const std::vector<QString>& comman
             if (kind == Kind::Commits || kind == Kind::RollsBack) record.note(done);
             run();
             if (connection.inTransaction()) {
+                // A COMMIT, END or RELEASE that failed leaves the script's
+                // transaction neither kept nor ended: it is undone, and the
+                // run stops there rather than go on after it.
+                if (refused && kind == Kind::Commits)
+                    record.stop(*refused, CommandRunStopped::Why::ScriptTransactionUndone, done);
                 record.note(done);  // again: a ROLLBACK TO may have undone it
-            } else if (!(ok && kind == Kind::Commits)) {
-                // Rolled back by the script or by the engine: its commands
-                // since the transaction began are undone, and so is their count.
-                record.noteAlone(done);
+            } else if (refused) {
+                // Failed, and the transaction is gone with all the script had
+                // done in it (a full disk): the run stops, so that no later
+                // line runs as if that work were there.
+                record.stop(*refused, CommandRunStopped::Why::ScriptTransactionUndone, done);
+            } else {
+                turns.released();
+                // The script's own ROLLBACK undid its commands since the
+                // transaction began, and their count too.
+                if (kind != Kind::Commits) record.noteAlone(done);
             }
         } else if (kind == Kind::Opens) {
+            turns.beforeCommand();
             run();
-            if (connection.inTransaction()) record.note(done);
-            else record.noteAlone(done);
+            if (connection.inTransaction()) {
+                record.note(done);
+            } else {
+                turns.released();
+                record.noteAlone(done);
+            }
         } else if (kind == Kind::Plain) {
             // It would commit on its own: it commits with its count instead.
             record.begin();
@@ -142,12 +174,13 @@ qsizetype runOneByOne(Connection& connection, const std::vector<QString>& comman
                 record.note(done);
                 record.commit();
             } else {
+                turns.released();
                 record.noteAlone(done);  // the engine dropped the transaction
             }
         } else {
             // Runs outside any transaction: counted as it begins.
             record.noteAlone(done);
-            run();
+            runAlone();
             if (connection.inTransaction()) record.note(done);
         }
     }
@@ -163,20 +196,14 @@ bool commandsControlTransactions(const std::vector<QString>& commands) {
     return false;
 }
 
-void CommandTurns::beginGroup(Connection& connection) {
-    connection.begin();
-    group_.start();
-}
-
 qsizetype runGroupedCommands(Connection& connection, const std::vector<QString>& commands,
-                             const CommandObserver& observer, CommandTurns* turns) {
+                             const CommandObserver& observer, WriteTurns* turns) {
+    WriteTurns ofItsOwn(connection);
+    WriteTurns& turn = turns ? *turns : ofItsOwn;
     if (commandsControlTransactions(commands) || connection.inTransaction())
-        return runOneByOne(connection, commands, observer);
-    CommandTurns byDefault;
-    CommandTurns& turn = turns ? *turns : byDefault;
+        return runOneByOne(connection, commands, observer, turn);
     sqlite3* db = connection.handle();
-    Record record(connection, observer);
-    record.released = [&] { turn.released(); };
+    Record record(connection, observer, turn);
     qsizetype failures = 0;
     // Refused commands are told once their group is over: a window shows
     // them and waits for the user, and the file must be free meanwhile.
@@ -205,8 +232,8 @@ qsizetype runGroupedCommands(Connection& connection, const std::vector<QString>&
             turn.released();
             return;
         }
+        record.begin();
         try {
-            turn.beginGroup(connection);
             engine(db, "SAVEPOINT ordre");
         } catch (const Error& error) {
             record.stop(error);
@@ -222,7 +249,6 @@ qsizetype runGroupedCommands(Connection& connection, const std::vector<QString>&
         if (connection.inTransaction()) {
             record.note(done);
             record.commit();
-            turn.released();
         } else {
             turn.released();
             record.noteAlone(done);
@@ -246,7 +272,6 @@ qsizetype runGroupedCommands(Connection& connection, const std::vector<QString>&
                 record.note(ran);
                 record.commit();
                 uncommitted.clear();
-                turn.released();
             } else {
                 try {
                     connection.commit();
@@ -265,7 +290,7 @@ qsizetype runGroupedCommands(Connection& connection, const std::vector<QString>&
         if (observer.progress) observer.progress(i, total);
         const QString& command = commands[static_cast<size_t>(i)];
         try {
-            if (!connection.inTransaction()) turn.beginGroup(connection);
+            if (!connection.inTransaction()) turn.beginGroup();
             engine(db, "SAVEPOINT ordre");
         } catch (const Error& error) {
             // With a record, a group that cannot start stops the run: the

@@ -15,6 +15,8 @@ Error syntaxError(const QString& what) {
     return Error(kSyntaxError, QStringLiteral("Error de sintaxis en la instrucción SQL: %1.").arg(what));
 }
 
+Error severalStatements() { return syntaxError(QStringLiteral("hay más de una instrucción; no se ha ejecutado ninguna")); }
+
 Error untranslatable(const QString& construct) {
     return Error(kSyntaxError, QStringLiteral("La instrucción SQL usa %1, que no se puede ejecutar en esta base de datos.")
                                    .arg(construct));

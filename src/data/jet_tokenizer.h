@@ -17,6 +17,8 @@ constexpr long kSyntaxError = -2147217900;
 // A statement the bridge cannot read or cannot turn into the engine's form;
 // the description names the construct.
 Error syntaxError(const QString& what);
+// A command text holding more than one statement, refused whole.
+Error severalStatements();
 Error untranslatable(const QString& construct);
 
 struct Token {

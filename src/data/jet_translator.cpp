@@ -1108,7 +1108,8 @@ Translation Translator::run() {
                         if (!tok_[i].isOperator(";")) return false;
                     return true;
                 }();
-                if (!onlySemicolons) throw syntaxError(QStringLiteral("texto de más desde '%1'").arg(peek(1).text));
+                // The statement ended at its ";": what follows is another.
+                if (!onlySemicolons) throw severalStatements();
             }
             return result_;
         } catch (const ReadAgain&) {

@@ -147,6 +147,15 @@ void LockFile::release() {
     path_.clear();
 }
 
+bool LockFile::othersHold() const {
+    if (fd_ < 0) return true;
+    // A lock of our own description never conflicts with itself: whatever
+    // keeps the first byte from being taken alone is someone else's.
+    struct flock probe = firstByte(F_WRLCK);
+    if (::fcntl(fd_, F_OFD_GETLK, &probe) != 0) return true;
+    return probe.l_type != F_UNLCK;
+}
+
 void LockFile::releaseRemoving() {
     if (fd_ < 0) return;
     // Removed while held alone: whoever opened it meanwhile and locks it

@@ -45,6 +45,9 @@ public:
     // ones did not, could be left holding a lock file no one else sees.
     void releaseRemoving();
     bool held() const { return fd_ >= 0; }
+    // Whether another holder has the lock too (another connection, of this
+    // process or another); true when it cannot be told (no lock held).
+    bool othersHold() const;
     // The system's reason the last acquire gave Unavailable.
     const QString& why() const { return why_; }
 

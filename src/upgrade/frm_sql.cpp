@@ -126,7 +126,7 @@ frmSQL::Avis frmSQL::scriptFile() {
             },
             lblMis);
     } catch (const Error& error) {
-        return {error.numberAndDescription() + missatges_sql::NoExecutat.arg(NomSQL), msg::Exclamation};
+        return noExecutat(error);
     }
     // Taken away first: a script that cannot be moved would run again at
     // every start, so it does not run at all. The record of the run is made
@@ -138,9 +138,12 @@ frmSQL::Avis frmSQL::scriptFile() {
     try {
         progres.emplace(context_.Connexio, FitxerDelScript(cami, kExtensioProgres), cami, inici);
         ApartaScript(NomSQL, cami);
+    } catch (const ProgresJaFet&) {
+        // Another station starting in the same second took the script first.
+        return {missatges_sql::PresPerUnaAltra.arg(NomSQL), msg::Information};
     } catch (const Error& error) {
         if (progres) progres->Acaba();
-        return {error.numberAndDescription() + missatges_sql::NoExecutat.arg(NomSQL), msg::Exclamation};
+        return noExecutat(error);
     }
     try {
         linies = LlegeixScript(cami);
@@ -174,8 +177,9 @@ frmSQL::Avis frmSQL::scriptFile() {
     try {
         runGroupedCommands(context_.Connexio, linies, observer);
     } catch (const CommandRunStopped& aturada) {
-        // The lines of the transaction that could not keep its count are
-        // undone; the script stays for the user to finish by hand.
+        // The lines of the transaction that could not keep its count, or of
+        // the script's own transaction that the data file undid, are undone;
+        // the script stays for the user to finish by hand.
         std::optional<qint64> fetes;
         try {
             fetes = progres->LlegeixExecutades();
@@ -185,7 +189,10 @@ frmSQL::Avis frmSQL::scriptFile() {
         const QString motiu = aturada.numberAndDescription();
         const QString pendents =
             fetes ? missatges_script::LiniesPendents(*fetes + 1, TotalComandes) : QStringLiteral("no se sap fins a quina línia");
-        fallades.Escriu(missatges_script::LiniaLogAturat.arg(motiu, pendents));
+        const bool desfeta = aturada.why() == CommandRunStopped::Why::ScriptTransactionUndone;
+        const QString linia = QString::number(aturada.command());
+        fallades.Escriu(desfeta ? missatges_script::LiniaLogDesfet.arg(linia, motiu, pendents)
+                                : missatges_script::LiniaLogAturat.arg(motiu, pendents));
         fallades.Tanca();
         if (fetes) progres->Acaba();
         ComandesFetes = fetes.value_or(0);
@@ -193,6 +200,7 @@ frmSQL::Avis frmSQL::scriptFile() {
         lblMis->setText(missatges_sql::Finalitzat + QLatin1Char('\n') +
                         QStringLiteral("L'script s'ha aturat: vegi %1").arg(QFileInfo(nomLog).fileName()));
         logFallades_ = nomLog;
+        if (desfeta) return {missatges_script::Desfet.arg(cami, linia, motiu, pendents, nomLog), msg::Critical};
         return {missatges_script::Aturat.arg(cami, motiu, pendents, nomLog), msg::Critical};
     }
     // A transaction the script began and never ended is undone, as closing
@@ -215,6 +223,13 @@ frmSQL::Avis frmSQL::scriptFile() {
     lblMis->setText(fallades_ > 0 ? missatges_sql::Finalitzat + QLatin1Char('\n') + textFallades(fallades_, logFallades_)
                                   : missatges_sql::Finalitzat);
     return {};
+}
+
+frmSQL::Avis frmSQL::noExecutat(const Error& error) const {
+    // Two stations starting together on one program folder: the one that
+    // came second finds the script taken, and it will not run here.
+    if (ScriptPresPerUnaAltraExecucio(NomSQL)) return {missatges_sql::PresPerUnaAltra.arg(NomSQL), msg::Information};
+    return {error.numberAndDescription() + missatges_sql::NoExecutat.arg(NomSQL), msg::Exclamation};
 }
 
 void frmSQL::mostraComptador() { lblNumSQL->setText(QStringLiteral("%1/%2").arg(ComandesFetes).arg(TotalComandes)); }

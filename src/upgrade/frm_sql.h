@@ -27,7 +27,6 @@ inline const QString Esperi = QStringLiteral("Esperi mentre es realitza l'actual
 inline const QString Finalitzat = QStringLiteral("Procés finalitzat");
 inline const QString Numero = QStringLiteral("Actualització Nº");
 inline const QString Sortir = QStringLiteral("Salir");
-// The failures' log, when a script leaves a transaction of its own open.
 // After the number and text of a failure before any line ran: %1 the
 // script, which stays where it is; %1 where the script was moved to and %2
 // its first name.
@@ -36,6 +35,10 @@ inline const QString NoExecutat = QStringLiteral(
 inline const QString NoExecutatApartat = QStringLiteral(
     "\r\nNo s'ha executat cap ordre. L'script és ara %1 i no s'executarà sol: per executar-lo, torni-li a posar el "
     "nom %2.");
+// The script was taken by a run of another station (%1 its first name).
+inline const QString PresPerUnaAltra =
+    QStringLiteral("Una altra estació està executant o ja ha executat l'script %1: aquesta estació no l'executarà.");
+// The failures' log, when a script leaves a transaction of its own open.
 inline const QString TransaccioOberta =
     QStringLiteral(": L'script va deixar una transacció sense acabar: les seves ordres des que la va començar s'han desfet");
 }  // namespace missatges_sql
@@ -83,6 +86,9 @@ private:
     // Runs the script; a text for the user when the file could not be taken
     // or read, or the run stopped.
     Avis scriptFile();
+    // The script did not run because of `error`: it stays for the next
+    // start, unless another run has taken it meanwhile.
+    Avis noExecutat(const Error& error) const;
     void mostraComptador();
     void repinta(bool ara);
 

@@ -215,6 +215,7 @@ ProgresScript::ProgresScript(Connection& connexio, const QString& cami, const QS
         return Error(error_numbers::kUnspecified, QStringLiteral("No es pot crear el fitxer '%1': %2").arg(cami_, motiu));
     };
     bloqueig_ = bloqueja(cami_, O_CREAT | O_EXCL | O_RDWR);
+    if (bloqueig_ < 0 && errno == EEXIST) throw ProgresJaFet(falla(motiuSistema(errno)));
     if (bloqueig_ < 0) throw falla(motiuSistema(errno));
     // The file names the table before the table exists: a run cut off in
     // between leaves a name the next start does not find, never a table no
@@ -282,6 +283,24 @@ bool ProgresScript::Acaba() {
     if (bloqueig_ >= 0) ::close(bloqueig_);
     bloqueig_ = -1;
     return fet;
+}
+
+bool ScriptPresPerUnaAltraExecucio(const QString& nomSQL) {
+    if (!QFileInfo::exists(nomSQL)) return true;
+    const QDir carpeta = QFileInfo(nomSQL).absoluteDir();
+    const QStringList progressos =
+        carpeta.entryList({QStringLiteral("Canvis-*.") + kExtensioProgres}, QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& nom : progressos) {
+        const QString cami = carpeta.filePath(nom);
+        if (QFileInfo::exists(FitxerDelScript(cami, QStringLiteral("SQL")))) continue;
+        const int bloqueig = bloqueja(cami, O_RDONLY);
+        if (bloqueig >= 0) {
+            ::close(bloqueig);  // nobody's run: one cut off, told at the start
+        } else if (errno == EWOULDBLOCK) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void AvisaScriptsInterromputs(Context& context, const QString& carpeta) {

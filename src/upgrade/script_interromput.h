@@ -49,6 +49,12 @@ inline const QString Aturat = QStringLiteral(
     "L'execució de l'script %1 s'ha aturat perquè no s'ha pogut anotar el seu progrés a les dades (%2): %3.\r\n"
     "L'script no es tornarà a executar sol; per acabar-lo, desi les línies que no s'han executat com a "
     "Canvis.SQL. Vegi el registre %4.");
+// %1 the script, %2 the line that failed, %3 the reason, %4 LiniesPendents,
+// %5 its log.
+inline const QString Desfet = QStringLiteral(
+    "L'execució de l'script %1 s'ha aturat: la línia %2 ha fallat (%3) i les dades han desfet la transacció de "
+    "l'script, amb totes les seves ordres; %4.\r\nL'script no es tornarà a executar sol; per acabar-lo, desi les "
+    "línies que no s'han executat com a Canvis.SQL. Vegi el registre %5.");
 // %1 the progress file, %2 the script, %3 the reason.
 inline const QString ProgresIllegible = QStringLiteral(
     "No es pot llegir el fitxer %1, que anota fins on va arribar l'execució interrompuda de l'script %2: %3.\r\n"
@@ -60,9 +66,12 @@ inline const QString RegistreAbsent = QStringLiteral(
     "s'executava sobre %3): no se sap quines línies s'han executat.\r\nL'script no es tornarà a executar sol. "
     "Vegi el registre %4.");
 // The log's lines: %1 LiniesPendents; %1 the reason and %2 LiniesPendents;
-// %1 the progress file and %2 the reason; %1 the data file of the run.
+// %1 the line, %2 the reason and %3 LiniesPendents; %1 the progress file and
+// %2 the reason; %1 the data file of the run.
 inline const QString LiniaLog = QStringLiteral(": Execució interrompuda: %1");
 inline const QString LiniaLogAturat = QStringLiteral(": Execució aturada, no s'ha pogut anotar el progrés (%1): %2");
+inline const QString LiniaLogDesfet =
+    QStringLiteral(": Execució aturada a la línia %1, les dades han desfet la transacció de l'script (%2): %3");
 inline const QString LiniaLogIllegible = QStringLiteral(": No es pot llegir el fitxer de progrés %1: %2");
 inline const QString LiniaLogAbsent =
     QStringLiteral(": Execució interrompuda: el registre del progrés no és a les dades obertes (s'executava sobre %1)");
@@ -71,13 +80,20 @@ inline const QString LiniaLogAbsent =
 // The extension of the progress file.
 inline const QString kExtensioProgres = QStringLiteral("progres");
 
+// The progress file was there already: another run, started in the same
+// second on this program folder, has made it and is taking the script.
+class ProgresJaFet : public Error {
+public:
+    explicit ProgresJaFet(const Error& error) : Error(error.number(), error.description()) {}
+};
+
 class ProgresScript {
 public:
     // Makes the progress file `cami` (which must not exist) for the script
     // `script`, to be moved there, holds its lock, and makes the run's table
     // in the data file of `connexio` (not inside a transaction) with no line
     // run yet; `moment` names the table. Throws Error naming what failed,
-    // leaving nothing behind.
+    // leaving nothing behind; ProgresJaFet when the file exists.
     ProgresScript(Connection& connexio, const QString& cami, const QString& script, const QDateTime& moment);
     // Lets the lock go; the file and the table stay, telling of a run cut
     // off, unless the run was ended with Acaba.
@@ -107,6 +123,13 @@ private:
     QString taula_;
     int bloqueig_ = -1;
 };
+
+// Whether another run has taken the script `nomSQL` (the folder's
+// Canvis.SQL) by now: its name is gone, or a run going on in another program
+// has made its progress file in that folder and not yet moved its script
+// beside it (a progress file beside a moved script is a run of an earlier
+// script).
+bool ScriptPresPerUnaAltraExecucio(const QString& nomSQL);
 
 // Tells of every run cut off whose progress file is in `carpeta` (see the
 // top of this file). Runs going on in another program are left alone. Never

@@ -7,6 +7,7 @@
 #include "data/connection_string.h"
 #include "data/engine_error.h"
 #include "data/exclusive_use.h"
+#include "data/jet_tokenizer.h"
 #include "data/lock_file.h"
 #include "support/station_process.h"
 #include "support/test_context.h"
@@ -361,4 +362,55 @@ TEST(Connection, UserQueriesArePreparedToReadOnly) {
     Statement again = db.prepareQuery(first.sql() + " LIMIT 1", Connection::QueryText::Engine);
     ASSERT_TRUE(again.step());
     EXPECT_EQ(again.column(0).toString(), "Ana");
+}
+
+// A command is one statement, run whole or not at all: a text holding a
+// second one is refused before anything of it runs, whether the bridge
+// rewrites the first or passes it as it is. What may follow the statement is
+// only ";", blanks and comments; a trigger's body keeps its own ";".
+TEST(Connection, ATextHoldingTwoStatementsIsRefusedWhole) {
+    TestContext t;
+    t.openNewDatabase({"CREATE TABLE K (N Long)", "INSERT INTO K VALUES (0)"});
+    Connection& db = t.context.Connexio;
+    struct Case {
+        QString sql;
+        QString rows;  // K afterwards; empty when refused (K unchanged)
+    };
+    const Case cases[] = {
+        {"INSERT INTO K VALUES (1); INSERT INTO K VALUES (2)", ""},
+        {"INSERT INTO K VALUES (3);DELETE FROM K", ""},
+        {"DELETE FROM K WHERE N = 0; COMMIT", ""},
+        {"UPDATE K SET N = IIf(N = 0, 5, N); DELETE FROM K", ""},  // rewritten by the bridge
+        {"INSERT INTO K VALUES (1); nonsense", ""},
+        {"INSERT INTO K VALUES (6);", "0,6"},
+        {"INSERT INTO K VALUES (7);   -- fet", "0,7"},
+        {"INSERT INTO K VALUES (8) /* u */ ; /* dos */ ;\r\n", "0,8"},
+        {"CREATE TRIGGER Dos AFTER INSERT ON K BEGIN INSERT INTO K2 VALUES (new.N); INSERT INTO K2 VALUES (-new.N); END",
+         "0"},
+    };
+    db.execute("CREATE TABLE K2 (N Long)");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql.toStdString());
+        db.execute("DELETE FROM K");
+        db.execute("INSERT INTO K VALUES (0)");
+        if (c.rows.isEmpty()) {
+            try {
+                db.execute(c.sql);
+                ADD_FAILURE() << "ran";
+            } catch (const Error& error) {
+                EXPECT_EQ(error.number(), jet::kSyntaxError);
+                EXPECT_EQ(error.description().toStdString(),
+                          "Error de sintaxis en la instrucción SQL: hay más de una instrucción; no se ha ejecutado "
+                          "ninguna.");
+            }
+            EXPECT_EQ(db.scalar("SELECT group_concat(N) FROM K").toString(), "0") << "nothing of it ran";
+        } else {
+            db.execute(c.sql);
+            EXPECT_EQ(db.scalar("SELECT group_concat(N) FROM (SELECT N FROM K ORDER BY N)").toString(), c.rows);
+        }
+        EXPECT_FALSE(db.inTransaction());
+    }
+    db.execute("INSERT INTO K VALUES (9)");
+    EXPECT_EQ(db.scalar("SELECT group_concat(N) FROM (SELECT N FROM K2 ORDER BY N)").toString(), "-9,9")
+        << "the trigger's two statements both run";
 }

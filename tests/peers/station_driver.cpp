@@ -30,6 +30,9 @@
 //                              engine on a connection of its own, again and
 //                              again until the seconds are over, as an office
 //                              running an upgrade script beside the others
+//   exec <n> <every ms> <sql>  runs the statement n times on the station's
+//                              connection, with the usual busy wait, as a
+//                              console saves a passage: each committing alone
 //   quit
 //
 // Timed commands answer with their counts and the p50/p99 of one operation
@@ -89,10 +92,10 @@ public:
 struct Timings {
     std::vector<qint64> micros;
     QString percentiles() {
-        if (micros.empty()) return QStringLiteral("p50 0 p99 0");
+        if (micros.empty()) return QStringLiteral("p50 0 p99 0 max 0");
         std::sort(micros.begin(), micros.end());
         auto at = [&](double q) { return micros[std::min(micros.size() - 1, static_cast<size_t>(q * micros.size()))]; };
-        return QStringLiteral("p50 %1 p99 %2").arg(at(0.50)).arg(at(0.99));
+        return QStringLiteral("p50 %1 p99 %2 max %3").arg(at(0.50)).arg(at(0.99)).arg(micros.back());
     }
 };
 
@@ -143,6 +146,7 @@ public:
             if (command == QLatin1String("shift")) return shift(words.value(1));
             if (command == QLatin1String("renumber")) return renumber(words.value(1));
             if (command == QLatin1String("script")) return script(number(1, 1), number(2, 0));
+            if (command == QLatin1String("exec")) return exec(number(1, 1), number(2, 0), line.section(QLatin1Char(' '), 3));
         } catch (const Error& error) {
             return errorLine(error);
         }
@@ -192,6 +196,21 @@ private:
             .arg(n - saved)
             .arg(timings.percentiles(), firstError)
             .trimmed();
+    }
+
+    QString exec(int n, int everyMs, const QString& sql) {
+        int done = 0;
+        QString firstError;
+        Timings timings;
+        paced(n, everyMs, timings, [&](int) {
+            try {
+                context_.Connexio.execute(sql);
+                ++done;
+            } catch (const Error& error) {
+                if (firstError.isEmpty()) firstError = errorLine(error);
+            }
+        });
+        return QStringLiteral("ok done %1 failed %2 %3 %4").arg(done).arg(n - done).arg(timings.percentiles(), firstError).trimmed();
     }
 
     QString collect(int n, int everyMs) {

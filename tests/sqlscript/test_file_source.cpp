@@ -101,6 +101,8 @@ TEST(FileSource, RefusedCommandIsAnErrorAndTheConnectionGoesOn) {
     FileSource source(path, QString());
     EXPECT_THROW(source.execute("INSERT INTO nowhere VALUES (1)"), Error);
     EXPECT_THROW(source.query("SELECT * FROM nowhere"), Error);
+    // A command is one statement: one holding a second is refused whole.
+    EXPECT_THROW(source.execute("INSERT INTO t VALUES (2); INSERT INTO t VALUES (3)"), Error);
     source.execute("INSERT INTO t VALUES (1)");
     EXPECT_EQ(source.connection().scalar("SELECT count(*) FROM t").toLong(), 1);
 }

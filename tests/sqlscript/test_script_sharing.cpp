@@ -1,16 +1,21 @@
 // Ferrundo beside the other stations on one data file: the other station is
-// a real second process (the sqlite3 shell) writing as the turnstile console
-// writes its passages.
+// a real second process writing as the turnstile console writes its passages
+// (a station of the system, or the sqlite3 shell as a program outside it).
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QToolButton>
+#include <optional>
 
+#include "data/connection_string.h"
+#include "data/write_turns.h"
 #include "sqlscript/file_source.h"
 #include "sqlscript/frm_main.h"
 #include "support/scripted_dialog_port.h"
 #include "support/sqlite_cli.h"
+#include "support/station_process.h"
 #include "support/test_context.h"
 
 using namespace orvalda;
@@ -109,7 +114,10 @@ TEST(ScriptSharing, NoMessageWhileTheFileIsHeld) {
 
 // A passage every 50 ms from another process while a long script runs: every
 // passage is decided (none refused after the busy wait), and they are decided
-// while the script runs, between its groups, not after it.
+// while the script runs, between its groups, not after it. Another station
+// of the system (it has the data file open) gets in after every group; a
+// program outside the system, which the script cannot see, seldom but still
+// well within its wait.
 TEST(ScriptSharing, PassagesGetInBetweenTheScriptsGroups) {
     TestContext t;
     const QString path = t.makeDatabase(kTables + QStringList{"CREATE TABLE Gran (v Long)"});
@@ -119,31 +127,59 @@ TEST(ScriptSharing, PassagesGetInBetweenTheScriptsGroups) {
         for (int i = 0; i < 20000; ++i) fill.connection().execute("INSERT INTO Gran VALUES (?)", {i});
         fill.connection().commit();
     }
-    // Each command reads the whole of Gran: about a millisecond each.
-    constexpr int kCommands = 2500;
-    QString script;
-    for (int i = 0; i < kCommands; ++i)
-        script += "UPDATE Comptador SET n = n + 1 WHERE (SELECT sum(v) FROM Gran) > 0;\n";
-
     constexpr int kPassages = 30;
-    QString passages = ".timeout 10000\n.bail on\n";
-    for (int i = 0; i < kPassages; ++i)
-        passages += "BEGIN IMMEDIATE; INSERT INTO Passos SELECT 'pas', n FROM Comptador; COMMIT;\n.shell sleep 0.05\n";
-    QProcess station;
-    station.start("sqlite3", {"-batch", path});
-    ASSERT_TRUE(station.waitForStarted());
-    station.write(passages.toUtf8());
-    station.closeWriteChannel();
+    const QString passage = "INSERT INTO Passos SELECT 'pas', n FROM Comptador";
 
-    const WindowRun run = runInWindow(path, script);
-    EXPECT_EQ(run.messages, std::vector<QString>{"Comandes executades correctament"});
-    if (station.state() != QProcess::NotRunning) {
-        ASSERT_TRUE(station.waitForFinished(60000));
+    for (const bool station : {true, false}) {
+        SCOPED_TRACE(station ? "a station of the system" : "a program outside the system");
+        // Each command reads the whole of Gran: about a millisecond each. The
+        // program outside is let in only every two seconds or so: its script
+        // runs longer than that.
+        const int kCommands = station ? 2500 : 5000;
+        QString script;
+        for (int i = 0; i < kCommands; ++i)
+            script += "UPDATE Comptador SET n = n + 1 WHERE (SELECT sum(v) FROM Gran) > 0;\n";
+        FileSource(path, QString()).execute("UPDATE Comptador SET n = 0");
+        FileSource(path, QString()).execute("DELETE FROM Passos");
+        std::optional<test::StationProcess> other;
+        QProcess shell;
+        if (station) {
+            other.emplace(STATION_DRIVER_PATH);
+            ASSERT_EQ(other->command("open " + FormaCadenaConnexio(path, QString())), "ok");
+            other->send(QStringLiteral("exec %1 50 %2").arg(kPassages).arg(passage));
+        } else {
+            QString passages = ".timeout 10000\n.bail on\n";
+            for (int i = 0; i < kPassages; ++i)
+                passages += "BEGIN IMMEDIATE; " + passage + "; COMMIT;\n.shell sleep 0.05\n";
+            shell.start("sqlite3", {"-batch", path});
+            ASSERT_TRUE(shell.waitForStarted());
+            shell.write(passages.toUtf8());
+            shell.closeWriteChannel();
+        }
+
+        QElapsedTimer clock;
+        clock.start();
+        const WindowRun run = runInWindow(path, script);
+        const qint64 ran = clock.elapsed();
+        EXPECT_EQ(run.messages, std::vector<QString>{"Comandes executades correctament"});
+        if (station) {
+            const QString answer = other->answer();
+            EXPECT_EQ(test::StationProcess::figure(answer, "failed"), 0) << answer.toStdString();
+        } else {
+            if (shell.state() != QProcess::NotRunning) {
+                ASSERT_TRUE(shell.waitForFinished(60000));
+            }
+            EXPECT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+        }
+        EXPECT_EQ(scalar(path, "SELECT n FROM Comptador"), kCommands);
+        EXPECT_EQ(scalar(path, "SELECT count(*) FROM Passos WHERE Nota = 'pas'"), kPassages);
+        // Passages that saw the script half done got in between its groups.
+        const long during =
+            scalar(path, QStringLiteral("SELECT count(*) FROM Passos WHERE Vist > 0 AND Vist < %1").arg(kCommands));
+        if (station) {
+            EXPECT_GE(during, 5) << "passages decided while the script ran, in " << ran << " ms";
+        } else if (ran > WriteTurns::kAloneStretchMs + WriteTurns::kPauseMs) {
+            EXPECT_GE(during, 1) << "a passage decided while the script ran, in " << ran << " ms";
+        }
     }
-    EXPECT_EQ(station.exitCode(), 0) << station.readAllStandardError().toStdString();
-    EXPECT_EQ(scalar(path, "SELECT n FROM Comptador"), kCommands);
-    EXPECT_EQ(scalar(path, "SELECT count(*) FROM Passos WHERE Nota = 'pas'"), kPassages);
-    // Passages that saw the script half done got in between its groups.
-    const long during = scalar(path, QStringLiteral("SELECT count(*) FROM Passos WHERE Vist > 0 AND Vist < %1").arg(kCommands));
-    EXPECT_GE(during, 5) << "passages decided while the script ran";
 }

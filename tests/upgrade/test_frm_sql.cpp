@@ -248,6 +248,46 @@ TEST_F(ScriptWindow, ATransactionTheScriptLeavesOpenIsUndoneAndLogged) {
     EXPECT_EQ(test::liniesLog(t.temp.file("Canvis-20261217-100000.log")), QStringList{missatges_sql::TransaccioOberta});
 }
 
+// Each line is one command: a line holding a second statement is refused
+// whole (none of it runs), logged and counted like any refused line, also
+// inside the script's own transaction, where a "; COMMIT" commits nothing. A
+// ";" followed only by blanks or a comment ends the one statement.
+TEST_F(ScriptWindow, ALineWithTwoStatementsIsRefusedWhole) {
+    const QString dues = "Error de sintaxis en la instrucción SQL: hay más de una instrucción; no se ha ejecutado ninguna.";
+    const QString error = ":         Error: -2147217900 " + dues + " Comanda: ";
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QString rows;
+        QStringList log;
+    } cases[] = {
+        {"grouped lines",
+         "Insert Into T Values ('a'); Insert Into T Values ('b')\r\nInsert Into T Values ('c');Delete From T\r\n"
+         "Insert Into T Values ('d');   -- fet\r\nInsert Into T Values ('e');\r\n",
+         "d|e",
+         {error + "Insert Into T Values ('a'); Insert Into T Values ('b')",
+          error + "Insert Into T Values ('c');Delete From T"}},
+        {"a COMMIT after a line's own statement",
+         "Insert Into T Values ('a')\r\nBEGIN\r\nInsert Into T Values ('b')\r\nInsert Into T Values ('c'); COMMIT\r\n",
+         "a",
+         {error + "Insert Into T Values ('c'); COMMIT", missatges_sql::TransaccioOberta}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        t.context.Connexio.execute("Delete From T");
+        escriu(c.bytes);
+        frmSQL finestra(t.context, "1.0");
+        EXPECT_TRUE(executa(finestra));
+        EXPECT_EQ(finestra.ComandesFetes, finestra.TotalComandes);
+        EXPECT_EQ(finestra.fallades(), c.log.size());
+        EXPECT_EQ(valors(), c.rows);
+        const QString log = t.temp.file("Canvis-20261217-100000.log");
+        EXPECT_EQ(test::liniesLog(log), c.log);
+        EXPECT_FALSE(t.context.Connexio.inTransaction());
+        QFile::remove(log);
+    }
+}
+
 TEST(ScriptLines, EndingsBlankLinesAndTheLastLine) {
     EXPECT_EQ(LiniesScript(""), std::vector<QString>{});
     EXPECT_EQ(LiniesScript("a"), (std::vector<QString>{"a"}));

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include "data/table_schema.h"
@@ -300,6 +301,230 @@ TEST(ScriptInterromput, ACountTheDataFileWillNotTakeUndoesItsLinesAndStopsTheRun
     EXPECT_TRUE(fitxers(carpeta, "Canvis-*.progres").isEmpty());
     EXPECT_EQ(taulesDeProgres(t.context.Connexio), 0);
     tornaAPosar(t, linies, primera, 2000);
+}
+
+// Another station reads the data file through the COMMIT of the script's
+// second block, for longer than the busy wait: the COMMIT fails with the
+// block still open. The block is undone and the run stops there, naming the
+// lines from its BEGIN; nothing after it runs.
+TEST(ScriptInterromput, ACommitTheDataFileWillNotTakeUndoesItsBlockAndStopsTheRun) {
+    TestContext t;
+    const QString carpeta = t.temp.path();
+    const QString dades = t.makeDatabase({"Create Table T (N Long)"});
+    QList<QByteArray> linies;
+    for (int b = 0; b < 3; ++b) linies << "BEGIN" << insereix(3 * b + 1) << insereix(3 * b + 2) << insereix(3 * b + 3) << "COMMIT";
+    const QString canvis = t.temp.file("Canvis.SQL");
+    escriu(canvis, uneix(linies));
+
+    Estacio estacio;
+    estacio.arrenca({dades, QString(), canvis, "fila:5", "500"});
+    ASSERT_TRUE(estacio.aturat()) << "at a line of the second block";
+    Connection lector;
+    lector.open(FormaCadenaConnexio(dades, QString()));
+    lector.begin();
+    EXPECT_EQ(lector.scalar("Select count(*) From T").toLong(), 3);
+    estacio.continua(false);
+    const QStringList missatges = estacio.acaba();
+    EXPECT_EQ(estacio.proces.exitCode(), 1);
+    lector.rollback();
+    lector.close();
+
+    const QString apartat = QDir(carpeta).filePath(fitxers(carpeta, "Canvis-*.SQL").value(0));
+    const QString log = FitxerDelScript(apartat, "log");
+    const QString pendents = missatges_script::LiniesPendents(6, linies.size());
+    const QString motiu = "5 La base de dades està bloquejada per una altra estació";
+    EXPECT_EQ(missatges.join('|').toStdString(),
+              missatges_script::Desfet.arg(apartat, "10", motiu, pendents, log).toStdString());
+    QStringList esperades{":         Error: " + motiu + " Comanda: COMMIT",
+                          missatges_script::LiniaLogDesfet.arg("10", motiu, pendents)};
+    QStringList escrites;
+    // Written by the station at its own time: each line after its date and time.
+    for (const QByteArray& linia : test::bytesDe(log).split('\n'))
+        if (!linia.isEmpty()) escrites << QString::fromUtf8(linia.mid(19)).trimmed();
+    EXPECT_EQ(escrites.join('|').toStdString(), esperades.join('|').trimmed().toStdString());
+    EXPECT_EQ(test::bytesDe(apartat), uneix(linies));
+
+    t.context.CadenaConnexio = FormaCadenaConnexio(dades, QString());
+    t.context.Connexio.open(t.context.CadenaConnexio);
+    EXPECT_EQ(filesDeT(t.context.Connexio), "1,2,3") << "the first block only";
+    AvisaScriptsInterromputs(t.context, carpeta);
+    for (const QString& avis : t.dialogs.messages())
+        EXPECT_EQ(avis, missatges_script::Interromput.arg(apartat, pendents, log));
+    EXPECT_EQ(taulesDeProgres(t.context.Connexio), 0);
+    tornaAPosar(t, linies, 6, 9);
+}
+
+namespace {
+
+// A small file system of its own (tmpfs) mounted on a new folder for a test,
+// unmounted at the end; mounting needs the right to (CI runs as root).
+class MuntatgePetit {
+public:
+    MuntatgePetit(const QString& carpeta, int kib) : carpeta_(QFile::encodeName(carpeta)) {
+        QDir().mkpath(carpeta);
+        const QByteArray mida = "size=" + QByteArray::number(kib) + "k";
+        if (::mount("tmpfs", carpeta_.constData(), "tmpfs", 0, mida.constData()) == 0) muntat_ = true;
+        else motiu_ = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    ~MuntatgePetit() {
+        if (muntat_) ::umount2(carpeta_.constData(), MNT_DETACH);
+    }
+    bool muntat() const { return muntat_; }
+    const QString& motiu() const { return motiu_; }
+    // More room, the files kept.
+    bool creix(int kib) {
+        const QByteArray mida = "size=" + QByteArray::number(kib) + "k";
+        return ::mount("tmpfs", carpeta_.constData(), "tmpfs", MS_REMOUNT, mida.constData()) == 0;
+    }
+
+private:
+    QByteArray carpeta_;
+    bool muntat_ = false;
+    QString motiu_;
+};
+
+}  // namespace
+
+// The data file on a disk that fills up while a script of blocks (BEGIN, 200
+// lines, COMMIT) runs: the first block the disk cannot take is undone by the
+// data file, and the run stops there instead of going on after it. The user
+// and the log are told the lines that did not run from that block's BEGIN;
+// every block before it is in the file whole, none after it. Once the disk
+// has room, those lines put back as Canvis.SQL give every row once.
+TEST(ScriptInterromput, AFullDiskStopsTheRunAtTheBlockItUndid) {
+    TestContext t;
+    MuntatgePetit disc(t.temp.file("disc"), 1536);
+    if (!disc.muntat()) GTEST_SKIP() << "no small file system can be mounted here: " << disc.motiu().toStdString();
+    const QString dades = t.temp.file("disc/Orvalda.mdb");
+    Connection::createFile(dades);
+    test::executaA(dades, {"Create Table T (N Long, Texte Text (200))"});
+    constexpr int kBlocs = 100, kPerBloc = 200;
+    const QByteArray texte(120, 'x');
+    QList<QByteArray> linies;
+    for (int b = 0; b < kBlocs; ++b) {
+        linies << "BEGIN";
+        for (int i = 1; i <= kPerBloc; ++i)
+            linies << "Insert Into T Values (" + QByteArray::number(b * kPerBloc + i) + ", '" + texte + "')";
+        linies << "COMMIT";
+    }
+    const QString canvis = t.temp.file("Canvis.SQL");
+    escriu(canvis, uneix(linies));
+    t.context.CadenaConnexio = FormaCadenaConnexio(dades, QString());
+    t.context.Connexio.open(t.context.CadenaConnexio);
+
+    frmSQL finestra(t.context, "1.0");
+    finestra.NomSQL = canvis;
+    finestra.CanviVersions = false;
+    finestra.show();
+    finestra.Form_Activate();
+
+    const QString apartat = t.temp.file("Canvis-20261217-100000.SQL");
+    const QString log = FitxerDelScript(apartat, "log");
+    ASSERT_EQ(t.dialogs.messages().size(), 1u);
+    const QString missatge = t.dialogs.messages()[0];
+    EXPECT_EQ(t.dialogs.calls()[0].icon(), msg::Critical);
+    const qint64 files = t.context.Connexio.scalar("Select count(*) From T").toLong();
+    ASSERT_GT(files, 0) << "some blocks fitted";
+    ASSERT_LT(files, kBlocs * kPerBloc) << "the disk filled up";
+    EXPECT_EQ(files % kPerBloc, 0) << "whole blocks only";
+    const qint64 bloc = files / kPerBloc;  // the block undone, from 0
+    const qint64 primera = bloc * (kPerBloc + 2) + 1;  // its BEGIN
+    EXPECT_EQ(primeraPendent(missatge), primera) << missatge.toStdString();
+    const QString pendents = missatges_script::LiniesPendents(primera, linies.size());
+    // The line that failed: in the block that was undone.
+    static const QRegularExpression desfet(QStringLiteral("la línia (\\d+) ha fallat \\((13 [^)]*)\\)"));
+    const QRegularExpressionMatch m = desfet.match(missatge);
+    ASSERT_TRUE(m.hasMatch()) << missatge.toStdString();
+    const qint64 fallada = m.captured(1).toLongLong();
+    EXPECT_GE(fallada, primera);
+    EXPECT_LE(fallada, primera + kPerBloc + 1);
+    EXPECT_EQ(missatge, missatges_script::Desfet.arg(apartat, m.captured(1), m.captured(2), pendents, log));
+    const QStringList liniesLog = test::liniesLog(log);
+    ASSERT_FALSE(liniesLog.isEmpty());
+    EXPECT_EQ(liniesLog.last(), missatges_script::LiniaLogDesfet.arg(m.captured(1), m.captured(2), pendents));
+    EXPECT_TRUE(liniesLog.first().startsWith(":         Error: 13 ")) << liniesLog.first().toStdString();
+    EXPECT_EQ(test::bytesDe(apartat), uneix(linies)) << "the script stays for the user";
+    EXPECT_FALSE(QFile::exists(canvis));
+    EXPECT_FALSE(t.context.Connexio.inTransaction());
+    QStringList abans;
+    for (qint64 n = 1; n <= files; ++n) abans << QString::number(n);
+    EXPECT_EQ(filesDeT(t.context.Connexio), abans.join(',')) << "each block before it whole";
+
+    // Room again: the next start tells what is left, if the record could not
+    // be removed on the full disk; the lines named then run once each.
+    ASSERT_TRUE(disc.creix(64 * 1024));
+    t.dialogs.clear();
+    AvisaScriptsInterromputs(t.context, t.temp.path());
+    for (const QString& avis : t.dialogs.messages())
+        EXPECT_EQ(avis, missatges_script::Interromput.arg(apartat, pendents, log));
+    EXPECT_EQ(taulesDeProgres(t.context.Connexio), 0);
+    tornaAPosar(t, linies, primera, kBlocs * kPerBloc);
+    t.context.Connexio.close();
+}
+
+// Two stations starting together with one Canvis.SQL in a shared program
+// folder: one runs it, every row once; the other is told, in Catalan, that
+// another station runs it or has run it, never that it stays to run later.
+TEST(ScriptInterromput, TwoStationsStartingTogetherRunTheScriptOnce) {
+    QList<QByteArray> linies;
+    for (int i = 1; i <= 300; ++i) linies << insereix(i);
+    for (int ronda = 0; ronda < 8; ++ronda) {
+        SCOPED_TRACE(ronda);
+        TestContext t;
+        const QString dades = t.makeDatabase({"Create Table T (N Long)"});
+        const QString canvis = t.temp.file("Canvis.SQL");
+        escriu(canvis, uneix(linies));
+        Estacio estacions[2];
+        for (Estacio& estacio : estacions) estacio.arrenca({dades, QString(), canvis, "fila:999999"});
+        QStringList dits;
+        for (Estacio& estacio : estacions) {
+            const QStringList missatges = estacio.acaba();
+            EXPECT_EQ(estacio.proces.exitCode(), 0) << estacio.sortida.toStdString();
+            dits << missatges;
+        }
+        EXPECT_EQ(dits.join('|').toStdString(), missatges_sql::PresPerUnaAltra.arg(canvis).toStdString())
+            << "one ran it, the other was told";
+        t.context.Connexio.open(FormaCadenaConnexio(dades, QString()));
+        EXPECT_EQ(filesDeT(t.context.Connexio), insercionsAbans(linies, linies.size() + 1)) << "every row once";
+        EXPECT_EQ(taulesDeProgres(t.context.Connexio), 0);
+        EXPECT_TRUE(fitxers(t.temp.path(), "Canvis*").isEmpty());
+    }
+}
+
+// The station that starts second finds the data file held by the first at
+// the moment the first has taken the script: its progress file made, the
+// script not yet moved; or the script moved and counted. It says so, and the
+// first runs every line.
+TEST(ScriptInterromput, AStationThatFindsTheScriptTakenSaysSo) {
+    QList<QByteArray> linies;
+    for (int i = 1; i <= 50; ++i) linies << insereix(i);
+    const struct {
+        const char* what;
+        const char* aturada;
+    } cases[] = {
+        {"its progress file made", "registre:1"},
+        {"its name gone", "registre:2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestContext t;
+        const QString dades = t.makeDatabase({"Create Table T (N Long)"});
+        const QString canvis = t.temp.file("Canvis.SQL");
+        escriu(canvis, uneix(linies));
+        Estacio primera;
+        primera.arrenca({dades, QString(), canvis, c.aturada});
+        ASSERT_TRUE(primera.aturat());
+        primera.esperaQueSAturi();
+        Estacio segona;
+        segona.arrenca({dades, QString(), canvis, "fila:999999", "300"});
+        EXPECT_EQ(segona.acaba().join('|').toStdString(), missatges_sql::PresPerUnaAltra.arg(canvis).toStdString());
+        primera.continua(false);
+        EXPECT_EQ(primera.acaba(), QStringList{});
+        EXPECT_EQ(primera.proces.exitCode(), 0);
+        t.context.Connexio.open(FormaCadenaConnexio(dades, QString()));
+        EXPECT_EQ(filesDeT(t.context.Connexio), insercionsAbans(linies, linies.size() + 1));
+        EXPECT_TRUE(fitxers(t.temp.path(), "Canvis*").isEmpty());
+    }
 }
 
 TEST(ScriptInterromput, AProgressFileThatCannotBeReadIsKeptAndNamedAtEveryStart) {

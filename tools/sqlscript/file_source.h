@@ -3,18 +3,18 @@
 // opened with its password through the key call, never spliced into SQL.
 //
 // A script's commands run through the data layer's grouped runner
-// (data/grouped_commands.h): each inside a savepoint, a fifth of a second's
+// (data/grouped_commands.h): each inside a savepoint, a quarter second's
 // worth committed at a time, a refused one told only once its group is over.
-// Between groups the file is left to the other stations (see WriteTurns), so
-// the turnstile's passages wait at most about a group. A script that steers
-// its own transactions runs command by command as written; one it leaves open
-// is rolled back at the end.
+// Between groups the file is left to the other stations (data/write_turns.h),
+// so the turnstile's passages wait at most about a group. A script that
+// steers its own transactions runs command by command as written, giving way
+// in the same way between them; one it leaves open is rolled back at the end.
 #pragma once
 
 #include "data/connection.h"
 #include "data/grouped_commands.h"
 #include "sqlscript/sql_source.h"
-#include "sqlscript/write_turns.h"
+#include "data/write_turns.h"
 
 namespace orvalda::ferrundo {
 

@@ -1,11 +1,11 @@
-#include "sqlscript/write_turns.h"
+#include "data/write_turns.h"
 
 #include <QThread>
 #include <sqlite3.h>
 
 #include "data/connection.h"
 
-namespace orvalda::ferrundo {
+namespace orvalda {
 
 void WriteTurns::pause(int ms) { QThread::msleep(static_cast<unsigned long>(ms)); }
 
@@ -32,18 +32,23 @@ void WriteTurns::startStretch() {
 }
 
 void WriteTurns::released() {
+    group_.invalidate();
+    if (!holding_) return;
     // The pause is owed, not taken: after the script's last command there is
-    // no one to give way to.
-    if (due()) owePause();
+    // no one to give way to. Who else has the file open is asked only once
+    // the shorter stretch is over.
+    const qint64 held = stretch_.elapsed();
+    if (held >= kAloneStretchMs || (held >= kSharedStretchMs && connection_.othersHaveFileOpen())) owePause();
 }
 
 void WriteTurns::endRun() {
+    group_.invalidate();
     if (holding_) owePause();
 }
 
 void WriteTurns::beforeCommand() { startStretch(); }
 
-void WriteTurns::beginGroup(Connection&) {
+void WriteTurns::beginGroup() {
     payPause();
     // Tried without waiting: a busy file means another station is writing,
     // and others may be queued behind it asleep, so the script gives way for
@@ -57,6 +62,7 @@ void WriteTurns::beginGroup(Connection&) {
         connection_.setBusyWait(busyWait);
         if (rc == SQLITE_OK) {
             startStretch();
+            group_.start();
             return;
         }
         if ((rc & 0xFF) != SQLITE_BUSY) break;
@@ -66,6 +72,7 @@ void WriteTurns::beginGroup(Connection&) {
     // station does; its error, if any, goes to the caller.
     connection_.begin(true);
     startStretch();
+    group_.start();
 }
 
-}  // namespace orvalda::ferrundo
+}  // namespace orvalda
