@@ -228,7 +228,9 @@ TEST_F(FrmLlistesTest, TheDefinitionEditorShowsARefusedSaveAsAnError) {
     frm->grdDefs_DblClick();
     ASSERT_EQ(t.dialogs.messages(), std::vector<QString>{"5 La base de dades està bloquejada per una altra estació"});
     for (const auto& call : t.dialogs.calls())
-        if (call.kind == test::DialogCall::Message) EXPECT_EQ(call.style, msg::OKOnly | msg::Critical);
+        if (call.kind == test::DialogCall::Message) {
+            EXPECT_EQ(call.style, msg::OKOnly | msg::Critical);
+        }
     EXPECT_EQ(t.context.Connexio.scalar("SELECT SQL FROM SeleccioLlistes WHERE Llista = 'Altres'").toString(),
               "Select * From TipusSoci Where CodiTipus > 1");
 }
@@ -396,7 +398,9 @@ TEST_F(FrmLlistesTest, TheColumnEditorReportsARefusedSaveAndKeepsAdding) {
     EXPECT_EQ(messages[0], "13 No coinciden los tipos en el campo 'Tamany'.");
     EXPECT_EQ(messages[1], "1555 Ja hi ha un registre amb aquests valors de Llista i NumCamp a la taula Llistes");
     for (const auto& call : t.dialogs.calls())
-        if (call.kind == test::DialogCall::Message) EXPECT_EQ(call.style, msg::OKOnly | msg::Critical) << call.text.toStdString();
+        if (call.kind == test::DialogCall::Message) {
+            EXPECT_EQ(call.style, msg::OKOnly | msg::Critical) << call.text.toStdString();
+        }
     EXPECT_EQ(columnes("Abonats"), QStringList({"1|[CodiSoci]|CodiSoci|800|No", "2|[Nom]|Nom|2500|No",
                                                 "3|[Quota]|Quota|1000|No", "4|[Dins]||1000|No",
                                                 "5|[Alta]|[Alta]|900|Sí"}));
