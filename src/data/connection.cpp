@@ -1,6 +1,7 @@
 #include "data/connection.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <thread>
@@ -52,7 +53,9 @@ int readOnlyAuthorizer(void*, int action, const char*, const char* detail, const
 
 // Whether the text after a statement the engine prepared holds another one:
 // blanks, comments and ";" give no statement when prepared, a second
-// statement does, and so does text the engine cannot read.
+// statement does, and so does text the engine cannot read. The engine reads
+// no further than a NUL character (a script file saved with one), so text
+// after it would never run: it counts as another statement.
 bool holdsAnotherStatement(sqlite3* db, const char* rest, const char* end) {
     while (rest && rest < end) {
         if (std::isspace(static_cast<unsigned char>(*rest))) {
@@ -66,7 +69,8 @@ bool holdsAnotherStatement(sqlite3* db, const char* rest, const char* end) {
             sqlite3_finalize(next);
             return true;
         }
-        if (!after || after == rest) return false;
+        if (!after || after == rest)
+            return std::any_of(rest, end, [](char c) { return c != '\0' && !std::isspace(static_cast<unsigned char>(c)); });
         rest = after;
     }
     return false;

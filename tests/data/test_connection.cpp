@@ -382,6 +382,11 @@ TEST(Connection, ATextHoldingTwoStatementsIsRefusedWhole) {
         {"DELETE FROM K WHERE N = 0; COMMIT", ""},
         {"UPDATE K SET N = IIf(N = 0, 5, N); DELETE FROM K", ""},  // rewritten by the bridge
         {"INSERT INTO K VALUES (1); nonsense", ""},
+        // The engine reads no further than a NUL character (a file saved with
+        // one): what follows it would be left unread.
+        {QStringLiteral("INSERT INTO K VALUES (1);") + QChar(0) + " DELETE FROM K", ""},
+        {QStringLiteral("WITH n AS (SELECT 1) INSERT INTO K SELECT * FROM n") + QChar(0) + "DELETE FROM K", ""},
+        {QStringLiteral("INSERT INTO K VALUES (5);") + QChar(0), "0,5"},
         {"INSERT INTO K VALUES (6);", "0,6"},
         {"INSERT INTO K VALUES (7);   -- fet", "0,7"},
         {"INSERT INTO K VALUES (8) /* u */ ; /* dos */ ;\r\n", "0,8"},
