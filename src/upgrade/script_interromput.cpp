@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <optional>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "data/connection.h"
@@ -310,12 +311,20 @@ void AvisaScriptsInterromputs(Context& context, const QString& carpeta) {
         const QString cami = QDir(carpeta).filePath(nom);
         const int bloqueig = bloqueja(cami, O_RDONLY);
         if (bloqueig < 0) {
-            // Held: a run going on in another program of this folder.
-            if (errno == EWOULDBLOCK) continue;
+            // Held: a run going on in another program of this folder, or
+            // another station telling of it now. Gone: another station told
+            // of it and removed it since the folder was read.
+            if (errno == EWOULDBLOCK || errno == ENOENT) continue;
             const QString motiu = motiuSistema(errno);
             const QString log = FitxerDelScript(cami, QStringLiteral("log"));
             escriuLog(context, log, missatges_script::LiniaLogIllegible.arg(cami, motiu));
             avisa(context, missatges_script::ProgresIllegible.arg(cami, FitxerDelScript(cami, QStringLiteral("SQL")), motiu));
+            continue;
+        }
+        // Removed by another station that told of it while this one was
+        // opening it: nothing is left to tell.
+        if (struct stat dades; ::fstat(bloqueig, &dades) == 0 && dades.st_nlink == 0) {
+            ::close(bloqueig);
             continue;
         }
         if (tractaProgres(context, cami, bloqueig)) QFile::remove(cami);

@@ -132,8 +132,9 @@ private:
 bool ScriptPresPerUnaAltraExecucio(const QString& nomSQL);
 
 // Tells of every run cut off whose progress file is in `carpeta` (see the
-// top of this file). Runs going on in another program are left alone. Never
-// throws; shows its messages through the context's dialogs.
+// top of this file). Runs going on in another program are left alone, and so
+// are progress files another station tells of meanwhile. Never throws; shows
+// its messages through the context's dialogs.
 void AvisaScriptsInterromputs(Context& context, const QString& carpeta);
 
 }  // namespace orvalda

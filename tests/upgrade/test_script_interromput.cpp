@@ -570,6 +570,44 @@ TEST(ScriptInterromput, AProgressFileThatCannotBeReadIsKeptAndNamedAtEveryStart)
     }
 }
 
+// Two stations starting together on one program folder after a run was cut
+// off: while the first shows what it finds in one progress file, the other
+// tells of the next and removes it. The first passes that one over: it has
+// been told, and it is gone; it does not say it cannot be read.
+TEST(ScriptInterromput, AProgressFileAnotherStationToldMeanwhileIsPassedOver) {
+    TestContext t;
+    const QString dades = t.openNewDatabase({"Create Table T (N Long)"});
+    const QString carpeta = t.temp.path();
+    // Told first, and kept: it cannot be read.
+    const QString antic = t.temp.file("Canvis-20261216-090000.progres");
+    escriu(antic, "no és un registre");
+    // A run cut off before its first line.
+    const QString apartat = t.temp.file("Canvis-20261217-100000.SQL");
+    const QString cami = FitxerDelScript(apartat, kExtensioProgres);
+    const QString log = FitxerDelScript(apartat, "log");
+    escriu(apartat, "Insert Into T Values (1)\r\nInsert Into T Values (2)\r\n");
+    ProgresScript(t.context.Connexio, cami, apartat, t.clock.now()).Linies(2);
+
+    TestContext altra;
+    altra.context.Connexio.open(FormaCadenaConnexio(dades, QString()));
+    bool mentre = false;
+    t.dialogs.whileShown([&] {
+        if (std::exchange(mentre, true)) return;
+        AvisaScriptsInterromputs(altra.context, carpeta);
+    });
+    AvisaScriptsInterromputs(t.context, carpeta);
+
+    EXPECT_EQ(altra.dialogs.messages(),
+              std::vector<QString>{missatges_script::Interromput.arg(apartat, missatges_script::LiniesPendents(1, 2), log)});
+    EXPECT_EQ(t.dialogs.messages(),
+              std::vector<QString>{missatges_script::ProgresIllegible.arg(
+                  antic, FitxerDelScript(antic, "SQL"), QStringLiteral("el seu contingut no és vàlid"))});
+    EXPECT_EQ(test::liniesLog(log).size(), 1) << "the run's log tells it once";
+    EXPECT_FALSE(QFile::exists(cami));
+    EXPECT_TRUE(QFile::exists(apartat));
+    EXPECT_EQ(taulesDeProgres(t.context.Connexio), 0);
+}
+
 TEST(ScriptInterromput, EachStateARunLeavesIsToldOrTidied) {
     enum class Estat {
         EnCurs,           // the run goes on in another program
