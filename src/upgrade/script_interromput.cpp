@@ -48,10 +48,14 @@ QString taulaSQL(const QString& taula) { return QLatin1Char('[') + taula + QLati
 
 // The lock of a run going on: an flock of the progress file, which the engine
 // never takes (it locks with fcntl), let go when the program ends however it
-// ends. -1 with errno set when the file cannot be opened or is held.
+// ends. -1 with errno set when the file cannot be opened or is held. A file
+// made here can be read by every user whatever the umask: a station of
+// another user of the program folder must find the run's lock, or it takes
+// the run for one cut off that it cannot read.
 int bloqueja(const QString& cami, int flags) {
     const int fd = ::open(QFile::encodeName(cami).constData(), flags | O_CLOEXEC, 0644);
     if (fd < 0) return -1;
+    if ((flags & O_CREAT) != 0) ::fchmod(fd, 0644);
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int motiu = errno;
         ::close(fd);

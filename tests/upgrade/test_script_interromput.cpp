@@ -10,11 +10,13 @@
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QThread>
 #include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "data/table_schema.h"
@@ -606,6 +608,33 @@ TEST(ScriptInterromput, AProgressFileAnotherStationToldMeanwhileIsPassedOver) {
     EXPECT_FALSE(QFile::exists(cami));
     EXPECT_TRUE(QFile::exists(apartat));
     EXPECT_EQ(taulesDeProgres(t.context.Connexio), 0);
+}
+
+// The progress file of a run going on, made under a narrow umask, can be
+// read by every user of the computer: a station of another user sharing the
+// program folder finds it held and leaves the run alone. It was refused
+// there, and that station said the run had been cut off and that no one knew
+// which of its lines had run. As another system account where the test runs
+// as the superuser.
+TEST(ScriptInterromput, AProgressFileIsReadByEveryUserWhateverTheUmask) {
+    TestContext t;
+    t.openNewDatabase({"Create Table T (N Long)"});
+    const QString apartat = t.temp.file("Canvis-20261217-100000.SQL");
+    const QString cami = FitxerDelScript(apartat, kExtensioProgres);
+    const mode_t umask = ::umask(077);
+    std::optional<ProgresScript> enCurs;
+    enCurs.emplace(t.context.Connexio, cami, apartat, t.clock.now());
+    ::umask(umask);
+    struct stat dades {};
+    ASSERT_EQ(::stat(QFile::encodeName(cami).constData(), &dades), 0);
+    EXPECT_EQ(dades.st_mode & 0444, 0444u);
+    if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty()) return;
+    ASSERT_EQ(::chmod(QFile::encodeName(t.temp.path()).constData(), 0755), 0);
+    QProcess altre;
+    altre.start(QStringLiteral("setpriv"), {"--reuid=64001", "--regid=64001", "--clear-groups", "flock", "--nonblock",
+                                            "--shared", cami, "true"});
+    ASSERT_TRUE(altre.waitForFinished(30000));
+    EXPECT_EQ(altre.exitCode(), 1) << "held by the run, not refused: " << altre.readAllStandardError().toStdString();
 }
 
 TEST(ScriptInterromput, EachStateARunLeavesIsToldOrTidied) {
