@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <functional>
 #include <optional>
 
 #include "data/grouped_commands.h"
@@ -174,42 +175,57 @@ frmSQL::Avis frmSQL::scriptFile() {
         fallades.EscriuError(error, comanda);
     };
     observer.committing = [&](qsizetype fetes) { progres->Executades(fetes); };
-    try {
-        runGroupedCommands(context_.Connexio, linies, observer);
-    } catch (const CommandRunStopped& aturada) {
-        // The lines of the transaction that could not keep its count, or of
-        // the script's own transaction that the data file undid, are undone;
-        // the script stays for the user to finish by hand.
+    // The run ended with lines the data file did not keep: the script stays
+    // for the user to finish by hand, and the log and the message name the
+    // lines to put back, from the count the data file holds.
+    const auto aturat = [&](const QString& queHaPassat, const std::function<QString(const QString&)>& liniaLog,
+                            const std::function<QString(const QString&)>& missatge) -> Avis {
         std::optional<qint64> fetes;
         try {
             fetes = progres->LlegeixExecutades();
         } catch (const Error&) {
             // Unknown now: the progress file stays and the next start tells it.
         }
-        const QString motiu = aturada.numberAndDescription();
         const QString pendents =
             fetes ? missatges_script::LiniesPendents(*fetes + 1, TotalComandes) : QStringLiteral("no se sap fins a quina línia");
-        const bool desfeta = aturada.why() == CommandRunStopped::Why::ScriptTransactionUndone;
-        const QString linia = QString::number(aturada.command());
-        fallades.Escriu(desfeta ? missatges_script::LiniaLogDesfet.arg(linia, motiu, pendents)
-                                : missatges_script::LiniaLogAturat.arg(motiu, pendents));
+        fallades.Escriu(liniaLog(pendents));
         fallades.Tanca();
         if (fetes) progres->Acaba();
         ComandesFetes = fetes.value_or(0);
         repinta(true);
         lblMis->setText(missatges_sql::Finalitzat + QLatin1Char('\n') +
-                        QStringLiteral("L'script s'ha aturat: vegi %1").arg(QFileInfo(nomLog).fileName()));
+                        QStringLiteral("%1: vegi %2").arg(queHaPassat, QFileInfo(nomLog).fileName()));
         logFallades_ = nomLog;
-        if (desfeta) return {missatges_script::Desfet.arg(cami, linia, motiu, pendents, nomLog), msg::Critical};
-        return {missatges_script::Aturat.arg(cami, motiu, pendents, nomLog), msg::Critical};
+        return {missatge(pendents), msg::Critical};
+    };
+    try {
+        runGroupedCommands(context_.Connexio, linies, observer);
+    } catch (const CommandRunStopped& aturada) {
+        // The lines of the transaction that could not keep its count, or of
+        // the script's own transaction that the data file undid, are undone.
+        const QString motiu = aturada.numberAndDescription();
+        const QString linia = QString::number(aturada.command());
+        const QString queHaPassat = QStringLiteral("L'script s'ha aturat");
+        if (aturada.why() == CommandRunStopped::Why::ScriptTransactionUndone)
+            return aturat(
+                queHaPassat,
+                [&](const QString& pendents) { return missatges_script::LiniaLogDesfet.arg(linia, motiu, pendents); },
+                [&](const QString& pendents) { return missatges_script::Desfet.arg(cami, linia, motiu, pendents, nomLog); });
+        return aturat(
+            queHaPassat, [&](const QString& pendents) { return missatges_script::LiniaLogAturat.arg(motiu, pendents); },
+            [&](const QString& pendents) { return missatges_script::Aturat.arg(cami, motiu, pendents, nomLog); });
     }
     // A transaction the script began and never ended is undone, as closing
     // the connection would: start-up goes on to the login, which may not wait
-    // while this station holds the data file.
+    // while this station holds the data file. Its lines, counted inside it,
+    // are undone with their count: the script stays, and the lines named
+    // begin with the line that opened it.
     if (context_.Connexio.inTransaction()) {
         context_.Connexio.rollback();
         ++fallades_;
-        fallades.Escriu(missatges_sql::TransaccioOberta);
+        return aturat(QStringLiteral("L'script ha deixat una transacció sense acabar"),
+                      [](const QString& pendents) { return missatges_sql::TransaccioOberta.arg(pendents); },
+                      [&](const QString& pendents) { return missatges_script::Oberta.arg(cami, pendents, nomLog); });
     }
     repinta(true);
     if (fallades.teLinies()) logFallades_ = fallades.cami();

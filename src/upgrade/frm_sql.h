@@ -38,9 +38,10 @@ inline const QString NoExecutatApartat = QStringLiteral(
 // The script was taken by a run of another station (%1 its first name).
 inline const QString PresPerUnaAltra =
     QStringLiteral("Una altra estació està executant o ja ha executat l'script %1: aquesta estació no l'executarà.");
-// The failures' log, when a script leaves a transaction of its own open.
-inline const QString TransaccioOberta =
-    QStringLiteral(": L'script va deixar una transacció sense acabar: les seves ordres des que la va començar s'han desfet");
+// The failures' log, when a script leaves a transaction of its own open (%1
+// the lines that did not run, missatges_script::LiniesPendents).
+inline const QString TransaccioOberta = QStringLiteral(
+    ": L'script va deixar una transacció sense acabar, i les seves ordres des que la va començar s'han desfet: %1");
 }  // namespace missatges_sql
 
 class frmSQL : public FinestraFase {

@@ -55,6 +55,11 @@ inline const QString Desfet = QStringLiteral(
     "L'execució de l'script %1 s'ha aturat: la línia %2 ha fallat (%3) i les dades han desfet la transacció de "
     "l'script, amb totes les seves ordres; %4.\r\nL'script no es tornarà a executar sol; per acabar-lo, desi les "
     "línies que no s'han executat com a Canvis.SQL. Vegi el registre %5.");
+// %1 the script, %2 LiniesPendents, %3 its log.
+inline const QString Oberta = QStringLiteral(
+    "L'script %1 ha acabat sense tancar la transacció que havia començat: s'ha desfet, amb totes les seves ordres; "
+    "%2.\r\nL'script no es tornarà a executar sol; per acabar-lo, desi les línies que no s'han executat, amb el "
+    "COMMIT que els falta, com a Canvis.SQL. Vegi el registre %3.");
 // %1 the progress file, %2 the script, %3 the reason.
 inline const QString ProgresIllegible = QStringLiteral(
     "No es pot llegir el fitxer %1, que anota fins on va arribar l'execució interrompuda de l'script %2: %3.\r\n"

@@ -11,6 +11,7 @@
 #include "upgrade/frm_sql.h"
 #include "upgrade/log_actualitzacio.h"
 #include "upgrade/script_canvis.h"
+#include "upgrade/script_interromput.h"
 #include "upgrade_fixture.h"
 
 using namespace orvalda;
@@ -236,16 +237,30 @@ TEST_F(ScriptWindow, ReturnLeavesTheWindowOnceTheScriptHasRun) {
     EXPECT_EQ(finestra.result(), QDialog::Accepted);
 }
 
-TEST_F(ScriptWindow, ATransactionTheScriptLeavesOpenIsUndoneAndLogged) {
-    // Start-up goes on to the login, which may not wait inside it.
+// A transaction the script begins and never ends is undone at the end with
+// every line since its BEGIN (start-up goes on to the login, which may not
+// wait inside it). Those lines are named, from the BEGIN, and the script
+// stays for the user to finish, as when the data file undoes the script's
+// transaction: it was deleted, and the log did not say which lines were gone.
+TEST_F(ScriptWindow, ATransactionTheScriptLeavesOpenIsUndoneAndItsLinesNamed) {
     escriu("Insert Into T Values ('a')\r\nBEGIN\r\nInsert Into T Values ('b')\r\n");
     frmSQL finestra(t.context, "1.0");
     EXPECT_TRUE(executa(finestra));
     EXPECT_FALSE(t.context.Connexio.inTransaction());
     EXPECT_EQ(valors(), "a");
     EXPECT_EQ(finestra.fallades(), 1);
-    EXPECT_EQ(restes(), QStringList{"Canvis-20261217-100000.log"});
-    EXPECT_EQ(test::liniesLog(t.temp.file("Canvis-20261217-100000.log")), QStringList{missatges_sql::TransaccioOberta});
+    EXPECT_EQ(finestra.ComandesFetes, 1);
+    const QString apartat = t.temp.file("Canvis-20261217-100000.SQL");
+    const QString log = t.temp.file("Canvis-20261217-100000.log");
+    QStringList queden = restes();
+    queden.sort();
+    EXPECT_EQ(queden, (QStringList{"Canvis-20261217-100000.SQL", "Canvis-20261217-100000.log"}));
+    const QString pendents = missatges_script::LiniesPendents(2, 3);
+    EXPECT_EQ(test::liniesLog(log), QStringList{missatges_sql::TransaccioOberta.arg(pendents)});
+    ASSERT_EQ(t.dialogs.calls().size(), 1u);
+    EXPECT_EQ(t.dialogs.calls()[0].text, missatges_script::Oberta.arg(apartat, pendents, log));
+    EXPECT_EQ(t.dialogs.calls()[0].icon(), msg::Critical);
+    EXPECT_EQ(test::consulta(dataFile, "SELECT count(*) FROM sqlite_master WHERE name LIKE 'ProgresCanvis%'"), "0");
 }
 
 // Each line is one command: a line holding a second statement is refused
@@ -270,7 +285,8 @@ TEST_F(ScriptWindow, ALineWithTwoStatementsIsRefusedWhole) {
         {"a COMMIT after a line's own statement",
          "Insert Into T Values ('a')\r\nBEGIN\r\nInsert Into T Values ('b')\r\nInsert Into T Values ('c'); COMMIT\r\n",
          "a",
-         {error + "Insert Into T Values ('c'); COMMIT", missatges_sql::TransaccioOberta}},
+         {error + "Insert Into T Values ('c'); COMMIT",
+          missatges_sql::TransaccioOberta.arg(missatges_script::LiniesPendents(2, 4))}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -278,7 +294,6 @@ TEST_F(ScriptWindow, ALineWithTwoStatementsIsRefusedWhole) {
         escriu(c.bytes);
         frmSQL finestra(t.context, "1.0");
         EXPECT_TRUE(executa(finestra));
-        EXPECT_EQ(finestra.ComandesFetes, finestra.TotalComandes);
         EXPECT_EQ(finestra.fallades(), c.log.size());
         EXPECT_EQ(valors(), c.rows);
         const QString log = t.temp.file("Canvis-20261217-100000.log");
