@@ -52,7 +52,7 @@ inline const QString Aturat = QStringLiteral(
 // %1 the script, %2 the line that failed, %3 the reason, %4 LiniesPendents,
 // %5 its log.
 inline const QString Desfet = QStringLiteral(
-    "L'execució de l'script %1 s'ha aturat: la línia %2 ha fallat (%3) i les dades han desfet la transacció de "
+    "L'execució de l'script %1 s'ha aturat: la línia %2 ha fallat (%3) i s'ha desfet la transacció de "
     "l'script, amb totes les seves ordres; %4.\r\nL'script no es tornarà a executar sol; per acabar-lo, desi les "
     "línies que no s'han executat com a Canvis.SQL. Vegi el registre %5.");
 // %1 the script, %2 LiniesPendents, %3 its log.
@@ -76,7 +76,7 @@ inline const QString RegistreAbsent = QStringLiteral(
 inline const QString LiniaLog = QStringLiteral(": Execució interrompuda: %1");
 inline const QString LiniaLogAturat = QStringLiteral(": Execució aturada, no s'ha pogut anotar el progrés (%1): %2");
 inline const QString LiniaLogDesfet =
-    QStringLiteral(": Execució aturada a la línia %1, les dades han desfet la transacció de l'script (%2): %3");
+    QStringLiteral(": Execució aturada a la línia %1, s'ha desfet la transacció de l'script (%2): %3");
 inline const QString LiniaLogIllegible = QStringLiteral(": No es pot llegir el fitxer de progrés %1: %2");
 inline const QString LiniaLogAbsent =
     QStringLiteral(": Execució interrompuda: el registre del progrés no és a les dades obertes (s'executava sobre %1)");
