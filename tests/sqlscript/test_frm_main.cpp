@@ -295,6 +295,51 @@ TEST(frmMain, ANameTypedIntoTheBoxOpensWithEnterOrTab) {
     EXPECT_TRUE(t.dialogs.messages().empty());
 }
 
+// A name typed into the box and not yet opened (no Enter, no Tab) is opened
+// when the SQL runs: the commands never go to the file opened before, while
+// the box shows another.
+TEST(frmMain, RunningOpensTheNameTypedFirst) {
+    TestContext t;
+    const QString a = t.makeDatabase({"CREATE TABLE Socis (Codi Long)"}, QString(), "a.mdb");
+    const QString b = t.makeDatabase({"CREATE TABLE Socis (Codi Long)"}, QString(), "b.mdb");
+    frmMain window(t.dialogs);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    openFile(t, window, a);
+    auto escriu = [&](const QString& text) {
+        window.txtNomMDB->setFocus();
+        window.txtNomMDB->selectAll();
+        if (text.isEmpty()) QTest::keyClick(window.txtNomMDB, Qt::Key_Delete);
+        else QTest::keyClicks(window.txtNomMDB, text);
+    };
+
+    escriu(b);
+    execute(window, "INSERT INTO Socis VALUES (1)");
+    EXPECT_EQ(t.dialogs.messages(), std::vector<QString>{"Comanda executada correctament"});
+    EXPECT_EQ(count(a, "SELECT count(*) FROM Socis"), 0);
+    EXPECT_EQ(count(b, "SELECT count(*) FROM Socis"), 1);
+    EXPECT_EQ(tablesListed(window), std::vector<QString>{"Socis"});
+
+    // A name that opens nothing runs nothing, on neither file.
+    t.dialogs.clear();
+    escriu(t.temp.file("cap.mdb"));
+    execute(window, "INSERT INTO Socis VALUES (2)");
+    ASSERT_EQ(t.dialogs.messages().size(), 1u);
+    EXPECT_TRUE(t.dialogs.messages()[0].endsWith(kCannotOpen)) << t.dialogs.messages()[0].toStdString();
+    EXPECT_EQ(count(a, "SELECT count(*) FROM Socis") + count(b, "SELECT count(*) FROM Socis"), 1);
+
+    // The box emptied while a file is open: nothing runs, and the user is told why.
+    openFile(t, window, a);
+    t.dialogs.clear();
+    escriu(QString());
+    execute(window, "INSERT INTO Socis VALUES (3)");
+    ASSERT_EQ(t.dialogs.calls().size(), 1u);
+    EXPECT_EQ(t.dialogs.calls()[0].text,
+              "Escrigui a \"Nom Dades\" la base de dades on s'ha d'executar la comanda SQL.");
+    EXPECT_EQ(t.dialogs.calls()[0].icon(), msg::Exclamation);
+    EXPECT_EQ(count(a, "SELECT count(*) FROM Socis"), 0);
+}
+
 TEST(frmMain, ScriptRunsEveryCommandAndReportsEachFailure) {
     TestContext t;
     const QString path = t.makeDatabase({"CREATE TABLE Socis (Codi Long, Nom Text (40))"});

@@ -38,6 +38,9 @@ namespace {
 
 const QString kCannotOpen = QStringLiteral("No es pot obrir la base de dades.");
 const QString kBadSql = QStringLiteral("Instrucció SQL incorrecte");
+// The name box emptied while a file stays open: nothing runs until it names one.
+const QString kNoName =
+    QStringLiteral("Escrigui a \"Nom Dades\" la base de dades on s'ha d'executar la comanda SQL.");
 
 // A transaction that a script or a command opened and did not close.
 QString leftOpen(const QString& opener) {
@@ -278,7 +281,20 @@ void frmMain::cmbObrirSQL_Click() {
 }
 
 void frmMain::cmbGravar_Click() {
-    if (!source_ || running_) return;
+    if (running_) return;
+    // The SQL runs on what the name box shows. A name typed there and not yet
+    // opened (no Enter, no Tab) is opened first, as leaving the box does, so
+    // the text never runs on the file opened before; when it does not open
+    // (told by the open), or the box was emptied, nothing runs.
+    if (txtNomMDB->text().trimmed() != openedName_) {
+        txtNomMDB_Validate();
+        if (txtNomMDB->text().trimmed() != openedName_) {
+            if (txtNomMDB->text().trimmed().isEmpty() && source_)
+                message(kNoName, msg::OKOnly | msg::Exclamation);
+            return;
+        }
+    }
+    if (!source_) return;
     const QString text = txtSQL->toPlainText();
     if (text.left(6).toUpper() == QLatin1String("SELECT")) {
         showQuery(text);
