@@ -343,7 +343,9 @@ Value Recordset::coerce(const FieldInfo& info, const Value& value) const {
     switch (info.type.valueType) {
     case Value::Type::Text: {
         const QString s = value.toString();
-        if (info.definedSize() > 0 && s.size() > info.definedSize())
+        // Characters, as the file's own length check counts them: a character
+        // outside the basic plane (an emoji) is two UTF-16 units but one.
+        if (info.definedSize() > 0 && s.toUcs4().size() > info.definedSize())
             throw Error(error_numbers::kValueTooLong,
                         QStringLiteral("El campo '%1' es demasiado pequeño para aceptar la cantidad de datos "
                                        "que intentó agregar (%2 caracteres como máximo).")

@@ -77,11 +77,14 @@ bool GraellaEditable::executa(const std::function<void()>& feina) {
 }
 
 bool GraellaEditable::desaPendent() {
-    if (!model_ || !model_->enEdicio()) return true;
-    // A cell still open hands its text to the row first.
+    if (!model_) return true;
+    // A cell still open hands its text to the row first: the first cell typed
+    // in a row is all the row's change until it does (the window closed by a
+    // button that takes no focus, with the cell open, would drop it).
     if (state() == QAbstractItemView::EditingState) {
         if (QWidget* editor = indexWidget(currentIndex())) commitData(editor);
     }
+    if (!model_->enEdicio()) return true;
     if (executa([this] { model_->desa(); })) return true;
     tornaAFilaEnEdicio(currentIndex().column());
     return false;

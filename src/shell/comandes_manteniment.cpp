@@ -103,7 +103,12 @@ void CopiaSeguretat(Context& context, const Serveis& serveis, const std::functio
 }
 
 void ObreProgramaInformes(Context& context) {
-    const QString program = context.Parametres.CamiAccess;
+    const QString& typed = context.Parametres.CamiAccess;
+    // A path typed relative or from "~" is taken from the user's home folder,
+    // as every path she types, never from the folder Orvalda was started in;
+    // a name alone is looked for where the system looks for programs.
+    const QString program =
+        typed.contains(QLatin1Char('/')) ? user_paths::absolutePath(typed, user_paths::homeFolder()) : typed;
     if (program.trimmed().isEmpty()) {
         context.dialogs.messageBox(kSenseProgramaInformes, msg::OKOnly | msg::Exclamation, QString());
         return;

@@ -25,7 +25,8 @@ void CopiaSeguretat(Context& context, const Serveis& serveis,
                     const std::function<void()>& dadesRecuperades = {});
 
 // Starts the external database program `CamiAccess` with the data file as its
-// one argument, without a shell and without waiting. A station with no
+// one argument, without a shell and without waiting; a path relative or from
+// "~" is taken from the user's home folder. A station with no
 // program set is told where to set it; a program that cannot be started is
 // reported with why (not there, not a program) and where its path is set.
 void ObreProgramaInformes(Context& context);

@@ -10,6 +10,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStyleHints>
 #include <QTest>
 #include <QToolButton>
@@ -254,6 +255,57 @@ TEST(FocusFinestres, ACellBeingTypedInComesBackInEditAsItWasLeft) {
         p.tecla(Qt::Key_Return);
         EXPECT_EQ(p.valor("Select Descripcio From TipusQuota Where TipusQuota = 'AN'"), "Anual part") << cas;
         EXPECT_TRUE(p.t.dialogs.calls().empty()) << cas << ": " << p.t.dialogs.calls()[0].text.toStdString();
+    }
+}
+
+// The user types a new description into a stored fee type's cell and closes
+// Taules Auxiliars with the cell still open (its Sortir button, which takes
+// no focus, the window's close box, Ctrl+F4): the row is written with what
+// she typed, as leaving the row would write it, never dropped unsaid. A row
+// another station changed meanwhile is refused, said, and the window stays
+// open on it with the text typed.
+TEST(FocusFinestres, ClosingAuxiliaryTablesWithACellBeingTypedInSavesIt) {
+    enum class Via { Sortir, CaixaDeTancar, CtrlF4 };
+    const struct {
+        Via via;
+        const char* nom;
+        bool canviadaAltraEstacio;
+    } vies[] = {{Via::Sortir, "its Sortir button", false},
+                {Via::CaixaDeTancar, "its close box", false},
+                {Via::CtrlF4, "Ctrl+F4", false},
+                {Via::Sortir, "its Sortir button, the row changed at another station", true}};
+    for (const auto& v : vies) {
+        const std::string cas = std::string("closed by ") + v.nom;
+        Programa p;
+        p.t.context.Connexio.execute("INSERT INTO TipusQuota (TipusQuota, Descripcio, NumRebuts) VALUES ('AN', 'Anual', 1)");
+        GraellaEditable* quotes = p.quotes();
+        ASSERT_NE(quotes, nullptr) << cas;
+        QWidget* taules = p.alDavant();
+        QPointer<QMdiSubWindow> marc = qobject_cast<QMdiSubWindow*>(taules->parentWidget());
+        Programa::clica(*quotes, quotes->model()->index(0, 1));
+        Programa::escriu(QStringLiteral("Anual partit"));
+        ASSERT_NE(Programa::editorDe(*quotes), nullptr) << cas << ": " << Programa::nomDe(QApplication::focusWidget());
+        if (v.canviadaAltraEstacio) p.t.context.Connexio.execute("UPDATE TipusQuota SET Descripcio = 'Anyal'");
+
+        switch (v.via) {
+        case Via::Sortir: QTest::mouseClick(taules->findChild<QToolButton*>(QStringLiteral("Salida")), Qt::LeftButton); break;
+        case Via::CaixaDeTancar: marc->close(); break;
+        case Via::CtrlF4: p.tecla(Qt::Key_F4, Qt::ControlModifier); break;
+        }
+        p.assenta();
+        if (v.canviadaAltraEstacio) {
+            ASSERT_EQ(p.t.dialogs.calls().size(), 1u) << cas;
+            EXPECT_EQ(p.t.dialogs.calls()[0].text.toStdString(),
+                      "-2147217864 Otro usuario ha cambiado o eliminado el registro desde que se leyó.")
+                << cas;
+            EXPECT_EQ(p.valor("Select Descripcio From TipusQuota"), "Anyal") << cas;
+            ASSERT_TRUE(marc) << cas << ": the window closed";
+            EXPECT_EQ(quotes->model()->data(quotes->model()->index(0, 1)).toString().toStdString(), "Anual partit") << cas;
+        } else {
+            EXPECT_FALSE(marc) << cas << ": the window stays";
+            EXPECT_EQ(p.valor("Select Descripcio From TipusQuota"), "Anual partit") << cas;
+            EXPECT_TRUE(p.t.dialogs.calls().empty()) << cas << ": " << p.t.dialogs.calls()[0].text.toStdString();
+        }
     }
 }
 

@@ -18,12 +18,14 @@
 #include "archiver/frm_plomvik.h"
 #include "forms/icona_programa.h"
 #include "platform/clock.h"
+#include "support/home_folder.h"
 #include "support/scripted_dialog_port.h"
 #include "support/temp_folder.h"
 
 using namespace orvalda;
 using orvalda::plomvik::frmPlomvik;
 using orvalda::test::DialogCall;
+using orvalda::test::HomeFolder;
 using orvalda::test::ScriptedDialogPort;
 using orvalda::test::TempFolder;
 
@@ -37,17 +39,6 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
 }
-
-// HOME pointed at a folder of the test's for its length: relative paths in the
-// boxes are taken from there.
-class HomeFolder {
-public:
-    explicit HomeFolder(const QString& path) : previous_(qgetenv("HOME")) { qputenv("HOME", QFile::encodeName(path)); }
-    ~HomeFolder() { qputenv("HOME", previous_); }
-
-private:
-    QByteArray previous_;
-};
 
 QByteArray readFile(const QString& path) {
     QFile f(path);

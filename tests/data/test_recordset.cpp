@@ -241,6 +241,34 @@ TEST_F(RecordsetTest, RefusesValuesThatDoNotFitAndWritesNothing) {
     EXPECT_EQ(db().scalar("SELECT Nom FROM Socis WHERE CodiSoci = 10").toString(), "Anna");
 }
 
+// A text column holds as many characters as its size, counted as the data
+// file's own check counts them: a character outside the basic plane (an
+// emoji, two UTF-16 units) is one, as an accented letter is.
+TEST_F(RecordsetTest, ATextColumnHoldsItsSizeInCharactersWhateverTheirEncoding) {
+    const QString cotxe = QString::fromUtf8("\xF0\x9F\x9A\x97");  // U+1F697, one character
+    const struct {
+        QString nom;
+        bool cap;
+    } cases[] = {{cotxe.repeated(10), true},
+                 {QString::fromUtf8("Àngels Çò "), true},
+                 {QStringLiteral("Anna ") + cotxe.repeated(5), true},
+                 {cotxe.repeated(11), false},
+                 {QStringLiteral("Anna Maria ") + cotxe, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nom.toStdString());
+        Recordset rs(db(), "SELECT * FROM Socis ORDER BY CodiSoci");
+        try {
+            rs.setValue("Nom", c.nom);
+            rs.update();
+            EXPECT_TRUE(c.cap) << "accepted";
+            EXPECT_EQ(db().scalar("SELECT Nom FROM Socis WHERE CodiSoci = 10").toString(), c.nom);
+        } catch (const Error& error) {
+            EXPECT_FALSE(c.cap) << error.numberAndDescription().toStdString();
+            EXPECT_EQ(error.number(), error_numbers::kValueTooLong);
+        }
+    }
+}
+
 TEST_F(RecordsetTest, ARowChangedByAnotherStationIsNotOverwrittenBlindly) {
     Recordset rs(db(), "SELECT * FROM Socis ORDER BY CodiSoci");
     Connection other;

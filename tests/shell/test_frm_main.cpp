@@ -14,6 +14,7 @@
 #include "shell/frm_ajuda_botons.h"
 #include "shell/frm_main.h"
 #include "shell_fixture.h"
+#include "support/home_folder.h"
 
 using namespace orvalda;
 using namespace orvalda::test;
@@ -364,17 +365,23 @@ TEST_F(MainTest, TheHelpEntryShowsTheButtonHelpModally) {
     EXPECT_EQ(seen.size(), 12);
 }
 
+namespace {
+
+// A real program that writes down the arguments it was given into `out`.
+void programaQueAnota(const QString& program, const QString& out) {
+    QFile script(program);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QString("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '%1.tmp'\nmv '%1.tmp' '%1'\n").arg(out).toUtf8());
+    script.close();
+    script.setPermissions(script.permissions() | QFile::ExeOwner);
+}
+
+}  // namespace
+
 TEST_F(MainTest, TheReportsEntryStartsTheExternalProgramOnTheDataFile) {
-    // A real program that writes down the arguments it was given.
     const QString out = t.temp.file("arguments.txt");
     const QString program = t.temp.file("programa informes");
-    {
-        QFile script(program);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(QString("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '%1.tmp'\nmv '%1.tmp' '%1'\n").arg(out).toUtf8());
-        script.close();
-        script.setPermissions(script.permissions() | QFile::ExeOwner);
-    }
+    programaQueAnota(program, out);
     t.context.Parametres.CamiAccess = program;
     t.context.Parametres.CamiDades = t.temp.file("dades amb espais/l'Orvalda \"nova\"; rm -rf x.mdb");
     auto main = finestra();
@@ -385,6 +392,35 @@ TEST_F(MainTest, TheReportsEntryStartsTheExternalProgramOnTheDataFile) {
     EXPECT_EQ(QString::fromUtf8(result.readAll()), "1\n" + t.context.Parametres.CamiDades + "\n");
     EXPECT_TRUE(t.dialogs.calls().empty());
 
+}
+
+// A program path typed relative or from "~" is taken from the user's home
+// folder, as every path she types, wherever Orvalda was started from; a
+// name alone is looked for where the system looks for programs.
+TEST_F(MainTest, TheReportsProgramIsTakenFromTheHomeFolderWhateverFolderOrvaldaStartedIn) {
+    const QString casa = t.temp.file("casa"), altra = t.temp.file("altra");
+    ASSERT_TRUE(QDir().mkpath(casa + "/bin") && QDir().mkpath(altra));
+    const HomeFolder home(casa);
+    const QString abans = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(altra));
+    const QString out = t.temp.file("arguments.txt");
+    programaQueAnota(casa + "/bin/informes", out);
+    auto main = finestra();
+    for (const char* cami : {"bin/informes", "./bin/../bin/informes", "~/bin/informes"}) {
+        QFile::remove(out);
+        t.context.Parametres.CamiAccess = cami;
+        main->cmbInformes->trigger();
+        EXPECT_TRUE(t.dialogs.calls().empty()) << cami << ": " << t.dialogs.messages()[0].toStdString();
+        t.dialogs.clear();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(out); }, 10000)) << cami;
+    }
+    t.context.Parametres.CamiAccess = "bin/no-hi-es";
+    main->cmbInformes->trigger();
+    ASSERT_EQ(t.dialogs.calls().size(), 1u);
+    EXPECT_TRUE(t.dialogs.calls()[0].text.startsWith("No s'ha pogut iniciar el programa dels informes \"" + casa +
+                                                      "/bin/no-hi-es\": no existeix."))
+        << t.dialogs.calls()[0].text.toStdString();
+    QDir::setCurrent(abans);
 }
 
 TEST_F(MainTest, TheReportsEntryWithNothingToStartSaysWhyAndWhereToSetIt) {
