@@ -61,10 +61,15 @@ void sincronitzaCarpeta(const QString& cami) {
 }
 
 // The rename the run did not get to; the folder is synced so it lasts.
-void posaAlLloc(const RemesaPendent& r) {
-    if (::rename(QFile::encodeName(r.CamiTemporal).constData(), QFile::encodeName(r.Cami).constData()) != 0)
+// False when the temporary file has gone meanwhile: another start of this
+// computer (another of its users) settled the same remittance at that moment.
+bool posaAlLloc(const RemesaPendent& r) {
+    if (::rename(QFile::encodeName(r.CamiTemporal).constData(), QFile::encodeName(r.Cami).constData()) != 0) {
+        if (errno == ENOENT && QFileInfo(QFileInfo(r.Cami).path()).isDir()) return false;
         throw file_errors::fromErrno(errno, QStringLiteral("escriure"), r.Cami);
+    }
     sincronitzaCarpeta(r.Cami);
+    return true;
 }
 
 // A part-written temporary file is no one's; a whole one the user chose not
@@ -97,14 +102,14 @@ QString desfes(Connection& connexio, const RemesaPendent& r, bool carpetaInacces
 // One remittance: finished, undone, or left with the reason. "" when there is nothing to tell.
 QString resol(Connection& connexio, DialogPort& dialogs, const RemesaPendent& r) {
     const EstatFitxer temporal = estatDe(r.CamiTemporal, r.Mida, r.Resum);
-    if (temporal == EstatFitxer::Sencer) {
-        posaAlLloc(r);
+    if (temporal == EstatFitxer::Sencer && posaAlLloc(r)) {
         TreuRemesaPendent(connexio, r.IdRemesa);
         return kRemesaCompletada.arg(r.Cami).arg(r.NumRebuts);
     }
     const EstatFitxer definitiu = estatDe(r.Cami, r.Mida, r.Resum);
     if (definitiu == EstatFitxer::Sencer) {
-        // Renamed before the run died: only its row was left.
+        // Renamed before the run died (or by another start just now): only
+        // its row was left.
         TreuRemesaPendent(connexio, r.IdRemesa);
         return kRemesaCompletada.arg(r.Cami).arg(r.NumRebuts);
     }
