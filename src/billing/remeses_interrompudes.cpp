@@ -210,15 +210,20 @@ AvisosRemeses apartaDesfeta(Connection& connexio, const RemesaPendent& r, const 
 }
 
 // What this station tells of a remittance it may not settle; "" for nothing.
-// An undone one has no receipt charged: only a station of its name tells of
-// its file, at start.
+// An undone one has no receipt charged: only a station of its name or id
+// tells of its file, at start. One of this station's ids under another name
+// was written here before the computer was renamed (or on a copy of its
+// disk): settling it could undo a copy's live remittance, so it is told.
 QString alertaDe(const RemesaPendent& r, const EstacioRemeses& estacio, Alertes alertes) {
     const bool mateixNom = r.Ordinador == estacio.Ordinador;
-    if (!mateixNom && alertes == Alertes::DAquestNom) return QString();
+    const bool altreNom = !mateixNom && EscritaAmbAquestId(r, estacio);
+    if (!mateixNom && !altreNom && alertes == Alertes::DAquestNom) return QString();
     const QString quan = r.DataHora.toString(kFormatQuan);
-    if (r.Desfeta)
-        return alertes == Alertes::DAquestNom ? kRemesaDesfetaDelMateixNom.arg(r.Cami, quan, r.Ordinador) : QString();
-    return (mateixNom ? kRemesaDelMateixNom : kRemesaDAltreOrdinador)
+    if (r.Desfeta) {
+        if (alertes != Alertes::DAquestNom) return QString();
+        return (altreNom ? kRemesaDesfetaAmbUnAltreNom : kRemesaDesfetaDelMateixNom).arg(r.Cami, quan, r.Ordinador);
+    }
+    return (altreNom ? kRemesaAmbUnAltreNom : mateixNom ? kRemesaDelMateixNom : kRemesaDAltreOrdinador)
         .arg(r.Cami, quan, r.Ordinador)
         .arg(r.NumRebuts);
 }
