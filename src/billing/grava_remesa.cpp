@@ -1,6 +1,7 @@
 #include "billing/grava_remesa.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QUuid>
 #include <optional>
 #include <sqlite3.h>
@@ -17,6 +18,27 @@ namespace {
 struct Anterior {
     Value fila, DataCobrament, DataImpagament, Impres;
 };
+
+// Keys compare in any case, as the data file's do.
+ClauRebut clauRebut(const QString& serie, const QString& numero) { return {serie.toUpper(), numero.toUpper()}; }
+
+// The receipts of every remittance still on its way, on any computer, with
+// what names that remittance to the user. Read once: the table has no index
+// by receipt.
+QHash<ClauRebut, QString> rebutsEnCami(Connection& connexio) {
+    QHash<ClauRebut, QString> rebuts;
+    Statement consulta = connexio.prepare(QStringLiteral(
+        "Select RemesesPendentsRebuts.Serie, RemesesPendentsRebuts.NumFactura, RemesesPendents.Cami, "
+        "RemesesPendents.DataHora, RemesesPendents.Ordinador From RemesesPendentsRebuts Inner Join RemesesPendents "
+        "On RemesesPendents.IdRemesa=RemesesPendentsRebuts.IdRemesa"));
+    RecorreFiles(consulta, {}, [&](const Statement& fila) {
+        const QString quan = fila.column(3).toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+        rebuts.insert(clauRebut(fila.column(0).toString(), fila.column(1).toString()),
+                      kRemesaEnCami.arg(fila.column(2).toString(), quan, fila.column(4).toString()));
+        return true;
+    });
+    return rebuts;
+}
 
 }  // namespace
 
@@ -46,10 +68,16 @@ void GravaRemesa(Connection& connexio, SettingsStore& settings, const QString& c
     {
         Transaction transaccio(connexio, true);
         if (!TeRemesesPendents(connexio)) throw Error(error_numbers::kUnspecified, kSenseRemesesPendents);
+        // A receipt another remittance is still charging (a run that died, on
+        // this computer or another, or one writing now) would be charged twice
+        // once that one is completed, or lose these marks if it is undone.
+        const QHash<ClauRebut, QString> enCami = rebutsEnCami(connexio);
         AnotaRemesaPendent(connexio, remesa);
         // A receipt is marked only as it was read: same amount (to the four
-        // decimals it is kept to), same bank. One that another station changed
-        // or removed meanwhile would be charged otherwise than the file says.
+        // decimals it is kept to), same bank, and still charged, paid or
+        // returned as it was. One that another station changed or removed
+        // meanwhile would be charged otherwise than the file says, or charged
+        // twice (another station's remittance charged it).
         // Its values before the marks are kept beside the remittance's row.
         // It is found once by its key (comparing the key's texts is what
         // costs) and marked through its row number.
@@ -64,6 +92,8 @@ void GravaRemesa(Connection& connexio, SettingsStore& settings, const QString& c
             QStringLiteral("Update Rebuts Set DataCobrament=?, DataImpagament=Null, Impres=True Where rowid=?"));
         const Value dia(avui);
         for (const RebutRemesa& r : rebuts) {
+            if (const auto altra = enCami.constFind(clauRebut(r.Serie, r.NumFactura)); altra != enCami.cend())
+                throw Error(error_numbers::kRowChangedElsewhere, kRebutEnRemesaPendent.arg(r.referencia(), *altra));
             const Value banc = r.CodiBancFact ? Value(*r.CodiBancFact) : Value();
             std::optional<Anterior> anterior;
             RecorreFiles(llegeix, {r.Serie, r.NumFactura, r.Import, banc, banc, banc}, [&](const Statement& fila) {
@@ -75,6 +105,8 @@ void GravaRemesa(Connection& connexio, SettingsStore& settings, const QString& c
                             QStringLiteral("El rebut %1 ha canviat en una altra estació des que s'ha llegit. Torni-ho "
                                            "a provar.")
                                 .arg(r.referencia()));
+            if (anterior->DataCobrament != r.DataCobrament || anterior->DataImpagament != r.DataImpagament)
+                throw Error(error_numbers::kRowChangedElsewhere, kRebutCobratEnAltraEstacio.arg(r.referencia()));
             RecorreFiles(anota, {remesa.IdRemesa, r.Serie, r.NumFactura, anterior->DataCobrament,
                                  anterior->DataImpagament, anterior->Impres});
             RecorreFiles(marca, {dia, anterior->fila});

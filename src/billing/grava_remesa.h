@@ -5,10 +5,11 @@
 // and a row naming the file, its temporary name, its size and digest and the
 // receipts' earlier values (billing/remeses_pendents.h) commit together; the
 // file is renamed into place; the row goes. A receipt changed elsewhere since
-// it was read, or a failed commit, leaves nothing marked and the chosen path
-// as it was; a failed rename undoes the marks. A run that dies part-way
-// leaves the row, and the next start finishes or undoes the remittance
-// (billing/remeses_interrompudes.h).
+// it was read (charged by another station's remittance, say) or held by a
+// remittance still on its way, or a failed commit, leaves nothing marked and
+// the chosen path as it was; a failed rename undoes the marks. A run that
+// dies part-way leaves the row, and the next start finishes or undoes the
+// remittance (billing/remeses_interrompudes.h).
 #pragma once
 
 #include <QByteArray>
@@ -34,6 +35,22 @@ void GravaRemesa(Connection& connexio, SettingsStore& settings, const QString& c
 inline const QString kSenseRemesesPendents = QStringLiteral(
     "No s'ha generat el disquet: a la base de dades li falta la taula RemesesPendents. L'actualització de la base de "
     "dades l'afegeix.");
+
+// Why a receipt charged, paid or returned at another station since it was
+// read goes into no remittance: trying again with the same selection would
+// charge it again.
+inline const QString kRebutCobratEnAltraEstacio = QStringLiteral(
+    "No s'ha generat el disquet: el rebut %1 s'ha cobrat, impagat o tornat a pendent en una altra estació des que "
+    "s'ha llegit. Torni a llegir la llista (Aplicar Filtre) i revisi quins rebuts vol posar a la remesa.");
+
+// Why a receipt that another remittance, not yet completed or undone, counts
+// as charged goes into no other: %1 the receipt, %2 that remittance
+// (kRemesaEnCami).
+inline const QString kRebutEnRemesaPendent = QStringLiteral(
+    "No s'ha generat el disquet: el rebut %1 és a %2, que no consta com a acabada. No es pot posar en una remesa "
+    "nova fins que aquella es completi o es desfaci.");
+// %1 its file, %2 when it was written, %3 the computer's name.
+inline const QString kRemesaEnCami = QStringLiteral("la remesa %1, gravada el %2 a l'ordinador %3");
 
 // Why a station without a machine id, whose machine settings cannot keep an
 // installation id either, writes no remittance.

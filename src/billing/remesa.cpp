@@ -30,8 +30,8 @@ RebutsRemesa LlegeixRebutsRemesa(Connection& connexio, const std::vector<ClauReb
         "Select Rebuts.Serie, Rebuts.NumFactura, Rebuts.CodiSoci, Rebuts.Import, Rebuts.CodiBancFact, "
         "Socis.PrimerRebut, Socis.RefMandat, Socis.DataSignaturaMandat, Socis.BIC, Socis.Nom, Socis.Cognom1, "
         "Socis.Cognom2, Socis.PersonaFisica, Socis.NIF, Socis.IBAN, Socis.CodiBanc, Socis.CodiAgencia, Socis.DC, "
-        "Socis.Compte From Rebuts Inner Join Socis On Socis.CodiSoci=Rebuts.CodiSoci Where Rebuts.Serie=? And "
-        "Rebuts.NumFactura In (");
+        "Socis.Compte, Rebuts.DataCobrament, Rebuts.DataImpagament From Rebuts Inner Join Socis On "
+        "Socis.CodiSoci=Rebuts.CodiSoci Where Rebuts.Serie=? And Rebuts.NumFactura In (");
     QHash<QString, RebutRemesa> llegits;
     const auto clauText = [](const QString& serie, const QString& numero) {
         return serie.toUpper() + QChar(0x1f) + numero.toUpper();
@@ -80,6 +80,8 @@ RebutsRemesa LlegeixRebutsRemesa(Connection& connexio, const std::vector<ClauReb
                 r.CodiAgencia = text(fila.column(16));
                 r.DC = text(fila.column(17));
                 r.Compte = text(fila.column(18));
+                r.DataCobrament = fila.column(19);
+                r.DataImpagament = fila.column(20);
                 llegits.insert(clauText(r.Serie, r.NumFactura), std::move(r));
                 return true;
             });

@@ -52,6 +52,10 @@ struct RebutRemesa {
     QString CodiAgencia;
     QString DC;
     QString Compte;
+    // The receipt's charge as read: a remittance refuses a receipt charged,
+    // paid or returned at another station since (billing/grava_remesa.h).
+    Value DataCobrament;
+    Value DataImpagament;
 
     // "A/0000000123", how the files and the messages name it.
     QString referencia() const { return Serie + QLatin1Char('/') + NumFactura; }

@@ -61,10 +61,15 @@ void sincronitzaCarpeta(const QString& cami) {
 }
 
 // The rename the run did not get to; the folder is synced so it lasts.
-void posaAlLloc(const RemesaPendent& r) {
-    if (::rename(QFile::encodeName(r.CamiTemporal).constData(), QFile::encodeName(r.Cami).constData()) != 0)
+// False when the temporary file has gone meanwhile: another start of this
+// computer (another of its users) settled the same remittance at that moment.
+bool posaAlLloc(const RemesaPendent& r) {
+    if (::rename(QFile::encodeName(r.CamiTemporal).constData(), QFile::encodeName(r.Cami).constData()) != 0) {
+        if (errno == ENOENT && QFileInfo(QFileInfo(r.Cami).path()).isDir()) return false;
         throw file_errors::fromErrno(errno, QStringLiteral("escriure"), r.Cami);
+    }
     sincronitzaCarpeta(r.Cami);
+    return true;
 }
 
 // A part-written temporary file is no one's; a whole one the user chose not
@@ -97,14 +102,14 @@ QString desfes(Connection& connexio, const RemesaPendent& r, bool carpetaInacces
 // One remittance: finished, undone, or left with the reason. "" when there is nothing to tell.
 QString resol(Connection& connexio, DialogPort& dialogs, const RemesaPendent& r) {
     const EstatFitxer temporal = estatDe(r.CamiTemporal, r.Mida, r.Resum);
-    if (temporal == EstatFitxer::Sencer) {
-        posaAlLloc(r);
+    if (temporal == EstatFitxer::Sencer && posaAlLloc(r)) {
         TreuRemesaPendent(connexio, r.IdRemesa);
         return kRemesaCompletada.arg(r.Cami).arg(r.NumRebuts);
     }
     const EstatFitxer definitiu = estatDe(r.Cami, r.Mida, r.Resum);
     if (definitiu == EstatFitxer::Sencer) {
-        // Renamed before the run died: only its row was left.
+        // Renamed before the run died (or by another start just now): only
+        // its row was left.
         TreuRemesaPendent(connexio, r.IdRemesa);
         return kRemesaCompletada.arg(r.Cami).arg(r.NumRebuts);
     }
@@ -205,15 +210,20 @@ AvisosRemeses apartaDesfeta(Connection& connexio, const RemesaPendent& r, const 
 }
 
 // What this station tells of a remittance it may not settle; "" for nothing.
-// An undone one has no receipt charged: only a station of its name tells of
-// its file, at start.
+// An undone one has no receipt charged: only a station of its name or id
+// tells of its file, at start. One of this station's ids under another name
+// was written here before the computer was renamed (or on a copy of its
+// disk): settling it could undo a copy's live remittance, so it is told.
 QString alertaDe(const RemesaPendent& r, const EstacioRemeses& estacio, Alertes alertes) {
     const bool mateixNom = r.Ordinador == estacio.Ordinador;
-    if (!mateixNom && alertes == Alertes::DAquestNom) return QString();
+    const bool altreNom = !mateixNom && EscritaAmbAquestId(r, estacio);
+    if (!mateixNom && !altreNom && alertes == Alertes::DAquestNom) return QString();
     const QString quan = r.DataHora.toString(kFormatQuan);
-    if (r.Desfeta)
-        return alertes == Alertes::DAquestNom ? kRemesaDesfetaDelMateixNom.arg(r.Cami, quan, r.Ordinador) : QString();
-    return (mateixNom ? kRemesaDelMateixNom : kRemesaDAltreOrdinador)
+    if (r.Desfeta) {
+        if (alertes != Alertes::DAquestNom) return QString();
+        return (altreNom ? kRemesaDesfetaAmbUnAltreNom : kRemesaDesfetaDelMateixNom).arg(r.Cami, quan, r.Ordinador);
+    }
+    return (altreNom ? kRemesaAmbUnAltreNom : mateixNom ? kRemesaDelMateixNom : kRemesaDAltreOrdinador)
         .arg(r.Cami, quan, r.Ordinador)
         .arg(r.NumRebuts);
 }

@@ -77,6 +77,16 @@ inline const QString kRemesaDesfetaDelMateixNom = QStringLiteral(
     "El fitxer %1 és la remesa del %2, gravada en un ordinador anomenat %3 que no és aquest (o en aquest, amb un "
     "identificador que ja no té), que es va interrompre i de la qual es van desfer les marques de cobrament: si el "
     "troba, no l'enviï al banc. S'apartarà quan s'iniciï Orvalda a l'ordinador que la va gravar.");
+// The same, written under one of this station's ids while the computer had
+// another name (%3; or on a copy of its disk that has that name).
+inline const QString kRemesaAmbUnAltreNom = QStringLiteral(
+    "La remesa %1, gravada el %2 en aquest ordinador quan es deia %3 (o en una còpia seva), no consta com a acabada: "
+    "%4 rebuts consten com a cobrats sense que el fitxer s'hagi completat. Amb el nom que té ara, aquest ordinador no "
+    "la pot resoldre: es completarà o es desfarà quan s'iniciï Orvalda a l'ordinador que la va gravar, amb el nom %3.");
+inline const QString kRemesaDesfetaAmbUnAltreNom = QStringLiteral(
+    "El fitxer %1 és la remesa del %2, gravada en aquest ordinador quan es deia %3 (o en una còpia seva), que es va "
+    "interrompre i de la qual es van desfer les marques de cobrament: si el troba, no l'enviï al banc. S'apartarà quan "
+    "s'iniciï Orvalda a l'ordinador que la va gravar, amb el nom %3.");
 // After those texts in "Gravar Disquet".
 inline const QString kRemesesAlienesAlDisquet = QStringLiteral(
     "Mentre no s'acabin, aquests rebuts consten com a cobrats: no els inclogui en la remesa nova, perquè el banc els "
@@ -100,7 +110,8 @@ struct AvisosRemeses {
 
 // Which remittances this station may not settle are told: at start, those
 // written under this computer's name (another start of that name would not
-// tell them); before a remittance, every one whose receipts count as charged.
+// tell them) or under one of its ids (the computer renamed since); before a
+// remittance, every one whose receipts count as charged.
 enum class Alertes { DAquestNom, DeTots };
 
 // Finishes or undoes the remittances that this computer's runs left and

@@ -17,6 +17,10 @@ struct ValorsAnteriors {
     Value Serie, NumFactura, DataCobrament, DataImpagament, Impres;
 };
 
+// "<station>/<boot>/<process>/<start>"; a row of an earlier build has the
+// run's three parts alone.
+bool nomenaEstacio(const RemesaPendent& r) { return r.Execucio.count(QLatin1Char('/')) == 3; }
+
 }  // namespace
 
 EstacioRemeses AquestaEstacio(SettingsStore& settings) {
@@ -28,18 +32,19 @@ QString ExecucioRemesa(const QString& idEstacio) {
     return idEstacio.isEmpty() ? CurrentRunId() : idEstacio + QLatin1Char('/') + CurrentRunId();
 }
 
+bool EscritaAmbAquestId(const RemesaPendent& r, const EstacioRemeses& estacio) {
+    if (!nomenaEstacio(r)) return false;
+    const QString id = r.Execucio.left(r.Execucio.indexOf(QLatin1Char('/')));
+    return (!estacio.Id.isEmpty() && id == estacio.Id) ||
+           (!estacio.IdInstalacio.isEmpty() && id == estacio.IdInstalacio);
+}
+
 QuiResol QuiResolLaRemesa(const RemesaPendent& r, const EstacioRemeses& estacio) {
     if (r.Ordinador != estacio.Ordinador) return QuiResol::UnAltreOrdinador;
     QString execucio = r.Execucio;
-    // "<station>/<boot>/<process>/<start>"; a row of an earlier build has
-    // the run's three parts alone.
-    if (r.Execucio.count(QLatin1Char('/')) == 3) {
-        const qsizetype barra = r.Execucio.indexOf(QLatin1Char('/'));
-        const QString id = r.Execucio.left(barra);
-        const bool seva = (!estacio.Id.isEmpty() && id == estacio.Id) ||
-                          (!estacio.IdInstalacio.isEmpty() && id == estacio.IdInstalacio);
-        if (!seva) return QuiResol::UnAltreOrdinador;
-        execucio = r.Execucio.mid(barra + 1);
+    if (nomenaEstacio(r)) {
+        if (!EscritaAmbAquestId(r, estacio)) return QuiResol::UnAltreOrdinador;
+        execucio = r.Execucio.mid(r.Execucio.indexOf(QLatin1Char('/')) + 1);
     }
     return execucio == CurrentRunId() || RunHasEnded(execucio) ? QuiResol::AquestaExecucio
                                                                : QuiResol::UnaAltraExecucio;

@@ -71,6 +71,11 @@ enum class QuiResol {
 };
 QuiResol QuiResolLaRemesa(const RemesaPendent& remesa, const EstacioRemeses& estacio);
 
+// Whether the remittance names one of this station's ids, whatever the
+// computer's name was then (false for a row of an earlier build, which names
+// no id).
+bool EscritaAmbAquestId(const RemesaPendent& remesa, const EstacioRemeses& estacio);
+
 // Whether the data file has the tables (a file made before them gets them
 // from the upgrade's structure alignment).
 bool TeRemesesPendents(Connection& connexio);

@@ -4,10 +4,12 @@
 // what lands on disk and in the receipts. The whole file of a remittance
 // undone while its folder was away goes aside before the next one is
 // written there. Another computer's remittance that is not finished is told
-// at every press and left as it is.
+// at every press and left as it is, and its receipts go into no other; nor
+// do receipts another station charges while the dialogs are open.
 #include <QDir>
 
 #include "billing/frm_cobraments.h"
+#include "billing/grava_remesa.h"
 #include "billing/remeses_interrompudes.h"
 #include "billing/remeses_pendents.h"
 #include "platform/installation_id.h"
@@ -268,10 +270,55 @@ TEST_F(FrmRemesa, AnotherComputersUnfinishedRemittanceIsToldAtEachPressAndLeftAl
         EXPECT_EQ(t.dialogs.calls()[0].style, msg::OKOnly | msg::Exclamation);
         EXPECT_EQ(errorsEsquema(t.temp.file(nom)), "");
     }
+    // Its receipt goes into no other remittance while it waits: once that
+    // computer completes it, the bank would charge it twice.
+    t.dialogs.clear();
+    tria(*f, {2, 4});
+    t.dialogs.answerMessage(msg::OK);
+    planeja(true, t.temp.file(QStringLiteral("amb-el-4.xml")));
+    f->cmbGravarD_Click();
+    ASSERT_EQ(t.dialogs.messages().size(), 3u);
+    EXPECT_EQ(t.dialogs.messages()[2],
+              QString::number(error_numbers::kRowChangedElsewhere) + QLatin1Char(' ') +
+                  kRebutEnRemesaPendent.arg(QStringLiteral("A/0000000004"),
+                                            kRemesaEnCami.arg(r.Cami, QStringLiteral("16/12/2026 18:30"), r.Ordinador)));
+    EXPECT_FALSE(QFileInfo::exists(t.temp.file(QStringLiteral("amb-el-4.xml"))));
     EXPECT_EQ(charged(), "3");
     EXPECT_EQ(marques()[3], "4|2026-12-16 00:00:00|Null|-1");
     EXPECT_EQ(valor(QStringLiteral("Select Count(*) From RemesesPendents Where IdRemesa='oficina'")), "1");
     EXPECT_EQ(valor(QStringLiteral("Select Count(*) From RemesesPendentsRebuts")), "1");
+}
+
+// Two stations press "Gravar Disquet" on the same receipts: the second
+// station's remittance is written while the first's dialogs are open. The
+// first one then writes nothing, rather than a second file charging them.
+TEST_F(FrmRemesa, ReceiptsAnotherStationChargesWhileTheDialogsAreOpenAreNotChargedTwice) {
+    const QString seva = t.temp.file(QStringLiteral("seva.xml"));
+    const QString nova = t.temp.file(QStringLiteral("nova.xml"));
+    Connection altra;
+    altra.open(t.context.CadenaConnexio);
+    bool escrita = false;
+    t.dialogs.whileShown([&] {
+        if (escrita || t.dialogs.calls().back().kind != DialogCall::SaveFile) return;
+        escrita = true;
+        const RebutsRemesa seus = LlegeixRebutsRemesa(altra, claus({1, 2}));
+        GravaRemesa(altra, t.settings, seva, GeneraRemesaXML(banc(), seus.rebuts, QDate(2026, 12, 18), t.clock),
+                    seus.rebuts, QDate(2026, 12, 16));
+    });
+    auto f = obre();
+    tria(*f, {1, 2});
+    planeja(true, nova);
+    f->cmbGravarD_Click();
+    ASSERT_TRUE(escrita);
+    EXPECT_EQ(t.dialogs.messages(),
+              (std::vector<QString>{"Vols fer servir la nova norma 19.14?",
+                                    QString::number(error_numbers::kRowChangedElsewhere) + QLatin1Char(' ') +
+                                        kRebutCobratEnAltraEstacio.arg(QStringLiteral("A/0000000001"))}));
+    EXPECT_EQ(t.dialogs.calls().back().style, msg::OKOnly | msg::Critical);
+    EXPECT_FALSE(QFileInfo::exists(nova));
+    EXPECT_EQ(errorsEsquema(seva), "");
+    EXPECT_EQ(marques(), QStringList({"1|2026-12-16 00:00:00|Null|-1", "2|2026-12-16 00:00:00|Null|-1",
+                                      "3|Null|Null|0", "4|Null|Null|0"}));
 }
 
 }  // namespace

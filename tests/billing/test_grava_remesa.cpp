@@ -1,8 +1,10 @@
 // Writing a remittance file and marking its receipts as one step, on a real
 // keyed data file and a real folder: what a success leaves, and that every
-// failure (no folder, a receipt changed elsewhere, a busy data file, a commit
-// that fails after the file is in place, machine settings that cannot keep
-// this installation's id) marks nothing and leaves the chosen path as it was.
+// failure (no folder, a receipt changed elsewhere or charged by another
+// station's remittance, one in a remittance not yet finished, a busy data
+// file, a commit that fails after the file is in place, machine settings that
+// cannot keep this installation's id) marks nothing and leaves the chosen
+// path as it was.
 #include <QDir>
 
 #include "billing/grava_remesa.h"
@@ -47,6 +49,10 @@ TEST_F(GravaRemesaTest, TheFileTakesThePathAndItsReceiptsAreChargedToday) {
                                       "4|2026-12-17 00:00:00|Null|-1"}));
     // The first-debit mark is the collections window's to clear.
     EXPECT_EQ(valor(QStringLiteral("Select PrimerRebut From Socis Where CodiSoci='00001'")), "-1");
+    // Receipts read as charged are charged again when chosen again.
+    GravaRemesa(db(), t.settings, cami, "altra", llegeix({1, 4}).rebuts, QDate(2026, 12, 18));
+    EXPECT_EQ(carpetaAra(), QStringList{"remesa.txt=altra"});
+    EXPECT_EQ(marques()[0], "1|2026-12-18 00:00:00|Null|-1");
     EXPECT_FALSE(db().inTransaction());
     EXPECT_TRUE(NoActiveStatement(db()));
 }
@@ -83,6 +89,36 @@ TEST_F(GravaRemesaTest, AFailureMarksNothingAndLeavesThePathAsItWas) {
              altra.execute(QStringLiteral("Update Rebuts Set CodiBancFact='B9' Where NumFactura='0000000003'"));
          },
          cami, error_numbers::kRowChangedElsewhere},
+        // Another station's remittance charged it meanwhile; then the other
+        // station's "Cobrar" paid the returned one: this file would charge
+        // them again.
+        {"rebut cobrat per la remesa d'una altra estació",
+         [](Connection& altra) {
+             altra.execute(QStringLiteral("Update Rebuts Set DataCobrament=#12/16/2026#, Impres=True Where "
+                                          "NumFactura='0000000001'"));
+         },
+         cami, error_numbers::kRowChangedElsewhere, kRebutCobratEnAltraEstacio.arg(QStringLiteral("A/0000000001"))},
+        {"rebut tornat cobrat en una altra estació",
+         [](Connection& altra) {
+             altra.execute(QStringLiteral("Update Rebuts Set DataCobrament=#12/16/2026#, DataImpagament=Null Where "
+                                          "NumFactura='0000000004'"));
+         },
+         cami, error_numbers::kRowChangedElsewhere, kRebutCobratEnAltraEstacio.arg(QStringLiteral("A/0000000004"))},
+        // Held by a remittance that has not finished (read as it stands: the
+        // marks went before this remittance read the receipts).
+        {"rebut d'una remesa que no consta com a acabada",
+         [](Connection& altra) {
+             altra.execute(QStringLiteral(
+                 "Insert Into RemesesPendents (IdRemesa, Ordinador, Execucio, DataHora, Cami, DataCobrament, "
+                 "NumRebuts) Values ('altra', 'OFICINA', '0123456789abcdef/b/1/1', #12/16/2026 18:30:00#, "
+                 "'/remeses/desembre.xml', #12/16/2026#, 1)"));
+             altra.execute(QStringLiteral("Insert Into RemesesPendentsRebuts (IdRemesa, Serie, NumFactura, Impres) "
+                                          "Values ('altra', 'a', '0000000003', 0)"));
+         },
+         cami, error_numbers::kRowChangedElsewhere,
+         kRebutEnRemesaPendent.arg(QStringLiteral("A/0000000003"),
+                                   kRemesaEnCami.arg(QStringLiteral("/remeses/desembre.xml"),
+                                                     QStringLiteral("16/12/2026 18:30"), QStringLiteral("OFICINA")))},
         // Another station writing: the write lock does not come.
         {"fitxer de dades ocupat", [](Connection& altra) { altra.begin(true); }, cami, SQLITE_BUSY},
         // Another station reading: the marks are made and the file is in
@@ -127,11 +163,15 @@ TEST_F(GravaRemesaTest, AFailureMarksNothingAndLeavesThePathAsItWas) {
         EXPECT_FALSE(db().inTransaction());
         if (altra.inTransaction()) altra.rollback();
         // Put back what the other station changed.
+        db().execute(QStringLiteral("Delete From RemesesPendents"));
+        db().execute(QStringLiteral("Delete From RemesesPendentsRebuts"));
         db().execute(QStringLiteral("Delete From Rebuts"));
         rebut(1, "00001", "121", QStringLiteral("B1"));
         rebut(2, "00002", "0,5", QStringLiteral("B1"));
         rebut(3, "00003", "1.234,505", {});
         rebut(4, "00002", "12,3", QStringLiteral("B1"));
+        db().execute(QStringLiteral("Update Rebuts Set DataCobrament=#11/2/2026#, DataImpagament=#11/9/2026# Where "
+                                    "NumFactura='0000000004'"));
     }
 }
 

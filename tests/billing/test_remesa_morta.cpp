@@ -7,8 +7,8 @@
 // before or after the rename (tests/peers/rename_hold.c): with the folder
 // out of reach at the next start, settled by another system user of the
 // same computer, by the same user after the settings lost their id, left
-// by two other computers of this one's host name, and a start killed while
-// it sets an undone remittance's file aside.
+// by two other computers of this one's host name, two starts at once, and a
+// start killed while it sets an undone remittance's file aside.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -500,6 +500,34 @@ TEST_F(RemesaMortaTest, TwoComputersWithOneHostNameNeverSettleEachOthersRemittan
     }
     EXPECT_EQ(pendents(), "0/0");
     EXPECT_EQ(marcats(), kRebuts);
+    EXPECT_EQ(temporals(), QStringList());
+}
+
+// Two starts of this computer at once (two of its users logging in together)
+// find one remittance killed before its rename: one is held just before it
+// puts the file in place while the other completes it; let go, it finds the
+// file in place and says the remittance was completed, as the other did.
+TEST_F(RemesaMortaTest, TwoStartsAtOnceBothTellTheRemittanceCompleted) {
+    Estacio estacio;
+    mataAlCanviDeNom(estacio, t.context.CadenaConnexio, cami, aquest(), QString::number(kRebuts),
+                     Moment::AbansDelCanviDeNom);
+    if (HasFatalFailure()) return;
+    const QStringList completada{kRemesaCompletada.arg(cami).arg(kRebuts)};
+    QProcess retingut;
+    EXPECT_EQ(inicia(t.context.CadenaConnexio, carpeta, aquest(), QStringLiteral("no"), "abans:" + cami, &retingut)
+                  .fets,
+              QStringList());
+    EXPECT_EQ(acaba().fets, completada);
+
+    ::kill(static_cast<pid_t>(retingut.processId()), SIGCONT);
+    QStringList fets;
+    for (QByteArray l; !(l = linia(retingut)).isEmpty() && l != "done";)
+        fets << QString::fromUtf8(l.mid(l.indexOf(' ') + 1));
+    EXPECT_EQ(fets, completada);
+    ASSERT_TRUE(retingut.waitForFinished(30000));
+    EXPECT_EQ(Sha256::ofFile(cami).toHex(), estacio.resum);
+    EXPECT_EQ(marcats(), kRebuts);
+    EXPECT_EQ(pendents(), "0/0");
     EXPECT_EQ(temporals(), QStringList());
 }
 

@@ -245,7 +245,8 @@ TEST_F(RemesesInterrompudesTest, AReceiptChangedSinceKeepsWhatTheOtherStationGav
 
 TEST_F(RemesesInterrompudesTest, AnotherComputersRowsAndALiveRunsAreLeftAlone) {
     Proces viu;
-    deixa(execucioMorta(), QStringLiteral("ALTRA"));
+    const QString altra = StationId(t.settings) == "0123456789abcdef" ? "fedcba9876543210" : "0123456789abcdef";
+    deixaCom(altra + QLatin1Char('/') + execucioMorta(), QStringLiteral("ALTRA"));
     temporal = carpeta + QStringLiteral("/.orvalda-00000000000000aa.tmp");
     deixa(viu.execucio());
     // The other computer's temporary file, in a folder both see; the live run's.
@@ -290,8 +291,9 @@ TEST_F(RemesesInterrompudesTest, ADataFileWithoutTheTablesWritesNoRemittance) {
 // computer that wrote it (any of its users, under its id from the machine
 // id, or under the installation id the settings held before), whatever the
 // name or the run says. What a start may not settle it tells, naming the
-// file: at start those of its computer name, before a remittance all; a run
-// of this computer still writing is neither settled nor told.
+// file: at start those of its computer name or of its ids (written before
+// the computer was renamed), before a remittance all; a run of this
+// computer still writing is neither settled nor told.
 TEST_F(RemesesInterrompudesTest, OnlyTheComputerThatWroteARowSettlesItAndTheOthersAreTold) {
     const QString aquesta = StationId(t.settings);
     ASSERT_TRUE(IsInstallationId(aquesta));
@@ -304,7 +306,7 @@ TEST_F(RemesesInterrompudesTest, OnlyTheComputerThatWroteARowSettlesItAndTheOthe
     const QString altreArrencada = QStringLiteral("0f0e0d0c-0b0a-0908-0706-050403020100/4242/123456");
     Proces viu;
     const QString morta = execucioMorta();
-    enum Resultat { Resolta, EnCurs, AlertaArrencant, AlertaAlDisquet };
+    enum Resultat { Resolta, EnCurs, AlertaArrencant, AlertaAlDisquet, AlertaAmbUnAltreNom };
     struct Cas {
         const char* nom;
         QString execucio, ordinador;
@@ -319,7 +321,12 @@ TEST_F(RemesesInterrompudesTest, OnlyTheComputerThatWroteARowSettlesItAndTheOthe
         {"un altre ordinador amb el mateix nom", altra + "/" + altreArrencada, NomOrdinador(), AlertaArrencant},
         {"un altre identificador del mateix nom en aquest arrencada", altra + "/" + morta, NomOrdinador(),
          AlertaArrencant},
-        {"un altre nom", aquesta + "/" + morta, QStringLiteral("ALTRA"), AlertaAlDisquet},
+        {"un altre nom i un altre identificador", altra + "/" + morta, QStringLiteral("ALTRA"), AlertaAlDisquet},
+        // This computer under the name it had before, or a copy of its disk.
+        {"aquest ordinador amb un altre nom", aquesta + "/" + altreArrencada, QStringLiteral("ALTRA"),
+         AlertaAmbUnAltreNom},
+        {"la instal·lació d'abans amb un altre nom", installacio + "/" + morta, QStringLiteral("ALTRA"),
+         AlertaAmbUnAltreNom},
         // Written before stations were told apart: the name and the run alone.
         {"una fila sense identificador, execució acabada", morta, NomOrdinador(), Resolta},
         {"una fila sense identificador, execució viva", viu.execucio(), NomOrdinador(), EnCurs},
@@ -332,7 +339,9 @@ TEST_F(RemesesInterrompudesTest, OnlyTheComputerThatWroteARowSettlesItAndTheOthe
         QDir().mkpath(carpeta);
         deixaCom(c.execucio, c.ordinador);
         escriu(temporal, kNova);
-        const QString alerta = (c.ordinador == NomOrdinador() ? kRemesaDelMateixNom : kRemesaDAltreOrdinador)
+        const QString alerta = (c.resultat == AlertaAmbUnAltreNom     ? kRemesaAmbUnAltreNom
+                                : c.ordinador == NomOrdinador() ? kRemesaDelMateixNom
+                                                                : kRemesaDAltreOrdinador)
                                    .arg(cami, QStringLiteral("17/12/2026 10:00"), c.ordinador)
                                    .arg(3);
 
@@ -349,7 +358,9 @@ TEST_F(RemesesInterrompudesTest, OnlyTheComputerThatWroteARowSettlesItAndTheOthe
             EXPECT_EQ(alDisquet.alertes, c.resultat == EnCurs ? QStringList() : QStringList{alerta});
             const AvisosRemeses arrencant = acabaAmb(Alertes::DAquestNom);
             EXPECT_EQ(arrencant.fets, QStringList());
-            EXPECT_EQ(arrencant.alertes, c.resultat == AlertaArrencant ? QStringList{alerta} : QStringList());
+            EXPECT_EQ(arrencant.alertes, c.resultat == AlertaArrencant || c.resultat == AlertaAmbUnAltreNom
+                                             ? QStringList{alerta}
+                                             : QStringList());
             EXPECT_EQ(carpetaAra(), QStringList{".orvalda-0123456789abcdef.tmp=<remesa sencera/>"});
             EXPECT_EQ(pendents(), "1/3");
         }
@@ -375,6 +386,25 @@ TEST_F(RemesesInterrompudesTest, AnotherComputersUndoneFileIsToldAtTheStartsOfIt
     EXPECT_EQ(carpetaAra(), QStringList{"remesa.xml=<remesa sencera/>"});
     EXPECT_EQ(pendents(), "1/0");
     EXPECT_EQ(marques(), abans);
+}
+
+// This computer undid a remittance's marks while its folder was away, then
+// was renamed: its file may be whole there. Its starts say so under the new
+// name too, and leave the file to a start under the old one.
+TEST_F(RemesesInterrompudesTest, AnUndoneFileOfThisComputerUnderItsFormerNameIsToldAtItsStarts) {
+    const RemesaPendent r =
+        deixa(QStringLiteral("0f0e0d0c-0b0a-0908-0706-050403020100/4242/123456"), QStringLiteral("ABANS"));
+    ASSERT_TRUE(DesfesMarquesRemesa(db(), r.IdRemesa, true).trobada);
+    escriu(cami, kNova);
+    for (int inici = 0; inici < 2; ++inici) {
+        const AvisosRemeses arrencant = acabaAmb(Alertes::DAquestNom);
+        EXPECT_EQ(arrencant.fets, QStringList());
+        EXPECT_EQ(arrencant.alertes, QStringList{kRemesaDesfetaAmbUnAltreNom.arg(
+                                         cami, QStringLiteral("17/12/2026 10:00"), QStringLiteral("ABANS"))});
+    }
+    EXPECT_EQ(acabaAmb(Alertes::DeTots).alertes, QStringList());
+    EXPECT_EQ(carpetaAra(), QStringList{"remesa.xml=<remesa sencera/>"});
+    EXPECT_EQ(pendents(), "1/0");
 }
 
 // The remittance was killed after its rename; its folder was out of reach at
