@@ -268,8 +268,11 @@ TEST_F(BackupTest, ABadArchiveLeavesTheDataFileUntouched) {
         ASSERT_EQ(text(*f, 8), c.arxiu);
         f->Recuperar_Click();
         EXPECT_EQ(t.dialogs.messages(), c.missatges);
-        for (const DialogCall& call : t.dialogs.calls())
-            if (call.kind == DialogCall::Message) EXPECT_EQ(call.icon(), msg::Critical);
+        for (const DialogCall& call : t.dialogs.calls()) {
+            if (call.kind == DialogCall::Message) {
+                EXPECT_EQ(call.icon(), msg::Critical);
+            }
+        }
         EXPECT_EQ(readFile(dades), original);
         EXPECT_EQ(entriesOf(carpetaDades), QStringList({"Orvalda.mdb", "Orvalda.mdb.lock"}));
         for (int index : {8, 9, 11}) EXPECT_EQ(text(*f, index), "") << index;

@@ -604,7 +604,9 @@ TEST_F(MainTest, AFilePutBackFromACopyIsAnnouncedOnceTheConnectionIsOpenOnIt) {
         EXPECT_EQ(avisos, c.avisos);
         const std::vector<QString> missatges = t.dialogs.messages();
         ASSERT_EQ(missatges.size(), c.missatge.isEmpty() ? 0u : 1u);
-        if (!missatges.empty()) EXPECT_TRUE(missatges[0].startsWith(c.missatge)) << missatges[0].toStdString();
+        if (!missatges.empty()) {
+            EXPECT_TRUE(missatges[0].startsWith(c.missatge)) << missatges[0].toStdString();
+        }
         ASSERT_TRUE(t.context.Connexio.isOpen());
         if (!c.marcaDespres.isEmpty()) GravarParametre(t.context, "Marca", c.marcaDespres);
     }
