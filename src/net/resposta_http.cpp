@@ -33,15 +33,20 @@ qint16 CodiEstat(const QByteArray& capcalera) {
 }
 
 QString ValorCapcalera(const QByteArray& capcalera, const QString& nom) {
+    return ValorsCapcalera(capcalera, nom).value(0);
+}
+
+QStringList ValorsCapcalera(const QByteArray& capcalera, const QString& nom) {
     const QByteArray cercat = nom.toLatin1().toLower() + ':';
     const QList<QByteArray> linies = capcalera.split('\n');
+    QStringList valors;
     // The first line is the status line, never a field.
     for (qsizetype i = 1; i < linies.size(); ++i) {
         const QByteArray linia = linies[i].endsWith('\r') ? linies[i].chopped(1) : linies[i];
         if (linia.size() >= cercat.size() && linia.left(cercat.size()).toLower() == cercat)
-            return QString::fromLatin1(linia.mid(cercat.size()).trimmed());
+            valors << QString::fromLatin1(linia.mid(cercat.size()).trimmed());
     }
-    return {};
+    return valors;
 }
 
 RespostaHttp::RespostaHttp(Destinacio cos, qint64 midaMaxima) : cos_(std::move(cos)), midaMaxima_(midaMaxima) {}
@@ -89,7 +94,9 @@ void RespostaHttp::llegeixCapcalera() {
     codiEstat_ = CodiEstat(capcalera_);
     if (codiEstat_ != 200) return falla(Falla::Estat, QStringLiteral("estat %1").arg(codiEstat_));
 
-    const QString codificacio = ValorCapcalera(capcalera_, QStringLiteral("Transfer-Encoding"));
+    // A field sent on several lines is one list, its lines in order: a second
+    // line may add a coding, or say another length, that the first hides.
+    const QString codificacio = ValorsCapcalera(capcalera_, QStringLiteral("Transfer-Encoding")).join(u", ");
     if (!codificacio.isEmpty()) {
         // We ask for no compression; chunked is the only coding a server may add.
         if (codificacio.compare(QStringLiteral("chunked"), Qt::CaseInsensitive) != 0)
@@ -97,7 +104,10 @@ void RespostaHttp::llegeixCapcalera() {
         fragmentada_ = true;
         return;
     }
-    const QString longitud = ValorCapcalera(capcalera_, QStringLiteral("Content-Length"));
+    const QStringList longituds = ValorsCapcalera(capcalera_, QStringLiteral("Content-Length"));
+    if (longituds.count(longituds.value(0)) != longituds.size())
+        return falla(Falla::Format, QStringLiteral("Content-Length amb valors diferents: %1").arg(longituds.join(u", ")));
+    const QString longitud = longituds.value(0);
     if (longitud.isEmpty()) return;
     bool numero = false;
     longitud_ = longitud.toLongLong(&numero);

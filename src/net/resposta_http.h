@@ -17,6 +17,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace orvalda {
@@ -27,6 +28,8 @@ qint16 CodiEstat(const QByteArray& capcalera);
 // The value of a header field (name in any case): what follows the first line
 // "name:" up to the line's end, without the blanks around it; "" when absent.
 QString ValorCapcalera(const QByteArray& capcalera, const QString& nom);
+// Every value of a header field, one per line that names it, in order.
+QStringList ValorsCapcalera(const QByteArray& capcalera, const QString& nom);
 
 class RespostaHttp {
 public:

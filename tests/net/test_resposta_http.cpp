@@ -52,6 +52,16 @@ TEST(RespostaHttp, BodiesAreReadWholeHoweverTheyArriveAndOnlyWholeOnesCount) {
         {"a chunk without its CR LF", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nabc\r\n0\r\n\r\n",
          false, "ab"},
         {"an unknown coding", "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n" + fragments, false, ""},
+        // A field on several lines is one list: its lines are read together.
+        {"the same length twice", "HTTP/1.1 200 OK\r\nContent-Length: 44\r\nContent-Length: 44\r\n\r\n" + cos, true,
+         cos},
+        {"two lengths, the body's first",
+         "HTTP/1.1 200 OK\r\nContent-Length: 44\r\nContent-Length: 40\r\n\r\n" + cos, false, ""},
+        {"two lengths, the body's last", "HTTP/1.1 200 OK\r\nContent-Length: 40\r\nContent-Length: 44\r\n\r\n" + cos,
+         false, ""},
+        {"a coding on a second line",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: gzip\r\n\r\n" + fragments, false,
+         ""},
         {"a 404", "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found", false, ""},
         {"a 206", "HTTP/1.1 206 Partial Content\r\nContent-Length: 3\r\n\r\nabc", false, ""},
         {"no header end", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n", false, ""},
@@ -153,6 +163,14 @@ TEST(RespostaHttp, StatusAndHeaderFields) {
     EXPECT_EQ(ValorCapcalera(capcalera, "Content-Length"), "");
     // The status line is never a field.
     EXPECT_EQ(ValorCapcalera("HTTP/1.1: 200\r\n", "HTTP/1.1"), "");
+
+    // Lengths that disagree are said, and nothing of the body is taken.
+    QByteArray cos;
+    RespostaHttp r([&](const char* bytes, qint64 size) { cos.append(bytes, size); }, 1 << 20);
+    r.rep(QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5\r\ncontent-length: 12\r\n\r\n<r>hello</r>"));
+    EXPECT_EQ(r.falla(), RespostaHttp::Falla::Format);
+    EXPECT_EQ(r.error(), "Content-Length amb valors diferents: 5, 12");
+    EXPECT_TRUE(cos.isEmpty());
 }
 
 }  // namespace
