@@ -122,13 +122,16 @@ void RespostaHttp::llegeixCapcalera() {
 }
 
 void RespostaHttp::repCos(const char* bytes, qint64 size) {
+    // What follows the announced length is no part of the body, as what
+    // follows the last chunk is not: the answer is whole however the server's
+    // bytes were cut, whether the rest comes in the same read or after it.
+    if (teLongitud_) size = qMin(size, longitud_ - bytesCos_);
+    if (size <= 0) return;
     bytesRebuts_ += size;
     // As it travels: chunk sizes count too, and so does a refused body.
     if (bytesRebuts_ > midaMaxima_) excedeix();
     if (!error_.isEmpty()) return;
     if (fragmentada_) return repFragments(bytes, size);
-    if (teLongitud_ && bytesCos_ + size > longitud_)
-        return falla(Falla::Format, QStringLiteral("més bytes que Content-Length"));
     cos_(bytes, size);
     bytesCos_ += size;
 }

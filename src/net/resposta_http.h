@@ -7,8 +7,9 @@
 // Only a whole body of status 200 counts as received: its length must be the
 // one `Content-Length` announced, or the chunked coding must have reached its
 // last chunk; a body without either ends where the server closes. Anything
-// else (another status, a body cut short or too long, a bad chunk size, a
-// transfer coding we cannot read) is a failed reception, never a saved file.
+// else (another status, a body cut short, a bad chunk size, a transfer
+// coding we cannot read) is a failed reception, never a saved file. Bytes
+// past the body's end (its length, its last chunk) are no part of it.
 // A body larger than the reader's maximum, announced or sent, whatever its
 // status, is refused as soon as it shows (excedida()), and so is a header
 // whose end does not come within kMidaMaximaCapcalera, so that the caller can

@@ -189,6 +189,20 @@ TEST_F(FrmActualitzarTest, ASignedUpdateReachesTheProgramFolderAtTheNextStart) {
     EXPECT_TRUE(t.dialogs.calls().empty());
 }
 
+// Each file as a server may end it: the body followed by more bytes than its
+// length in the same send.
+TEST_F(FrmActualitzarTest, FilesAreReceivedWholeHoweverTheServerEndsThem) {
+    serveixLlista(
+        {{"Programa", "/extra/Orvalda.vkz"}, {"Model", "/chunked/Buida.vkz"}, {"Manifest", "/close/Manifest.vkz"}});
+    auto f = finestra();
+    cerca(*f);
+    EXPECT_EQ(rep(*f), std::vector<QString>{Rebuda});
+    const std::map<QString, QByteArray> rebuts = contents(correu());
+    EXPECT_EQ(rebuts.size(), 3u);
+    EXPECT_EQ(rebuts.at("Orvalda"), kPrograma);
+    EXPECT_EQ(rebuts.at("Buida.mdb"), model());
+}
+
 TEST_F(FrmActualitzarTest, AnyFaultLeavesDadesCorreuAsItWasWithTheFailureMessage) {
     serveArchive("Tocat.vkz", "Orvalda", kPrograma + " tocat");
     serveArchive("SenseLinia.vkz", "Orvalda.manifest", maker.sign(manifestText({{"Buida.mdb", model()}})));

@@ -43,7 +43,11 @@ TEST(RespostaHttp, BodiesAreReadWholeHoweverTheyArriveAndOnlyWholeOnesCount) {
         {"ended by the close", "HTTP/1.0 200 OK\r\nConnection: close\r\n\r\n" + cos, true, cos},
         {"an empty body", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", true, ""},
         {"cut short", "HTTP/1.1 200 OK\r\nContent-Length: 45\r\n\r\n" + cos, false, cos},
-        {"longer than announced", "HTTP/1.1 200 OK\r\nContent-Length: 43\r\n\r\n" + cos, false, cos.left(0)},
+        // What follows the announced length is no part of the body, as what
+        // follows the last chunk: whole however the bytes were cut.
+        {"bytes past its length", "HTTP/1.1 200 OK\r\nContent-Length: 43\r\n\r\n" + cos, true, cos.left(43)},
+        {"bytes past the last chunk",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + fragments + "HTTP/1.1 200 OK\r\n", true, cos},
         {"a length that is no number", "HTTP/1.1 200 OK\r\nContent-Length: 4x\r\n\r\n" + cos, false, ""},
         {"no last chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\na\r\n0123456789\r\n", false,
          "0123456789"},
@@ -78,6 +82,7 @@ TEST(RespostaHttp, BodiesAreReadWholeHoweverTheyArriveAndOnlyWholeOnesCount) {
     }
     // The progress counts the body's bytes as they travel, header left out.
     EXPECT_EQ(llegeix("HTTP/1.1 200 OK\r\nContent-Length: 44\r\n\r\n" + cos, 5).bytesRebuts, 44);
+    EXPECT_EQ(llegeix("HTTP/1.1 200 OK\r\nContent-Length: 44\r\n\r\n" + cos + "\r\n", 1000).bytesRebuts, 44);
 }
 
 TEST(RespostaHttp, ABodyLargerThanTheMaximumIsRefusedAsSoonAsItShows) {
@@ -93,6 +98,8 @@ TEST(RespostaHttp, ABodyLargerThanTheMaximumIsRefusedAsSoonAsItShows) {
     };
     const std::vector<Cas> casos{
         {"the maximum exactly", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n", cent, false, kMaxim},
+        {"the maximum exactly, bytes past its length", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n",
+         cent + "\r\n", false, kMaxim},
         {"a length above it, refused before any byte", "HTTP/1.1 200 OK\r\nContent-Length: 101\r\n\r\n", cent + "a",
          true, 0},
         {"no length, a byte more", "HTTP/1.1 200 OK\r\n\r\n", cent + "a", true, kMaxim},
