@@ -20,6 +20,13 @@ qint64 midaFragment(const QByteArray& linia) {
     return mida.toLongLong(nullptr, 16);
 }
 
+// An interim answer's header: a status 1xx but 101, whose switch of
+// protocols no request of ours asks for.
+bool esRespostaProvisional(const QByteArray& capcalera) {
+    const qint16 codi = CodiEstat(capcalera);
+    return capcalera.startsWith("HTTP/1.") && codi >= 100 && codi < 200 && codi != 101;
+}
+
 }  // namespace
 
 qint16 CodiEstat(const QByteArray& capcalera) {
@@ -71,19 +78,27 @@ void RespostaHttp::rep(const char* bytes, qint64 size) {
         return;
     }
     if (!error_.isEmpty()) return;
-    const qsizetype desDe = qMax<qsizetype>(0, capcalera_.size() - 3);
+    qsizetype desDe = qMax<qsizetype>(inici_, capcalera_.size() - 3);
     capcalera_.append(bytes, size);
-    const qsizetype final = capcalera_.indexOf("\r\n\r\n", desDe);
-    // The bound holds however the bytes came: an end found past it, in the
-    // same piece as the bytes before it, is past it all the same.
-    if (final < 0 ? capcalera_.size() > kMidaMaximaCapcalera : final + 4 > kMidaMaximaCapcalera) {
-        capcalera_.clear();
-        falla(Falla::CapcaleraLlarga, QStringLiteral("capçalera de més de %1 bytes").arg(kMidaMaximaCapcalera));
-        return;
+    qsizetype final;
+    for (;;) {
+        final = capcalera_.indexOf("\r\n\r\n", desDe);
+        // The bound holds however the bytes came: an end found past it, in the
+        // same piece as the bytes before it, is past it all the same. Interim
+        // answers before this header count towards it too.
+        if (final < 0 ? capcalera_.size() > kMidaMaximaCapcalera : final + 4 > kMidaMaximaCapcalera) {
+            capcalera_.clear();
+            falla(Falla::CapcaleraLlarga, QStringLiteral("capçalera de més de %1 bytes").arg(kMidaMaximaCapcalera));
+            return;
+        }
+        if (final < 0) return;
+        if (!esRespostaProvisional(capcalera_.mid(inici_, final - inici_))) break;
+        // An interim answer (100 Continue, 103 Early Hints) may come before
+        // the answer, unasked: HTTP/1.1 has a client pass over it.
+        inici_ = desDe = final + 4;
     }
-    if (final < 0) return;
     const QByteArray resta = capcalera_.mid(final + 4);
-    capcalera_.truncate(final);
+    capcalera_ = capcalera_.mid(inici_, final - inici_);
     capcaleraRebuda_ = true;
     llegeixCapcalera();
     if (!resta.isEmpty()) repCos(resta.constData(), resta.size());

@@ -1,6 +1,7 @@
 // One HTTP/1.1 response read as it arrives over a connection that the server
 // closes after the body (the update download asks with "Connection: close").
-// The header is gathered until its empty line; the body then goes, decoded
+// The header is gathered until its empty line (interim 1xx answers before it
+// are passed over); the body then goes, decoded
 // from the chunked coding when the server used it, to the caller's sink piece
 // by piece, so a large file never sits whole in memory.
 //
@@ -90,6 +91,7 @@ private:
     qint64 midaMaxima_;
     bool excedida_ = false;
     QByteArray capcalera_;
+    qsizetype inici_ = 0;  // where in capcalera_ the header after any interim answers begins
     bool capcaleraRebuda_ = false;
     qint16 codiEstat_ = 0;
     qint64 longitud_ = 0;

@@ -66,6 +66,7 @@ TEST(DescarregaWeb, AnAnswerIsTakenAsTheServerSaysItEnds) {
         QString error;  // "" for the document received whole
     } casos[] = {
         {"/extra/a.xml", ""},
+        {"/interim/a.xml", ""},
     };
     for (const auto& c : casos) {
         const RespostaWeb resposta = DescarregaWeb(QUrl(peer.base() + c.cami));

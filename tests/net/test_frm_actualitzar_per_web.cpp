@@ -189,11 +189,11 @@ TEST_F(FrmActualitzarTest, ASignedUpdateReachesTheProgramFolderAtTheNextStart) {
     EXPECT_TRUE(t.dialogs.calls().empty());
 }
 
-// Each file as a server may end it: the body followed by more bytes than its
-// length in the same send.
-TEST_F(FrmActualitzarTest, FilesAreReceivedWholeHoweverTheServerEndsThem) {
+// Each file as a server may send it: the body followed by more bytes than its
+// length in the same send, interim answers before the answer.
+TEST_F(FrmActualitzarTest, FilesAreReceivedWholeHoweverTheServerSendsThem) {
     serveixLlista(
-        {{"Programa", "/extra/Orvalda.vkz"}, {"Model", "/chunked/Buida.vkz"}, {"Manifest", "/close/Manifest.vkz"}});
+        {{"Programa", "/extra/Orvalda.vkz"}, {"Model", "/interim/Buida.vkz"}, {"Manifest", "/close/Manifest.vkz"}});
     auto f = finestra();
     cerca(*f);
     EXPECT_EQ(rep(*f), std::vector<QString>{Rebuda});

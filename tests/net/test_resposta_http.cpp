@@ -66,6 +66,14 @@ TEST(RespostaHttp, BodiesAreReadWholeHoweverTheyArriveAndOnlyWholeOnesCount) {
         {"a coding on a second line",
          "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: gzip\r\n\r\n" + fragments, false,
          ""},
+        // Interim answers (1xx) come before the answer and are passed over.
+        {"interim answers first",
+         "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </a.css>\r\n\r\n"
+         "HTTP/1.1 200 OK\r\nContent-Length: 44\r\n\r\n" +
+             cos,
+         true, cos},
+        {"a switch of protocols, never asked for",
+         "HTTP/1.1 101 Switching Protocols\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 44\r\n\r\n" + cos, false, ""},
         {"a 404", "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found", false, ""},
         {"a 206", "HTTP/1.1 206 Partial Content\r\nContent-Length: 3\r\n\r\nabc", false, ""},
         {"no header end", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n", false, ""},
@@ -156,6 +164,19 @@ TEST(RespostaHttp, AHeaderWhoseEndDoesNotComeWithinItsBoundIsRefused) {
     EXPECT_FALSE(r.capcaleraRebuda());
     r.rep(QByteArray("\r\n\r\n"));
     EXPECT_FALSE(r.capcaleraRebuda());
+
+    // Interim answers count towards the bound with the answer's own header:
+    // a server sending them without end is stopped there too.
+    const QByteArray continua = "HTTP/1.1 100 Continue\r\n\r\n";
+    for (const int tros : {1, 1000, 1 << 20}) {
+        RespostaHttp interines([](const char*, qint64) {}, 1 << 20);
+        QByteArray resposta;
+        while (resposta.size() <= kBound) resposta += continua;
+        resposta += "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabc";
+        for (qsizetype i = 0; i < resposta.size(); i += tros) interines.rep(resposta.mid(i, tros));
+        EXPECT_EQ(interines.falla(), RespostaHttp::Falla::CapcaleraLlarga) << tros;
+        EXPECT_FALSE(interines.completa()) << tros;
+    }
 }
 
 TEST(RespostaHttp, StatusAndHeaderFields) {
@@ -170,6 +191,12 @@ TEST(RespostaHttp, StatusAndHeaderFields) {
     EXPECT_EQ(ValorCapcalera(capcalera, "Content-Length"), "");
     // The status line is never a field.
     EXPECT_EQ(ValorCapcalera("HTTP/1.1: 200\r\n", "HTTP/1.1"), "");
+
+    // After interim answers, the answer's own header is the one read.
+    RespostaHttp amb([](const char*, qint64) {}, 1 << 20);
+    amb.rep(QByteArray("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n\r\n"));
+    EXPECT_EQ(amb.capcalera(), "HTTP/1.1 200 OK\r\nContent-Type: text/xml");
+    EXPECT_EQ(amb.codiEstat(), 200);
 
     // Lengths that disagree are said, and nothing of the body is taken.
     QByteArray cos;
