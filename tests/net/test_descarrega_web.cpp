@@ -67,6 +67,9 @@ TEST(DescarregaWeb, AnAnswerIsTakenAsTheServerSaysItEnds) {
     } casos[] = {
         {"/extra/a.xml", ""},
         {"/interim/a.xml", ""},
+        // Bytes came, but never a header this reader takes.
+        {"/lfonly/a.xml",
+         "La resposta del servidor no és correcta: el servidor ha tancat la connexió abans del final de la capçalera"},
     };
     for (const auto& c : casos) {
         const RespostaWeb resposta = DescarregaWeb(QUrl(peer.base() + c.cami));
