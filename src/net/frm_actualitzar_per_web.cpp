@@ -277,6 +277,13 @@ void frmActualitzarPerWeb::cmbActualitzar_Click() {
 }
 
 void frmActualitzarPerWeb::recepcio() {
+    // A download that was killed left its temporary file in DadesFTP, as large
+    // as what had come, and no later one takes its name: it goes first.
+    QStringList restes;
+    for (const QString& resta : RemoveAbandonedTempFiles(carpetaFTP())) restes << kTemporalAbandonatEsborrat.arg(resta);
+    if (!restes.isEmpty())
+        context_.dialogs.messageBox(restes.join(QLatin1Char('\n')), msg::OKOnly | msg::Information, QString());
+
     CursorEspera espera;
     EscriureRegistre(context_.settings, true, nomPrograma_, kSeccioRegistreActualitzar,
                      QStringLiteral("AmagarNovetats"), QStringLiteral("0"));

@@ -14,7 +14,9 @@
 // over `wsckRebre`, read by the rules every download keeps (a bounded header,
 // a minimum pace on the body, no bound on the whole time); a transfer that
 // fails says why before the failure message, but for the statuses whose
-// message is fixed (404, a redirection). `cmbSortir` stops any.
+// message is fixed (404, a redirection). `cmbSortir` stops any. The
+// temporary file a killed download left in `DadesFTP` is removed, and told,
+// at the next reception.
 #pragma once
 
 #include <QByteArray>

@@ -20,6 +20,13 @@ qint64 midaFragment(const QByteArray& linia) {
     return mida.toLongLong(nullptr, 16);
 }
 
+// An interim answer's header: a status 1xx but 101, whose switch of
+// protocols no request of ours asks for.
+bool esRespostaProvisional(const QByteArray& capcalera) {
+    const qint16 codi = CodiEstat(capcalera);
+    return capcalera.startsWith("HTTP/1.") && codi >= 100 && codi < 200 && codi != 101;
+}
+
 }  // namespace
 
 qint16 CodiEstat(const QByteArray& capcalera) {
@@ -33,15 +40,20 @@ qint16 CodiEstat(const QByteArray& capcalera) {
 }
 
 QString ValorCapcalera(const QByteArray& capcalera, const QString& nom) {
+    return ValorsCapcalera(capcalera, nom).value(0);
+}
+
+QStringList ValorsCapcalera(const QByteArray& capcalera, const QString& nom) {
     const QByteArray cercat = nom.toLatin1().toLower() + ':';
     const QList<QByteArray> linies = capcalera.split('\n');
+    QStringList valors;
     // The first line is the status line, never a field.
     for (qsizetype i = 1; i < linies.size(); ++i) {
         const QByteArray linia = linies[i].endsWith('\r') ? linies[i].chopped(1) : linies[i];
         if (linia.size() >= cercat.size() && linia.left(cercat.size()).toLower() == cercat)
-            return QString::fromLatin1(linia.mid(cercat.size()).trimmed());
+            valors << QString::fromLatin1(linia.mid(cercat.size()).trimmed());
     }
-    return {};
+    return valors;
 }
 
 RespostaHttp::RespostaHttp(Destinacio cos, qint64 midaMaxima) : cos_(std::move(cos)), midaMaxima_(midaMaxima) {}
@@ -66,19 +78,27 @@ void RespostaHttp::rep(const char* bytes, qint64 size) {
         return;
     }
     if (!error_.isEmpty()) return;
-    const qsizetype desDe = qMax<qsizetype>(0, capcalera_.size() - 3);
+    qsizetype desDe = qMax<qsizetype>(inici_, capcalera_.size() - 3);
     capcalera_.append(bytes, size);
-    const qsizetype final = capcalera_.indexOf("\r\n\r\n", desDe);
-    // The bound holds however the bytes came: an end found past it, in the
-    // same piece as the bytes before it, is past it all the same.
-    if (final < 0 ? capcalera_.size() > kMidaMaximaCapcalera : final + 4 > kMidaMaximaCapcalera) {
-        capcalera_.clear();
-        falla(Falla::CapcaleraLlarga, QStringLiteral("capçalera de més de %1 bytes").arg(kMidaMaximaCapcalera));
-        return;
+    qsizetype final;
+    for (;;) {
+        final = capcalera_.indexOf("\r\n\r\n", desDe);
+        // The bound holds however the bytes came: an end found past it, in the
+        // same piece as the bytes before it, is past it all the same. Interim
+        // answers before this header count towards it too.
+        if (final < 0 ? capcalera_.size() > kMidaMaximaCapcalera : final + 4 > kMidaMaximaCapcalera) {
+            capcalera_.clear();
+            falla(Falla::CapcaleraLlarga, QStringLiteral("capçalera de més de %1 bytes").arg(kMidaMaximaCapcalera));
+            return;
+        }
+        if (final < 0) return;
+        if (!esRespostaProvisional(capcalera_.mid(inici_, final - inici_))) break;
+        // An interim answer (100 Continue, 103 Early Hints) may come before
+        // the answer, unasked: HTTP/1.1 has a client pass over it.
+        inici_ = desDe = final + 4;
     }
-    if (final < 0) return;
     const QByteArray resta = capcalera_.mid(final + 4);
-    capcalera_.truncate(final);
+    capcalera_ = capcalera_.mid(inici_, final - inici_);
     capcaleraRebuda_ = true;
     llegeixCapcalera();
     if (!resta.isEmpty()) repCos(resta.constData(), resta.size());
@@ -89,7 +109,9 @@ void RespostaHttp::llegeixCapcalera() {
     codiEstat_ = CodiEstat(capcalera_);
     if (codiEstat_ != 200) return falla(Falla::Estat, QStringLiteral("estat %1").arg(codiEstat_));
 
-    const QString codificacio = ValorCapcalera(capcalera_, QStringLiteral("Transfer-Encoding"));
+    // A field sent on several lines is one list, its lines in order: a second
+    // line may add a coding, or say another length, that the first hides.
+    const QString codificacio = ValorsCapcalera(capcalera_, QStringLiteral("Transfer-Encoding")).join(u", ");
     if (!codificacio.isEmpty()) {
         // We ask for no compression; chunked is the only coding a server may add.
         if (codificacio.compare(QStringLiteral("chunked"), Qt::CaseInsensitive) != 0)
@@ -97,7 +119,10 @@ void RespostaHttp::llegeixCapcalera() {
         fragmentada_ = true;
         return;
     }
-    const QString longitud = ValorCapcalera(capcalera_, QStringLiteral("Content-Length"));
+    const QStringList longituds = ValorsCapcalera(capcalera_, QStringLiteral("Content-Length"));
+    if (longituds.count(longituds.value(0)) != longituds.size())
+        return falla(Falla::Format, QStringLiteral("Content-Length amb valors diferents: %1").arg(longituds.join(u", ")));
+    const QString longitud = longituds.value(0);
     if (longitud.isEmpty()) return;
     bool numero = false;
     longitud_ = longitud.toLongLong(&numero);
@@ -112,13 +137,16 @@ void RespostaHttp::llegeixCapcalera() {
 }
 
 void RespostaHttp::repCos(const char* bytes, qint64 size) {
+    // What follows the announced length is no part of the body, as what
+    // follows the last chunk is not: the answer is whole however the server's
+    // bytes were cut, whether the rest comes in the same read or after it.
+    if (teLongitud_) size = qMin(size, longitud_ - bytesCos_);
+    if (size <= 0) return;
     bytesRebuts_ += size;
     // As it travels: chunk sizes count too, and so does a refused body.
     if (bytesRebuts_ > midaMaxima_) excedeix();
     if (!error_.isEmpty()) return;
     if (fragmentada_) return repFragments(bytes, size);
-    if (teLongitud_ && bytesCos_ + size > longitud_)
-        return falla(Falla::Format, QStringLiteral("més bytes que Content-Length"));
     cos_(bytes, size);
     bytesCos_ += size;
 }

@@ -1,14 +1,16 @@
 // One HTTP/1.1 response read as it arrives over a connection that the server
 // closes after the body (the update download asks with "Connection: close").
-// The header is gathered until its empty line; the body then goes, decoded
+// The header is gathered until its empty line (interim 1xx answers before it
+// are passed over); the body then goes, decoded
 // from the chunked coding when the server used it, to the caller's sink piece
 // by piece, so a large file never sits whole in memory.
 //
 // Only a whole body of status 200 counts as received: its length must be the
 // one `Content-Length` announced, or the chunked coding must have reached its
 // last chunk; a body without either ends where the server closes. Anything
-// else (another status, a body cut short or too long, a bad chunk size, a
-// transfer coding we cannot read) is a failed reception, never a saved file.
+// else (another status, a body cut short, a bad chunk size, a transfer
+// coding we cannot read) is a failed reception, never a saved file. Bytes
+// past the body's end (its length, its last chunk) are no part of it.
 // A body larger than the reader's maximum, announced or sent, whatever its
 // status, is refused as soon as it shows (excedida()), and so is a header
 // whose end does not come within kMidaMaximaCapcalera, so that the caller can
@@ -17,6 +19,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace orvalda {
@@ -27,6 +30,8 @@ qint16 CodiEstat(const QByteArray& capcalera);
 // The value of a header field (name in any case): what follows the first line
 // "name:" up to the line's end, without the blanks around it; "" when absent.
 QString ValorCapcalera(const QByteArray& capcalera, const QString& nom);
+// Every value of a header field, one per line that names it, in order.
+QStringList ValorsCapcalera(const QByteArray& capcalera, const QString& nom);
 
 class RespostaHttp {
 public:
@@ -86,6 +91,7 @@ private:
     qint64 midaMaxima_;
     bool excedida_ = false;
     QByteArray capcalera_;
+    qsizetype inici_ = 0;  // where in capcalera_ the header after any interim answers begins
     bool capcaleraRebuda_ = false;
     qint16 codiEstat_ = 0;
     qint64 longitud_ = 0;

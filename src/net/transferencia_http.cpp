@@ -10,6 +10,8 @@ namespace {
 const QString kSenseResposta = QStringLiteral("No s'ha rebut resposta del servidor: %1");
 const QString kInterrompuda = QStringLiteral("La descàrrega s'ha interromput abans d'acabar: %1");
 const QString kTancada = QStringLiteral("el servidor ha tancat la connexió");
+const QString kIncorrecta = QStringLiteral("La resposta del servidor no és correcta: %1");
+const QString kTancadaEnLaCapcalera = QStringLiteral("el servidor ha tancat la connexió abans del final de la capçalera");
 
 // The longest piece of a server's text (a status's words) put in a message.
 constexpr qsizetype kMaximTextServidor = 80;
@@ -139,7 +141,7 @@ void TransferenciaHttp::revisa() {
         return acaba(Fi::Fallada, QStringLiteral("El servidor envia més de %1: s'ha interromput la descàrrega")
                                       .arg(TextMida(midaMaxima_)));
     case RespostaHttp::Falla::Format:
-        return acaba(Fi::Fallada, QStringLiteral("La resposta del servidor no és correcta: %1").arg(resposta_.error()));
+        return acaba(Fi::Fallada, kIncorrecta.arg(resposta_.error()));
     }
 }
 
@@ -165,7 +167,9 @@ void TransferenciaHttp::tancat() {
     // What arrived with the close is part of the answer.
     if (socol_.bytesAvailable() > 0) dadesArribades();
     if (acabada()) return;
-    if (!resposta_.capcaleraRebuda()) return acaba(Fi::Fallada, kSenseResposta.arg(kTancada));
+    // Bytes that never made a header are an answer all the same, one we cannot read.
+    if (!resposta_.capcaleraRebuda())
+        return acaba(Fi::Fallada, bytes_ == 0 ? kSenseResposta.arg(kTancada) : kIncorrecta.arg(kTancadaEnLaCapcalera));
     if (resposta_.completa()) return acaba(Fi::Rebuda, QString());
     const QString rebuts = resposta_.longitud() > 0 ? QStringLiteral("rebuts %1 de %2 bytes")
                                                           .arg(resposta_.bytesCos())

@@ -52,5 +52,32 @@ TEST(DescarregaWeb, HttpsLoadsWithATrustedCertificateAndNeverRedirectsDownToHttp
     EXPECT_EQ(pla.requests(), QStringList{"/redirect?to=" + segur.base() + "/doc/a.xml"});
 }
 
+// Answers as servers send them, over a real connection: the bytes come as
+// the server wrote them, so an answer and what follows it share a read.
+TEST(DescarregaWeb, AnAnswerIsTakenAsTheServerSaysItEnds) {
+    TestContext t;
+    const QString web = t.temp.file("web");
+    QDir().mkpath(web);
+    ASSERT_TRUE(writeBytes(web + "/a.xml", "<r>a</r>"));
+    RawHttpPeer peer(web);
+    ASSERT_TRUE(peer.started());
+    const struct {
+        const char* cami;
+        QString error;  // "" for the document received whole
+    } casos[] = {
+        {"/extra/a.xml", ""},
+        {"/interim/a.xml", ""},
+        // Bytes came, but never a header this reader takes.
+        {"/lfonly/a.xml",
+         "La resposta del servidor no és correcta: el servidor ha tancat la connexió abans del final de la capçalera"},
+    };
+    for (const auto& c : casos) {
+        const RespostaWeb resposta = DescarregaWeb(QUrl(peer.base() + c.cami));
+        EXPECT_EQ(resposta.error, c.error) << c.cami;
+        EXPECT_EQ(resposta.correcta, c.error.isEmpty()) << c.cami;
+        EXPECT_EQ(resposta.cos, c.error.isEmpty() ? QByteArray("<r>a</r>") : QByteArray()) << c.cami;
+    }
+}
+
 }  // namespace
 }  // namespace orvalda::test

@@ -8,6 +8,7 @@
 
 #include "data/parametres_store.h"
 #include "net/frm_actualitzar_per_web.h"
+#include "platform/replacing_file.h"
 #include "qstring_printer.h"
 #include "update_download_fixture.h"
 #include "upgrade/actualitzar.h"
@@ -187,6 +188,39 @@ TEST_F(FrmActualitzarTest, ASignedUpdateReachesTheProgramFolderAtTheNextStart) {
     EXPECT_EQ(registrades, QStringList{"Lletra.ttf"});
     EXPECT_EQ(iniciats, QStringList{"fc-cache"});
     EXPECT_TRUE(t.dialogs.calls().empty());
+}
+
+// Each file as a server may send it: the body followed by more bytes than its
+// length in the same send, interim answers before the answer.
+TEST_F(FrmActualitzarTest, FilesAreReceivedWholeHoweverTheServerSendsThem) {
+    serveixLlista(
+        {{"Programa", "/extra/Orvalda.vkz"}, {"Model", "/interim/Buida.vkz"}, {"Manifest", "/close/Manifest.vkz"}});
+    auto f = finestra();
+    cerca(*f);
+    EXPECT_EQ(rep(*f), std::vector<QString>{Rebuda});
+    const std::map<QString, QByteArray> rebuts = contents(correu());
+    EXPECT_EQ(rebuts.size(), 3u);
+    EXPECT_EQ(rebuts.at("Orvalda"), kPrograma);
+    EXPECT_EQ(rebuts.at("Buida.mdb"), model());
+}
+
+// A download killed on the way leaves its temporary file in DadesFTP, as
+// large as what had come; the next reception removes it first and says so,
+// and leaves alone one being written now.
+TEST_F(FrmActualitzarTest, TheTemporaryFileOfAKilledDownloadIsRemovedAtTheNextReception) {
+    serveixLlista(bons());
+    QDir().mkpath(ftp());
+    const QString mort = ftp() + "/.orvalda-00000000000000ee.tmp";
+    MakerSigner::write(mort, QByteArray(4096, 'x'));
+    ReplacingFile viu(ftp() + "/Altre.vkz");
+    viu.write("a mig", 5);
+    auto f = finestra();
+    cerca(*f);
+    EXPECT_EQ(rep(*f, 2), (std::vector<QString>{kTemporalAbandonatEsborrat.arg(mort), Rebuda}));
+    EXPECT_EQ(t.dialogs.calls()[0].icon(), msg::Information);
+    EXPECT_FALSE(QFileInfo::exists(mort));
+    EXPECT_TRUE(QFileInfo::exists(viu.tempPath()));
+    EXPECT_EQ(contents(correu()).size(), 3u);
 }
 
 TEST_F(FrmActualitzarTest, AnyFaultLeavesDadesCorreuAsItWasWithTheFailureMessage) {

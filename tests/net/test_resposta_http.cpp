@@ -43,7 +43,11 @@ TEST(RespostaHttp, BodiesAreReadWholeHoweverTheyArriveAndOnlyWholeOnesCount) {
         {"ended by the close", "HTTP/1.0 200 OK\r\nConnection: close\r\n\r\n" + cos, true, cos},
         {"an empty body", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", true, ""},
         {"cut short", "HTTP/1.1 200 OK\r\nContent-Length: 45\r\n\r\n" + cos, false, cos},
-        {"longer than announced", "HTTP/1.1 200 OK\r\nContent-Length: 43\r\n\r\n" + cos, false, cos.left(0)},
+        // What follows the announced length is no part of the body, as what
+        // follows the last chunk: whole however the bytes were cut.
+        {"bytes past its length", "HTTP/1.1 200 OK\r\nContent-Length: 43\r\n\r\n" + cos, true, cos.left(43)},
+        {"bytes past the last chunk",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + fragments + "HTTP/1.1 200 OK\r\n", true, cos},
         {"a length that is no number", "HTTP/1.1 200 OK\r\nContent-Length: 4x\r\n\r\n" + cos, false, ""},
         {"no last chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\na\r\n0123456789\r\n", false,
          "0123456789"},
@@ -52,6 +56,24 @@ TEST(RespostaHttp, BodiesAreReadWholeHoweverTheyArriveAndOnlyWholeOnesCount) {
         {"a chunk without its CR LF", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nabc\r\n0\r\n\r\n",
          false, "ab"},
         {"an unknown coding", "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n" + fragments, false, ""},
+        // A field on several lines is one list: its lines are read together.
+        {"the same length twice", "HTTP/1.1 200 OK\r\nContent-Length: 44\r\nContent-Length: 44\r\n\r\n" + cos, true,
+         cos},
+        {"two lengths, the body's first",
+         "HTTP/1.1 200 OK\r\nContent-Length: 44\r\nContent-Length: 40\r\n\r\n" + cos, false, ""},
+        {"two lengths, the body's last", "HTTP/1.1 200 OK\r\nContent-Length: 40\r\nContent-Length: 44\r\n\r\n" + cos,
+         false, ""},
+        {"a coding on a second line",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: gzip\r\n\r\n" + fragments, false,
+         ""},
+        // Interim answers (1xx) come before the answer and are passed over.
+        {"interim answers first",
+         "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </a.css>\r\n\r\n"
+         "HTTP/1.1 200 OK\r\nContent-Length: 44\r\n\r\n" +
+             cos,
+         true, cos},
+        {"a switch of protocols, never asked for",
+         "HTTP/1.1 101 Switching Protocols\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 44\r\n\r\n" + cos, false, ""},
         {"a 404", "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found", false, ""},
         {"a 206", "HTTP/1.1 206 Partial Content\r\nContent-Length: 3\r\n\r\nabc", false, ""},
         {"no header end", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n", false, ""},
@@ -68,6 +90,7 @@ TEST(RespostaHttp, BodiesAreReadWholeHoweverTheyArriveAndOnlyWholeOnesCount) {
     }
     // The progress counts the body's bytes as they travel, header left out.
     EXPECT_EQ(llegeix("HTTP/1.1 200 OK\r\nContent-Length: 44\r\n\r\n" + cos, 5).bytesRebuts, 44);
+    EXPECT_EQ(llegeix("HTTP/1.1 200 OK\r\nContent-Length: 44\r\n\r\n" + cos + "\r\n", 1000).bytesRebuts, 44);
 }
 
 TEST(RespostaHttp, ABodyLargerThanTheMaximumIsRefusedAsSoonAsItShows) {
@@ -83,6 +106,8 @@ TEST(RespostaHttp, ABodyLargerThanTheMaximumIsRefusedAsSoonAsItShows) {
     };
     const std::vector<Cas> casos{
         {"the maximum exactly", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n", cent, false, kMaxim},
+        {"the maximum exactly, bytes past its length", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n",
+         cent + "\r\n", false, kMaxim},
         {"a length above it, refused before any byte", "HTTP/1.1 200 OK\r\nContent-Length: 101\r\n\r\n", cent + "a",
          true, 0},
         {"no length, a byte more", "HTTP/1.1 200 OK\r\n\r\n", cent + "a", true, kMaxim},
@@ -139,6 +164,19 @@ TEST(RespostaHttp, AHeaderWhoseEndDoesNotComeWithinItsBoundIsRefused) {
     EXPECT_FALSE(r.capcaleraRebuda());
     r.rep(QByteArray("\r\n\r\n"));
     EXPECT_FALSE(r.capcaleraRebuda());
+
+    // Interim answers count towards the bound with the answer's own header:
+    // a server sending them without end is stopped there too.
+    const QByteArray continua = "HTTP/1.1 100 Continue\r\n\r\n";
+    for (const int tros : {1, 1000, 1 << 20}) {
+        RespostaHttp interines([](const char*, qint64) {}, 1 << 20);
+        QByteArray resposta;
+        while (resposta.size() <= kBound) resposta += continua;
+        resposta += "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabc";
+        for (qsizetype i = 0; i < resposta.size(); i += tros) interines.rep(resposta.mid(i, tros));
+        EXPECT_EQ(interines.falla(), RespostaHttp::Falla::CapcaleraLlarga) << tros;
+        EXPECT_FALSE(interines.completa()) << tros;
+    }
 }
 
 TEST(RespostaHttp, StatusAndHeaderFields) {
@@ -153,6 +191,20 @@ TEST(RespostaHttp, StatusAndHeaderFields) {
     EXPECT_EQ(ValorCapcalera(capcalera, "Content-Length"), "");
     // The status line is never a field.
     EXPECT_EQ(ValorCapcalera("HTTP/1.1: 200\r\n", "HTTP/1.1"), "");
+
+    // After interim answers, the answer's own header is the one read.
+    RespostaHttp amb([](const char*, qint64) {}, 1 << 20);
+    amb.rep(QByteArray("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n\r\n"));
+    EXPECT_EQ(amb.capcalera(), "HTTP/1.1 200 OK\r\nContent-Type: text/xml");
+    EXPECT_EQ(amb.codiEstat(), 200);
+
+    // Lengths that disagree are said, and nothing of the body is taken.
+    QByteArray cos;
+    RespostaHttp r([&](const char* bytes, qint64 size) { cos.append(bytes, size); }, 1 << 20);
+    r.rep(QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5\r\ncontent-length: 12\r\n\r\n<r>hello</r>"));
+    EXPECT_EQ(r.falla(), RespostaHttp::Falla::Format);
+    EXPECT_EQ(r.error(), "Content-Length amb valors diferents: 5, 12");
+    EXPECT_TRUE(cos.isEmpty());
 }
 
 }  // namespace

@@ -12,6 +12,10 @@ Listens on --host (127.0.0.1) and --port (0: a free one), printed as
   lowerchunked  the same with the header names in lower case
   close         200 without a length: the body ends at the close
   short         200 announcing 100 bytes more than it sends
+  extra         200 with its length, the body followed by a CR LF in the same
+                send (more than the length announced)
+  interim       a 100 Continue and a 103 Early Hints, then 200 with its length
+  lfonly        200 with its length, the header's lines ended by LF alone
   badchunk      200 chunked with a chunk size that is no number
   nolast        200 chunked without its last chunk
   stallonce     the first time: the header and half the body, then silence
@@ -209,6 +213,14 @@ class Handler(socketserver.BaseRequestHandler):
             out = response(200, "OK", [octet, ("Transfer-Encoding", "chunked"), close], chunked(body, last=False))
         elif mode == "close":
             out = response(200, "OK", [octet, close], body)
+        elif mode == "extra":
+            out = response(200, "OK", [octet, ("Content-Length", str(len(body))), close], body + b"\r\n")
+        elif mode == "interim":
+            out = (b"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </a.css>\r\n\r\n" +
+                   response(200, "OK", [octet, ("Content-Length", str(len(body))), close], body))
+        elif mode == "lfonly":
+            head = response(200, "OK", [octet, ("Content-Length", str(len(body))), close])
+            out = head.replace(b"\r\n", b"\n") + body
         elif mode == "short":
             out = response(200, "OK", [octet, ("Content-Length", str(len(body) + 100)), close], body)
         elif mode == "stallonce":
