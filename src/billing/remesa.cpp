@@ -6,7 +6,9 @@
 
 #include "billing/recorre_files.h"
 #include "forms/arrodonir.h"
+#include "forms/compte_bancari.h"
 #include "forms/iban.h"
+#include "platform/dialog_port.h"
 
 namespace orvalda {
 namespace {
@@ -122,12 +124,23 @@ std::optional<BancRemesa> LlegeixBancRemesa(Connection& connexio, const QString&
     return banc;
 }
 
+QString RebutRemesa::descripcio() const {
+    QStringList nom;
+    for (const QString& part : {Nom, Cognom1, Cognom2})
+        if (!part.trimmed().isEmpty()) nom << part.trimmed();
+    return QStringLiteral("%1 (soci %2%3)")
+        .arg(referencia(), CodiSoci, nom.isEmpty() ? QString() : QLatin1Char(' ') + nom.join(QLatin1Char(' ')));
+}
+
 Money ImportRemesa(const RebutRemesa& rebut) { return Arrodonir(rebut.Import); }
 
 bool IBANValid(const QString& iban) {
     static const QRegularExpression forma(QStringLiteral("^[A-Z]{2}[0-9]{2}[A-Za-z0-9]{1,30}$"));
     if (!forma.match(iban).hasMatch()) return false;
-    return DigitsControlIBAN(iban.mid(4) + iban.left(2)) == iban.mid(2, 2);
+    if (DigitsControlIBAN(iban.mid(4) + iban.left(2)) != iban.mid(2, 2)) return false;
+    // A Spanish IBAN carries the domestic account whole, with its own control
+    // digits: an IBAN built from a mistyped account passes the check above.
+    return !iban.startsWith(QLatin1String("ES")) || CompteCorrecte(iban.mid(4));
 }
 
 bool BICValid(const QString& bic) {
@@ -142,12 +155,6 @@ bool SonXifres(const QString& text, int digits) {
     return true;
 }
 
-QString MissatgeFaltes(const QStringList& faltes) {
-    QStringList linies{kFaltesRemesa};
-    linies += faltes.mid(0, kMaxLiniesFaltes);
-    if (faltes.size() > kMaxLiniesFaltes)
-        linies << QStringLiteral("... i %1 més").arg(faltes.size() - kMaxLiniesFaltes);
-    return linies.join(QLatin1Char('\n'));
-}
+QString MissatgeFaltes(const QStringList& faltes) { return LlistaLimitada(kFaltesRemesa, faltes, kMaxLiniesFaltes); }
 
 }  // namespace orvalda

@@ -59,6 +59,9 @@ struct RebutRemesa {
 
     // "A/0000000123", how the files and the messages name it.
     QString referencia() const { return Serie + QLatin1Char('/') + NumFactura; }
+    // "A/0000000123 (soci 00012 Jordi Vila Puig)": a fault names the receipt
+    // and whose record to mend.
+    QString descripcio() const;
 };
 
 // The one billing bank of a selection: receipts without a bank go with the
@@ -81,7 +84,8 @@ std::optional<BancRemesa> LlegeixBancRemesa(Connection& connexio, const QString&
 // The amount a bank file carries: `Import` rounded to cents, a half upward.
 Money ImportRemesa(const RebutRemesa& rebut);
 // A whole IBAN: two letters, two check digits, up to 30 letters and digits,
-// the check digits right (ISO 7064 MOD 97-10).
+// the check digits right (ISO 7064 MOD 97-10); a Spanish one holds a domestic
+// account whose own control digits are right.
 bool IBANValid(const QString& iban);
 // A BIC of the ISO 9362 form the SEPA schema takes (8 or 11 characters).
 bool BICValid(const QString& bic);
@@ -90,8 +94,8 @@ bool SonXifres(const QString& text, int digits);
 
 // The heading of the list of faults that keeps a remittance from being written.
 inline const QString kFaltesRemesa = QStringLiteral("No s'ha generat el disquet:");
-// The list as one message: the heading, then a line per fault; past `kMaxLinies`
-// the rest are counted, so the box still fits on the screen.
+// The list as one message: the heading, then a line per fault; past
+// `kMaxLiniesFaltes` the rest are counted, so the box still fits on the screen.
 inline constexpr int kMaxLiniesFaltes = 30;
 QString MissatgeFaltes(const QStringList& faltes);
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "forms/compte_bancari.h"
 #include "platform/windows1252.h"
 
 namespace orvalda {
@@ -77,6 +78,13 @@ QString nomDeutor(const RebutRemesa& r) {
 
 int64_t sisXifresFactura(const RebutRemesa& r) { return r.NumFactura.right(6).toLongLong(); }
 
+// The four parts of an account as one, when each is its width in digits;
+// "" otherwise (those faults are told part by part).
+QString compteSencer(const QString& banc, const QString& oficina, const QString& dc, const QString& compte) {
+    if (!SonXifres(banc, 4) || !SonXifres(oficina, 4) || !SonXifres(dc, 2) || !SonXifres(compte, 10)) return QString();
+    return banc + oficina + dc + compte;
+}
+
 bool totXifres(const QString& text) { return !text.isEmpty() && SonXifres(text, static_cast<int>(text.size())); }
 
 }  // namespace
@@ -100,13 +108,22 @@ QStringList FaltesRemesaN19(const BancRemesa& banc, const std::vector<RebutRemes
     xifres(b, banc.CodiOficina, 4, "el codi d'oficina");
     xifres(b, banc.DC, 2, "el DC");
     xifres(b, banc.CodiCompte, 10, "el compte");
+    // The control digits, once the account is whole: a wrong one makes the
+    // bank reject the debit, or charge or credit someone else's account.
+    const auto control = [&faltes](const QString& prefix, const QString& compte, const char* que) {
+        if (!compte.isEmpty() && !CompteCorrecte(compte))
+            faltes << prefix + QStringLiteral("els dígits de control %1 \"%2\" no són correctes")
+                                   .arg(QString::fromUtf8(que), CompteLlegible(compte));
+    };
+    control(b, compteSencer(banc.CodiBanc, banc.CodiOficina, banc.DC, banc.CodiCompte), "del compte");
     int64_t total = 0;
     for (const RebutRemesa& r : rebuts) {
-        const QString p = r.referencia() + QStringLiteral(": ");
+        const QString p = r.descripcio() + QStringLiteral(": ");
         xifres(p, r.CodiBanc, 4, "el codi de banc del soci");
         xifres(p, r.CodiAgencia, 4, "l'agència del soci");
         xifres(p, r.DC, 2, "el DC del soci");
         xifres(p, r.Compte, 10, "el compte del soci");
+        control(p, compteSencer(r.CodiBanc, r.CodiAgencia, r.DC, r.Compte), "del compte del soci");
         if (!totXifres(r.CodiSoci) || r.CodiSoci.size() > 6)
             faltes << p + QStringLiteral("el codi de soci \"%1\" ha de ser de xifres").arg(r.CodiSoci);
         if (!totXifres(r.NumFactura)) faltes << p + QStringLiteral("el número de factura ha de ser de xifres");

@@ -23,8 +23,10 @@ inline constexpr int kLlargadaRegistreN19 = 162;
 QString ReferenciaN19(const RebutRemesa& rebut);
 
 // What would make the bank reject the file or make it unreadable (a field
-// that is not exactly its width in digits, an amount or total past ten
-// digits of cents), one line per fault; empty when the file may be written.
+// that is not exactly its width in digits, an account whose control digits
+// are wrong, an amount or total past ten digits of cents), one line per
+// fault, by bank or by receipt and member ("A/0000000123 (soci 00012 ...):
+// ..."); empty when the file may be written.
 QStringList FaltesRemesaN19(const BancRemesa& banc, const std::vector<RebutRemesa>& rebuts);
 
 // The file's bytes. The clock gives the day the file is made; `PercentIVA`

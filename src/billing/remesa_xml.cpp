@@ -99,7 +99,7 @@ QStringList FaltesRemesaXML(const BancRemesa& banc, const std::vector<RebutRemes
     if (!IBANValid(banc.IBAN)) faltes << b + QStringLiteral("l'IBAN \"%1\" no és vàlid").arg(banc.IBAN);
     if (!BICValid(banc.BIC)) faltes << b + QStringLiteral("el BIC \"%1\" no és vàlid").arg(banc.BIC);
     for (const RebutRemesa& r : rebuts) {
-        const QString p = r.referencia() + QStringLiteral(": ");
+        const QString p = r.descripcio() + QStringLiteral(": ");
         if (!IBANValid(r.IBAN)) faltes << p + QStringLiteral("l'IBAN del soci \"%1\" no és vàlid").arg(r.IBAN);
         if (!r.BIC.isEmpty() && !BICValid(r.BIC))
             faltes << p + QStringLiteral("el BIC del soci \"%1\" no és vàlid").arg(r.BIC);

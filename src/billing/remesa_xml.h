@@ -21,7 +21,8 @@ QString IdentificadorCreditor(const BancRemesa& banc);
 QString IdentificadorDeutor(const RebutRemesa& rebut);
 
 // What would make the bank reject the file, one line per fault, by bank or by
-// receipt ("A/0000000123: ..."); empty when the file may be written.
+// receipt and member ("A/0000000123 (soci 00012 ...): ..."); empty when the
+// file may be written.
 QStringList FaltesRemesaXML(const BancRemesa& banc, const std::vector<RebutRemesa>& rebuts);
 
 // The file's bytes: UTF-8, no indentation. The clock gives the message's and

@@ -29,6 +29,19 @@ QString DigitsControlCompte(const QString& compte) {
     return QString(controlDigit(QStringView(compte).mid(0, 8))) + controlDigit(QStringView(compte).mid(10, 10));
 }
 
+bool CompteCorrecte(const QString& compte) {
+    if (compte.size() != 20) return false;
+    for (QChar c : compte)
+        if (c.unicode() < u'0' || c.unicode() > u'9') return false;
+    return QStringView(compte).mid(8, 2) == DigitsControlCompte(compte);
+}
+
+QString CompteLlegible(const QString& compte) {
+    if (compte.size() != 20) return compte;
+    return compte.left(4) + QLatin1Char(' ') + compte.mid(4, 4) + QLatin1Char(' ') + compte.mid(8, 2) +
+           QLatin1Char(' ') + compte.mid(10);
+}
+
 QString ComprovaCompteBancari(DialogPort& dialogs, const QString& compte) {
     // Positions are counted in the trimmed text: counted in the text as typed,
     // they would shift past any leading blank and drop the account's last

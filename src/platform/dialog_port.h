@@ -67,6 +67,15 @@ inline void MostraAvisos(DialogPort& dialogs, const QStringList& avisos, int ico
     if (!avisos.isEmpty()) dialogs.messageBox(avisos.join(QStringLiteral("\n\n")), msg::OKOnly | icona, QString());
 }
 
+// A heading and a line per item as one message's text; past `maxLinies` the
+// rest are counted ("... i 12 més"), so the box still fits on the screen.
+inline QString LlistaLimitada(const QString& capcalera, const QStringList& linies, int maxLinies = 30) {
+    QStringList text{capcalera};
+    text += linies.mid(0, maxLinies);
+    if (linies.size() > maxLinies) text << QStringLiteral("... i %1 més").arg(linies.size() - maxLinies);
+    return text.join(QLatin1Char('\n'));
+}
+
 // A filter in the system's form, caption and patterns in turn separated by
 // "|" ("Pictures|*.bmp;*.wmf|Bitmaps (*.bmp)|*.bmp"), in Qt's form: each
 // caption as written followed by its patterns in brackets, the patterns

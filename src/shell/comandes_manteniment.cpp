@@ -9,7 +9,9 @@
 #include "data/exclusive_use.h"
 #include "data/parametres_store.h"
 #include "data/recordset.h"
+#include "forms/compte_bancari.h"
 #include "forms/iban.h"
+#include "platform/dialog_port.h"
 #include "platform/user_paths.h"
 #include "shell/compactacio.h"
 #include "platform/cursor_espera.h"
@@ -32,7 +34,26 @@ QString ompleBIC(const QString& table) {
         .arg(table);
 }
 
-void ompleIBAN(Context& context, const QString& table, const QStringList& parts) {
+// Who a row is, for the list of accounts left out.
+using NomFila = QString (*)(const Recordset& fila);
+
+QString nomSoci(const Recordset& fila) {
+    QStringList parts{fila.value(QStringLiteral("CodiSoci")).toString()};
+    for (const char* camp : {"Nom", "Cognom1", "Cognom2"})
+        if (const QString part = fila.value(QLatin1String(camp)).toString().trimmed(); !part.isEmpty()) parts << part;
+    return QStringLiteral("Soci ") + parts.join(QLatin1Char(' '));
+}
+
+QString nomBancFact(const Recordset& fila) {
+    return QStringLiteral("Banc de cobrament %1 %2")
+        .arg(fila.value(QStringLiteral("CodiBancFact")).toString(), fila.value(QStringLiteral("Descripcio")).toString())
+        .trimmed();
+}
+
+// Fills the IBAN of the rows that lack one from their 20-digit account.
+// Returns the rows left out because the account's control digits are wrong.
+QStringList ompleIBAN(Context& context, const QString& table, const QStringList& parts, NomFila nom) {
+    QStringList descartades;
     Recordset rows(context.Connexio, filesSenseIBAN(table));
     while (!rows.eof()) {
         QString compte;
@@ -42,11 +63,19 @@ void ompleIBAN(Context& context, const QString& table, const QStringList& parts)
         // else would store an IBAN no bank accepts.
         static const QRegularExpression vintDigits(QStringLiteral("^[0-9]{20}$"));
         if (vintDigits.match(compte).hasMatch()) {
-            const QString digits = CalculaDigitsIBAN(context.dialogs, QStringLiteral("ES"), QStringLiteral("00"), compte, false);
-            rows.setValue(QStringLiteral("IBAN"), QStringLiteral("ES") + digits + compte);
+            // An IBAN is built to pass its own check whatever the account: one
+            // made from a mistyped account would send debits elsewhere.
+            if (CompteCorrecte(compte)) {
+                const QString digits =
+                    CalculaDigitsIBAN(context.dialogs, QStringLiteral("ES"), QStringLiteral("00"), compte, false);
+                rows.setValue(QStringLiteral("IBAN"), QStringLiteral("ES") + digits + compte);
+            } else {
+                descartades << nom(rows) + QStringLiteral(": compte ") + CompteLlegible(compte);
+            }
         }
         rows.moveNext();  // saves the row
     }
+    return descartades;
 }
 
 // Where a station names its database program: the station settings window.
@@ -70,18 +99,26 @@ QString perQueNoInicia(const QString& program) {
 }  // namespace
 
 void OmpleBICIBAN(Context& context) {
+    QStringList descartades;
     {
         CursorEspera espera;
         context.Connexio.execute(ompleBIC(QStringLiteral("BancsFact")));
         context.Connexio.execute(ompleBIC(QStringLiteral("Socis")));
-        ompleIBAN(context, QStringLiteral("Socis"),
-                  {QStringLiteral("CodiBanc"), QStringLiteral("CodiAgencia"), QStringLiteral("DC"), QStringLiteral("Compte")});
-        ompleIBAN(context, QStringLiteral("BancsFact"),
-                  {QStringLiteral("CodiBanc"), QStringLiteral("CodiOficina"), QStringLiteral("DC"),
-                   QStringLiteral("CodiCompte")});
+        descartades += ompleIBAN(
+            context, QStringLiteral("Socis"),
+            {QStringLiteral("CodiBanc"), QStringLiteral("CodiAgencia"), QStringLiteral("DC"), QStringLiteral("Compte")},
+            nomSoci);
+        descartades += ompleIBAN(context, QStringLiteral("BancsFact"),
+                                 {QStringLiteral("CodiBanc"), QStringLiteral("CodiOficina"), QStringLiteral("DC"),
+                                  QStringLiteral("CodiCompte")},
+                                 nomBancFact);
     }
-    // As the system has always written it.
-    context.dialogs.messageBox(QStringLiteral("Procés finaliztat"), msg::OKOnly | msg::Information, QString());
+    if (descartades.isEmpty()) {
+        context.dialogs.messageBox(kProcesFinalitzat, msg::OKOnly | msg::Information, QString());
+        return;
+    }
+    context.dialogs.messageBox(kProcesFinalitzat + QStringLiteral("\n\n") + LlistaLimitada(kIBANsNoFets, descartades),
+                               msg::OKOnly | msg::Exclamation, QString());
 }
 
 void CopiaSeguretat(Context& context, const Serveis& serveis, const std::function<void()>& dadesRecuperades) {

@@ -11,9 +11,18 @@
 
 namespace orvalda {
 
+// As the system has always written it.
+inline const QString kProcesFinalitzat = QStringLiteral("Procés finaliztat");
+// Heading of the members and billing banks the fill left without an IBAN.
+inline const QString kIBANsNoFets = QStringLiteral(
+    "No s'ha omplert l'IBAN d'aquests socis i bancs de cobrament perquè els dígits de control del seu compte no són "
+    "correctes. Corregeixi el compte i torni a fer \"BIC I IBAN\":");
+
 // Fills missing BIC codes from `LlistaBancs` and missing IBANs from the
-// 20-digit domestic accounts, then shows "Procés finaliztat". Throws the
-// engine's error when a statement fails; rows already written stay written.
+// 20-digit domestic accounts whose control digits are right, then shows
+// "Procés finaliztat", followed by the rows whose account has wrong control
+// digits, which get no IBAN. Throws the engine's error when a statement
+// fails; rows already written stay written.
 void OmpleBICIBAN(Context& context);
 
 // Closes the shared connection, shows the backup window (when that window

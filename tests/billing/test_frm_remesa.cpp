@@ -156,7 +156,8 @@ TEST_F(FrmRemesa, CancelFaultsAndAFailedWriteChargeNothing) {
     f->cmbGravarD_Click();
     ASSERT_EQ(t.dialogs.calls().size(), 3u);
     EXPECT_EQ(t.dialogs.calls()[2].text, "No s'ha generat el disquet:\nBanc B1: el BIC \"CAIX\" no és vàlid\n"
-                                         "A/0000000001: l'IBAN del soci \"\" no és vàlid");
+                                         "A/0000000001 (soci 00001 Núria Puig Sàez): l'IBAN del soci \"\" no és "
+                                         "vàlid");
     EXPECT_EQ(t.dialogs.calls()[2].style, msg::OKOnly | msg::Exclamation);
 
     // The file cannot be written: the error's number and description, nothing charged.
@@ -169,6 +170,51 @@ TEST_F(FrmRemesa, CancelFaultsAndAFailedWriteChargeNothing) {
         << t.dialogs.messages()[1].toStdString();
     EXPECT_EQ(charged(), "0");
     EXPECT_FALSE(db().inTransaction());
+}
+
+// One member's account among good ones fails its control digits: for Norma
+// 19 the account itself (it should read 00), for SEPA the IBAN once built
+// from it, whose own check digits hold. Either remittance stops at the list
+// of faults, naming the receipt and the member, before a file is asked for:
+// no file, no receipt marked, no pending row.
+TEST_F(FrmRemesa, AWrongAccountAmongGoodOnesIsNamedAndNothingIsWrittenOrMarked) {
+    struct Cas {
+        const char* nom;
+        bool sepa;
+        const char* canvi;
+        const char* falta;
+    };
+    const Cas casos[] = {
+        {"Norma 19", false, "Update Socis Set DC='99' Where CodiSoci='00001'",
+         "A/0000000001 (soci 00001 Núria Puig Sàez): els dígits de control del compte del soci "
+         "\"2077 0024 99 3102575766\" no són correctes"},
+        {"SEPA", true, "Update Socis Set IBAN='ES4920770024993102575766' Where CodiSoci='00001'",
+         "A/0000000001 (soci 00001 Núria Puig Sàez): l'IBAN del soci \"ES4920770024993102575766\" no és vàlid"},
+    };
+    const QStringList abans = marques();
+    for (const Cas& c : casos) {
+        SCOPED_TRACE(c.nom);
+        db().execute(QString::fromUtf8(c.canvi));
+        t.dialogs.clear();
+        auto f = obre();
+        tria(*f, {2, 1, 3, 4});
+        t.dialogs.answerInput(QStringLiteral("19/12/2026"));
+        t.dialogs.answerMessage(c.sepa ? msg::Yes : msg::No);
+        f->cmbGravarD_Click();
+
+        const std::vector<DialogCall>& calls = t.dialogs.calls();
+        ASSERT_EQ(calls.size(), 3u) << "no save dialog";
+        EXPECT_EQ(calls[2].text, kFaltesRemesa + QLatin1Char('\n') + QString::fromUtf8(c.falta));
+        EXPECT_EQ(calls[2].style, msg::OKOnly | msg::Exclamation);
+        EXPECT_EQ(marques(), abans);
+        EXPECT_EQ(valor(QStringLiteral("Select Count(*) From RemesesPendents")), "0");
+        EXPECT_EQ(QDir(t.temp.path()).entryList({QStringLiteral("*.xml"), QStringLiteral("*.txt"),
+                                                 QStringLiteral(".orvalda-*")},
+                                                QDir::Files | QDir::Hidden),
+                  QStringList());
+        EXPECT_FALSE(f->seleccio().esBuida()) << "the selection stays, to be written once mended";
+        db().execute(QStringLiteral("Update Socis Set DC='00', IBAN='ES7620770024003102575766' Where CodiSoci='00001'"));
+    }
 }
 
 // A remittance whose marks were undone while its stick was out: its whole

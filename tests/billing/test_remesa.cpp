@@ -74,7 +74,10 @@ TEST_F(RemesaXML, IdentifiersAndIBANChecksAgreeWithStdnum) {
     const std::vector<QString> ibans = {
         QStringLiteral("ES9121000418450200051332"), QStringLiteral("ES9121000418450200051333"),
         QStringLiteral("ES91 2100 0418 4502 0005 1332"), QStringLiteral("es9121000418450200051332"),
-        QStringLiteral("GB82WEST12345698765432"), QStringLiteral("ES00"), QString()};
+        QStringLiteral("GB82WEST12345698765432"), QStringLiteral("ES00"), QString(),
+        // Built from an account whose control digits are wrong (06, not 99):
+        // its own check digits hold.
+        QStringLiteral("ES2512345678991234567890")};
     std::vector<std::pair<QString, QString>> preguntes = {{"at02", IdentificadorCreditor(exemple)},
                                                           {"at02", IdentificadorCreditor(banc())}};
     for (const RebutRemesa& rebut : r.rebuts) preguntes.push_back({"iban", rebut.NIF + "ES"});
@@ -208,8 +211,15 @@ TEST_F(RemesaXML, DataTheBankWouldRejectIsListedByBankAndReceipt) {
              r[1].NIF.clear();
              r[1].Import = Money::fromUnits(49);  // 0,0049 rounds to nothing
          },
-         "A/0000000001: l'IBAN del soci \"\" no és vàlid|A/0000000001: el BIC del soci \"caixesbb\" no és vàlid|"
-         "A/0000000002: falta el NIF del soci|A/0000000002: l'import ha de ser més gran que 0"},
+         "A/0000000001 (soci 00001 Núria Puig Sàez): l'IBAN del soci \"\" no és vàlid|"
+         "A/0000000001 (soci 00001 Núria Puig Sàez): el BIC del soci \"caixesbb\" no és vàlid|"
+         "A/0000000002 (soci 00002 Jordi Vila): falta el NIF del soci|"
+         "A/0000000002 (soci 00002 Jordi Vila): l'import ha de ser més gran que 0"},
+        // The IBAN the fill-in used to build from a mistyped account: the
+        // member is named, the receipts of the others pass.
+        {"IBAN fet d'un compte amb els dígits de control errats",
+         [](BancRemesa&, std::vector<RebutRemesa>& r) { r[1].IBAN = QStringLiteral("ES2512345678991234567890"); },
+         "A/0000000002 (soci 00002 Jordi Vila): l'IBAN del soci \"ES2512345678991234567890\" no és vàlid"},
     };
     for (const Cas& c : casos) {
         SCOPED_TRACE(c.nom);
@@ -270,7 +280,7 @@ TEST_F(RemesaN19, OneReceiptGivesSevenRecordsAndItsTotals) {
     }
 }
 
-TEST_F(RemesaN19, FieldsThatAreNotTheirWidthInDigitsAreListed) {
+TEST_F(RemesaN19, FieldsNotTheirWidthInDigitsAndWrongControlDigitsAreListed) {
     struct Cas {
         const char* nom;
         std::function<void(BancRemesa&, std::vector<RebutRemesa>&)> canvi;
@@ -296,16 +306,28 @@ TEST_F(RemesaN19, FieldsThatAreNotTheirWidthInDigitsAreListed) {
              r[1].CodiSoci = QStringLiteral("X2");
              r[1].Import = Money();
          },
-         "A/0000000001: el codi de banc del soci \"20a7\" ha de tenir 4 xifres|"
-         "A/0000000001: el compte del soci \"\" ha de tenir 10 xifres|"
-         "A/0000000002: el codi de soci \"X2\" ha de ser de xifres|A/0000000002: l'import ha de ser més gran que 0"},
+         "A/0000000001 (soci 00001 Núria Puig Sàez): el codi de banc del soci \"20a7\" ha de tenir 4 xifres|"
+         "A/0000000001 (soci 00001 Núria Puig Sàez): el compte del soci \"\" ha de tenir 10 xifres|"
+         "A/0000000002 (soci X2 Jordi Vila): el codi de soci \"X2\" ha de ser de xifres|"
+         "A/0000000002 (soci X2 Jordi Vila): l'import ha de ser més gran que 0"},
         {"import i total de més de deu xifres",
          [](BancRemesa&, std::vector<RebutRemesa>& r) {
              r[0].Import = Money::fromCents(10'000'000'000);
              r[1].Import = Money::fromCents(9'999'999'999);
          },
-         "A/0000000001: l'import no cap en deu xifres de cèntims|"
+         "A/0000000001 (soci 00001 Núria Puig Sàez): l'import no cap en deu xifres de cèntims|"
          "El total de la remesa no cap en deu xifres de cèntims"},
+        // Whole accounts whose control digits are wrong, the bank's and a
+        // member's (45 and 40 are right): named; a member without a first
+        // surname is named without the blank.
+        {"dígits de control errats",
+         [](BancRemesa& b, std::vector<RebutRemesa>& r) {
+             b.DC = QStringLiteral("54");
+             r[1].DC = QStringLiteral("99");
+         },
+         "Banc B1: els dígits de control del compte \"2100 0418 54 0200051332\" no són correctes|"
+         "A/0000000002 (soci 00002 Jordi Vila): els dígits de control del compte del soci "
+         "\"0049 0075 99 3102575766\" no són correctes"},
     };
     for (const Cas& c : casos) {
         SCOPED_TRACE(c.nom);

@@ -139,6 +139,21 @@ protected:
         EXPECT_EQ(avisos.alertes, QStringList());
         return avisos.fets;
     }
+    // The remittance of the run `morta`, its whole file written, then its
+    // folder taken away ("<carpeta>.fora"): a start undoes its marks on the
+    // user's Yes, and its row stays to set the file aside.
+    void desfaAmbLaCarpetaFora(const QString& morta) {
+        t.dialogs.clear();
+        QDir(carpeta).removeRecursively();
+        QDir(carpeta + ".fora").removeRecursively();
+        QDir().mkpath(carpeta);
+        deixa(morta);
+        escriu(cami, kNova);
+        ASSERT_TRUE(QDir().rename(carpeta, carpeta + ".fora"));
+        t.dialogs.answerMessage(msg::Yes);
+        ASSERT_EQ(acaba(), QStringList{kRemesaDesfetaSenseCarpeta.arg(cami).arg(3).arg(3).arg(carpeta)});
+        ASSERT_EQ(marques(), abans);
+    }
     // Back to before the remittance.
     void tornaAAbans() {
         db().execute(QStringLiteral("Delete From RemesesPendents"));
@@ -450,16 +465,8 @@ TEST_F(RemesesInterrompudesTest, AnUndoneRemittancesFileIsSetAsideOnceItsFolderI
     const QString morta = execucioMorta();
     for (const Cas& c : casos) {
         SCOPED_TRACE(c.nom);
-        t.dialogs.clear();
-        QDir(carpeta).removeRecursively();
-        QDir(carpeta + ".fora").removeRecursively();
-        QDir().mkpath(carpeta);
-        deixa(morta);
-        escriu(cami, kNova);
-        ASSERT_TRUE(QDir().rename(carpeta, carpeta + ".fora"));
-        t.dialogs.answerMessage(msg::Yes);
-        ASSERT_EQ(acaba(), QStringList{kRemesaDesfetaSenseCarpeta.arg(cami).arg(3).arg(3).arg(carpeta)});
-        ASSERT_EQ(marques(), abans);
+        desfaAmbLaCarpetaFora(morta);
+        if (HasFatalFailure()) return;
         if (c.mentre) c.mentre();
         if (c.torna) {
             ASSERT_TRUE(QDir().rename(carpeta + ".fora", carpeta));
@@ -480,6 +487,53 @@ TEST_F(RemesesInterrompudesTest, AnUndoneRemittancesFileIsSetAsideOnceItsFolderI
         EXPECT_EQ(marques(), abans);
         EXPECT_EQ(pendents(), c.pendents);
         EXPECT_FALSE(db().inTransaction());
+        tornaAAbans();
+    }
+}
+
+// An undone remittance's row outlives the rename of its file aside until the
+// user has been told "S'ha apartat...", at a start and when "Gravar Disquet"
+// looks again before writing: a run cut off after the rename, before or
+// while the message shows, leaves the row, and the next start finds the file
+// under its set-aside name and tells it.
+TEST_F(RemesesInterrompudesTest, AnUndoneRemittancesRowIsForgottenOnlyAfterTheSetAsideIsTold) {
+    const QString apartada =
+        kRemesaDesfetaApartada.arg(cami, QStringLiteral("17/12/2026 10:00"), cami + kSufixApartat);
+    struct Cas {
+        const char* nom;
+        std::function<AvisosRemeses()> aparta;
+    };
+    const Cas casos[] = {
+        {"a l'inici",
+         [&] { return AcabaRemesesInterrompudes(db(), t.dialogs, t.settings, carpeta, Alertes::DAquestNom); }},
+        {"en gravar el disquet", [&] { return ApartaRemesesDesfetes(db(), t.settings); }},
+    };
+    const QString morta = execucioMorta();
+    for (const Cas& c : casos) {
+        SCOPED_TRACE(c.nom);
+        desfaAmbLaCarpetaFora(morta);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(QDir().rename(carpeta + ".fora", carpeta));
+
+        // Set aside, and the run cut off before its message.
+        EXPECT_EQ(c.aparta().fets, QStringList{apartada});
+        EXPECT_EQ(carpetaAra(), QStringList{"remesa.xml.no-enviar=<remesa sencera/>"});
+        EXPECT_EQ(pendents(), "1/0") << "forgotten before the user was told";
+
+        // The next run tells it; the row is still there while the message shows.
+        QStringList mentreEsMostra;
+        t.dialogs.whileShown([&] {
+            EXPECT_FALSE(db().inTransaction());
+            mentreEsMostra << pendents();
+        });
+        ExplicaAvisosRemeses(t.dialogs, db(), c.aparta());
+        t.dialogs.whileShown([&] { EXPECT_FALSE(db().inTransaction()); });
+        EXPECT_EQ(t.dialogs.messages().back(), apartada);
+        EXPECT_EQ(mentreEsMostra, QStringList{"1/0"});
+        EXPECT_EQ(pendents(), "0/0");
+        EXPECT_EQ(acaba(), QStringList());
+        EXPECT_EQ(carpetaAra(), QStringList{"remesa.xml.no-enviar=<remesa sencera/>"});
+        EXPECT_EQ(marques(), abans);
         tornaAAbans();
     }
 }

@@ -82,7 +82,9 @@ TEST(CheckDigitOracle, AccountControlDigitsAndSpanishIbansMatchStdnum) {
     std::vector<QString> corrected, ibans;
     for (size_t i = 0; i < accounts.size(); ++i) {
         EXPECT_EQ(DigitsControlCompte(accounts[i]), control[i]) << accounts[i].toStdString();
+        EXPECT_EQ(CompteCorrecte(accounts[i]), accounts[i].mid(8, 2) == control[i]) << accounts[i].toStdString();
         const QString account = accounts[i].left(8) + control[i] + accounts[i].mid(10);
+        EXPECT_TRUE(CompteCorrecte(account)) << account.toStdString();
         ScriptedDialogPort dialogs;
         EXPECT_EQ(ComprovaCompteBancari(dialogs, account), account);
         EXPECT_TRUE(dialogs.calls().empty());

@@ -47,3 +47,28 @@ TEST(ComprovaCompteBancari, ChecksTheControlDigitsAndAsksBeforeCorrectingThem) {
         }
     }
 }
+
+// What may go into a bank file or an IBAN: twenty digits and their own
+// control digits, nothing the member window would let through by a No.
+TEST(CompteCorrecte, OnlyTwentyDigitsWithTheirControlDigits) {
+    struct Case {
+        const char* compte;
+        bool correcte;
+        const char* llegible;
+    } cases[] = {
+        {"12345678061234567890", true, "1234 5678 06 1234567890"},
+        {"12345678991234567890", false, "1234 5678 99 1234567890"},
+        {"00000000000000000000", true, "0000 0000 00 0000000000"},
+        {"00000000010000023757", true, "0000 0000 01 0000023757"},
+        // The control digits of a blank are those of a 0, but a blank is no digit.
+        {"49  1500010512345678", false, "49   1500 01 0512345678"},
+        {"1234567806123456789", false, "1234567806123456789"},
+        {"123456780612345678901", false, "123456780612345678901"},
+        {"1234567806123456789X", false, "1234 5678 06 123456789X"},
+        {"", false, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CompteCorrecte(QString::fromUtf8(c.compte)), c.correcte) << c.compte;
+        EXPECT_EQ(CompteLlegible(QString::fromUtf8(c.compte)), QString::fromUtf8(c.llegible)) << c.compte;
+    }
+}

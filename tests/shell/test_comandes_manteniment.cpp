@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "data/recordset.h"
 #include "shell/comandes_manteniment.h"
 #include "shell/frm_main.h"
@@ -19,26 +21,32 @@ namespace {
 
 QStringList taulesBancs() {
     return {
-        "CREATE TABLE Socis (CodiSoci Long NOT NULL PRIMARY KEY, CodiBanc Text (4) COLLATE NOCASE, "
+        "CREATE TABLE Socis (CodiSoci Text (5) NOT NULL PRIMARY KEY COLLATE NOCASE, CodiBanc Text (4) COLLATE NOCASE, "
         "CodiAgencia Text (4) COLLATE NOCASE, DC Text (2) COLLATE NOCASE, Compte Text (10) COLLATE NOCASE, "
-        "BIC Text (11) COLLATE NOCASE, IBAN Text (34) COLLATE NOCASE)",
-        "CREATE TABLE BancsFact (CodiBancFact Long NOT NULL PRIMARY KEY, CodiBanc Text (4) COLLATE NOCASE, "
-        "CodiOficina Text (4) COLLATE NOCASE, DC Text (2) COLLATE NOCASE, CodiCompte Text (10) COLLATE NOCASE, "
-        "BIC Text (11) COLLATE NOCASE, IBAN Text (34) COLLATE NOCASE)",
+        "BIC Text (11) COLLATE NOCASE, IBAN Text (34) COLLATE NOCASE, Nom Text (30) COLLATE NOCASE, "
+        "Cognom1 Text (30) COLLATE NOCASE, Cognom2 Text (30) COLLATE NOCASE)",
+        "CREATE TABLE BancsFact (CodiBancFact Text (10) NOT NULL PRIMARY KEY COLLATE NOCASE, CodiBanc Text (4) "
+        "COLLATE NOCASE, CodiOficina Text (4) COLLATE NOCASE, DC Text (2) COLLATE NOCASE, CodiCompte Text (10) "
+        "COLLATE NOCASE, BIC Text (11) COLLATE NOCASE, IBAN Text (34) COLLATE NOCASE, Descripcio Text (50) COLLATE "
+        "NOCASE)",
         "CREATE TABLE LlistaBancs (CodiBanc Text (4) NOT NULL PRIMARY KEY COLLATE NOCASE, CodiBIC Text (11) COLLATE NOCASE)",
         "INSERT INTO LlistaBancs VALUES ('2100', 'CAIXESBBXXX'), ('1234', 'BANKESMMXXX')",
     };
 }
 
 struct Fila {
-    int codi;
+    const char* codi;
     Value banc, agencia, dc, compte, bic, iban;  // as stored before
     Value bicDespres, ibanDespres;                // as expected after
+    Value nom;                                    // `Nom` of a member, `Descripcio` of a bank
 };
 
-void insereix(Connection& connection, const QString& table, const Fila& f) {
-    connection.execute("INSERT INTO " + table + " VALUES (?, ?, ?, ?, ?, ?, ?)",
-                       {f.codi, f.banc, f.agencia, f.dc, f.compte, f.bic, f.iban});
+const QString kSocis = "Socis (CodiSoci, CodiBanc, CodiAgencia, DC, Compte, BIC, IBAN, Nom)";
+const QString kBancsFact = "BancsFact (CodiBancFact, CodiBanc, CodiOficina, DC, CodiCompte, BIC, IBAN, Descripcio)";
+
+void insereix(Connection& connection, const QString& taula, const Fila& f) {
+    connection.execute("INSERT INTO " + taula + " VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                       {f.codi, f.banc, f.agencia, f.dc, f.compte, f.bic, f.iban, f.nom});
 }
 
 const Value kNull;
@@ -53,29 +61,34 @@ TEST(OmpleBICIBAN, FillsWhatIsMissingAndNothingElse) {
 
     const Fila socis[] = {
         // No BIC, bank in the list, empty IBAN: both filled.
-        {1, "2100", "0418", "45", "0200051332", kNull, "", "CAIXESBBXXX", "ES9121000418450200051332"},
-        // No BIC and a bank not in the list, empty-text IBAN: the IBAN only.
-        {2, "9999", "0001", "00", "0000000000", kNull, "", kNull, "ES8499990001000000000000"},
+        {"00001", "2100", "0418", "45", "0200051332", kNull, "", "CAIXESBBXXX", "ES9121000418450200051332"},
+        // No BIC and a bank not in the list, empty-text IBAN, the control
+        // digits wrong (40 is right): no IBAN, and the member is named.
+        {"00002", "9999", "0001", "00", "0000000000", kNull, "", kNull, "", "Jordi"},
         // A BIC and a Null IBAN, account incomplete: stays Null.
-        {3, "1234", "5678", "06", "123456789", "BANKESMMXXX", kNull, "BANKESMMXXX", kNull},
+        {"00003", "1234", "5678", "06", "123456789", "BANKESMMXXX", kNull, "BANKESMMXXX", kNull},
         // No BIC, bank in the list, Null IBAN: the new BIC brings the IBAN.
-        {4, "1234", "5678", "06", "1234567890", kNull, kNull, "BANKESMMXXX", "ES6812345678061234567890"},
+        {"00004", "1234", "5678", "06", "1234567890", kNull, kNull, "BANKESMMXXX", "ES6812345678061234567890"},
         // Complete already: untouched.
-        {5, "2100", "0418", "45", "0200051332", "OTHERBIC", "ES00X", "OTHERBIC", "ES00X"},
+        {"00005", "2100", "0418", "45", "0200051332", "OTHERBIC", "ES00X", "OTHERBIC", "ES00X"},
         // Blank BIC, bank not in the list, Null IBAN: not selected.
-        {6, "8888", "0001", "00", "0000000000", "", kNull, "", kNull},
+        {"00006", "8888", "0001", "00", "0000000000", "", kNull, "", kNull},
         // Twenty characters that are not an account: no IBAN from them.
-        {7, "ABCD", "0418", "45", "0200051332", "", "", "", ""},
+        {"00007", "ABCD", "0418", "45", "0200051332", "", "", "", ""},
         // Null parts count as empty: 16 characters, no IBAN.
-        {8, "2100", kNull, "45", "0200051332", "CAIXESBBXXX", kNull, "CAIXESBBXXX", kNull},
+        {"00008", "2100", kNull, "45", "0200051332", "CAIXESBBXXX", kNull, "CAIXESBBXXX", kNull},
+        // The new BIC brings the row in, the control digits (45) keep the IBAN out.
+        {"00009", "2100", "0418", "99", "0200051332", kNull, kNull, "CAIXESBBXXX", kNull, "Pere"},
     };
     const Fila bancs[] = {
-        {1, "2100", "0418", "45", "0200051332", "", kNull, "CAIXESBBXXX", "ES9121000418450200051332"},
+        {"B1", "2100", "0418", "45", "0200051332", "", kNull, "CAIXESBBXXX", "ES9121000418450200051332"},
         // A billing bank not in the list keeps an empty BIC.
-        {2, "7777", "0001", "00", "0000000000", "", kNull, "", kNull},
+        {"B2", "7777", "0001", "00", "0000000000", "", kNull, "", kNull},
+        {"B3", "2100", "0418", "54", "0200051332", "", "", "CAIXESBBXXX", "", "Caixa del carrer Major"},
     };
-    for (const Fila& f : socis) insereix(t.context.Connexio, "Socis", f);
-    for (const Fila& f : bancs) insereix(t.context.Connexio, "BancsFact", f);
+    for (const Fila& f : socis) insereix(t.context.Connexio, kSocis, f);
+    for (const Fila& f : bancs) insereix(t.context.Connexio, kBancsFact, f);
+    t.context.Connexio.execute("UPDATE Socis SET Cognom2 = 'Vila' WHERE CodiSoci = '00002'");
 
     OmpleBICIBAN(t.context);
 
@@ -88,9 +101,30 @@ TEST(OmpleBICIBAN, FillsWhatIsMissingAndNothingElse) {
     for (const Fila& f : bancs) check("BancsFact", "CodiBancFact", f);
 
     ASSERT_EQ(t.dialogs.calls().size(), 1u);
+    EXPECT_EQ(t.dialogs.calls()[0].text,
+              "Procés finaliztat\n\n" + kIBANsNoFets +
+                  "\nSoci 00002 Jordi Vila: compte 9999 0001 00 0000000000"
+                  "\nSoci 00009 Pere: compte 2100 0418 99 0200051332"
+                  "\nBanc de cobrament B3 Caixa del carrer Major: compte 2100 0418 54 0200051332");
+    EXPECT_EQ(t.dialogs.calls()[0].icon(), msg::Exclamation);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // The accounts mended, the next run fills their IBANs and says no more.
+    t.context.Connexio.execute("UPDATE Socis SET DC = '40' WHERE CodiSoci = '00002'");
+    t.context.Connexio.execute("UPDATE Socis SET DC = '45' WHERE CodiSoci = '00009'");
+    t.context.Connexio.execute("UPDATE BancsFact SET DC = '45' WHERE CodiBancFact = 'B3'");
+    t.dialogs.clear();
+    OmpleBICIBAN(t.context);
+    for (const auto& [taula, clau, codi, iban] :
+         {std::tuple{"Socis", "CodiSoci", "00002", "ES2999990001400000000000"},
+          std::tuple{"Socis", "CodiSoci", "00009", "ES9121000418450200051332"},
+          std::tuple{"BancsFact", "CodiBancFact", "B3", "ES9121000418450200051332"}}) {
+        Recordset row(t.context.Connexio, QStringLiteral("SELECT IBAN FROM %1 WHERE %2 = ?").arg(taula, clau), {codi});
+        EXPECT_EQ(row.value("IBAN"), Value(iban)) << codi;
+    }
+    ASSERT_EQ(t.dialogs.calls().size(), 1u);
     EXPECT_EQ(t.dialogs.calls()[0].text, "Procés finaliztat");
     EXPECT_EQ(t.dialogs.calls()[0].icon(), msg::Information);
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST(OmpleBICIBAN, AFailureIsShownByTheMainWindow) {
