@@ -15,6 +15,7 @@
 #include "data/record_helpers.h"
 #include "forms/activar_botons.h"
 #include "forms/bloquejar_controls.h"
+#include "forms/comprovacions_en_sortir.h"
 #include "forms/entry_behaviour.h"
 #include "forms/guarda_finestra.h"
 #include "forms/obre_cercar_llista.h"
@@ -30,6 +31,7 @@ FinestraRegistre::FinestraRegistre(Context& context, int posicioAcces, const QSt
     // it; it is opened by ObreRegistres.
     registres_ = std::make_unique<Recordset>(context_.Connexio);
     binder_ = std::make_unique<RecordBinder>(*registres_);
+    comprovacionsEnSortir_ = new ComprovacionsEnSortir(*this);
     AnuncTB = new BarraRegistre(botons, this);
     connect(AnuncTB, &BarraRegistre::ButtonClick, this, &FinestraRegistre::AnuncTB_ButtonClick);
     disposicio_ = new QVBoxLayout(this);
@@ -50,6 +52,10 @@ void FinestraRegistre::ObreRegistres(const QString& sql) {
     vigilaControls();
     CanviaEstat(estat::Navegant);
     MostraRegistre();
+}
+
+void FinestraRegistre::ComprovaEnSortir(QLineEdit* capsa, std::function<void()> comprovacio) {
+    comprovacionsEnSortir_->afegeix(capsa, std::move(comprovacio));
 }
 
 void FinestraRegistre::LlistaDeTaula(QComboBox* combo, const QString& sql, const QString& mostrat,
@@ -140,6 +146,7 @@ void FinestraRegistre::changeEvent(QEvent* event) {
 
 void FinestraRegistre::CanviaEstat(short estat) {
     Estat = estat;
+    comprovacionsEnSortir_->OblidaLaQueEspera();
     BloquejarControls(*this, Estat);
     ActivarBotons(*this, Estat, Acces());
     EstatCanviat();
@@ -324,6 +331,9 @@ void FinestraRegistre::modificaciones() {
 
 void FinestraRegistre::aceptar() {
     if (Estat != estat::Afegint && Estat != estat::Modificant) return;
+    // Saved from a box (its toolbar button takes no focus), the box's check
+    // on leaving runs before anything is judged or written.
+    comprovacionsEnSortir_->AbansDeGravar();
     if (!ComprovaRegistre()) return;
     const bool modificant = Estat == estat::Modificant;
     Estat = estat::Navegant;

@@ -20,9 +20,12 @@
 #include "forms/record_binder.h"
 
 class QComboBox;
+class QLineEdit;
 class QVBoxLayout;
 
 namespace orvalda {
+
+class ComprovacionsEnSortir;
 
 class FinestraRegistre : public QDialog {
     Q_OBJECT
@@ -91,6 +94,14 @@ protected:
     // Whether the list's box shows one of the rows of its table as last read,
     // not a value kept after its row was gone, nor nothing.
     bool TriatDeLaLlista(const QComboBox* combo) const;
+
+    // A check of the window to run as the user leaves `capsa` (a tax
+    // number's letter, an account's control digits), which may ask and
+    // correct the box. It waits while the keyboard is only on the menu bar,
+    // a menu or another window; and `Aceptar` runs it first when the box
+    // holds the keyboard, so what is saved is what the check left, and
+    // leaving the box afterwards with the same text asks nothing again.
+    void ComprovaEnSortir(QLineEdit* capsa, std::function<void()> comprovacio);
 
     // The window's accept checks; each failing check shows its message.
     virtual bool ComprovaRegistre() = 0;
@@ -171,6 +182,7 @@ private:
     int posicioAcces_;
     std::unique_ptr<Recordset> registres_;
     std::unique_ptr<RecordBinder> binder_;
+    ComprovacionsEnSortir* comprovacionsEnSortir_ = nullptr;
     QVBoxLayout* disposicio_ = nullptr;
     ObreLlista obreLlista_;
     ObreCercar obreCercar_;

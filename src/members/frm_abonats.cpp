@@ -70,6 +70,10 @@ frmAbonats::frmAbonats(Context& context, QWidget* parent)
     for (int i = 0; i < 4; ++i) binder().bindLookup(comboFields[i], QString::fromLatin1(kCampsCombo[i]));
     for (int i = 0; i < 5; ++i) binder().bindCheck(chkFields[i], QString::fromLatin1(kCampsCheck[i]));
 
+    // The account's control digits (on its last part), the N.I.F.'s letter
+    // and the IBAN's check digits, checked as the user leaves the box.
+    for (int index : {9, 15, 21}) ComprovaEnSortir(txtFields[index], [this, index] { txtFields_LostFocus(index); });
+
     setObreLlista(ObreFrmLlista(QStringLiteral("Abonats"), QStringLiteral("CodiSoci")));
     ObreRegistres(QStringLiteral("Select * From Socis Order By CodiSoci"));
 }
@@ -312,8 +316,6 @@ void frmAbonats::RellegitAmbEdicions() {
 }
 
 void frmAbonats::EstatCanviat() {
-    // A check left waiting belongs to the edit that is over.
-    capsaPerComprovar_ = -1;
     // A member's code is typed only when adding: renamed, it would leave the
     // member's receipts and passages behind, or take another member's code.
     txtFields[0]->setReadOnly(Estat != estat::Afegint);
@@ -374,24 +376,6 @@ bool frmAbonats::teDadesAssociades(const QString& codi) {
 QString frmAbonats::MotiuNoEsborrar() { return teDadesAssociades(codiActual()) ? kDadesAssociades : QString(); }
 
 bool frmAbonats::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut) {
-        // The checks on leaving a box run when the user leaves it for another
-        // control of the window. The focus going to another window, a menu or
-        // the menu bar (a click on a menu's title, Alt) is not leaving it: the
-        // focus comes back to the box, or, should the user go on from there to
-        // another control of this window, the check runs then.
-        for (int index : {9, 15, 21}) {
-            if (watched != txtFields[index]) continue;
-            const bool deixada = DeixaElUsuari(*static_cast<QFocusEvent*>(event));
-            capsaPerComprovar_ = deixada ? -1 : index;
-            if (deixada) txtFields_LostFocus(index);
-        }
-    } else if (event->type() == QEvent::FocusIn && capsaPerComprovar_ >= 0) {
-        // The focus back in the box: its check waits for the box to be left
-        // again. In another control of the window: the box was left.
-        const int index = std::exchange(capsaPerComprovar_, -1);
-        if (watched != txtFields[index]) txtFields_LostFocus(index);
-    }
     if (event->type() == QEvent::FocusIn && EntraElUsuari(*static_cast<QFocusEvent*>(event))) {
         for (MaskedEdit* box : mtxtFields) {
             if (watched != box) continue;

@@ -110,9 +110,6 @@ private:
     std::array<std::optional<QDate>, 3> dates_{};
     // The three date boxes' texts as the row last showed them.
     std::array<QString, 3> datesMostrades_{};
-    // The box (9, 15 or 21) whose checks on leaving wait: the focus went from
-    // it to the menu bar, a menu or another window; -1 for none.
-    int capsaPerComprovar_ = -1;
 };
 
 }  // namespace orvalda

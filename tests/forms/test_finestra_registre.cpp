@@ -60,6 +60,19 @@ protected:
     }
 };
 
+// The same window with a check on leaving the model box, as the member window
+// has on its tax number: a model typed with small letters is offered in capitals.
+class FinestraVehiclesAmbComprovacio : public FinestraVehicles {
+public:
+    explicit FinestraVehiclesAmbComprovacio(Context& context) : FinestraVehicles(context) {
+        ComprovaEnSortir(model, [this] {
+            if (Estat == estat::Navegant || model->text() == model->text().toUpper()) return;
+            if (this->context().dialogs.messageBox("En majúscules?", msg::YesNo | msg::Question, QString()) == msg::Yes)
+                model->setText(model->text().toUpper());
+        });
+    }
+};
+
 class FinestraRegistreTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -133,6 +146,64 @@ TEST_F(FinestraRegistreTest, AddingShowsEveryFailingCheckThenStoresOnceRight) {
     EXPECT_EQ(modelDe("3333DDD"), "Tot terreny");
     EXPECT_EQ(f.matricula->text(), "3333DDD");
     EXPECT_TRUE(f.matricula->isReadOnly());
+}
+
+// Gravar takes no focus: a save from a box with a check on leaving it runs
+// the check first, once for what the box holds. Saving again, or leaving the
+// box, asks nothing more until its text changes. A save that comes while the
+// keyboard is away in another window, before it comes back to the box, runs
+// the check too.
+TEST_F(FinestraRegistreTest, ASaveFromABoxRunsItsCheckOnLeavingOnceForWhatItHolds) {
+    FinestraVehiclesAmbComprovacio f(t.context);
+    f.show();
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    const auto gravar = [&] {
+        QTest::mouseClick(f.AnuncTB->boto("Aceptar"), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    };
+    const std::vector<QString> preguntaIRefus = {"En majúscules?", "Falta la matrícula"};
+    f.Altas_Click();
+    QTest::mouseClick(f.model, Qt::LeftButton);
+    QCoreApplication::processEvents();  // the box selects its text as it is entered
+    QTest::keyClicks(f.model, "moto");
+
+    // No number plate: the save is refused after the check.
+    t.dialogs.answerMessage(msg::Yes);
+    gravar();
+    EXPECT_EQ(t.dialogs.messages(), preguntaIRefus);
+    EXPECT_EQ(f.model->text(), "MOTO");
+    EXPECT_EQ(QApplication::focusWidget(), f.model);
+    t.dialogs.clear();
+    gravar();
+    EXPECT_EQ(t.dialogs.messages(), std::vector<QString>{"Falta la matrícula"}) << "same text, asked once";
+
+    QTest::keyClicks(f.model, "s");
+    t.dialogs.clear();
+    t.dialogs.answerMessage(msg::No);
+    gravar();
+    EXPECT_EQ(t.dialogs.messages(), preguntaIRefus) << "a text typed since is asked about";
+    EXPECT_EQ(f.model->text(), "MOTOs");
+    t.dialogs.clear();
+    QTest::keyClick(f.model, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), f.nota);
+    EXPECT_TRUE(t.dialogs.calls().empty()) << "leaving the box after its save's check";
+
+    // Back in the box, then away to another window: that is not leaving it,
+    // and Gravar arrives before the keyboard comes back.
+    f.matricula->setText("3333DDD");
+    QTest::mouseClick(f.model, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QWidget altra;
+    altra.show();
+    QApplication::setActiveWindow(&altra);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&altra));
+    EXPECT_TRUE(t.dialogs.calls().empty());
+    t.dialogs.answerMessage(msg::Yes);
+    gravar();
+    EXPECT_EQ(t.dialogs.messages(), std::vector<QString>{"En majúscules?"});
+    EXPECT_EQ(f.Estat, estat::Navegant);
+    EXPECT_EQ(modelDe("3333DDD"), "MOTOS");
 }
 
 TEST_F(FinestraRegistreTest, SalidaCancelsAPendingChangeAndReReadsFromTheFirstRow) {

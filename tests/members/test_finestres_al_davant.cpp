@@ -13,6 +13,7 @@
 
 #include "billing/frm_cobraments.h"
 #include "forms/graella_editable.h"
+#include "forms/stdnum_oracle.h"
 #include "members/frm_abonats.h"
 #include "members/frm_taules.h"
 #include "members_fixture.h"
@@ -179,19 +180,15 @@ TEST_F(FinestresAlDavantTest, ARecordWindowBackInFrontHasTheKeyboardInTheBoxItWa
 // Going to the main window's menu bar, by a click on a menu's title or by
 // Alt, is not leaving the box being typed in: the N.I.F.'s letter is not asked
 // about a number half typed. It is asked once the user leaves the box for
-// another control of the window, from the bar or after coming back. Gravar
-// clicked from the bar gives the keyboard back to the box and saves, as it
-// does from the box: the letter is asked on leaving the box, not on saving.
+// another control of the window, from the bar or after coming back.
 TEST_F(FinestresAlDavantTest, TheMenuBarIsNotLeavingTheBox) {
     enum class Cap { Clic, Alt };
-    enum class Despres { TornaITab, AltraCapsa, Gravar };
+    enum class Despres { TornaITab, AltraCapsa };
     const char* const kLletra = "La lletra del nif correcta es la 'Z'";
     for (const Cap cap : {Cap::Clic, Cap::Alt}) {
-        for (const Despres despres : {Despres::TornaITab, Despres::AltraCapsa, Despres::Gravar}) {
+        for (const Despres despres : {Despres::TornaITab, Despres::AltraCapsa}) {
             const std::string cas = std::string(cap == Cap::Clic ? "a menu's title" : "Alt") + ", then " +
-                                    (despres == Despres::TornaITab    ? "back and Tab"
-                                     : despres == Despres::AltraCapsa ? "another box"
-                                                                      : "Gravar");
+                                    (despres == Despres::TornaITab ? "back and Tab" : "another box");
             t.dialogs.clear();
             Marc m(t.context);
             frmAbonats* abonats = nifTeclejat(t.context, m);
@@ -210,7 +207,7 @@ TEST_F(FinestresAlDavantTest, TheMenuBarIsNotLeavingTheBox) {
             ASSERT_EQ(QApplication::focusWidget(), barra) << cas << ": " << nomDe(QApplication::focusWidget());
             EXPECT_TRUE(t.dialogs.calls().empty()) << cas << ": " << t.dialogs.calls()[0].text.toStdString();
 
-            if (despres != Despres::Gravar) t.dialogs.answerMessage(msg::Yes);
+            t.dialogs.answerMessage(msg::Yes);
             switch (despres) {
             case Despres::TornaITab:
                 m.tecla(Qt::Key_Escape);
@@ -223,22 +220,10 @@ TEST_F(FinestresAlDavantTest, TheMenuBarIsNotLeavingTheBox) {
                 assenta();
                 EXPECT_EQ(QApplication::focusWidget(), abonats->txtFields[4]) << cas;
                 break;
-            case Despres::Gravar:
-                QTest::mouseClick(abonats->AnuncTB->boto(QStringLiteral("Aceptar")), Qt::LeftButton);
-                assenta();
-                EXPECT_EQ(QApplication::focusWidget(), nif) << cas << ": " << nomDe(QApplication::focusWidget());
-                break;
             }
-            if (despres == Despres::Gravar) {
-                EXPECT_TRUE(t.dialogs.calls().empty()) << cas << ": " << t.dialogs.calls()[0].text.toStdString();
-                EXPECT_EQ(abonats->Estat, estat::Navegant) << cas;
-                EXPECT_EQ(valor("Select NIF From Socis Where CodiSoci = '00001'"), "12345678") << cas;
-                t.dialogs.clear();
-            } else {
-                EXPECT_EQ(t.dialogs.messages(), std::vector<QString>{QString::fromUtf8(kLletra)}) << cas;
-                EXPECT_EQ(nif->text(), "12345678Z") << cas;
-                EXPECT_EQ(abonats->Estat, estat::Modificant) << cas;
-            }
+            EXPECT_EQ(t.dialogs.messages(), std::vector<QString>{QString::fromUtf8(kLletra)}) << cas;
+            EXPECT_EQ(nif->text(), "12345678Z") << cas;
+            EXPECT_EQ(abonats->Estat, estat::Modificant) << cas;
             for (QMdiSubWindow* sub : m.main.mdiArea->subWindowList()) sub->close();
             QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             t.context.Connexio.execute("Update Socis Set NIF = Null");
@@ -246,17 +231,100 @@ TEST_F(FinestresAlDavantTest, TheMenuBarIsNotLeavingTheBox) {
     }
 }
 
-// A toolbar button takes no focus: Gravar clicked straight from the N.I.F.
-// box leaves the keyboard there and saves, as from the menu bar, and the
-// letter, asked on leaving the box, is not asked on saving.
-TEST_F(FinestresAlDavantTest, AToolbarButtonIsNotLeavingTheBox) {
-    Marc m(t.context);
-    frmAbonats* abonats = nifTeclejat(t.context, m);
-    QTest::mouseClick(abonats->AnuncTB->boto(QStringLiteral("Aceptar")), Qt::LeftButton);
-    assenta();
-    EXPECT_TRUE(t.dialogs.calls().empty()) << t.dialogs.calls()[0].text.toStdString();
-    EXPECT_EQ(abonats->Estat, estat::Navegant);
-    EXPECT_EQ(valor("Select NIF From Socis Where CodiSoci = '00001'"), "12345678");
+// Gravar takes no focus, so a clerk who types the last box and clicks it
+// never leaves the box. The save runs the box's check first, as leaving it
+// does, whether Gravar is clicked straight from the box or with the keyboard
+// back in it from the menu bar: the same question, Sí saves the corrected
+// value, No what was typed. The question comes once: leaving the box
+// afterwards (Modificar moves the keyboard on) asks nothing more.
+TEST_F(FinestresAlDavantTest, GravarFromACheckedBoxAsksItsQuestionFirst) {
+    // The right check digits, from an independent implementation.
+    const std::vector<QString> oracle = test::askStdnum(
+        {{"nif", "11111111"}, {"ccc", "21000418990200051332"}, {"iban", "21000418450200051332ES"}});
+    ASSERT_EQ(oracle.size(), 3u);
+    const QString lletra = oracle[0], digits = oracle[1], digitsIban = oracle[2];
+
+    // What is typed, box by box, clicking into each; the keyboard stays in the last.
+    using Teclejat = std::vector<std::pair<int, const char*>>;
+    const struct {
+        const char* capsa;
+        Teclejat teclejat;
+        QString pregunta;
+        const char* columna;
+        QString siCorregit;  // stored after Sí
+        QString tal;         // stored after No: as typed
+    } capses[] = {
+        {"N.I.F.", {{15, "11111111A"}}, "La lletra del nif correcta es la '" + lletra + "'", "NIF",
+         "11111111" + lletra, "11111111A"},
+        {"Compte", {{6, "2100"}, {7, "0418"}, {8, "99"}, {9, "0200051332"}}, "Els dígits correctes són '" + digits + "'",
+         "CodiBanc & CodiAgencia & DC & Compte", "21000418" + digits + "0200051332", "21000418990200051332"},
+        {"IBAN", {{21, "ES0021000418450200051332"}}, "Els dígits correctes són " + digitsIban + " Vol canviar-los?",
+         "IBAN", "ES" + digitsIban + "21000418450200051332", "ES0021000418450200051332"},
+    };
+    enum class Via { Boto, TitolDeMenu, Alt };
+    const std::pair<Via, const char*> vies[] = {
+        {Via::Boto, "Gravar clicked from the box"},
+        {Via::TitolDeMenu, "a menu's title, Escape, then Gravar"},
+        {Via::Alt, "Alt, then Gravar"},
+    };
+
+    for (const auto& c : capses) {
+        for (const auto& [via, nomVia] : vies) {
+            Marc m(t.context);
+            auto* abonats = static_cast<frmAbonats*>(obre(t.context, m.main, "frmAbonats"));
+            assenta();
+            for (const int resposta : {msg::Yes, msg::No}) {
+                const std::string cas =
+                    std::string(c.capsa) + ", " + nomVia + ", " + (resposta == msg::Yes ? "Sí" : "No");
+                t.dialogs.clear();
+                abonats->Modificaciones_Click();
+                QLineEdit* darrera = nullptr;
+                for (const auto& [index, text] : c.teclejat) {
+                    darrera = abonats->txtFields[static_cast<size_t>(index)];
+                    QTest::mouseClick(darrera, Qt::LeftButton);
+                    assenta();
+                    QTest::keyClick(darrera, Qt::Key_A, Qt::ControlModifier);
+                    QTest::keyClicks(darrera, QString::fromLatin1(text));
+                }
+                assenta();
+                ASSERT_EQ(QApplication::focusWidget(), darrera) << cas;
+
+                QMenuBar* barra = m.main.menuBar();
+                if (via == Via::TitolDeMenu) {
+                    QTest::mouseClick(barra, Qt::LeftButton, {},
+                                      barra->actionGeometry(m.main.mnuArxiu->menuAction()).center());
+                    assenta();
+                    ASSERT_TRUE(m.main.mnuArxiu->isVisible()) << cas;
+                    QTest::keyClick(m.main.mnuArxiu, Qt::Key_Escape);
+                    assenta();
+                } else if (via == Via::Alt) {
+                    m.tecla(Qt::Key_Alt, Qt::AltModifier);
+                }
+                if (via != Via::Boto)
+                    ASSERT_EQ(QApplication::focusWidget(), barra) << cas << ": " << nomDe(QApplication::focusWidget());
+                EXPECT_TRUE(t.dialogs.calls().empty()) << cas << ": " << t.dialogs.calls()[0].text.toStdString();
+
+                t.dialogs.answerMessage(resposta);
+                QTest::mouseClick(abonats->AnuncTB->boto(QStringLiteral("Aceptar")), Qt::LeftButton);
+                assenta();
+                EXPECT_EQ(t.dialogs.messages(), std::vector<QString>{c.pregunta}) << cas;
+                EXPECT_EQ(abonats->Estat, estat::Navegant) << cas;
+                EXPECT_EQ(valor(QStringLiteral("Select %1 From Socis Where CodiSoci = '00001'").arg(c.columna)),
+                          resposta == msg::Yes ? c.siCorregit : c.tal)
+                    << cas;
+                EXPECT_EQ(QApplication::focusWidget(), darrera) << cas << ": " << nomDe(QApplication::focusWidget());
+
+                // Modifying again moves the keyboard on from the box: asked once is enough.
+                abonats->Modificaciones_Click();
+                assenta();
+                EXPECT_NE(QApplication::focusWidget(), darrera) << cas;
+                EXPECT_EQ(t.dialogs.messages(), std::vector<QString>{c.pregunta}) << cas;
+                abonats->Salida_Click();
+            }
+            for (QMdiSubWindow* sub : m.main.mdiArea->subWindowList()) sub->close();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
 }
 
 // Windows the user restores herself: restoring the window in front leaves
