@@ -130,6 +130,10 @@ void frmSQL::Treballa() {
     // Return leaves the window, as on every focused button.
     Salida->setFocus();
     if (lblMis->text() == missatges_sql::Esperi || !fet) lblMis->setText(missatges_sql::Finalitzat);
+    // The window grows to the end's message, which may take more lines
+    // than it was opened with (where its log went, and why).
+    lblMis->setMinimumHeight(std::max(lblMis->minimumHeight(), lblMis->heightForWidth(lblMis->width())));
+    layout()->activate();
     if (!avis.text.isEmpty()) context_.dialogs.messageBox(avis.text, msg::OKOnly | avis.icona, QString());
     if (TotalComandes == 0) accept();
 }

@@ -157,6 +157,8 @@ TEST(RegistreScript, AFullProgramFolderLosesNoRefusedLineUnseen) {
                                             {"%falten", QString::number(esperades.size() - escrites.size())},
                                             {"%motiu", kMotiu}};
         EXPECT_EQ(finestra.lblMis->text().toStdString(), ("Procés finalitzat\n" + omple(c.etiqueta, valors)).toStdString());
+        EXPECT_GE(finestra.lblMis->height(), finestra.lblMis->heightForWidth(finestra.lblMis->width()))
+            << "the whole message shows";
         EXPECT_EQ(t.context.Connexio.scalar("Select group_concat(N, ',') From (Select N From T Order By N)").toString().toStdString(),
                   files.join(',').toStdString()) << "each line that ran, once";
         EXPECT_FALSE(QFile::exists(canvis)) << "never runs again";
