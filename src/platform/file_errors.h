@@ -19,5 +19,9 @@ Error fileNotFound(const QString& path);
 Error notAFile(const QString& path);
 // An operating-system failure (errno) while doing `what` ("llegir", "escriure"...) on path.
 Error fromErrno(int error, const QString& what, const QString& path);
+// The reason of an operating-system failure (errno) as the user reads it: in
+// Catalan, then the system's own text, which may come in another language
+// ("el disc és ple (No space left on device)").
+QString systemReason(int error);
 
 }  // namespace orvalda::file_errors

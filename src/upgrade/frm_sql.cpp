@@ -14,6 +14,7 @@
 #include "forms/imatges_barra.h"
 #include "platform/cursor_espera.h"
 #include "upgrade/log_actualitzacio.h"
+#include "upgrade/registre_script.h"
 #include "upgrade/script_canvis.h"
 #include "upgrade/script_interromput.h"
 #include "moc_frm_sql.cpp"
@@ -25,10 +26,40 @@ namespace {
 // line would spend more time painting than running.
 constexpr qint64 kRepintatMs = 40;
 
-QString textFallades(qint64 fallades, const QString& log) {
-    const QString nom = QFileInfo(log).fileName();
-    if (fallades == 1) return QStringLiteral("1 ordre no s'ha pogut executar: vegi %1").arg(nom);
-    return QStringLiteral("%1 ordres no s'han pogut executar: vegi %2").arg(fallades).arg(nom);
+// The log as the message names it: its name beside the script, its whole
+// path elsewhere.
+QString nomRegistre(const QString& log, const QString& script) {
+    const QFileInfo info(log);
+    return info.absolutePath() == QFileInfo(script).absolutePath() ? info.fileName() : info.absoluteFilePath();
+}
+
+// What the message says of the refused lines, and where they are.
+QString textFallades(qint64 fallades, const EstatRegistre& registre, const QString& script) {
+    const QString nom = nomRegistre(registre.cami, script);
+    const bool una = fallades == 1;
+    const QString quantes = una ? QStringLiteral("1 ordre no s'ha pogut executar")
+                                : QStringLiteral("%1 ordres no s'han pogut executar").arg(fallades);
+    if (registre.cami.isEmpty())
+        return quantes + (una ? QStringLiteral(", i no s'ha pogut escriure al registre: %1")
+                              : QStringLiteral(", i no s'han pogut escriure al registre: %1"))
+                             .arg(registre.motiu);
+    if (registre.falten > 0)
+        return quantes + (registre.falten == 1
+                              ? QStringLiteral(": vegi %1, on en falta 1 que no s'hi ha pogut escriure: %2")
+                                    .arg(nom, registre.motiu)
+                              : QStringLiteral(": vegi %1, on en falten %2 que no s'hi han pogut escriure: %3")
+                                    .arg(nom, QString::number(registre.falten), registre.motiu));
+    if (!registre.motiu.isEmpty())
+        return quantes + QStringLiteral(": vegi %1; al costat de l'script no s'ha pogut escriure: %2").arg(nom, registre.motiu);
+    return quantes + QStringLiteral(": vegi %1").arg(nom);
+}
+
+// Where the log of a run that stopped is, after what happened.
+QString textAturat(const QString& queHaPassat, const EstatRegistre& registre, const QString& script) {
+    if (registre.cami.isEmpty()) return queHaPassat + QStringLiteral(", i el registre no s'ha pogut escriure");
+    const QString nom = nomRegistre(registre.cami, script);
+    if (registre.falten > 0) return queHaPassat + QStringLiteral(": vegi %1, que no és complet").arg(nom);
+    return queHaPassat + QStringLiteral(": vegi %1").arg(nom);
 }
 
 }  // namespace
@@ -99,6 +130,10 @@ void frmSQL::Treballa() {
     // Return leaves the window, as on every focused button.
     Salida->setFocus();
     if (lblMis->text() == missatges_sql::Esperi || !fet) lblMis->setText(missatges_sql::Finalitzat);
+    // The window grows to the end's message, which may take more lines
+    // than it was opened with (where its log went, and why).
+    lblMis->setMinimumHeight(std::max(lblMis->minimumHeight(), lblMis->heightForWidth(lblMis->width())));
+    layout()->activate();
     if (!avis.text.isEmpty()) context_.dialogs.messageBox(avis.text, msg::OKOnly | avis.icona, QString());
     if (TotalComandes == 0) accept();
 }
@@ -161,9 +196,11 @@ frmSQL::Avis frmSQL::scriptFile() {
     mostraComptador();
     repinta(true);
 
+    // The refused lines: beside the script, or beside the data file where
+    // the program folder's disk will not take them.
     const QString nomLog = FitxerDelScript(cami, QStringLiteral("log"));
-    LogActualitzacio fallades(context_.clock);
-    fallades.ObreAlPrimerEscrit(nomLog);
+    RegistreScript fallades(context_.clock, nomLog, RegistreAlternatiu(nomLog, context_.Connexio.dataFile()),
+                            RegistreScript::Obertura::AlPrimerEscrit);
     CommandObserver observer;
     observer.progress = [this](qsizetype fetes, qsizetype) {
         ComandesFetes = fetes;
@@ -179,7 +216,7 @@ frmSQL::Avis frmSQL::scriptFile() {
     // for the user to finish by hand, and the log and the message name the
     // lines to put back, from the count the data file holds.
     const auto aturat = [&](const QString& queHaPassat, const std::function<QString(const QString&)>& liniaLog,
-                            const std::function<QString(const QString&)>& missatge) -> Avis {
+                            const std::function<QString(const QString&, const QString&)>& missatge) -> Avis {
         std::optional<qint64> fetes;
         try {
             fetes = progres->LlegeixExecutades();
@@ -193,10 +230,10 @@ frmSQL::Avis frmSQL::scriptFile() {
         if (fetes) progres->Acaba();
         ComandesFetes = fetes.value_or(0);
         repinta(true);
-        lblMis->setText(missatges_sql::Finalitzat + QLatin1Char('\n') +
-                        QStringLiteral("%1: vegi %2").arg(queHaPassat, QFileInfo(nomLog).fileName()));
-        logFallades_ = nomLog;
-        return {missatge(pendents), msg::Critical};
+        const EstatRegistre registre = fallades.estat();
+        lblMis->setText(missatges_sql::Finalitzat + QLatin1Char('\n') + textAturat(queHaPassat, registre, cami));
+        logFallades_ = registre.cami;
+        return {missatge(pendents, missatges_registre::Frase(registre)), msg::Critical};
     };
     try {
         runGroupedCommands(context_.Connexio, linies, observer);
@@ -210,10 +247,14 @@ frmSQL::Avis frmSQL::scriptFile() {
             return aturat(
                 queHaPassat,
                 [&](const QString& pendents) { return missatges_script::LiniaLogDesfet.arg(linia, motiu, pendents); },
-                [&](const QString& pendents) { return missatges_script::Desfet.arg(cami, linia, motiu, pendents, nomLog); });
+                [&](const QString& pendents, const QString& registre) {
+                    return missatges_script::Desfet.arg(cami, linia, motiu, pendents, registre);
+                });
         return aturat(
             queHaPassat, [&](const QString& pendents) { return missatges_script::LiniaLogAturat.arg(motiu, pendents); },
-            [&](const QString& pendents) { return missatges_script::Aturat.arg(cami, motiu, pendents, nomLog); });
+            [&](const QString& pendents, const QString& registre) {
+                return missatges_script::Aturat.arg(cami, motiu, pendents, registre);
+            });
     }
     // A transaction the script began and never ended is undone, as closing
     // the connection would: start-up goes on to the login, which may not wait
@@ -225,18 +266,21 @@ frmSQL::Avis frmSQL::scriptFile() {
         ++fallades_;
         return aturat(QStringLiteral("L'script ha deixat una transacció sense acabar"),
                       [](const QString& pendents) { return missatges_sql::TransaccioOberta.arg(pendents); },
-                      [&](const QString& pendents) { return missatges_script::Oberta.arg(cami, pendents, nomLog); });
+                      [&](const QString& pendents, const QString& registre) {
+                          return missatges_script::Oberta.arg(cami, pendents, registre);
+                      });
     }
     repinta(true);
-    if (fallades.teLinies()) logFallades_ = fallades.cami();
     fallades.Tanca();
+    const EstatRegistre registre = fallades.estat();
+    logFallades_ = registre.cami;
 
     // Gone whatever its commands did; its new name never runs again even if
     // it cannot be deleted. The record goes last: until then a crash is told.
     QFile::remove(cami);
     progres->Acaba();
 
-    lblMis->setText(fallades_ > 0 ? missatges_sql::Finalitzat + QLatin1Char('\n') + textFallades(fallades_, logFallades_)
+    lblMis->setText(fallades_ > 0 ? missatges_sql::Finalitzat + QLatin1Char('\n') + textFallades(fallades_, registre, cami)
                                   : missatges_sql::Finalitzat);
     return {};
 }

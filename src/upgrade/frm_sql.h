@@ -67,7 +67,7 @@ public:
     qint64 ComandesFetes = 0;
 
     // Script-file mode: how many lines the database refused, and the log
-    // that lists them ("" when none failed).
+    // that lists them ("" when none failed, or none could be written).
     qint64 fallades() const { return fallades_; }
     QString logFallades() const { return logFallades_; }
 

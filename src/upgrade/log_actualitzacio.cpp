@@ -24,45 +24,28 @@ void LogActualitzacio::obre(const QString& cami, QIODevice::OpenModeFlag mode) {
     if (!file_.open(QIODevice::WriteOnly | mode | QIODevice::Unbuffered))
         throw Error(error_numbers::kUnspecified,
                     QStringLiteral("No es pot crear el fitxer '%1': %2").arg(cami, file_.errorString()));
-    linies_ = 0;
-}
-
-void LogActualitzacio::ObreAlPrimerEscrit(const QString& cami) {
-    Tanca();
-    pendent_ = cami;
-    linies_ = 0;
 }
 
 bool LogActualitzacio::Escriu(const QString& text) {
-    if (!file_.isOpen()) {
-        if (pendent_.isEmpty()) return false;
-        try {
-            const QString cami = pendent_;
-            Obre(cami);
-        } catch (const Error&) {
-            return false;
-        }
-        pendent_.clear();
-    }
+    if (!file_.isOpen()) return false;
     const QByteArray linia = (DataHoraLinia(clock_.now()) + text + QStringLiteral("\r\n")).toUtf8();
-    if (file_.write(linia) != linia.size()) return false;
-    ++linies_;
-    return true;
+    return file_.write(linia) == linia.size();
 }
 
-bool LogActualitzacio::EscriuError(const Error& error, const QString& comanda) {
+QString LiniaError(const Error& error, const QString& comanda) {
     QString linia = QStringLiteral(":         Error: ") + QString::number(error.number()) + QLatin1Char(' ') +
                     error.description() + QStringLiteral(" Comanda: ") + comanda;
     // One failure, one line, whatever the engine's text holds.
     linia.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     linia.replace(QLatin1Char('\r'), QLatin1Char(' '));
     linia.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return Escriu(linia);
+    return linia;
 }
+
+bool LogActualitzacio::EscriuError(const Error& error, const QString& comanda) { return Escriu(LiniaError(error, comanda)); }
 
 void LogActualitzacio::Tanca() {
     if (file_.isOpen()) file_.close();
-    pendent_.clear();
 }
 
 }  // namespace orvalda

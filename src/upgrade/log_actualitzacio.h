@@ -2,8 +2,7 @@
 // line per event, each the date and time followed by ": " and the text
 // ("14/12/2024 21:34:05: Inici actualitzacio"), lines ended by CR LF, written
 // in UTF-8. Every phase writes through the one open log. The one-time
-// script's failures go to a log of the same form beside the script, made only
-// when the first failure comes.
+// script's failures go to a log of the same form (upgrade/registre_script.h).
 #pragma once
 
 #include <QDateTime>
@@ -23,6 +22,11 @@ QString NomLogActualitzacio(const QString& versioPrograma);
 // at midnight exactly, as the regional general date-and-time format writes it.
 QString DataHoraLinia(const QDateTime& moment);
 
+// The failure line of a refused command, after its date and time:
+// ":         Error: ", the number, a blank, the description, " Comanda: "
+// and the command, on one line.
+QString LiniaError(const Error& error, const QString& comanda);
+
 class LogActualitzacio {
 public:
     explicit LogActualitzacio(const Clock& clock) : clock_(clock) {}
@@ -33,8 +37,6 @@ public:
     // Creates the file empty, replacing a log of the same name. Throws Error
     // (number and description) when it cannot be created.
     void Obre(const QString& cami);
-    // The file is made by the first line written to it, not before.
-    void ObreAlPrimerEscrit(const QString& cami);
     // Lines go after those the file already has (it is made when missing).
     // Throws Error as Obre.
     void ObreAlFinal(const QString& cami);
@@ -44,23 +46,18 @@ public:
     // line that cannot be written is passed over (false): the log is a trace
     // and never stops the work it records.
     bool Escriu(const QString& text);
-    // The failure line of a refused command: ":         Error: ", the number,
-    // a blank, the description, " Comanda: " and the command, on one line.
+    // The failure line of a refused command (LiniaError).
     bool EscriuError(const Error& error, const QString& comanda);
 
     void Tanca();
-    bool obert() const { return file_.isOpen() || !pendent_.isEmpty(); }
-    // Whether any line has been written since it was opened.
-    bool teLinies() const { return linies_ > 0; }
-    QString cami() const { return file_.isOpen() ? file_.fileName() : pendent_; }
+    bool obert() const { return file_.isOpen(); }
+    QString cami() const { return file_.fileName(); }
 
 private:
     void obre(const QString& cami, QIODevice::OpenModeFlag mode);
 
     const Clock& clock_;
     QFile file_;
-    QString pendent_;  // the file not made yet (ObreAlPrimerEscrit)
-    qint64 linies_ = 0;
 };
 
 }  // namespace orvalda

@@ -7,7 +7,8 @@
 // start tells the user, upgrade/script_interromput.h). The moved file is
 // deleted after the run. Its failed lines are written, in the upgrade log's
 // failure-line form, to a log of its name beside it
-// ("Canvis-<yyyymmdd-hhmmss>.log").
+// ("Canvis-<yyyymmdd-hhmmss>.log"), or beside the data file where the
+// program folder's disk refuses them (upgrade/registre_script.h).
 #pragma once
 
 #include <QDateTime>

@@ -8,7 +8,6 @@
 #include <QStringDecoder>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <sys/file.h>
@@ -19,7 +18,8 @@
 #include "data/table_schema.h"
 #include "platform/computer_name.h"
 #include "platform/error.h"
-#include "upgrade/log_actualitzacio.h"
+#include "platform/file_errors.h"
+#include "upgrade/registre_script.h"
 #include "upgrade/script_canvis.h"
 
 namespace orvalda {
@@ -35,7 +35,7 @@ namespace {
 const QString kClauTaula = QStringLiteral("Registre");
 const QString kClauDades = QStringLiteral("Dades");
 
-QString motiuSistema(int codi) { return QString::fromLocal8Bit(std::strerror(codi)); }
+QString motiuSistema(int codi) { return file_errors::systemReason(codi); }
 
 // The table's name comes back from a file the next start reads: only a name
 // of this form is ever put into SQL.
@@ -135,15 +135,13 @@ bool mateixFitxer(const QString& a, const QString& b) {
     return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
 }
 
-void escriuLog(Context& context, const QString& log, const QString& linia) {
-    LogActualitzacio fitxer(context.clock);
-    try {
-        fitxer.ObreAlFinal(log);
-        fitxer.Escriu(linia);
-        fitxer.Tanca();
-    } catch (const Error&) {
-        // The message still tells it.
-    }
+// The line after those of the run's log; where that log stands now, for the
+// message that names it.
+EstatRegistre escriuLog(Context& context, const QString& log, const QString& linia) {
+    RegistreScript fitxer(context.clock, log, QString(), RegistreScript::Obertura::AlFinal);
+    fitxer.Escriu(linia);
+    fitxer.Tanca();
+    return fitxer.estat();
 }
 
 void avisa(Context& context, const QString& text) {
@@ -155,7 +153,7 @@ void avisa(Context& context, const QString& text) {
 // elsewhere or could not be removed).
 bool tractaProgres(Context& context, const QString& cami, int bloqueig) {
     const QString script = FitxerDelScript(cami, QStringLiteral("SQL"));
-    const QString log = FitxerDelScript(cami, QStringLiteral("log"));
+    QString log = FitxerDelScript(cami, QStringLiteral("log"));
     const auto illegible = [&](const QString& motiu) {
         escriuLog(context, log, missatges_script::LiniaLogIllegible.arg(cami, motiu));
         avisa(context, missatges_script::ProgresIllegible.arg(cami, script, motiu));
@@ -168,6 +166,9 @@ bool tractaProgres(Context& context, const QString& cami, int bloqueig) {
     if (bytes->isEmpty()) return true;
     const std::optional<Marca> marca = interpreta(*bytes);
     if (!marca) return illegible(QStringLiteral("el seu contingut no és vàlid"));
+    // Where the program folder's disk refused it, the run wrote its log
+    // beside the data file.
+    log = RegistreDeLExecucio(log, marca->dades);
 
     Connection& connexio = context.Connexio;
     std::optional<qint64> linies;
@@ -177,8 +178,9 @@ bool tractaProgres(Context& context, const QString& cami, int bloqueig) {
             // Made before its table, or removed after it: nothing ran that
             // the script does not show.
             if (!QFileInfo::exists(script)) return true;
-            escriuLog(context, log, missatges_script::LiniaLogAbsent.arg(marca->dades));
-            avisa(context, missatges_script::RegistreAbsent.arg(script, connexio.dataFile(), marca->dades, log));
+            const EstatRegistre registre = escriuLog(context, log, missatges_script::LiniaLogAbsent.arg(marca->dades));
+            avisa(context, missatges_script::RegistreAbsent.arg(script, connexio.dataFile(), marca->dades,
+                                                                missatges_registre::Frase(registre)));
             // Kept while another data file is open: it holds the record.
             return mateixFitxer(connexio.dataFile(), marca->dades);
         }
@@ -197,8 +199,8 @@ bool tractaProgres(Context& context, const QString& cami, int bloqueig) {
         QFile::remove(script);
     } else if (executades > 0 || QFileInfo::exists(script)) {
         const QString pendents = missatges_script::LiniesPendents(executades + 1, linies.value_or(executades));
-        escriuLog(context, log, missatges_script::LiniaLog.arg(pendents));
-        avisa(context, missatges_script::Interromput.arg(script, pendents, log));
+        const EstatRegistre registre = escriuLog(context, log, missatges_script::LiniaLog.arg(pendents));
+        avisa(context, missatges_script::Interromput.arg(script, pendents, missatges_registre::Frase(registre)));
     }
     // Else none ran and the script never moved: it is still Canvis.SQL, and
     // runs now.

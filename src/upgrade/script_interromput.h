@@ -40,26 +40,28 @@ namespace missatges_script {
 // "no s'han executat les línies de la 5 a la 9", for a run whose first
 // `primera` - 1 lines stayed, of `total`.
 QString LiniesPendents(qint64 primera, qint64 total);
+// The last argument of each message below is the sentence that names the
+// run's log (missatges_registre::Frase).
 // %1 the script, %2 LiniesPendents, %3 its log.
 inline const QString Interromput = QStringLiteral(
     "L'execució de l'script %1 es va interrompre: %2.\r\nL'script no es tornarà a executar sol; per acabar-lo, "
-    "desi les línies que no s'han executat com a Canvis.SQL. Vegi el registre %3.");
+    "desi les línies que no s'han executat com a Canvis.SQL. %3");
 // %1 the script, %2 the reason, %3 LiniesPendents, %4 its log.
 inline const QString Aturat = QStringLiteral(
     "L'execució de l'script %1 s'ha aturat perquè no s'ha pogut anotar el seu progrés a les dades (%2): %3.\r\n"
     "L'script no es tornarà a executar sol; per acabar-lo, desi les línies que no s'han executat com a "
-    "Canvis.SQL. Vegi el registre %4.");
+    "Canvis.SQL. %4");
 // %1 the script, %2 the line that failed, %3 the reason, %4 LiniesPendents,
 // %5 its log.
 inline const QString Desfet = QStringLiteral(
     "L'execució de l'script %1 s'ha aturat: la línia %2 ha fallat (%3) i s'ha desfet la transacció de "
     "l'script, amb totes les seves ordres; %4.\r\nL'script no es tornarà a executar sol; per acabar-lo, desi les "
-    "línies que no s'han executat com a Canvis.SQL. Vegi el registre %5.");
+    "línies que no s'han executat com a Canvis.SQL. %5");
 // %1 the script, %2 LiniesPendents, %3 its log.
 inline const QString Oberta = QStringLiteral(
     "L'script %1 ha acabat sense tancar la transacció que havia començat: s'ha desfet, amb totes les seves ordres; "
     "%2.\r\nL'script no es tornarà a executar sol; per acabar-lo, desi les línies que no s'han executat, amb el "
-    "COMMIT que els falta, com a Canvis.SQL. Vegi el registre %3.");
+    "COMMIT que els falta, com a Canvis.SQL. %3");
 // %1 the progress file, %2 the script, %3 the reason.
 inline const QString ProgresIllegible = QStringLiteral(
     "No es pot llegir el fitxer %1, que anota fins on va arribar l'execució interrompuda de l'script %2: %3.\r\n"
@@ -69,7 +71,7 @@ inline const QString ProgresIllegible = QStringLiteral(
 inline const QString RegistreAbsent = QStringLiteral(
     "L'execució de l'script %1 es va interrompre, però el registre del seu progrés no és a les dades %2 (l'script "
     "s'executava sobre %3): no se sap quines línies s'han executat.\r\nL'script no es tornarà a executar sol. "
-    "Vegi el registre %4.");
+    "%4");
 // The log's lines: %1 LiniesPendents; %1 the reason and %2 LiniesPendents;
 // %1 the line, %2 the reason and %3 LiniesPendents; %1 the progress file and
 // %2 the reason; %1 the data file of the run.

@@ -31,6 +31,7 @@
 #include "platform/signed_files.h"
 #include "remesa_fixture.h"
 #include "support/motor_sql.h"
+#include "support/other_user.h"
 
 namespace orvalda::test {
 namespace {
@@ -45,12 +46,14 @@ struct Usuari {
 };
 
 // A station's process, as `usuari`; `reten` holds it at a rename
-// (tests/peers/rename_hold.c: "abans:<path>" or "despres:<path>").
+// (tests/peers/rename_hold.c: "abans:<path>" or "despres:<path>"). Another
+// system account runs copies of the station and of the library it may reach.
 void engega(QProcess& proces, const Usuari& usuari, const QStringList& arguments, const QString& reten = QString()) {
     QProcessEnvironment entorn = QProcessEnvironment::systemEnvironment();
     entorn.insert(QStringLiteral("HOME"), usuari.casa);
     if (!reten.isEmpty()) {
-        entorn.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(RENAME_HOLD));
+        entorn.insert(QStringLiteral("LD_PRELOAD"),
+                      usuari.compte.isEmpty() ? QStringLiteral(RENAME_HOLD) : forOtherUsers(RENAME_HOLD));
         entorn.insert(QStringLiteral("ORVALDA_RETEN_RENAME"), reten);
     }
     proces.setProcessEnvironment(entorn);
@@ -60,7 +63,7 @@ void engega(QProcess& proces, const Usuari& usuari, const QStringList& arguments
     } else {
         proces.start(QStringLiteral("setpriv"), QStringList{"--reuid=" + usuari.compte, "--regid=" + usuari.compte,
                                                             "--clear-groups", "--pdeathsig=KILL", "--",
-                                                            QStringLiteral(REMESA_PEER)} +
+                                                            forOtherUsers(REMESA_PEER)} +
                                                     arguments);
     }
 }
@@ -312,6 +315,11 @@ TEST_F(RemesaMortaTest, KilledAfterItsRenameWithItsFolderAwayTheWholeFileEndsAsi
 // test runs as the superuser, else two settings folders of this account.
 TEST_F(RemesaMortaTest, AnotherUserOfTheComputerSettlesARemittanceKilledAroundItsRename) {
     const bool comptes = ::geteuid() == 0 && !QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty();
+    for (const QString compte : {"64001", "64002"}) {
+        if (!comptes) break;
+        const QString fora = unreachableBy(compte, compte, {forOtherUsers(REMESA_PEER), forOtherUsers(RENAME_HOLD)});
+        if (!fora.isEmpty()) GTEST_SKIP() << fora.toStdString();
+    }
     const QString sistema = t.temp.file(QStringLiteral("etc-xdg-Orvalda"));
     ASSERT_TRUE(QDir().mkpath(sistema));
     ASSERT_EQ(::chmod(QFile::encodeName(sistema).constData(), comptes ? 0755 : 0555), 0);

@@ -256,6 +256,9 @@ TEST(Sharing, ALockFileRemovedAtCloseNeverHidesAnotherStation) {
 TEST(Sharing, AStationOfAnotherUserIsSeenAndKeepsWriting) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to start a station as another user";
     if (QStandardPaths::findExecutable("setpriv").isEmpty()) GTEST_SKIP() << "setpriv is not installed";
+    const QString unreachable =
+        test::unreachableBy("nobody", StationProcess::groupOf("nobody"), {test::forOtherUsers(kDriver)});
+    if (!unreachable.isEmpty()) GTEST_SKIP() << unreachable.toStdString();
     TestContext t;
     const QString path = fitxerCompartit(t);
     const QString cs = FormaCadenaConnexio(path, "");

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/core_dumps.h"
+#include "support/other_user.h"
 
 using namespace orvalda;
 
@@ -61,15 +62,22 @@ uid_t procOwner(qint64 pid) {
 }  // namespace
 
 // Each of the three programs turns core dumps off as it starts, whatever it
-// inherited. It runs as an ordinary user (nobody, when the test runs as root),
-// so that root owning its /proc entries shows it cannot be dumped.
+// inherited. It runs as an ordinary user (nobody, when the test runs as root,
+// from copies it may reach), so that root owning its /proc entries shows it
+// cannot be dumped.
 TEST(CoreDumps, EachProgramStartsWithCoreDumpsOff) {
     rlimit inherited{};
     getrlimit(RLIMIT_CORE, &inherited);
     if (inherited.rlim_max == 0) GTEST_SKIP() << "core files are off for this user already: nothing to turn off";
     const bool root = geteuid() == 0;
-    for (const QString& program : {QStringLiteral(ORVALDA_PROGRAM), QStringLiteral(PLOMVIK_PROGRAM),
-                                  QStringLiteral(FERRUNDO_PROGRAM)}) {
+    QStringList programs{QStringLiteral(ORVALDA_PROGRAM), QStringLiteral(PLOMVIK_PROGRAM),
+                         QStringLiteral(FERRUNDO_PROGRAM)};
+    if (root) {
+        for (QString& program : programs) program = test::forOtherUsers(program);
+        const QString unreachable = test::unreachableBy("nobody", "nogroup", programs);
+        if (!unreachable.isEmpty()) GTEST_SKIP() << unreachable.toStdString();
+    }
+    for (const QString& program : programs) {
         SCOPED_TRACE(program.toStdString());
         QTemporaryDir home;
         ASSERT_TRUE(QFile::setPermissions(home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |

@@ -8,19 +8,23 @@
 #include <QString>
 #include <QStringList>
 
+#include "support/other_user.h"
+
 namespace orvalda::test {
 
 class StationProcess {
 public:
-    // `asUser`: run under that account (the caller must be the superuser);
-    // empty for this process's own.
+    // `asUser`: run under that account (the caller must be the superuser),
+    // from a copy of the driver it may reach (support/other_user.h); empty
+    // for this process's own.
     explicit StationProcess(const QString& driver, const QString& asUser = QString()) {
         if (asUser.isEmpty()) {
             process_.start(driver, {});
         } else {
             process_.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=") + asUser,
                                                        QStringLiteral("--regid=") + groupOf(asUser),
-                                                       QStringLiteral("--clear-groups"), QStringLiteral("--"), driver});
+                                                       QStringLiteral("--clear-groups"), QStringLiteral("--"),
+                                                       forOtherUsers(driver)});
         }
         process_.waitForStarted(10000);
     }
@@ -61,7 +65,6 @@ public:
         return at >= 0 && at + 1 < words.size() ? words[at + 1].toLongLong() : -1;
     }
 
-private:
     static QString groupOf(const QString& user) {
         QProcess id;
         id.start(QStringLiteral("id"), {QStringLiteral("-g"), user});
@@ -69,6 +72,7 @@ private:
         return QString::fromUtf8(id.readAllStandardOutput()).trimmed();
     }
 
+private:
     QProcess process_;
 };
 

@@ -134,7 +134,7 @@ TEST(StartupUpgrade, ARunCutOffIsToldBeforeTheNextScriptRuns) {
     ASSERT_EQ(t.dialogs.messages().size(), 1u);
     EXPECT_EQ(t.dialogs.messages()[0],
               missatges_script::Interromput.arg(apartat, "no s'ha executat la línia 2 (la darrera)",
-                                                FitxerDelScript(apartat, "log")));
+                                                test::vegiRegistre(FitxerDelScript(apartat, "log"))));
     EXPECT_EQ(consulta(dades, "SELECT group_concat(NomTaula) FROM HistoricTaules WHERE NomTaula IN ('Anterior', 'Nou')"),
               "Nou");
     EXPECT_TRUE(QFile::exists(apartat));

@@ -258,7 +258,7 @@ TEST_F(ScriptWindow, ATransactionTheScriptLeavesOpenIsUndoneAndItsLinesNamed) {
     const QString pendents = missatges_script::LiniesPendents(2, 3);
     EXPECT_EQ(test::liniesLog(log), QStringList{missatges_sql::TransaccioOberta.arg(pendents)});
     ASSERT_EQ(t.dialogs.calls().size(), 1u);
-    EXPECT_EQ(t.dialogs.calls()[0].text, missatges_script::Oberta.arg(apartat, pendents, log));
+    EXPECT_EQ(t.dialogs.calls()[0].text, missatges_script::Oberta.arg(apartat, pendents, test::vegiRegistre(log)));
     EXPECT_EQ(t.dialogs.calls()[0].icon(), msg::Critical);
     EXPECT_EQ(test::consulta(dataFile, "SELECT count(*) FROM sqlite_master WHERE name LIKE 'ProgresCanvis%'"), "0");
 }

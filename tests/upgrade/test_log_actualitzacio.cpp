@@ -1,5 +1,5 @@
 // The upgrade log's file: its name, its dated CR LF lines in UTF-8 as outside
-// tools read them, the failure line, and a log made only by its first line.
+// tools read them, the failure line, and a log that cannot be made.
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -56,18 +56,9 @@ TEST(LogActualitzacio, MidnightWritesTheDateAlone) {
     EXPECT_EQ(DataHoraLinia(QDateTime(QDate(2024, 12, 14), QTime(0, 0, 1))), "14/12/2024 00:00:01");
 }
 
-TEST(LogActualitzacio, MadeByItsFirstLineOnlyAndRefusedWhereNoFileCanBe) {
+TEST(LogActualitzacio, RefusedWhereNoFileCanBe) {
     TestContext t;
-    const QString cami = t.temp.file("Canvis-20261217-100000.log");
     LogActualitzacio log(t.clock);
-    log.ObreAlPrimerEscrit(cami);
-    EXPECT_FALSE(QFile::exists(cami));
-    EXPECT_FALSE(log.teLinies());
-    log.EscriuError(Error(1, "no such table: X"), "Delete From X");
-    EXPECT_TRUE(log.teLinies());
-    log.Tanca();
-    EXPECT_EQ(test::liniesLog(cami), QStringList{":         Error: 1 no such table: X Comanda: Delete From X"});
-
     // A folder in place of the file: no user, root included, can create it.
     QDir(t.temp.path()).mkdir("ConversioA1.0.log");
     try {

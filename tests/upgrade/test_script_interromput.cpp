@@ -13,13 +13,13 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <csignal>
-#include <cstring>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "data/table_schema.h"
+#include "platform/file_errors.h"
+#include "support/small_disk.h"
 #include "upgrade/frm_sql.h"
 #include "upgrade/script_canvis.h"
 #include "upgrade/script_interromput.h"
@@ -225,7 +225,7 @@ TEST(ScriptInterromput, AStationKilledBetweenALineAndItsCountNamesOnlyLinesTheFi
             EXPECT_GT(primera, 1) << "some lines were kept";
         }
         const QString pendents = missatges_script::LiniesPendents(primera, c.linies.size());
-        EXPECT_EQ(missatge, missatges_script::Interromput.arg(apartat, pendents, log));
+        EXPECT_EQ(missatge, missatges_script::Interromput.arg(apartat, pendents, test::vegiRegistre(log)));
         EXPECT_EQ(t.dialogs.calls()[0].icon(), msg::Exclamation);
         EXPECT_EQ(test::liniesLog(log), QStringList{": Execució interrompuda: " + pendents});
         // Every line before those named is in the file, none of them is.
@@ -285,7 +285,7 @@ TEST(ScriptInterromput, ACountTheDataFileWillNotTakeUndoesItsLinesAndStopsTheRun
     EXPECT_EQ(primera, vistes + 1) << "the first group stayed, the second did not";
     EXPECT_GT(primera, 1);
     const QString pendents = missatges_script::LiniesPendents(primera, linies.size());
-    const QRegularExpression aturat(QRegularExpression::escape(missatges_script::Aturat.arg(apartat, "MOTIU", pendents, log))
+    const QRegularExpression aturat(QRegularExpression::escape(missatges_script::Aturat.arg(apartat, "MOTIU", pendents, test::vegiRegistre(log)))
                                         .replace("MOTIU", "\\d+ La base de dades està bloquejada per una altra estació"));
     EXPECT_TRUE(aturat.match(missatges[0]).hasMatch()) << missatges[0].toStdString();
     // Written by the station at its own time: the line after its date and time.
@@ -299,7 +299,7 @@ TEST(ScriptInterromput, ACountTheDataFileWillNotTakeUndoesItsLinesAndStopsTheRun
     t.context.Connexio.open(t.context.CadenaConnexio);
     EXPECT_EQ(filesDeT(t.context.Connexio), insercionsAbans(linies, primera));
     AvisaScriptsInterromputs(t.context, carpeta);
-    EXPECT_EQ(t.dialogs.messages(), std::vector<QString>{missatges_script::Interromput.arg(apartat, pendents, log)});
+    EXPECT_EQ(t.dialogs.messages(), std::vector<QString>{missatges_script::Interromput.arg(apartat, pendents, test::vegiRegistre(log))});
     EXPECT_TRUE(fitxers(carpeta, "Canvis-*.progres").isEmpty());
     EXPECT_EQ(taulesDeProgres(t.context.Connexio), 0);
     tornaAPosar(t, linies, primera, 2000);
@@ -336,7 +336,7 @@ TEST(ScriptInterromput, ACommitTheDataFileWillNotTakeUndoesItsBlockAndStopsTheRu
     const QString pendents = missatges_script::LiniesPendents(6, linies.size());
     const QString motiu = "5 La base de dades està bloquejada per una altra estació";
     EXPECT_EQ(missatges.join('|').toStdString(),
-              missatges_script::Desfet.arg(apartat, "10", motiu, pendents, log).toStdString());
+              missatges_script::Desfet.arg(apartat, "10", motiu, pendents, test::vegiRegistre(log)).toStdString());
     QStringList esperades{":         Error: " + motiu + " Comanda: COMMIT",
                           missatges_script::LiniaLogDesfet.arg("10", motiu, pendents)};
     QStringList escrites;
@@ -351,41 +351,10 @@ TEST(ScriptInterromput, ACommitTheDataFileWillNotTakeUndoesItsBlockAndStopsTheRu
     EXPECT_EQ(filesDeT(t.context.Connexio), "1,2,3") << "the first block only";
     AvisaScriptsInterromputs(t.context, carpeta);
     for (const QString& avis : t.dialogs.messages())
-        EXPECT_EQ(avis, missatges_script::Interromput.arg(apartat, pendents, log));
+        EXPECT_EQ(avis, missatges_script::Interromput.arg(apartat, pendents, test::vegiRegistre(log)));
     EXPECT_EQ(taulesDeProgres(t.context.Connexio), 0);
     tornaAPosar(t, linies, 6, 9);
 }
-
-namespace {
-
-// A small file system of its own (tmpfs) mounted on a new folder for a test,
-// unmounted at the end; mounting needs the right to (CI runs as root).
-class MuntatgePetit {
-public:
-    MuntatgePetit(const QString& carpeta, int kib) : carpeta_(QFile::encodeName(carpeta)) {
-        QDir().mkpath(carpeta);
-        const QByteArray mida = "size=" + QByteArray::number(kib) + "k";
-        if (::mount("tmpfs", carpeta_.constData(), "tmpfs", 0, mida.constData()) == 0) muntat_ = true;
-        else motiu_ = QString::fromLocal8Bit(std::strerror(errno));
-    }
-    ~MuntatgePetit() {
-        if (muntat_) ::umount2(carpeta_.constData(), MNT_DETACH);
-    }
-    bool muntat() const { return muntat_; }
-    const QString& motiu() const { return motiu_; }
-    // More room, the files kept.
-    bool creix(int kib) {
-        const QByteArray mida = "size=" + QByteArray::number(kib) + "k";
-        return ::mount("tmpfs", carpeta_.constData(), "tmpfs", MS_REMOUNT, mida.constData()) == 0;
-    }
-
-private:
-    QByteArray carpeta_;
-    bool muntat_ = false;
-    QString motiu_;
-};
-
-}  // namespace
 
 // The data file on a disk that fills up while a script of blocks (BEGIN, 200
 // lines, COMMIT) runs: the first block the disk cannot take is undone by the
@@ -395,8 +364,8 @@ private:
 // has room, those lines put back as Canvis.SQL give every row once.
 TEST(ScriptInterromput, AFullDiskStopsTheRunAtTheBlockItUndid) {
     TestContext t;
-    MuntatgePetit disc(t.temp.file("disc"), 1536);
-    if (!disc.muntat()) GTEST_SKIP() << "no small file system can be mounted here: " << disc.motiu().toStdString();
+    test::SmallDisk disc(t.temp.file("disc"), 1536);
+    if (!disc.mounted()) GTEST_SKIP() << disc.reason().toStdString();
     const QString dades = t.temp.file("disc/Orvalda.mdb");
     Connection::createFile(dades);
     test::executaA(dades, {"Create Table T (N Long, Texte Text (200))"});
@@ -440,7 +409,7 @@ TEST(ScriptInterromput, AFullDiskStopsTheRunAtTheBlockItUndid) {
     const qint64 fallada = m.captured(1).toLongLong();
     EXPECT_GE(fallada, primera);
     EXPECT_LE(fallada, primera + kPerBloc + 1);
-    EXPECT_EQ(missatge, missatges_script::Desfet.arg(apartat, m.captured(1), m.captured(2), pendents, log));
+    EXPECT_EQ(missatge, missatges_script::Desfet.arg(apartat, m.captured(1), m.captured(2), pendents, test::vegiRegistre(log)));
     const QStringList liniesLog = test::liniesLog(log);
     ASSERT_FALSE(liniesLog.isEmpty());
     EXPECT_EQ(liniesLog.last(), missatges_script::LiniaLogDesfet.arg(m.captured(1), m.captured(2), pendents));
@@ -454,11 +423,11 @@ TEST(ScriptInterromput, AFullDiskStopsTheRunAtTheBlockItUndid) {
 
     // Room again: the next start tells what is left, if the record could not
     // be removed on the full disk; the lines named then run once each.
-    ASSERT_TRUE(disc.creix(64 * 1024));
+    ASSERT_TRUE(disc.grow(64 * 1024));
     t.dialogs.clear();
     AvisaScriptsInterromputs(t.context, t.temp.path());
     for (const QString& avis : t.dialogs.messages())
-        EXPECT_EQ(avis, missatges_script::Interromput.arg(apartat, pendents, log));
+        EXPECT_EQ(avis, missatges_script::Interromput.arg(apartat, pendents, test::vegiRegistre(log)));
     EXPECT_EQ(taulesDeProgres(t.context.Connexio), 0);
     tornaAPosar(t, linies, primera, kBlocs * kPerBloc);
     t.context.Connexio.close();
@@ -562,7 +531,7 @@ TEST(ScriptInterromput, AProgressFileThatCannotBeReadIsKeptAndNamedAtEveryStart)
             t.dialogs.clear();
             AvisaScriptsInterromputs(t.context, carpeta);
             ASSERT_EQ(t.dialogs.messages().size(), 1u);
-            const QString motiu = c.motiu.isEmpty() ? QString::fromLocal8Bit(std::strerror(EACCES)) : c.motiu;
+            const QString motiu = c.motiu.isEmpty() ? file_errors::systemReason(EACCES) : c.motiu;
             EXPECT_EQ(t.dialogs.messages()[0], missatges_script::ProgresIllegible.arg(cami, apartat, motiu));
             EXPECT_TRUE(QFile::exists(cami));
             EXPECT_TRUE(QFile::exists(apartat));
@@ -600,7 +569,7 @@ TEST(ScriptInterromput, AProgressFileAnotherStationToldMeanwhileIsPassedOver) {
     AvisaScriptsInterromputs(t.context, carpeta);
 
     EXPECT_EQ(altra.dialogs.messages(),
-              std::vector<QString>{missatges_script::Interromput.arg(apartat, missatges_script::LiniesPendents(1, 2), log)});
+              std::vector<QString>{missatges_script::Interromput.arg(apartat, missatges_script::LiniesPendents(1, 2), test::vegiRegistre(log))});
     EXPECT_EQ(t.dialogs.messages(),
               std::vector<QString>{missatges_script::ProgresIllegible.arg(
                   antic, FitxerDelScript(antic, "SQL"), QStringLiteral("el seu contingut no és vàlid"))});
@@ -658,15 +627,15 @@ TEST(ScriptInterromput, EachStateARunLeavesIsToldOrTidied) {
     } cases[] = {
         {"a run going on in another program", Estat::EnCurs, "", true, true},
         {"cut off before any line", Estat::SenseCapLinia,
-         missatges_script::Interromput.arg("%1", capLinia, "%2"), true, false},
+         missatges_script::Interromput.arg("%1", capLinia, test::vegiRegistre("%2")), true, false},
         {"cut off before the script was moved", Estat::NoApartat, "", false, false},
         {"every line ran, the tidying up cut off", Estat::TotesFetes, "", false, false},
         {"cut off before the progress file was written", Estat::Buit, "", false, false},
         {"cut off after the record was removed", Estat::TaulaTreta, "", false, false},
         {"the record in another data file", Estat::AltresDades,
-         missatges_script::RegistreAbsent.arg("%1", "%3", "/altres/Orvalda.mdb", "%2"), true, true},
+         missatges_script::RegistreAbsent.arg("%1", "%3", "/altres/Orvalda.mdb", test::vegiRegistre("%2")), true, true},
         {"the record gone from this data file", Estat::RegistrePerdut,
-         missatges_script::RegistreAbsent.arg("%1", "%3", "%3", "%2"), true, false},
+         missatges_script::RegistreAbsent.arg("%1", "%3", "%3", test::vegiRegistre("%2")), true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

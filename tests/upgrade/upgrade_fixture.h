@@ -46,6 +46,9 @@ inline QString posaModel(TestContext& t, const QStringList& sql = {}, const QStr
     return path;
 }
 
+// The sentence that closes a message about a script run whose log is whole.
+inline QString vegiRegistre(const QString& log) { return QStringLiteral("Vegi el registre ") + log + QLatin1Char('.'); }
+
 inline QByteArray bytesDe(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
