@@ -1,13 +1,11 @@
 #include "members/frm_abonats.h"
 
 #include <QAction>
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -114,6 +112,7 @@ void frmAbonats::creaControls() {
     for (int i = 0; i < 3; ++i) {
         mtxtFields[i] = new MaskedEdit(MaskedEdit::Format::Date, this);
         mtxtFields[i]->setObjectName(QStringLiteral("mtxtFields_%1").arg(i));
+        selectAllOnFocus(*mtxtFields[i]);
         etiqueta(mtxtFields[i], QString::fromUtf8(titolsData[i]));
     }
     const char* titolsCombo[] = {"Tipus de Soci:", "Tipus de quota:", "Forma pagament:", "BIC:"};
@@ -374,18 +373,5 @@ bool frmAbonats::teDadesAssociades(const QString& codi) {
 }
 
 QString frmAbonats::MotiuNoEsborrar() { return teDadesAssociades(codiActual()) ? kDadesAssociades : QString(); }
-
-bool frmAbonats::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusIn && EntraElUsuari(*static_cast<QFocusEvent*>(event))) {
-        for (MaskedEdit* box : mtxtFields) {
-            if (watched != box) continue;
-            QPointer<MaskedEdit> target(box);
-            QTimer::singleShot(0, box, [target] {
-                if (target && target->hasFocus()) target->selectAll();
-            });
-        }
-    }
-    return FinestraRegistre::eventFilter(watched, event);
-}
 
 }  // namespace orvalda
