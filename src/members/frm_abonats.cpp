@@ -12,6 +12,7 @@
 #include "data/record_helpers.h"
 #include "forms/entry_behaviour.h"
 #include "forms/guarda_finestra.h"
+#include "forms/limit_caracters.h"
 #include "forms/model_consulta.h"
 #include "forms/obre_cercar_llista.h"
 #include "moc_frm_abonats.cpp"
@@ -94,7 +95,7 @@ void frmAbonats::creaControls() {
     for (const CampText& c : kCampsText) {
         auto* box = new QLineEdit(this);
         box->setObjectName(QStringLiteral("txtFields_%1").arg(c.index));
-        if (c.llargada > 0) box->setMaxLength(c.llargada);
+        if (c.llargada > 0) LimitaCaracters(*box, c.llargada);
         txtFields[c.index] = box;
         etiqueta(box, QString::fromUtf8(c.titol));
     }
