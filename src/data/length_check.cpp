@@ -73,7 +73,7 @@ Items itemsFrom(const Tokens& t, size_t& i, std::initializer_list<const char*> s
 // (an expression, a number, a Null).
 std::optional<qsizetype> textLength(const Tokens& t, std::pair<size_t, size_t> item) {
     if (item.second != item.first + 1 || !t[item.first].is(Token::Kind::String)) return std::nullopt;
-    return t[item.first].stringValue().toUcs4().size();
+    return Caracters(t[item.first].stringValue());
 }
 
 // The length of the value the statement, with its values written in, gives
@@ -167,6 +167,13 @@ std::optional<LengthCheckFailure> failure(sqlite3* db, sqlite3_stmt* stmt, const
 }
 
 }  // namespace
+
+qsizetype Caracters(QStringView text) {
+    qsizetype caracters = 0;
+    for (qsizetype i = 0; i < text.size(); ++i, ++caracters)
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
+    return caracters;
+}
 
 std::optional<LengthCheckFailure> lengthCheckFailure(sqlite3* db, sqlite3_stmt* stmt, const QString& checkName) {
     if (!db || !stmt || checkName.isEmpty()) return std::nullopt;

@@ -6,12 +6,18 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 #include <optional>
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace orvalda {
+
+// The characters of a text as the data file counts a column's size (the
+// engine's length() of the text as stored): a character outside the basic
+// plane (an emoji), two UTF-16 units in a QString, is one.
+qsizetype Caracters(QStringView text);
 
 struct LengthCheckFailure {
     QString table;   // as the file names it

@@ -6,6 +6,7 @@
 
 #include "data/connection.h"
 #include "data/euro_number.h"
+#include "data/length_check.h"
 #include "data/schema_rowsets.h"
 #include "platform/error.h"
 
@@ -345,7 +346,7 @@ Value Recordset::coerce(const FieldInfo& info, const Value& value) const {
         const QString s = value.toString();
         // Characters, as the file's own length check counts them: a character
         // outside the basic plane (an emoji) is two UTF-16 units but one.
-        if (info.definedSize() > 0 && s.toUcs4().size() > info.definedSize())
+        if (info.definedSize() > 0 && Caracters(s) > info.definedSize())
             throw Error(error_numbers::kValueTooLong,
                         QStringLiteral("El campo '%1' es demasiado pequeño para aceptar la cantidad de datos "
                                        "que intentó agregar (%2 caracteres como máximo).")

@@ -15,8 +15,10 @@ namespace orvalda {
 // rather than the focus coming back: with its window (activated again, or
 // brought back to the front of the main window, which hands the focus back to
 // the control the user was in for that reason alone), or from the menu bar or
-// a menu or list that opened over it. A box selects its text as the user enters it; coming
-// back it keeps its caret and selection, so typing goes on where it stopped.
+// a menu or list that opened over it. A window opening, or one a dialog
+// over it leaves, gives the focus for the same reason as a window coming
+// back: only how the keyboard left the control tells them apart (see
+// selectAllOnFocus).
 bool EntraElUsuari(const QFocusEvent& event);
 // The other side of it: whether a control's focus-out is the user (or the
 // window) leaving it, rather than the focus going away with its window, to
@@ -25,10 +27,16 @@ bool EntraElUsuari(const QFocusEvent& event);
 // waits until the user really leaves it.
 bool DeixaElUsuari(const QFocusEvent& event);
 
-// On the user entering it the box selects its text from the first character for
-// as many characters as the text has once trimmed of blanks.
+// A box that selects its text as it gets the keyboard, so that typing
+// replaces it: as the user enters it, as its window opens with the keyboard
+// in it, and as a dialog of the program over it (a message, a question, a
+// window opened modally) closes. Coming back with its window it keeps its
+// caret and selection. Asked again for the same box, nothing changes.
+//
+// The box selects its text from the first character for as many characters
+// as the text has once trimmed of blanks.
 void selectTrimmedTextOnFocus(QLineEdit& box);
-// On the user entering it the box selects its whole text.
+// The box selects its whole text.
 void selectAllOnFocus(QLineEdit& box);
 void selectAllOnFocus(QPlainTextEdit& box);
 // Enter pressed in any control of the window is swallowed and moves the

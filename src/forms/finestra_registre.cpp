@@ -2,13 +2,11 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QTextEdit>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "data/criteria.h"
@@ -385,7 +383,13 @@ void FinestraRegistre::primerControl() {
 
 void FinestraRegistre::vigilaControls() {
     const auto children = findChildren<QWidget*>();
-    for (QWidget* child : children) child->installEventFilter(this);
+    for (QWidget* child : children) {
+        child->installEventFilter(this);
+        // A text box selects its text, as far as its last non-blank
+        // character, as the user enters it.
+        if (auto* edit = qobject_cast<QLineEdit*>(child); edit && TipusDeControl(*edit) == TipusControl::Text)
+            selectTrimmedTextOnFocus(*edit);
+    }
 }
 
 bool FinestraRegistre::eventFilter(QObject* watched, QEvent* event) {
@@ -408,18 +412,6 @@ bool FinestraRegistre::eventFilter(QObject* watched, QEvent* event) {
         }
     } else if (widget && event->type() == QEvent::FocusIn) {
         if (!binder_->fieldOf(widget).isEmpty() && EsCampDeCerca(*widget)) darrerControl_ = widget;
-        const bool entra = EntraElUsuari(*static_cast<QFocusEvent*>(event));
-        // A text box the user enters selects its text, as far as its last
-        // non-blank character, while it still has the focus: one the focus
-        // only passed through does not look ready for typing.
-        auto* edit = qobject_cast<QLineEdit*>(widget);
-        if (entra && edit && TipusDeControl(*edit) == TipusControl::Text) {
-            QPointer<QLineEdit> target(edit);
-            QTimer::singleShot(0, edit, [target] {
-                if (target && target->hasFocus())
-                    target->setSelection(0, static_cast<int>(target->text().trimmed().size()));
-            });
-        }
     }
     return QDialog::eventFilter(watched, event);
 }

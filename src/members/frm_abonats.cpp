@@ -1,19 +1,18 @@
 #include "members/frm_abonats.h"
 
 #include <QAction>
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <utility>
 
 #include "data/record_helpers.h"
 #include "forms/entry_behaviour.h"
 #include "forms/guarda_finestra.h"
+#include "forms/limit_caracters.h"
 #include "forms/model_consulta.h"
 #include "forms/obre_cercar_llista.h"
 #include "moc_frm_abonats.cpp"
@@ -96,7 +95,7 @@ void frmAbonats::creaControls() {
     for (const CampText& c : kCampsText) {
         auto* box = new QLineEdit(this);
         box->setObjectName(QStringLiteral("txtFields_%1").arg(c.index));
-        if (c.llargada > 0) box->setMaxLength(c.llargada);
+        if (c.llargada > 0) LimitaCaracters(*box, c.llargada);
         txtFields[c.index] = box;
         etiqueta(box, QString::fromUtf8(c.titol));
     }
@@ -114,6 +113,7 @@ void frmAbonats::creaControls() {
     for (int i = 0; i < 3; ++i) {
         mtxtFields[i] = new MaskedEdit(MaskedEdit::Format::Date, this);
         mtxtFields[i]->setObjectName(QStringLiteral("mtxtFields_%1").arg(i));
+        selectAllOnFocus(*mtxtFields[i]);
         etiqueta(mtxtFields[i], QString::fromUtf8(titolsData[i]));
     }
     const char* titolsCombo[] = {"Tipus de Soci:", "Tipus de quota:", "Forma pagament:", "BIC:"};
@@ -374,18 +374,5 @@ bool frmAbonats::teDadesAssociades(const QString& codi) {
 }
 
 QString frmAbonats::MotiuNoEsborrar() { return teDadesAssociades(codiActual()) ? kDadesAssociades : QString(); }
-
-bool frmAbonats::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusIn && EntraElUsuari(*static_cast<QFocusEvent*>(event))) {
-        for (MaskedEdit* box : mtxtFields) {
-            if (watched != box) continue;
-            QPointer<MaskedEdit> target(box);
-            QTimer::singleShot(0, box, [target] {
-                if (target && target->hasFocus()) target->selectAll();
-            });
-        }
-    }
-    return FinestraRegistre::eventFilter(watched, event);
-}
 
 }  // namespace orvalda

@@ -90,7 +90,6 @@ protected:
     void EstatCanviat() override;
     bool EsCampDeCerca(const QWidget& control) const override;
     void RellegitAmbEdicions() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void creaControls();

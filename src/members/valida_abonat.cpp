@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "data/length_check.h"
 #include "forms/compte_bancari.h"
 #include "forms/iban.h"
 #include "forms/nif.h"
@@ -108,7 +109,7 @@ bool frmAbonats::comprovaValorsCamps() {
         QString missatge;
         switch (camp.type.valueType) {
         case Value::Type::Text:
-            if (camp.definedSize() > 0 && text.size() > camp.definedSize()) {
+            if (camp.definedSize() > 0 && Caracters(text) > camp.definedSize()) {
                 valid = false;
                 missatge = kValorMassaLlarg.arg(titol).arg(camp.definedSize());
             }

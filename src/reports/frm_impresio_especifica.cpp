@@ -13,6 +13,7 @@
 #include "forms/estat_edicio.h"
 #include "forms/guarda_finestra.h"
 #include "forms/imatges_barra.h"
+#include "forms/limit_caracters.h"
 #include "forms/text_helpers.h"
 #include "reports/finestres_informes.h"
 #include "moc_frm_impresio_especifica.cpp"
@@ -43,7 +44,7 @@ void frmImpresioEspecifica::construeix() {
     g->addWidget(cmbClaus, 0, 1);
     txtOrdinador_ = new QLineEdit(this);
     txtOrdinador_->setObjectName(QStringLiteral("txtFields(1)"));
-    txtOrdinador_->setMaxLength(kMidaOrdinador);
+    LimitaCaracters(*txtOrdinador_, kMidaOrdinador);
     g->addWidget(txtOrdinador_, 1, 1);
     cmbImpresora = new QComboBox(this);
     cmbImpresora->setObjectName(QStringLiteral("cmbImpresora"));

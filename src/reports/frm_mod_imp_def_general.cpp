@@ -19,6 +19,7 @@
 #include "forms/estat_edicio.h"
 #include "forms/guarda_finestra.h"
 #include "forms/imatges_barra.h"
+#include "forms/limit_caracters.h"
 #include "forms/model_consulta.h"
 #include "forms/text_helpers.h"
 #include "forms/valida_numero.h"
@@ -111,7 +112,7 @@ void frmModImpDefGeneral::construeix() {
     g->addWidget(caixa(esquerra, 0), 0, 1, 1, 2);
     g->addWidget(etiqueta(esquerra, 1), 1, 0);
     g->addWidget(caixa(esquerra, 1), 1, 1, 1, 5);
-    static_cast<QLineEdit*>(txtFields(1))->setMaxLength(50);
+    LimitaCaracters(*static_cast<QLineEdit*>(txtFields(1)), 50);
     g->addWidget(etiqueta(esquerra, 2), 2, 0);
     cmbImpresora = llista(esquerra, "cmbImpresora", true);
     g->addWidget(cmbImpresora, 2, 1, 1, 5);

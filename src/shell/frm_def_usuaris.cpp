@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 
+#include "forms/limit_caracters.h"
 #include "forms/text_helpers.h"
 #include "platform/password_storage.h"
 #include "shell/codi_admin.h"
@@ -27,7 +28,7 @@ frmDefUsuaris::frmDefUsuaris(Context& context, QWidget* parent)
     txtFields[0] = new QLineEdit(this);
     txtFields[1] = new QLineEdit(this);
     txtFields[4] = quadreContrasenya(this);
-    txtFields[4]->setMaxLength(kLlargadaContrasenya);
+    LimitaCaracters(*txtFields[4], kLlargadaContrasenya);
     txtFields[5] = quadreContrasenya(this);
     for (int i : {0, 1, 4, 5}) txtFields[i]->setObjectName(QStringLiteral("txtFields_%1").arg(i));
     QFont negreta = txtFields[0]->font();

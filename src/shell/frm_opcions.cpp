@@ -15,6 +15,7 @@
 #include "data/parametres_store.h"
 #include "forms/centrar_form.h"
 #include "forms/entry_behaviour.h"
+#include "forms/limit_caracters.h"
 #include "forms/valida_numero.h"
 #include "moc_frm_opcions.cpp"
 
@@ -121,11 +122,11 @@ frmOpcions::frmOpcions(Context& context, QWidget* parent) : QDialog(parent), con
                                              {kIVA, 2}, {kSerie, 10}, {kNumFactura, 10}, {kDocRebut, 50},
                                              {kDocTiquet, 50}, {kDocTancament, 50}, {kDocTancamentEspecial, 50},
                                              {kCodiAbonat, 5}, {kIdParking, 5}, {kTarja, 20}};
-    for (const auto& [camp, longitud] : longituds) txtFields[static_cast<size_t>(camp)]->setMaxLength(longitud);
+    for (const auto& [camp, longitud] : longituds) LimitaCaracters(*txtFields[static_cast<size_t>(camp)], longitud);
     for (int tram = 1; tram <= kNumTrams; ++tram) {
-        txtFields[static_cast<size_t>(campLimit(tram))]->setMaxLength(5);
+        LimitaCaracters(*txtFields[static_cast<size_t>(campLimit(tram))], 5);
         for (int tarifa = 1; tarifa <= kNumTarifes; ++tarifa)
-            txtFields[static_cast<size_t>(campPreu(tram, tarifa))]->setMaxLength(8);
+            LimitaCaracters(*txtFields[static_cast<size_t>(campPreu(tram, tarifa))], 8);
         for (int columna = 0; columna <= kNumTarifes; ++columna)
             txtFields[static_cast<size_t>(campLimit(tram) + columna)]->setAlignment(Qt::AlignRight);
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -22,6 +23,8 @@
 #include "net/qstring_printer.h"
 #include "support/idle_statements.h"
 #include "support/columnes_llegibles.h"
+#include "support/keyboard_focus.h"
+#include "support/line_edit_limit.h"
 
 using namespace orvalda;
 using orvalda::test::MembersTest;
@@ -103,9 +106,9 @@ TEST_F(FrmAbonatsTest, OpensOnTheFirstMemberWithItsFieldsToolbarAndHistory) {
         {f.mtxtFields[2], "Data sig. mandat:"}, {f.comboFields[3], "BIC:"}, {f.chkFields[1], "Ara és dins:"},
         {f.txtFields[6], "Compte:"}, {f.txtFields[20], "Tarja assignada:"}};
     for (const auto& [control, text] : etiquetes) EXPECT_EQ(etiquetaDe(f, control), QString::fromUtf8(text));
-    EXPECT_EQ(f.txtFields[1]->maxLength(), 50);
-    EXPECT_EQ(f.txtFields[10]->maxLength(), 1);
-    EXPECT_EQ(f.txtFields[21]->maxLength(), 34);
+    EXPECT_EQ(test::caractersMaxims(*f.txtFields[1]), 50);
+    EXPECT_EQ(test::caractersMaxims(*f.txtFields[10]), 1);
+    EXPECT_EQ(test::caractersMaxims(*f.txtFields[21]), 34);
     EXPECT_EQ(f.mtxtFields[0]->inputMask(), "99/99/9999;_");
 
     const std::pair<const char*, const char*> botons[] = {
@@ -609,6 +612,36 @@ TEST_F(FrmAbonatsTest, ObservationsTakeSeveralLines) {
     QApplication::processEvents();
     QTest::keyClick(f.txtFields[1], Qt::Key_Return);
     EXPECT_TRUE(f.txtFields[2]->hasFocus());
+}
+
+// A name of characters outside the basic plane (emoji, two UTF-16 units each)
+// pasted into "Nom", which holds 50 characters: 30 are kept whole and saved
+// as typed, with no word; 51 are cut at the 50th character, never between
+// the two halves of one, and the 50 saved. The file counts them as the box
+// does (the keyed engine's own shell reads the row back).
+TEST_F(FrmAbonatsTest, ANameOfEmojiCountsItsCharactersInTheBoxAsInTheFile) {
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x8C\xB3");  // U+1F333
+    frmAbonats f(t.context);
+    f.show();
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(test::waitForKeyboard(f));
+    vesA(f, "00007");
+    for (const auto& [enganxats, desats] : {std::pair{30, 30}, std::pair{51, 50}}) {
+        t.dialogs.clear();
+        f.Modificaciones_Click();
+        QTest::mouseClick(f.txtFields[1], Qt::LeftButton);
+        QTest::qWait(20);
+        ASSERT_EQ(f.txtFields[1]->selectedText(), f.txtFields[1]->text());
+        QApplication::clipboard()->setText(emoji.repeated(enganxats));
+        QTest::keyClick(f.txtFields[1], Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(f.txtFields[1]->text(), emoji.repeated(desats)) << enganxats << " pasted";
+        f.Aceptar_Click();
+        EXPECT_TRUE(t.dialogs.messages().empty()) << t.dialogs.messages()[0].toStdString();
+        EXPECT_EQ(f.Estat, estat::Navegant);
+        EXPECT_EQ(shell("Select length(Nom) || '|' || Nom From Socis Where CodiSoci = '00007'"),
+                  QString::number(desats) + "|" + emoji.repeated(desats))
+            << enganxats << " pasted";
+    }
 }
 
 namespace {

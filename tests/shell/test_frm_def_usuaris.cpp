@@ -7,6 +7,7 @@
 #include "platform/password_storage.h"
 #include "shell/frm_def_usuaris.h"
 #include "shell/frm_login.h"
+#include "support/line_edit_limit.h"
 #include "support/sqlite_cli.h"
 #include "usuaris_fixture.h"
 
@@ -55,7 +56,7 @@ TEST_F(UsuarisWindowTest, OpensOnTheFirstUserWithLabelsAndEmptyPasswordBoxes) {
     EXPECT_EQ(f.comboFields[0]->currentText(), "Administradors");
     EXPECT_EQ(f.comboFields[0]->count(), 4) << "every profile, by description";
     EXPECT_EQ(f.txtFields[4]->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(f.txtFields[4]->maxLength(), 10);
+    EXPECT_EQ(test::caractersMaxims(*f.txtFields[4]), 10);
     EXPECT_EQ(f.txtFields[5]->echoMode(), QLineEdit::Password);
     EXPECT_EQ(f.txtFields[0]->nextInFocusChain(), f.txtFields[1]);
     EXPECT_EQ(f.txtFields[1]->nextInFocusChain(), f.txtFields[4]);

@@ -9,6 +9,7 @@
 #include "data/recordset.h"
 #include "shell/frm_opcions.h"
 #include "shell_fixture.h"
+#include "support/line_edit_limit.h"
 
 using namespace orvalda;
 using namespace orvalda::test;
@@ -79,7 +80,7 @@ TEST_F(OpcionsTest, TheWindowAsTheUserSeesIt) {
     } mides[] = {{kTarifes, 1}, {kTrams, 1}, {limit(1), 5}, {limit(4), 5}, {preu(1, 1), 8}, {preu(4, 4), 8},
                  {kGracia, 3}, {kMinima, 3}, {kUnitat, 3}, {kIVA, 2}, {kSerie, 10}, {kNumFactura, 10},
                  {kDocRebut, 50}, {9, 50}, {kCodiAbonat, 5}, {kIdParking, 5}, {kTarja, 20}};
-    for (const auto& m : mides) EXPECT_EQ(w.txtFields[static_cast<size_t>(m.camp)]->maxLength(), m.longitud) << m.camp;
+    for (const auto& m : mides) EXPECT_EQ(test::caractersMaxims(*w.txtFields[static_cast<size_t>(m.camp)]), m.longitud) << m.camp;
     EXPECT_TRUE(w.txtFields[static_cast<size_t>(preu(2, 3))]->alignment() & Qt::AlignRight);
     EXPECT_TRUE(w.txtFields[static_cast<size_t>(limit(2))]->alignment() & Qt::AlignRight);
     EXPECT_EQ(w.txtFields[kTarja]->echoMode(), QLineEdit::Password);

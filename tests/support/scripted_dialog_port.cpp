@@ -1,9 +1,30 @@
 #include "support/scripted_dialog_port.h"
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "support/keyboard_focus.h"
+
 namespace orvalda::test {
+namespace {
+
+// The box shown and closed over the window in front, which then has the
+// keyboard back as the window system gives it back.
+void mostraSobreLaFinestra(const QString& text) {
+    QWidget* davant = QApplication::activeWindow();
+    QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, davant);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    EXPECT_TRUE(waitForKeyboard(box)) << "the message did not get the keyboard: " << text.toStdString();
+    box.hide();
+    if (!davant) return;
+    davant->activateWindow();
+    EXPECT_TRUE(waitForKeyboard(*davant)) << "the window under the message did not get the keyboard back";
+}
+
+}  // namespace
 
 ScriptedDialogPort::~ScriptedDialogPort() {
     EXPECT_TRUE(messageAnswers_.empty()) << "planned message answers left unused: " << messageAnswers_.size();
@@ -24,6 +45,7 @@ std::vector<QString> ScriptedDialogPort::messages() const {
 int ScriptedDialogPort::messageBox(const QString& text, int style, const QString& title) {
     calls_.push_back({DialogCall::Message, text, title, style, {}, {}});
     if (whileShown_) whileShown_();
+    if (showMessages_) mostraSobreLaFinestra(text);
     if (messageAnswers_.empty()) {
         // An unplanned OK-only box is a plain notice; anything else is a question
         // the test forgot to answer.

@@ -46,6 +46,11 @@ public:
     // user is being asked (TestContext checks that no transaction is open).
     void whileShown(std::function<void()> check) { whileShown_ = std::move(check); }
 
+    // Each message box also shows on screen, modal over the window in front,
+    // and closes before it answers: the keyboard leaves that window and comes
+    // back to it as it does for the user.
+    void showMessages(bool show = true) { showMessages_ = show; }
+
     const std::vector<DialogCall>& calls() const { return calls_; }
     std::vector<QString> messages() const;  // texts of Message calls, in order
     void clear() { calls_.clear(); }
@@ -68,6 +73,7 @@ private:
     std::deque<std::optional<QColor>> colorAnswers_;
     std::deque<std::optional<QFont>> fontAnswers_;
     std::function<void()> whileShown_;
+    bool showMessages_ = false;
 };
 
 }  // namespace orvalda::test
