@@ -175,6 +175,13 @@ qsizetype Caracters(QStringView text) {
     return caracters;
 }
 
+QString PrimersCaracters(const QString& text, qsizetype caracters) {
+    qsizetype i = 0;
+    for (; i < text.size() && caracters > 0; ++i, --caracters)
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
+    return text.left(i);
+}
+
 std::optional<LengthCheckFailure> lengthCheckFailure(sqlite3* db, sqlite3_stmt* stmt, const QString& checkName) {
     if (!db || !stmt || checkName.isEmpty()) return std::nullopt;
     try {

@@ -18,6 +18,9 @@ namespace orvalda {
 // engine's length() of the text as stored): a character outside the basic
 // plane (an emoji), two UTF-16 units in a QString, is one.
 qsizetype Caracters(QStringView text);
+// The first `caracters` characters of a text, counted as `Caracters` counts
+// them: a character of two UTF-16 units is never cut in half.
+QString PrimersCaracters(const QString& text, qsizetype caracters);
 
 struct LengthCheckFailure {
     QString table;   // as the file names it

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "data/length_check.h"
 #include "data/recordset.h"
 
 namespace orvalda {
@@ -10,14 +11,14 @@ namespace {
 const QString kQuery = QStringLiteral("Select * from Configuracio Where Parametre=?");
 
 // The value as `Valor` stores it: one blank for an empty value, cut to the
-// column's size.
+// column's size in characters, as the data file counts it.
 void posaValor(Recordset& recordset, const Value& value) {
     QString text = value.toString();
     const QString trimmed = text.trimmed();
     const int size = recordset.field(QStringLiteral("Valor")).definedSize();
-    if (size > 0 && trimmed.size() > size) {
-        text = text.left(size);
-    } else if (size > 0 && text.size() > size) {
+    if (size > 0 && Caracters(trimmed) > size) {
+        text = PrimersCaracters(text, size);
+    } else if (size > 0 && Caracters(text) > size) {
         // Fits once its surrounding blanks go: keep every character that matters.
         text = trimmed;
     }

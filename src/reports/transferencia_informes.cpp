@@ -8,6 +8,7 @@
 
 #include "data/connection.h"
 #include "data/context.h"
+#include "data/length_check.h"
 #include "data/statement.h"
 #include "data/table_definition.h"
 #include "data/table_schema.h"
@@ -93,7 +94,7 @@ std::optional<Value> valorPerColumna(const Value& valor, const DeclaredType& tip
     case Value::Type::Text: {
         if (valor.type() == Value::Type::Bytes) return std::nullopt;
         const QString text = valor.toString();
-        if (tipus.definedSize > 0 && text.size() > tipus.definedSize) return std::nullopt;
+        if (tipus.definedSize > 0 && Caracters(text) > tipus.definedSize) return std::nullopt;
         return Value(text);
     }
     case Value::Type::Long: {

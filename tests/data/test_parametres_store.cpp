@@ -36,6 +36,7 @@ TEST_F(ParametresTest, ANamelessTableGivesEveryDefault) {
 }
 
 TEST_F(ParametresTest, WritesAddCutAndBlank) {
+    const auto cotxes = [](int n) { return QString::fromUtf8("\U0001F697").repeated(n); };
     struct Case {
         const char* name;
         QString written;
@@ -48,6 +49,10 @@ TEST_F(ParametresTest, WritesAddCutAndBlank) {
         {"Llarg", "0123456789012345678901234", "01234567890123456789"},
         {"Envoltat", "  0123456789012345678  ", "0123456789012345678"},
         {"Espais", " a ", " a "},
+        // The size counts characters: 20 cars (40 UTF-16 units) fit whole,
+        // and a 21st is cut without splitting a character.
+        {"Cotxes", cotxes(20), cotxes(20)},
+        {"MassaCotxes", "a" + cotxes(20), "a" + cotxes(19)},
     };
     for (const auto& c : cases) {
         GravarParametre(t.context, c.name, c.written);

@@ -130,6 +130,17 @@ TEST_F(TransferenciaTest, AnExistingReportIsReplacedWholeOnlyAfterYes) {
     EXPECT_EQ(compta("ImpressionsDefinicioCamps", "R1"), 6 + 3);
 }
 
+// A column's size counts characters, as the data file does: a description of
+// 40 emoji (80 UTF-16 units) fits a 50-character column and imports whole.
+TEST_F(TransferenciaTest, ATextOfCharactersOutsideTheBasicPlaneFitsByItsCharacters) {
+    const QString altraCami = CopiaBuida(t, "Altra.mdb");
+    obreAltra(altraCami);
+    const QString emoji = QString::fromUtf8("\U0001F697").repeated(40);
+    EscriuInforme(altra, "R1", 1, emoji);
+    EXPECT_TRUE(ImportaInforme(t.context, "R1", altra, true));
+    EXPECT_EQ(db().scalar("Select Descripcio From ImpressionsDefinicioGeneral Where Clau = 'R1'").toString(), emoji);
+}
+
 TEST_F(TransferenciaTest, ItemsLeftUnderAKeyWithoutItsGeneralRowDoNotMergeIntoTheCopy) {
     const QString altraCami = CopiaBuida(t, "Altra.mdb");
     obreAltra(altraCami);
