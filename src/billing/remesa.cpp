@@ -122,6 +122,14 @@ std::optional<BancRemesa> LlegeixBancRemesa(Connection& connexio, const QString&
     return banc;
 }
 
+QString RebutRemesa::descripcio() const {
+    QStringList nom;
+    for (const QString& part : {Nom, Cognom1, Cognom2})
+        if (!part.trimmed().isEmpty()) nom << part.trimmed();
+    return QStringLiteral("%1 (soci %2%3)")
+        .arg(referencia(), CodiSoci, nom.isEmpty() ? QString() : QLatin1Char(' ') + nom.join(QLatin1Char(' ')));
+}
+
 Money ImportRemesa(const RebutRemesa& rebut) { return Arrodonir(rebut.Import); }
 
 bool IBANValid(const QString& iban) {

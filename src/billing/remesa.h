@@ -56,9 +56,15 @@ struct RebutRemesa {
     // paid or returned at another station since (billing/grava_remesa.h).
     Value DataCobrament;
     Value DataImpagament;
+    // Its charge as the collections list showed it when it was chosen (none
+    // where no list showed it): a remittance refuses a receipt charged since.
+    std::optional<EstatMostrat> mostrat;
 
     // "A/0000000123", how the files and the messages name it.
     QString referencia() const { return Serie + QLatin1Char('/') + NumFactura; }
+    // "A/0000000123 (soci 00012 Jordi Vila Puig)": a fault names the receipt
+    // and whose record to mend.
+    QString descripcio() const;
 };
 
 // The one billing bank of a selection: receipts without a bank go with the
