@@ -3,8 +3,9 @@
 // screen with its count and sum, the window itself (offscreen) opened and
 // taken to its last row with Ctrl+End, to the scroll bar's end and to its
 // middle, page by page from there and from the end, the same ordered by
-// surname and by amount, "Marcar Tots" (and reading the whole filter's keys,
-// which the first action on it does), "Cobrar" on 100,000 selected receipts,
+// surname and by amount, "Marcar Tots" (with the receipts it finds not
+// charged, and reading the whole filter's keys, which the first action on it
+// does), "Cobrar" on 100,000 selected receipts,
 // and ordering by surname as a ratio to ordering by number. Prints first the
 // engine's plan of each query as the bridge sends it, then each figure
 // (elapsed and processor time) and whether it stays within its bound. Making
@@ -302,11 +303,13 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     dins &= finestra(path);
 
-    // "Marcar Tots" keeps the filter; the first action reads its keys.
+    // "Marcar Tots" keeps the filter and which of its receipts are not
+    // charged; the first action reads its keys.
+    const SumaCobraments suma = SumaFiltre(db, totElPeriode());  // the window has it from its label
     Rellotge t;
     SeleccioRebuts tots;
-    const SumaCobraments suma = SumaFiltre(db, totElPeriode());  // the window has it from its label
-    tots.seleccionaTot({totElPeriode(), QStringLiteral("NumFactura"), true}, suma.quants);
+    tots.seleccionaTot({totElPeriode(), QStringLiteral("NumFactura"), true}, suma.quants,
+                       NoCobratsDelFiltre(db, totElPeriode()));
     const double marcar = t.segons();
     std::printf("Marcar Tots (%lld receipts): %.3f s (cpu %.3f s)  %s\n", static_cast<long long>(suma.quants), marcar,
                 t.cpu(), marcar <= kLimitPantallaS ? "within 0.5 s" : "OVER 0.5 s");

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QStringList>
 #include <algorithm>
+#include <functional>
 #include <map>
 
 #include "billing/recorre_files.h"
@@ -98,7 +99,62 @@ ClauRebut ClauComparada(const QString& serie, const QString& numero) {
     return {serie.toCaseFolded(), numero.toCaseFolded()};
 }
 
+ClauRebut ClauDe(const Statement& fila) { return {fila.column(0).toString(), fila.column(1).toString()}; }
+
+// Runs one write (`sql`, ending "Where %1") over every selected receipt, as
+// PerLotsDeRebuts, on the receipts that meet `condicio`; `canviats`, when given, gets them with the
+// charge the write leaves (`estat` of the charge they had).
+int PerLotsDeRebutsCanviats(Connection& connexio, const SeleccioRebuts& seleccio, const QString& sql,
+                            const QString& condicio, const std::vector<Value>& abans, RebutsCanviats* canviats,
+                            const std::function<EstatMostrat(const EstatMostrat&)>& estat) {
+    const QString escriptura = sql + QStringLiteral(" And ") + condicio;
+    if (!canviats) return PerLotsDeRebuts(connexio, seleccio, escriptura, abans);
+    Transaction transaccio(connexio, true);
+    const std::vector<ClauRebut> claus = seleccio.claus(connexio);
+    // The receipts the write is about to change, read in its transaction.
+    SentenciaPerLots llegeix(connexio, QStringLiteral("Select Rebuts.Serie, Rebuts.NumFactura, DataCobrament, "
+                                                      "DataImpagament From Rebuts Where %1 And ") +
+                                           condicio);
+    for (const LotClaus& lot : Lots(claus)) {
+        llegeix.executa(lot, {}, [&](const Statement& fila) {
+            canviats->emplace_back(ClauDe(fila), estat(EstatDe(fila.column(2), fila.column(3))));
+            return true;
+        });
+    }
+    const int fets = EscriuPerLots(connexio, claus, escriptura, abans);
+    transaccio.commit();
+    return fets;
+}
+
 }  // namespace
+
+EstatMostrat EstatDe(const Value& DataCobrament, const Value& DataImpagament) {
+    const auto dia = [](const Value& v) { return v.isNull() ? QDate() : v.toDateTime().date(); };
+    return {dia(DataCobrament), dia(DataImpagament)};
+}
+
+bool CobratDesDeMostrat(const EstatMostrat& mostrat, const EstatMostrat& ara) {
+    return ara.cobrat() && (!mostrat.cobrat() || mostrat.DataCobrament != ara.DataCobrament);
+}
+
+NoCobratsFiltre NoCobratsDelFiltre(Connection& connexio, const FiltreCobraments& filtre) {
+    const ConsultaCobraments c = ConsultaNoCobrats(filtre, TriaCami(connexio, filtre));
+    NoCobratsFiltre noCobrats;
+    // Both as of one moment (inside a caller's transaction they are already).
+    std::optional<Transaction> lectura;
+    if (!connexio.inTransaction()) lectura.emplace(connexio);
+    Statement consulta = connexio.prepareQuery(c.sql, Connection::QueryText::Engine);
+    // A row number a row: read as the engine gives it (a list may hold a million).
+    RecorreFiles(consulta, c.parametres, [&](const Statement& fila) {
+        noCobrats.files.push_back(sqlite3_column_int64(fila.handle(), 0));
+        return true;
+    });
+    const Value darrera = connexio.scalar(QStringLiteral("Select Max(rowid) From Rebuts"));
+    noCobrats.darreraFila = darrera.isNull() ? 0 : darrera.toLong();
+    if (lectura) lectura->commit();
+    std::sort(noCobrats.files.begin(), noCobrats.files.end());
+    return noCobrats;
+}
 
 int EscriuPerLots(Connection& connexio, const std::vector<ClauRebut>& claus, const QString& sql,
                   const std::vector<Value>& abans) {
@@ -108,40 +164,150 @@ int EscriuPerLots(Connection& connexio, const std::vector<ClauRebut>& claus, con
     return canviats;
 }
 
-void SeleccioRebuts::afegeix(const ClauRebut& clau) {
-    if (conjunt().contains(clau)) return;
-    conjunt_.insert(clau);
+void SeleccioRebuts::afegeix(const ClauRebut& clau, std::optional<EstatMostrat> mostrat) {
+    fesConjunt();
+    if (conjunt_.contains(clau)) return;
+    conjunt_.insert(clau, mostrat);
     claus_.push_back(clau);
 }
 
 void SeleccioRebuts::treu(const ClauRebut& clau) {
-    if (!conjunt().contains(clau)) return;
-    conjunt_.remove(clau);
+    fesConjunt();
+    if (!conjunt_.remove(clau)) return;
     claus_.erase(std::remove(claus_.begin(), claus_.end(), clau), claus_.end());
 }
 
 void SeleccioRebuts::buida() {
     claus_.clear();
+    mostratsPerFer_.clear();
     conjunt_.clear();
+    conjuntFet_ = true;
     tot_.reset();
     quantsTot_ = 0;
+    noCobratsTot_ = {};
+    mostratsTot_.clear();
 }
 
-void SeleccioRebuts::seleccionaTot(TotElFiltre tot, int64_t quants) {
-    claus_.clear();
-    conjunt_.clear();
+void SeleccioRebuts::seleccionaTot(TotElFiltre tot, int64_t quants, NoCobratsFiltre noCobrats) {
+    buida();
     tot_ = std::move(tot);
     quantsTot_ = quants;
+    noCobratsTot_ = std::move(noCobrats);
 }
 
-void SeleccioRebuts::concreta(Connection& connexio) {
-    if (!tot_) return;
-    std::vector<ClauRebut> claus = this->claus(connexio);
+void SeleccioRebuts::mostra(const ClauRebut& clau, const EstatMostrat& estat) {
+    if (tot_) {
+        mostratsTot_.insert(clau, estat);
+        return;
+    }
+    fesConjunt();
+    if (const auto trobat = conjunt_.find(clau); trobat != conjunt_.end()) *trobat = estat;
+}
+
+std::optional<EstatMostrat> SeleccioRebuts::mostrat(const ClauRebut& clau) const {
+    if (tot_) {
+        const auto trobat = mostratsTot_.constFind(clau);
+        return trobat == mostratsTot_.cend() ? std::nullopt : std::optional<EstatMostrat>(*trobat);
+    }
+    fesConjunt();
+    return conjunt_.value(clau);
+}
+
+std::vector<ClauRebut> SeleccioRebuts::concreta(Connection& connexio) {
+    if (!tot_) return {};
+    const ConsultaCobraments c = ConsultaClausCobraments(tot_->filtre, tot_->campOrdenacio, tot_->descendent,
+                                                         TriaCami(connexio, tot_->filtre));
+    // The filter's receipts and those it no longer lists, as of one moment
+    // (inside a caller's transaction they are already).
+    std::optional<Transaction> lectura;
+    if (!connexio.inTransaction()) lectura.emplace(connexio);
+    std::vector<ClauRebut> claus;
+    std::vector<Mostrat> mostrats;
+    std::vector<ClauRebut> cobrats;  // since they were shown
+    claus.reserve(static_cast<size_t>(quantsTot_));
+    mostrats.reserve(static_cast<size_t>(quantsTot_));
+    // The receipts of `noCobratsTot_` the filter still lists.
+    const std::vector<int64_t>& noCobrats = noCobratsTot_.files;
+    std::vector<bool> llistats(noCobrats.size());
+    QSet<ClauRebut> ambFila;  // those of `mostratsTot_` the filter still lists
+    const auto pren = [&](const ClauRebut& clau, int64_t fila, const EstatMostrat& ara) {
+        EstatMostrat mostrat = ara;
+        const auto noCobrat = std::lower_bound(noCobrats.begin(), noCobrats.end(), fila);
+        const bool eraNoCobrat = noCobrat != noCobrats.end() && *noCobrat == fila;
+        if (eraNoCobrat) llistats[static_cast<size_t>(noCobrat - noCobrats.begin())] = true;
+        if (const auto vist = mostratsTot_.constFind(clau); vist != mostratsTot_.cend()) {
+            mostrat = *vist;
+            ambFila.insert(clau);
+        } else if ((eraNoCobrat || (noCobratsTot_.darreraFila && fila > *noCobratsTot_.darreraFila)) &&
+                   ara.cobrat()) {
+            // Not charged when it was chosen, or added since: any charge is
+            // since. (One still not charged is taken as it is now.)
+            mostrat = EstatMostrat{};
+        }
+        if (CobratDesDeMostrat(mostrat, ara)) cobrats.push_back(clau);
+        claus.push_back(clau);
+        mostrats.emplace_back(mostrat);
+    };
+    {
+        Statement consulta = connexio.prepare(c.sql);
+        RecorreFiles(consulta, c.parametres, [&](const Statement& fila) {
+            pren(ClauDe(fila), fila.column(2).toLong(), EstatDe(fila.column(3), fila.column(4)));
+            return true;
+        });
+    }
+    // Receipts the filter no longer lists that were shown not charged, and
+    // are charged now: they were chosen, and another station charged them
+    // meanwhile, so they stay to be told.
+    const auto deixat = [&](const ClauRebut& clau, const EstatMostrat& mostrat, const EstatMostrat& ara) {
+        if (!CobratDesDeMostrat(mostrat, ara)) return;
+        cobrats.push_back(clau);
+        claus.push_back(clau);
+        mostrats.emplace_back(mostrat);
+    };
+    std::vector<Value> files;
+    for (size_t i = 0; i < noCobrats.size(); ++i)
+        if (!llistats[i]) files.emplace_back(noCobrats[i]);
+    for (size_t inici = 0; inici < files.size(); inici += kClausPerLot) {
+        const size_t quants = std::min(kClausPerLot, files.size() - inici);
+        QStringList llocs;
+        for (size_t i = 0; i < quants; ++i) llocs << QStringLiteral("?");
+        Statement consulta = connexio.prepare(QStringLiteral("Select Serie, NumFactura, DataCobrament, DataImpagament "
+                                                             "From Rebuts Where rowid In (") +
+                                              llocs.join(QLatin1Char(',')) + QLatin1Char(')'));
+        RecorreFiles(consulta,
+                     std::vector<Value>(files.begin() + static_cast<std::ptrdiff_t>(inici),
+                                        files.begin() + static_cast<std::ptrdiff_t>(inici + quants)),
+                     [&](const Statement& fila) {
+                         const ClauRebut clau = ClauDe(fila);
+                         // The grid's rows say how they were shown.
+                         if (!mostratsTot_.contains(clau))
+                             deixat(clau, EstatMostrat{}, EstatDe(fila.column(2), fila.column(3)));
+                         return true;
+                     });
+    }
+    std::vector<ClauRebut> vistos;
+    for (auto it = mostratsTot_.cbegin(); it != mostratsTot_.cend(); ++it)
+        if (!ambFila.contains(it.key())) vistos.push_back(it.key());
+    SentenciaPerLots llegeix(connexio, QStringLiteral("Select Rebuts.Serie, Rebuts.NumFactura, DataCobrament, "
+                                                      "DataImpagament From Rebuts Where %1"));
+    for (const LotClaus& lot : Lots(vistos)) {
+        llegeix.executa(lot, {}, [&](const Statement& fila) {
+            const ClauRebut clau = ClauDe(fila);
+            if (const auto vist = mostratsTot_.constFind(clau); vist != mostratsTot_.cend())
+                deixat(clau, *vist, EstatDe(fila.column(2), fila.column(3)));
+            return true;
+        });
+    }
+    if (lectura) lectura->commit();
     tot_.reset();
     quantsTot_ = 0;
+    noCobratsTot_ = {};
+    mostratsTot_.clear();
     claus_ = std::move(claus);
+    mostratsPerFer_ = std::move(mostrats);
     conjunt_.clear();
     conjuntFet_ = false;
+    return cobrats;
 }
 
 void SeleccioRebuts::nomesLlistats(Connection& connexio, const FiltreCobraments& filtre, int64_t quants) {
@@ -168,22 +334,41 @@ void SeleccioRebuts::nomesLlistats(Connection& connexio, const FiltreCobraments&
         SentenciaPerLots llistats(connexio, consulta.sql);
         for (const LotClaus& lot : Lots(claus_)) llistats.executa(lot, consulta.parametres, llistat);
     }
-    std::erase_if(claus_, [&](const ClauRebut& clau) { return !hiSon.contains(ClauComparada(clau.Serie, clau.NumFactura)); });
-    conjunt_.clear();
-    conjuntFet_ = false;
+    const auto fora = [&](const ClauRebut& clau) {
+        return !hiSon.contains(ClauComparada(clau.Serie, clau.NumFactura));
+    };
+    if (conjuntFet_) {
+        for (const ClauRebut& clau : claus_)
+            if (fora(clau)) conjunt_.remove(clau);
+        std::erase_if(claus_, fora);
+        return;
+    }
+    // The charges shown go with their keys.
+    size_t queden = 0;
+    for (size_t i = 0; i < claus_.size(); ++i) {
+        if (fora(claus_[i])) continue;
+        claus_[queden] = std::move(claus_[i]);
+        mostratsPerFer_[queden] = mostratsPerFer_[i];
+        ++queden;
+    }
+    claus_.resize(queden);
+    mostratsPerFer_.resize(queden);
 }
 
 bool SeleccioRebuts::conte(const ClauRebut& clau) const {
     if (tot_) return true;
-    return conjunt().contains(clau);
+    fesConjunt();
+    return conjunt_.contains(clau);
 }
 
-const QSet<ClauRebut>& SeleccioRebuts::conjunt() const {
-    if (!conjuntFet_) {
-        conjunt_ = QSet<ClauRebut>(claus_.begin(), claus_.end());
-        conjuntFet_ = true;
-    }
-    return conjunt_;
+void SeleccioRebuts::fesConjunt() const {
+    if (conjuntFet_) return;
+    conjunt_.clear();
+    conjunt_.reserve(static_cast<qsizetype>(claus_.size()));
+    for (size_t i = 0; i < claus_.size(); ++i)
+        conjunt_.insert(claus_[i], i < mostratsPerFer_.size() ? mostratsPerFer_[i] : std::nullopt);
+    mostratsPerFer_.clear();
+    conjuntFet_ = true;
 }
 
 std::vector<ClauRebut> SeleccioRebuts::claus(Connection& connexio) const {
@@ -200,18 +385,20 @@ std::vector<ClauRebut> SeleccioRebuts::claus(Connection& connexio) const {
     return claus;
 }
 
-int CobraRebuts(Connection& connexio, const SeleccioRebuts& seleccio, const QDate& avui) {
-    return PerLotsDeRebuts(connexio, seleccio,
-                           QStringLiteral("Update Rebuts Set DataCobrament=?, DataImpagament=Null Where %1 And "
-                                       "(DataCobrament Is Null Or DataImpagament Is Not Null)"),
-                        {Value(avui)});
+int CobraRebuts(Connection& connexio, const SeleccioRebuts& seleccio, const QDate& avui, RebutsCanviats* canviats) {
+    return PerLotsDeRebutsCanviats(connexio, seleccio,
+                                   QStringLiteral("Update Rebuts Set DataCobrament=?, DataImpagament=Null Where %1"),
+                                   QStringLiteral("(DataCobrament Is Null Or DataImpagament Is Not Null)"),
+                                   {Value(avui)}, canviats,
+                                   [&](const EstatMostrat&) { return EstatMostrat{avui, {}}; });
 }
 
-int ImpagaRebuts(Connection& connexio, const SeleccioRebuts& seleccio, const QDate& avui) {
-    return PerLotsDeRebuts(connexio, seleccio,
-                           QStringLiteral("Update Rebuts Set DataImpagament=? Where %1 And "
-                                       "DataImpagament Is Null And DataCobrament Is Not Null"),
-                        {Value(avui)});
+int ImpagaRebuts(Connection& connexio, const SeleccioRebuts& seleccio, const QDate& avui, RebutsCanviats* canviats) {
+    return PerLotsDeRebutsCanviats(connexio, seleccio, QStringLiteral("Update Rebuts Set DataImpagament=? Where %1"),
+                                   QStringLiteral("DataImpagament Is Null And DataCobrament Is Not Null"),
+                                   {Value(avui)}, canviats, [&](const EstatMostrat& abans) {
+                                       return EstatMostrat{abans.DataCobrament, avui};
+                                   });
 }
 
 int CanviaBancRebuts(Connection& connexio, const SeleccioRebuts& seleccio, const QString& banc) {

@@ -7,10 +7,11 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QHashFunctions>
-#include <QSet>
 #include <QString>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "billing/filtre_cobraments.h"
@@ -26,9 +27,41 @@ struct ClauRebut {
 
 inline size_t qHash(const ClauRebut& clau, size_t seed = 0) { return qHashMulti(seed, clau.Serie, clau.NumFactura); }
 
+// A receipt's charge as the grid showed it: its payment and return days
+// (invalid for Null), as the columns "Cobrat" and "Impagat" read.
+struct EstatMostrat {
+    QDate DataCobrament;
+    QDate DataImpagament;
+    // Paid (charged) and not returned.
+    bool cobrat() const { return DataCobrament.isValid() && !DataImpagament.isValid(); }
+    friend bool operator==(const EstatMostrat&, const EstatMostrat&) = default;
+};
+EstatMostrat EstatDe(const Value& DataCobrament, const Value& DataImpagament);
+// Charged now (`ara`) and not as it was shown: shown pending or returned, or
+// shown charged on another day. Another station charged it since (its
+// remittance, "Cobrar", its return read and a charge after it), and charging
+// it again from this selection would charge it twice.
+bool CobratDesDeMostrat(const EstatMostrat& mostrat, const EstatMostrat& ara);
+
+// What "Marcar Tots" keeps of the list shown: the row numbers in the data
+// file, in order, of the receipts the filter lists that are not charged
+// (pending or returned), and the highest row number of any receipt (those
+// added since were not shown). Nothing known: every receipt as it is now.
+struct NoCobratsFiltre {
+    std::vector<int64_t> files;
+    std::optional<int64_t> darreraFila;
+};
+NoCobratsFiltre NoCobratsDelFiltre(Connection& connexio, const FiltreCobraments& filtre);
+
 // The grid's selection, kept by receipt key in the order the user chose the
 // rows, or the whole of a filter ("Marcar Tots"), whose keys are read only
-// when an action needs them.
+// when an action needs them. Each receipt keeps its charge as the grid showed
+// it when it was chosen, or when the grid last read its row again (a refresh
+// after an action, a page read again as the grid scrolls), so a remittance
+// tells a receipt another station charged since from one the user chose
+// charged. A whole filter keeps which of its receipts were not charged when
+// it was chosen (their row numbers in the data file: a list of a million
+// receipts is chosen at once) and the charge of the rows the grid had read.
 class SeleccioRebuts {
 public:
     struct TotElFiltre {
@@ -37,12 +70,22 @@ public:
         bool descendent = true;
     };
 
-    void afegeix(const ClauRebut& clau);
+    // `mostrat`: the receipt's charge as its row shows it (none where no
+    // grid shows it: nothing is then known to have changed since).
+    void afegeix(const ClauRebut& clau, std::optional<EstatMostrat> mostrat = std::nullopt);
     void treu(const ClauRebut& clau);
     void buida();
-    void seleccionaTot(TotElFiltre tot, int64_t quants);
-    // The whole filter becomes its list of keys (before the user changes it row by row).
-    void concreta(Connection& connexio);
+    // `noCobrats`: the filter's receipts not charged now (NoCobratsDelFiltre).
+    void seleccionaTot(TotElFiltre tot, int64_t quants, NoCobratsFiltre noCobrats = {});
+    // The grid shows the receipt's row with this charge: a selected receipt keeps it as shown.
+    void mostra(const ClauRebut& clau, const EstatMostrat& estat);
+    // The charge the selected receipt was shown with; none when not known.
+    std::optional<EstatMostrat> mostrat(const ClauRebut& clau) const;
+    // The whole filter becomes its list of keys (before an action, or before
+    // the user changes it row by row), each with the charge it was shown with.
+    // Its receipts charged since they were shown stay in the list, after the
+    // filter's, even where the filter no longer lists them; they are returned.
+    std::vector<ClauRebut> concreta(Connection& connexio);
     // After the list is read again: the selection keeps only the receipts the
     // filter still lists (`quants` of them), so none stays selected unseen.
     void nomesLlistats(Connection& connexio, const FiltreCobraments& filtre, int64_t quants);
@@ -54,16 +97,25 @@ public:
     std::vector<ClauRebut> claus(Connection& connexio) const;
 
 private:
-    // The keys as a set, made when first looked up (an action on the whole
-    // filter only walks them), so many thousand rows are looked up at once.
-    const QSet<ClauRebut>& conjunt() const;
+    using Mostrat = std::optional<EstatMostrat>;
+    // The keys as a set with their charge as shown, made when first looked up
+    // (an action on the whole filter only walks them), so many thousand rows
+    // are looked up at once.
+    void fesConjunt() const;
 
     std::vector<ClauRebut> claus_;
-    mutable QSet<ClauRebut> conjunt_;
+    // Beside `claus_` until the set is made: the charge each was shown with.
+    mutable std::vector<Mostrat> mostratsPerFer_;
+    mutable QHash<ClauRebut, Mostrat> conjunt_;
     mutable bool conjuntFet_ = true;
     std::optional<TotElFiltre> tot_;
     int64_t quantsTot_ = 0;
+    // A whole filter: its receipts not charged when it was chosen, and the
+    // charge of the rows the grid shows.
+    NoCobratsFiltre noCobratsTot_;
+    QHash<ClauRebut, EstatMostrat> mostratsTot_;
 };
+
 
 // Runs `sql`, whose "%1" stands where the receipts' key condition goes, over
 // the receipts a batch of keys at a time (the values `abans` bound before each
@@ -71,13 +123,18 @@ private:
 int EscriuPerLots(Connection& connexio, const std::vector<ClauRebut>& claus, const QString& sql,
                   const std::vector<Value>& abans);
 
+// The receipts an action changed, with the charge it left them with.
+using RebutsCanviats = std::vector<std::pair<ClauRebut, EstatMostrat>>;
+
 // "Cobrar": receipts pending or returned are paid on `avui` and lose their
 // return date; a paid receipt that was not returned is left as it is.
-// Returns how many receipts changed.
-int CobraRebuts(Connection& connexio, const SeleccioRebuts& seleccio, const QDate& avui);
+// Returns how many receipts changed; `canviats`, when given, gets them.
+int CobraRebuts(Connection& connexio, const SeleccioRebuts& seleccio, const QDate& avui,
+                RebutsCanviats* canviats = nullptr);
 // "Impagar": paid receipts not yet returned are returned on `avui`; the
 // payment date stays. Pending and returned receipts are left as they are.
-int ImpagaRebuts(Connection& connexio, const SeleccioRebuts& seleccio, const QDate& avui);
+int ImpagaRebuts(Connection& connexio, const SeleccioRebuts& seleccio, const QDate& avui,
+                 RebutsCanviats* canviats = nullptr);
 // "Canviar el Banc": receipts with a billing bank move to `banc`; receipts
 // without one (not collected by direct debit) keep none.
 int CanviaBancRebuts(Connection& connexio, const SeleccioRebuts& seleccio, const QString& banc);

@@ -60,6 +60,14 @@ QString ordre(const QString& campOrdenacio, bool descendent) {
     return TextOrdre(llista, SentitLectura::Endavant);
 }
 
+// The member codes of receipts that are no member's (found once per code, in
+// the index of the receipts by member): the list leaves those receipts out.
+QString codisSenseSoci() {
+    return QStringLiteral(
+        "SELECT r.CodiSoci FROM (SELECT DISTINCT CodiSoci FROM Rebuts WHERE CodiSoci IS NOT NULL) AS r "
+        "WHERE NOT EXISTS (SELECT 1 FROM Socis WHERE Socis.CodiSoci = r.CodiSoci)");
+}
+
 QDate diaDe(const Value& valor) { return valor.isNull() ? QDate() : valor.toDateTime().date(); }
 
 // "1.234.567"
@@ -179,9 +187,27 @@ ConsultaCobraments ConsultaClausCobraments(const FiltreCobraments& filtre, const
     const QString expressio = expressioOrdre(campOrdenacio);
     const bool nomesSocisIRebuts =
         expressio.startsWith(QLatin1String("Socis.")) || expressio.startsWith(QLatin1String("Rebuts."));
-    c.sql = QStringLiteral("Select Rebuts.Serie, Rebuts.NumFactura") +
+    c.sql = QStringLiteral("Select Rebuts.Serie, Rebuts.NumFactura, Rebuts.rowid, Rebuts.DataCobrament, "
+                           "Rebuts.DataImpagament") +
             taules(!nomesSocisIRebuts, socisPrimer(cami, campOrdenacio)) + QStringLiteral(" Where") + c.sql +
             ordre(campOrdenacio, descendent);
+    return c;
+}
+
+ConsultaCobraments ConsultaNoCobrats(const FiltreCobraments& filtre, CamiRebuts cami) {
+    ConsultaCobraments c = CondicioCobraments(filtre, cami);
+    const QString noCobrat = QStringLiteral(" And (Rebuts.DataCobrament Is Null Or Rebuts.DataImpagament Is Not Null)");
+    if (cami == CamiRebuts::PerData) {
+        c.sql = QStringLiteral("SELECT Rebuts.rowid") + taules(false, false) + QStringLiteral(" WHERE") + c.sql +
+                noCobrat;
+        return c;
+    }
+    // Most of the receipts: rather than look a member up for each, the codes
+    // that are no member's are found once, as for the count and sum.
+    c.sql = QStringLiteral("SELECT Rebuts.rowid FROM Rebuts WHERE Rebuts.CodiSoci IS NOT NULL AND Rebuts.CodiSoci "
+                           "NOT IN (%1) AND")
+                .arg(codisSenseSoci()) +
+            c.sql + noCobrat;
     return c;
 }
 
@@ -211,14 +237,11 @@ ConsultaCobraments ConsultaSumaCobraments(const FiltreCobraments& filtre, CamiRe
     // Most of the receipts: rather than look a member up for each, take the
     // receipts that have a member code, less those whose code is no member's
     // (found once per code, in the index of the receipts by member).
-    const QString codisSenseSoci = QStringLiteral(
-        "SELECT r.CodiSoci FROM (SELECT DISTINCT CodiSoci FROM Rebuts WHERE CodiSoci IS NOT NULL) AS r "
-        "WHERE NOT EXISTS (SELECT 1 FROM Socis WHERE Socis.CodiSoci = r.CodiSoci)");
     c.sql = QStringLiteral("SELECT sum(u), sum(n), max(mx), min(mn) FROM (SELECT %1 AS u, count(*) AS n, "
                            "max(Rebuts.Import) AS mx, min(Rebuts.Import) AS mn FROM Rebuts WHERE "
                            "Rebuts.CodiSoci IS NOT NULL AND%2 UNION ALL SELECT -%1, -count(*), NULL, NULL FROM Rebuts "
                            "WHERE Rebuts.CodiSoci IN (%3) AND%2)")
-                .arg(suma, condicio.sql, codisSenseSoci);
+                .arg(suma, condicio.sql, codisSenseSoci());
     c.parametres.insert(c.parametres.end(), condicio.parametres.begin(), condicio.parametres.end());
     return c;
 }

@@ -47,6 +47,8 @@ const std::vector<ColumnaCobraments>& ColumnesCobraments();
 inline constexpr int kColumnaSerie = 2;
 inline constexpr int kColumnaNumFactura = 3;
 inline constexpr int kColumnaCodiSoci = 4;
+inline constexpr int kColumnaDataCobrament = 8;
+inline constexpr int kColumnaDataImpagament = 9;
 inline constexpr int kColumnaCodiBancFact = 15;
 
 // Whether the field name is one of the grid's columns (only those may order it).
@@ -78,9 +80,13 @@ LlistaPerClau LlistaGraellaCobraments(const FiltreCobraments& filtre, const QStr
 // The same list as one query.
 ConsultaCobraments ConsultaGraellaCobraments(const FiltreCobraments& filtre, const QString& campOrdenacio,
                                              bool descendent, CamiRebuts cami = CamiRebuts::PerData);
-// The receipts' keys in the grid's order, for actions on the whole filter.
+// The receipts' keys in the grid's order, for actions on the whole filter,
+// then each one's row number in the data file, payment and return dates.
 ConsultaCobraments ConsultaClausCobraments(const FiltreCobraments& filtre, const QString& campOrdenacio,
                                            bool descendent, CamiRebuts cami = CamiRebuts::PerData);
+// The row numbers of the receipts the filter lists that are not charged
+// (pending or returned), in no order, in the engine's own SQL.
+ConsultaCobraments ConsultaNoCobrats(const FiltreCobraments& filtre, CamiRebuts cami = CamiRebuts::PerData);
 
 // The keys of the receipts the filter lists among some: `condicioClaus` is a
 // condition on `Rebuts`' keys, joined to the filter's (its values bound after

@@ -48,6 +48,13 @@ const QString kPreguntaNorma = QStringLiteral("Vols fer servir la nova norma 19.
 const QString kFiltreXML = QStringLiteral("Arxius XML | *.xml");
 const QString kFiltreText = QStringLiteral("Arxius de text | *.txt");
 const QString kDisquetGenerat = QStringLiteral("Disquet generat");
+const QString kCobratsDeixatsFora = QStringLiteral(
+    "%1 dels rebuts marcats s'han cobrat en una altra estació després que la llista els mostrés: es deixen fora de "
+    "la remesa.");
+const QString kUnCobratDeixatFora = QStringLiteral(
+    "1 dels rebuts marcats s'ha cobrat en una altra estació després que la llista el mostrés: es deixa fora de la "
+    "remesa.");
+const QString kCapRebutQueda = QStringLiteral("No queda cap rebut per posar a la remesa.");
 const QString kFiltreRetorn = QStringLiteral("Archivos XML|*.xml|Archivos de texto | *.txt");
 const QString kErrorComunicacio = QStringLiteral("Error en la comunicació");
 const QString kFormatNoReconegut = QStringLiteral("Format d'arxiu no reconegut");
@@ -587,6 +594,10 @@ ClauRebut frmCobraments::clauDeFila(int fila) const {
     return {dcRebuts_->valor(fila, kColumnaSerie).toString(), dcRebuts_->valor(fila, kColumnaNumFactura).toString()};
 }
 
+EstatMostrat frmCobraments::estatDeFila(int fila) const {
+    return EstatDe(dcRebuts_->valor(fila, kColumnaDataCobrament), dcRebuts_->valor(fila, kColumnaDataImpagament));
+}
+
 void frmCobraments::reflecteixSeleccio(int primera, int darrera) {
     if (primera > darrera) return;
     QItemSelectionModel& model = *grdRebuts->selectionModel();
@@ -595,10 +606,13 @@ void frmCobraments::reflecteixSeleccio(int primera, int darrera) {
     const int ultimaColumna = dcRebuts_->columnCount() - 1;
     // Rows not read yet are shown selected when they are read. A row the
     // grid's selection took in when the list grew, whose receipt the user
-    // never chose, is let go.
+    // never chose, is let go. A selected receipt whose row is read (again)
+    // is chosen with the charge the row now shows.
     for (const auto& [desDe, finsA] : dcRebuts_->tramsLlegits(primera, darrera)) {
         for (int fila = desDe; fila <= finsA; ++fila) {
-            const bool triada = seleccio_.conte(clauDeFila(fila));
+            const ClauRebut clau = clauDeFila(fila);
+            const bool triada = seleccio_.conte(clau);
+            if (triada) seleccio_.mostra(clau, estatDeFila(fila));
             if (triada == model.isRowSelected(fila, {})) continue;
             (triada ? triades : deixades).select(dcRebuts_->index(fila, 0), dcRebuts_->index(fila, ultimaColumna));
         }
@@ -621,11 +635,12 @@ void frmCobraments::seleccioCanviada(const QItemSelection& triades, const QItemS
             // The user changes a whole-filter selection row by row: it becomes its keys first.
             if (seleccio_.esTotElFiltre()) seleccio_.concreta(context_.Connexio);
             // A selection just cleared (a click without Ctrl) has nothing to take out.
-            std::vector<ClauRebut> treure;
+            std::vector<RebutDeFila> treure;
             if (!seleccio_.esBuida()) treure = clausDeFiles(deixades, noDeixades);
-            const std::vector<ClauRebut> afegir = clausDeFiles(triades, noTriades);
-            for (const ClauRebut& clau : treure) seleccio_.treu(clau);
-            for (const ClauRebut& clau : afegir) seleccio_.afegeix(clau);
+            const std::vector<RebutDeFila> afegir = clausDeFiles(triades, noTriades);
+            for (const RebutDeFila& rebut : treure) seleccio_.treu(rebut.clau);
+            // Each with its charge as its row shows it.
+            for (const RebutDeFila& rebut : afegir) seleccio_.afegeix(rebut.clau, rebut.estat);
         },
         [&] {
             marcaFiles(triades, false);
@@ -646,15 +661,18 @@ void frmCobraments::marcaFiles(const QItemSelection& files, bool seleccionades) 
     sincronitzant_ = false;
 }
 
-std::vector<ClauRebut> frmCobraments::clausDeFiles(const QItemSelection& files, QItemSelection& illegibles) const {
+std::vector<frmCobraments::RebutDeFila> frmCobraments::clausDeFiles(const QItemSelection& files,
+                                                                    QItemSelection& illegibles) const {
     std::vector<std::pair<int, int>> trams;
     for (const QItemSelectionRange& tram : files) trams.emplace_back(tram.top(), tram.bottom());
     std::sort(trams.begin(), trams.end());
-    std::vector<ClauRebut> claus;
+    std::vector<RebutDeFila> claus;
     const int ultimaColumna = dcRebuts_->columnCount() - 1;
+    const std::vector<int> columnes{kColumnaSerie, kColumnaNumFactura, kColumnaDataCobrament, kColumnaDataImpagament};
     const auto pren = [&](const std::vector<std::vector<Value>>& valors) {
-        for (const std::vector<Value>& clau : valors)
-            if (!clau[1].isNull()) claus.push_back({clau[0].toString(), clau[1].toString()});
+        for (const std::vector<Value>& fila : valors)
+            if (!fila[1].isNull())
+                claus.push_back({{fila[0].toString(), fila[1].toString()}, EstatDe(fila[2], fila[3])});
     };
     // Rows not at hand: a span far from the rows shown (a Shift+click) is
     // read in one go. While the list cannot read its rows they are blank
@@ -662,7 +680,7 @@ std::vector<ClauRebut> frmCobraments::clausDeFiles(const QItemSelection& files, 
     const auto llegeix = [&](int dalt, int baix) {
         if (!dcRebuts_->lecturaEnFallida()) {
             try {
-                pren(dcRebuts_->valors(dalt, baix, {kColumnaSerie, kColumnaNumFactura}));
+                pren(dcRebuts_->valors(dalt, baix, columnes));
                 return;
             } catch (const Error&) {
                 // The list tells the user of it.
@@ -678,7 +696,7 @@ std::vector<ClauRebut> frmCobraments::clausDeFiles(const QItemSelection& files, 
         int seguent = dalt;
         for (const auto& [desDe, finsA] : dcRebuts_->tramsLlegits(dalt, baix)) {
             if (desDe > seguent) llegeix(seguent, desDe - 1);
-            pren(dcRebuts_->valors(desDe, finsA, {kColumnaSerie, kColumnaNumFactura}));
+            pren(dcRebuts_->valors(desDe, finsA, columnes));
             seguent = finsA + 1;
         }
         if (seguent <= baix) llegeix(seguent, baix);
@@ -713,7 +731,20 @@ void frmCobraments::cmbMarcar_Click() {
         context_.dialogs.messageBox(kSenseSeleccio, msg::OKOnly | msg::Critical, QString());
         return;
     }
-    seleccio_.seleccionaTot({*filtreMostrat_, CampOrdenacio, OrdreDescendent}, quantsMostrats_);
+    // The rows not read yet are chosen as not charged, or charged, as the
+    // file holds them now; the rows the grid shows, as they show.
+    const bool fet = GuardaFinestra(context_, [this] {
+        NoCobratsFiltre noCobrats;
+        {
+            CursorEspera espera;
+            noCobrats = NoCobratsDelFiltre(context_.Connexio, *filtreMostrat_);
+        }
+        seleccio_.seleccionaTot({*filtreMostrat_, CampOrdenacio, OrdreDescendent}, quantsMostrats_,
+                                std::move(noCobrats));
+        for (const auto& [desDe, finsA] : dcRebuts_->tramsLlegits(0, dcRebuts_->rowCount() - 1))
+            for (int fila = desDe; fila <= finsA; ++fila) seleccio_.mostra(clauDeFila(fila), estatDeFila(fila));
+    });
+    if (!fet) return;
     sincronitzant_ = true;
     grdRebuts->selectAll();
     sincronitzant_ = false;
@@ -731,7 +762,9 @@ void frmCobraments::cmbCobrar_Click() {
     CursorEspera espera;
     GuardaFinestra(context_, [this] {
         seleccio_.concreta(context_.Connexio);
-        CobraRebuts(context_.Connexio, seleccio_, context_.clock.now().date());
+        RebutsCanviats canviats;
+        CobraRebuts(context_.Connexio, seleccio_, context_.clock.now().date(), &canviats);
+        mostraPropis(canviats);
         mostraCanvis();
     });
 }
@@ -741,9 +774,15 @@ void frmCobraments::cmbImpagar_Click() {
     CursorEspera espera;
     GuardaFinestra(context_, [this] {
         seleccio_.concreta(context_.Connexio);
-        ImpagaRebuts(context_.Connexio, seleccio_, context_.clock.now().date());
+        RebutsCanviats canviats;
+        ImpagaRebuts(context_.Connexio, seleccio_, context_.clock.now().date(), &canviats);
+        mostraPropis(canviats);
         mostraCanvis();
     });
+}
+
+void frmCobraments::mostraPropis(const RebutsCanviats& canviats) {
+    for (const auto& [clau, estat] : canviats) seleccio_.mostra(clau, estat);
 }
 
 void frmCobraments::cmbBanc_Click() {
@@ -824,13 +863,32 @@ void frmCobraments::gravaDisquet() {
                          AcabaRemesesInterrompudes(context_.Connexio, context_.dialogs, context_.settings,
                                                    CarpetaDisquets(context_.settings), Alertes::DeTots),
                          kRemesesAlienesAlDisquet);
-    seleccio_.concreta(context_.Connexio);
     HiHaPrimers = false;
     HiHaRecurrents = false;
     RebutsRemesa remesa;
+    std::vector<ClauRebut> deixats;
     {
         CursorEspera espera;
+        // "Marcar Tots" chose the receipts the filter listed: those another
+        // station charged since are left out, and told.
+        deixats = seleccio_.concreta(context_.Connexio);
+        for (const ClauRebut& clau : deixats) seleccio_.treu(clau);
         remesa = LlegeixRebutsRemesa(context_.Connexio, seleccio_.claus(context_.Connexio));
+        for (RebutRemesa& r : remesa.rebuts) r.mostrat = seleccio_.mostrat({r.Serie, r.NumFactura});
+    }
+    if (!deixats.empty()) {
+        mostraCanvis();
+        const qsizetype quants = static_cast<qsizetype>(deixats.size());
+        QString text = (quants == 1 ? kUnCobratDeixatFora : kCobratsDeixatsFora.arg(quants));
+        if (remesa.rebuts.empty()) text += QStringLiteral("\n") + kCapRebutQueda;
+        context_.dialogs.messageBox(text, msg::OKOnly | msg::Exclamation, QString());
+        if (remesa.rebuts.empty()) return;
+    }
+    // Receipts chosen one by one that another station charged since they
+    // were shown go into no remittance: the user sees them as they are now.
+    if (const std::vector<RebutRemesa> cobrats = CobratsDesDeMostrats(remesa.rebuts); !cobrats.empty()) {
+        refusaCobrats(cobrats);
+        return;
     }
     if (remesa.bancs == BancsSeleccio::Diferents) {
         context_.dialogs.messageBox(kBancsDiferents, msg::OKOnly | msg::Critical, QString());
@@ -870,16 +928,27 @@ void frmCobraments::gravaDisquet() {
     // so it is never sent beside this one.
     ExplicaAvisosRemeses(context_.dialogs, context_.Connexio,
                          ApartaRemesesDesfetes(context_.Connexio, context_.settings));
-    {
+    try {
         CursorEspera espera;
         const QDateTime ara = context_.clock.now();
         const QByteArray bytes =
             sepa ? GeneraRemesaXML(*banc, remesa.rebuts, *DataCarrec, context_.clock)
                  : GeneraRemesaN19(*banc, remesa.rebuts, *DataCarrec, context_.clock, context_.Parametres.PercentIVA);
         GravaRemesa(context_.Connexio, context_.settings, cami, bytes, remesa.rebuts, ara.date());
+    } catch (const RebutsCobratsDesDeMostrats& cobrats) {
+        // Charged at another station while the dialogs were open.
+        refusaCobrats(cobrats.rebuts());
+        return;
     }
     context_.dialogs.messageBox(kDisquetGenerat, msg::OKOnly, QString());
     RefrescaGrid();
+}
+
+void frmCobraments::refusaCobrats(const std::vector<RebutRemesa>& cobrats) {
+    // They leave the selection: chosen again, it is as the list shows them now.
+    for (const RebutRemesa& r : cobrats) seleccio_.treu({r.Serie, r.NumFactura});
+    mostraCanvis();
+    context_.dialogs.messageBox(MissatgeCobratsDesDeMostrats(cobrats), msg::OKOnly | msg::Exclamation, QString());
 }
 
 void frmCobraments::cmbLlegirD_Click() {

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "billing/accions_cobraments.h"
+#include "billing/remesa.h"
 #include "data/context.h"
 #include "data/imprimeix_informe.h"
 #include "forms/masked_edit.h"
@@ -177,10 +178,16 @@ private:
     void mideMinims(const SumaCobraments& suma);
     void seleccioCanviada(const QItemSelection& triades, const QItemSelection& deixades);
     ClauRebut clauDeFila(int fila) const;
-    // The receipts of the rows a selection change covers, top row first.
-    // Rows the list could not read are no receipt: they go to `illegibles`
-    // (the user is told by the list, once).
-    std::vector<ClauRebut> clausDeFiles(const QItemSelection& files, QItemSelection& illegibles) const;
+    // The charge a row read shows.
+    EstatMostrat estatDeFila(int fila) const;
+    struct RebutDeFila {
+        ClauRebut clau;
+        EstatMostrat estat;
+    };
+    // The receipts of the rows a selection change covers, top row first, with
+    // the charge each row shows. Rows the list could not read are no receipt:
+    // they go to `illegibles` (the user is told by the list, once).
+    std::vector<RebutDeFila> clausDeFiles(const QItemSelection& files, QItemSelection& illegibles) const;
     // The grid's selection of `files` as `seleccionades`, without it counting as the user's.
     void marcaFiles(const QItemSelection& files, bool seleccionades);
     void enllacaActivacio(QMdiSubWindow* marc);
@@ -189,6 +196,11 @@ private:
     void recordaCarpetaDisquets(const QString& cami);
     // "Gravar Disquet" after the selection check, inside the slot guard.
     void gravaDisquet();
+    // Receipts another station charged since the list showed them: told, out
+    // of the selection, and the list read again.
+    void refusaCobrats(const std::vector<RebutRemesa>& cobrats);
+    // The receipts this station's action changed are shown as it left them.
+    void mostraPropis(const RebutsCanviats& canviats);
     // "Llegir Disquet" once the file is chosen, inside the slot guard.
     void llegeixRetorn(const QString& cami);
 

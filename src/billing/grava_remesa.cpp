@@ -42,6 +42,23 @@ QHash<ClauRebut, QString> rebutsEnCami(Connection& connexio) {
 
 }  // namespace
 
+RebutsCobratsDesDeMostrats::RebutsCobratsDesDeMostrats(std::vector<RebutRemesa> rebuts)
+    : Error(error_numbers::kRowChangedElsewhere, MissatgeCobratsDesDeMostrats(rebuts)), rebuts_(std::move(rebuts)) {}
+
+std::vector<RebutRemesa> CobratsDesDeMostrats(const std::vector<RebutRemesa>& rebuts) {
+    std::vector<RebutRemesa> cobrats;
+    for (const RebutRemesa& r : rebuts)
+        if (r.mostrat && CobratDesDeMostrat(*r.mostrat, EstatDe(r.DataCobrament, r.DataImpagament)))
+            cobrats.push_back(r);
+    return cobrats;
+}
+
+QString MissatgeCobratsDesDeMostrats(const std::vector<RebutRemesa>& rebuts) {
+    QStringList linies{kCobratsDesDeMostrats};
+    for (const RebutRemesa& r : rebuts) linies << r.descripcio();
+    return MissatgeFaltes(linies);
+}
+
 void GravaRemesa(Connection& connexio, SettingsStore& settings, const QString& cami, const QByteArray& bytes,
                  const std::vector<RebutRemesa>& rebuts, const QDate& avui) {
     // Without an id of its own, a run that died part-way would leave a row
@@ -91,6 +108,7 @@ void GravaRemesa(Connection& connexio, SettingsStore& settings, const QString& c
         Statement marca = connexio.prepare(
             QStringLiteral("Update Rebuts Set DataCobrament=?, DataImpagament=Null, Impres=True Where rowid=?"));
         const Value dia(avui);
+        std::vector<RebutRemesa> cobrats;  // since the list showed them
         for (const RebutRemesa& r : rebuts) {
             if (const auto altra = enCami.constFind(clauRebut(r.Serie, r.NumFactura)); altra != enCami.cend())
                 throw Error(error_numbers::kRowChangedElsewhere, kRebutEnRemesaPendent.arg(r.referencia(), *altra));
@@ -105,12 +123,20 @@ void GravaRemesa(Connection& connexio, SettingsStore& settings, const QString& c
                             QStringLiteral("El rebut %1 ha canviat en una altra estació des que s'ha llegit. Torni-ho "
                                            "a provar.")
                                 .arg(r.referencia()));
+            // Charged at another station since the list showed it, before
+            // this press or while its dialogs were open: all of them are told.
+            if (r.mostrat &&
+                CobratDesDeMostrat(*r.mostrat, EstatDe(anterior->DataCobrament, anterior->DataImpagament))) {
+                cobrats.push_back(r);
+                continue;
+            }
             if (anterior->DataCobrament != r.DataCobrament || anterior->DataImpagament != r.DataImpagament)
                 throw Error(error_numbers::kRowChangedElsewhere, kRebutCobratEnAltraEstacio.arg(r.referencia()));
             RecorreFiles(anota, {remesa.IdRemesa, r.Serie, r.NumFactura, anterior->DataCobrament,
                                  anterior->DataImpagament, anterior->Impres});
             RecorreFiles(marca, {dia, anterior->fila});
         }
+        if (!cobrats.empty()) throw RebutsCobratsDesDeMostrats(std::move(cobrats));
         transaccio.commit();
     }
 

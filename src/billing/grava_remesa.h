@@ -5,9 +5,9 @@
 // and a row naming the file, its temporary name, its size and digest and the
 // receipts' earlier values (billing/remeses_pendents.h) commit together; the
 // file is renamed into place; the row goes. A receipt changed elsewhere since
-// it was read (charged by another station's remittance, say) or held by a
-// remittance still on its way, or a failed commit, leaves nothing marked and
-// the chosen path as it was; a failed rename undoes the marks. A run that
+// it was read (charged by another station's remittance, say) or since the
+// collections list showed it, or held by a remittance still on its way, or a
+// failed commit, leaves nothing marked and the chosen path as it was; a failed rename undoes the marks. A run that
 // dies part-way leaves the row, and the next start finishes or undoes the
 // remittance (billing/remeses_interrompudes.h).
 #pragma once
@@ -30,6 +30,27 @@ namespace orvalda {
 // description; then nothing is marked or written.
 void GravaRemesa(Connection& connexio, SettingsStore& settings, const QString& cami, const QByteArray& bytes,
                  const std::vector<RebutRemesa>& rebuts, const QDate& avui);
+
+// Receipts another station charged after the collections list showed them
+// (RebutRemesa::mostrat, CobratDesDeMostrat): charging them again would
+// charge them twice. The remittance is refused whole and names them all.
+class RebutsCobratsDesDeMostrats : public Error {
+public:
+    explicit RebutsCobratsDesDeMostrats(std::vector<RebutRemesa> rebuts);
+    const std::vector<RebutRemesa>& rebuts() const { return rebuts_; }
+
+private:
+    std::vector<RebutRemesa> rebuts_;
+};
+
+// The receipts whose charge as read (`DataCobrament`, `DataImpagament`) is
+// a charge since they were shown.
+std::vector<RebutRemesa> CobratsDesDeMostrats(const std::vector<RebutRemesa>& rebuts);
+// What the user is told of them: each receipt by number and member.
+QString MissatgeCobratsDesDeMostrats(const std::vector<RebutRemesa>& rebuts);
+inline const QString kCobratsDesDeMostrats = QStringLiteral(
+    "Una altra estació ha cobrat aquests rebuts després que la llista els mostrés. S'han tret de la selecció i la "
+    "llista s'ha tornat a llegir:");
 
 // Why a data file made before the remittances' bookkeeping writes no remittance.
 inline const QString kSenseRemesesPendents = QStringLiteral(

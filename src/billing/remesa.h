@@ -56,6 +56,9 @@ struct RebutRemesa {
     // paid or returned at another station since (billing/grava_remesa.h).
     Value DataCobrament;
     Value DataImpagament;
+    // Its charge as the collections list showed it when it was chosen (none
+    // where no list showed it): a remittance refuses a receipt charged since.
+    std::optional<EstatMostrat> mostrat;
 
     // "A/0000000123", how the files and the messages name it.
     QString referencia() const { return Serie + QLatin1Char('/') + NumFactura; }

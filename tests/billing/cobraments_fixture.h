@@ -13,6 +13,10 @@ namespace orvalda {
 
 // Readable failures.
 inline void PrintTo(const ClauRebut& clau, std::ostream* os) { *os << (clau.Serie + u'|' + clau.NumFactura).toStdString(); }
+inline void PrintTo(const EstatMostrat& estat, std::ostream* os) {
+    *os << (estat.DataCobrament.toString(Qt::ISODate) + u'|' + estat.DataImpagament.toString(Qt::ISODate))
+               .toStdString();
+}
 inline void PrintTo(CamiRebuts cami, std::ostream* os) { *os << (cami == CamiRebuts::PerData ? "PerData" : "PerOrdre"); }
 
 }  // namespace orvalda

@@ -1,10 +1,17 @@
-// Another station printing receipts from its collections window, on the data
-// file of the connection string in argv[1], as user argv[2], the receipts of
-// series "A" numbered argv[3..]. It says "open", waits for a line on its
-// standard input (so several stations start together), marks the receipts
-// for its print, then reads the rows its job selects, as the print engine
-// would, and prints "job <selection>" and "rows <numbers, comma-separated>",
-// or "error <number> <description>".
+// Another station at its collections window, on the data file of the
+// connection string in argv[1]:
+//
+//   cobraments_peer <connection string> <user> <numbers...>
+//     prints the receipts of series "A" so numbered, as that user. It says
+//     "open", waits for a line on its standard input (so several stations
+//     start together), marks the receipts for its print, then reads the rows
+//     its job selects, as the print engine would, and prints "job
+//     <selection>" and "rows <numbers, comma-separated>".
+//   cobraments_peer <connection string> --cobra <date dd/mm/yyyy> <numbers...>
+//     "Cobrar" on those receipts: says "open", waits for a line, marks them
+//     paid on that date and says "done <receipts changed>".
+//
+// A failure is told as "error <number> <description>".
 #include <iostream>
 #include <string>
 
@@ -17,12 +24,18 @@ int main(int argc, char** argv) {
     try {
         connexio.open(QString::fromLocal8Bit(argv[1]));
         const QString usuari = QString::fromLocal8Bit(argv[2]);
+        const bool cobra = usuari == QLatin1String("--cobra");
         orvalda::SeleccioRebuts seleccio;
-        for (int i = 3; i < argc; ++i)
+        for (int i = cobra ? 4 : 3; i < argc; ++i)
             seleccio.afegeix({QStringLiteral("A"), orvalda::NumFacturaText(QString::fromLocal8Bit(argv[i]).toLongLong())});
         std::cout << "open" << std::endl;
         std::string linia;
         std::getline(std::cin, linia);
+        if (cobra) {
+            const QDate dia = QDate::fromString(QString::fromLocal8Bit(argv[3]), QStringLiteral("dd/MM/yyyy"));
+            std::cout << "done " << orvalda::CobraRebuts(connexio, seleccio, dia) << std::endl;
+            return 0;
+        }
         orvalda::MarcaPerImprimir(connexio, seleccio, usuari);
         const QString filtre = orvalda::FiltreImpressioRebuts(usuari);
         std::cout << "job " << filtre.toStdString() << std::endl;

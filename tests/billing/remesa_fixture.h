@@ -97,6 +97,13 @@ protected:
     }
 };
 
+// The next line a station's process writes ("" when it ends or stays silent a minute).
+inline QByteArray LiniaEstacio(QProcess& proces) {
+    while (!proces.canReadLine())
+        if (!proces.waitForReadyRead(60000)) return proces.canReadLine() ? proces.readLine().trimmed() : QByteArray();
+    return proces.readLine().trimmed();
+}
+
 // An XPath expression with its element names matched by local name, whatever
 // the namespace: "//GrpHdr/CtrlSum" becomes
 // "//*[local-name()='GrpHdr']/*[local-name()='CtrlSum']". Names are the words

@@ -131,9 +131,15 @@ TEST_F(Cobraments, LabelGroupsThousands) {
 TEST_F(Cobraments, ActionsChangeOnlyTheReceiptsTheirRuleAllows) {
     const QDate avui(2026, 12, 17);
     // Paid and returned: paid today, return cleared. Paid: unchanged. Pending: paid today.
-    EXPECT_EQ(CobraRebuts(db(), seleccio({3, 2, 1}), avui), 2);
+    RebutsCanviats cobrats, impagats;
+    EXPECT_EQ(CobraRebuts(db(), seleccio({3, 2, 1}), avui, &cobrats), 2);
     // Paid: returned today, payment kept. Pending: unchanged.
-    EXPECT_EQ(ImpagaRebuts(db(), seleccio({2, 4}), avui), 1);
+    EXPECT_EQ(ImpagaRebuts(db(), seleccio({2, 4}), avui, &impagats), 1);
+    // The receipts each changed, as it left them (the window shows them so).
+    std::sort(cobrats.begin(), cobrats.end(),
+              [](const auto& a, const auto& b) { return a.first.NumFactura < b.first.NumFactura; });
+    EXPECT_EQ(cobrats, RebutsCanviats({{clau(1), {avui, {}}}, {clau(3), {avui, {}}}}));
+    EXPECT_EQ(impagats, RebutsCanviats({{clau(2), {QDate(2026, 2, 5), avui}}}));
     // Receipts without a bank keep none.
     EXPECT_EQ(CanviaBancRebuts(db(), seleccio({1, 3}), QStringLiteral("B2")), 1);
     const QString hui = QStringLiteral("2026-12-17 00:00:00");
@@ -246,6 +252,65 @@ TEST_F(Cobraments, AWholeFilterSelectionReadsItsKeysInTheGridsOrder) {
     s.afegeix(clau(4));
     const std::vector<ClauRebut> ara = {clau(4), clau(2)};
     EXPECT_EQ(s.claus(db()), ara);
+}
+
+// "Marcar Tots", then another station charges receipts of the list: made
+// into its keys, the selection finds every receipt charged since it was
+// shown (not charged then, or shown charged on another day by a row the
+// grid had read) and keeps it, after the filter's, even where the filter no
+// longer lists it; a receipt the filter gained since is no exception. A
+// receipt shown charged and still so, or one changed otherwise, is not one.
+TEST_F(Cobraments, AWholeFilterFindsItsReceiptsChargedSinceItWasShown) {
+    const QDate dia(2026, 12, 16);
+    FiltreCobraments filtre{QDate(1980, 1, 1), QDate(2029, 1, 1), EstatFiltre::Tots, ImpresFiltre::Tots, {}, {}};
+    const auto pendents = [&] {
+        FiltreCobraments f = filtre;
+        f.estat = EstatFiltre::Pendents;
+        return f;
+    }();
+    const struct {
+        const char* cas;
+        FiltreCobraments filtre;
+        std::vector<int> filesVistes;  // rows the grid had read
+        std::vector<int> claus, cobrats;
+    } casos[] = {
+        // 1 leaves the pending list; 4 is changed but not charged.
+        {"pendents", pendents, {}, {4, 1}, {1}},
+        // 3 was returned, 2 charged: 2 is not known to be charged again.
+        {"tots", filtre, {}, {6, 4, 3, 2, 1}, {6, 3, 1}},
+        // The grid showed 2 charged on 5/2: charged again since.
+        {"tots, amb files vistes", filtre, {4, 2}, {6, 4, 3, 2, 1}, {6, 3, 2, 1}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.cas);
+        rebutsInicials();
+        SeleccioRebuts s;
+        s.seleccionaTot({c.filtre, QStringLiteral("NumFactura"), true}, SumaFiltre(db(), c.filtre).quants,
+                        NoCobratsDelFiltre(db(), c.filtre));
+        for (int n : c.filesVistes)
+            s.mostra(clau(n), EstatDe(db().scalar(QStringLiteral("Select DataCobrament From Rebuts Where "
+                                                                  "NumFactura=?"), {NumFacturaText(n)}),
+                                      db().scalar(QStringLiteral("Select DataImpagament From Rebuts Where "
+                                                                 "NumFactura=?"), {NumFacturaText(n)})));
+        // Another station: charges 1 and the returned 3, charges 2 again,
+        // returns 4 on another day, and invoices 6, which it charges.
+        Connection altra;
+        altra.open(t.context.CadenaConnexio);
+        CobraRebuts(altra, seleccio({1, 3}), dia);
+        altra.execute(QStringLiteral("Update Rebuts Set DataCobrament=#12/16/2026# Where NumFactura='0000000002'"));
+        altra.execute(QStringLiteral("Update Rebuts Set DataImpagament=#12/16/2026# Where NumFactura='0000000004'"));
+        rebut(6, "00002", QDate(2026, 6, 1), "6", 1, "B1", false, dia, {});
+        std::vector<ClauRebut> claus, cobrats;
+        for (int n : c.claus) claus.push_back(clau(n));
+        for (int n : c.cobrats) cobrats.push_back(clau(n));
+        EXPECT_EQ(s.concreta(db()), cobrats);
+        EXPECT_EQ(s.claus(db()), claus);
+        EXPECT_FALSE(s.mostrat(clau(1))->cobrat());
+        // As its row showed it, else as it is now.
+        const bool vista = std::find(c.filesVistes.begin(), c.filesVistes.end(), 4) != c.filesVistes.end();
+        EXPECT_EQ(*s.mostrat(clau(4)), (EstatMostrat{{}, vista ? QDate(2026, 4, 9) : dia}));
+        EXPECT_FALSE(db().inTransaction());
+    }
 }
 
 TEST_F(Cobraments, ASelectionKeepsOnlyTheReceiptsItsFilterListsWhicheverWayTheyAreFound) {

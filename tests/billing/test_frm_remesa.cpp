@@ -337,7 +337,8 @@ TEST_F(FrmRemesa, AnotherComputersUnfinishedRemittanceIsToldAtEachPressAndLeftAl
 
 // Two stations press "Gravar Disquet" on the same receipts: the second
 // station's remittance is written while the first's dialogs are open. The
-// first one then writes nothing, rather than a second file charging them.
+// first one then writes nothing, rather than a second file charging them,
+// and names them.
 TEST_F(FrmRemesa, ReceiptsAnotherStationChargesWhileTheDialogsAreOpenAreNotChargedTwice) {
     const QString seva = t.temp.file(QStringLiteral("seva.xml"));
     const QString nova = t.temp.file(QStringLiteral("nova.xml"));
@@ -356,11 +357,10 @@ TEST_F(FrmRemesa, ReceiptsAnotherStationChargesWhileTheDialogsAreOpenAreNotCharg
     planeja(true, nova);
     f->cmbGravarD_Click();
     ASSERT_TRUE(escrita);
-    EXPECT_EQ(t.dialogs.messages(),
-              (std::vector<QString>{"Vols fer servir la nova norma 19.14?",
-                                    QString::number(error_numbers::kRowChangedElsewhere) + QLatin1Char(' ') +
-                                        kRebutCobratEnAltraEstacio.arg(QStringLiteral("A/0000000001"))}));
-    EXPECT_EQ(t.dialogs.calls().back().style, msg::OKOnly | msg::Critical);
+    EXPECT_EQ(t.dialogs.messages(), (std::vector<QString>{"Vols fer servir la nova norma 19.14?",
+                                                          MissatgeCobratsDesDeMostrats(llegeix({1, 2}).rebuts)}));
+    EXPECT_EQ(t.dialogs.calls().back().style, msg::OKOnly | msg::Exclamation);
+    EXPECT_TRUE(f->seleccio().esBuida());
     EXPECT_FALSE(QFileInfo::exists(nova));
     EXPECT_EQ(errorsEsquema(seva), "");
     EXPECT_EQ(marques(), QStringList({"1|2026-12-16 00:00:00|Null|-1", "2|2026-12-16 00:00:00|Null|-1",

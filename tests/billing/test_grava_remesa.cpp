@@ -4,7 +4,7 @@
 // station's remittance, one in a remittance not yet finished, a busy data
 // file, a commit that fails after the file is in place, machine settings that
 // cannot keep this installation's id) marks nothing and leaves the chosen
-// path as it was.
+// path as it was. A receipt is judged by its charge as the list showed it.
 #include <QDir>
 
 #include "billing/grava_remesa.h"
@@ -172,6 +172,67 @@ TEST_F(GravaRemesaTest, AFailureMarksNothingAndLeavesThePathAsItWas) {
         rebut(4, "00002", "12,3", QStringLiteral("B1"));
         db().execute(QStringLiteral("Update Rebuts Set DataCobrament=#11/2/2026#, DataImpagament=#11/9/2026# Where "
                                     "NumFactura='0000000004'"));
+    }
+}
+
+// Receipt 1 as the collections list showed it, then as another station left
+// it: before the press read it, or while the press's dialogs were open.
+// Charged since it was shown, it is refused, named, and nothing is marked;
+// shown charged on the day it is still charged (chosen so on purpose), or
+// not charged now, it is charged again.
+TEST_F(GravaRemesaTest, AReceiptChargedSinceTheListShowedItIsRefused) {
+    const EstatMostrat pendent{}, tornat{QDate(2026, 11, 2), QDate(2026, 11, 9)};
+    const EstatMostrat cobrat1{QDate(2026, 12, 1), {}}, cobrat16{QDate(2026, 12, 16), {}};
+    const struct {
+        const char* cas;
+        EstatMostrat mostrat;
+        const char* altra;  // what the other station sets on receipt 1
+        bool mentreDialegs;
+        bool refusat;
+    } casos[] = {
+        {"pendent, cobrat per una remesa", pendent, "DataCobrament=#12/16/2026#, Impres=True", false, true},
+        {"pendent, cobrat mentre els diàlegs", pendent, "DataCobrament=#12/16/2026#, Impres=True", true, true},
+        {"tornat, cobrat amb Cobrar", tornat, "DataCobrament=#12/16/2026#, DataImpagament=Null", false, true},
+        {"cobrat, tornat i cobrat un altre dia", cobrat1, "DataCobrament=#12/16/2026#", false, true},
+        {"cobrat aquell dia, triat a posta", cobrat16, "DataCobrament=#12/16/2026#", false, false},
+        {"pendent, i un retorn l'ha tornat", pendent, "DataImpagament=#12/16/2026#", false, false},
+        {"cobrat, i un retorn l'ha tornat", cobrat16,
+         "DataCobrament=#12/16/2026#, DataImpagament=#12/17/2026#", false, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.cas);
+        db().execute(QStringLiteral("Update Rebuts Set DataCobrament=Null, DataImpagament=Null, Impres=0"));
+        QFile::remove(cami);
+        posaAnterior();
+        Connection altra;
+        altra.open(t.context.CadenaConnexio);
+        const QString canvi =
+            QStringLiteral("Update Rebuts Set %1 Where NumFactura='0000000001'").arg(QString::fromUtf8(c.altra));
+        if (!c.mentreDialegs) altra.execute(canvi);
+        std::vector<RebutRemesa> rebuts = llegeix({1, 2}).rebuts;
+        rebuts[0].mostrat = c.mostrat;
+        rebuts[1].mostrat = pendent;
+        if (c.mentreDialegs) altra.execute(canvi);
+        const QStringList abans = marques();
+        try {
+            GravaRemesa(db(), t.settings, cami, "nova", rebuts, QDate(2026, 12, 17));
+            EXPECT_FALSE(c.refusat) << "written";
+            EXPECT_EQ(carpetaAra(), QStringList{"remesa.txt=nova"});
+            EXPECT_EQ(marques().mid(0, 2),
+                      QStringList({"1|2026-12-17 00:00:00|Null|-1", "2|2026-12-17 00:00:00|Null|-1"}));
+        } catch (const RebutsCobratsDesDeMostrats& refusats) {
+            EXPECT_TRUE(c.refusat) << "refused";
+            ASSERT_EQ(refusats.rebuts().size(), 1u);
+            EXPECT_EQ(refusats.rebuts()[0].referencia(), "A/0000000001");
+            EXPECT_EQ(refusats.number(), error_numbers::kRowChangedElsewhere);
+            EXPECT_EQ(refusats.description(),
+                      "No s'ha generat el disquet:\n" + kCobratsDesDeMostrats +
+                          "\nA/0000000001 (soci 00001 Núria Puig Sàez)");
+            EXPECT_EQ(carpetaAra(), QStringList{"remesa.txt=remesa anterior"});
+            EXPECT_EQ(marques(), abans);
+        }
+        EXPECT_FALSE(db().inTransaction());
+        EXPECT_EQ(valor(QStringLiteral("Select Count(*) From RemesesPendents")), "0");
     }
 }
 
