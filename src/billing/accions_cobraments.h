@@ -116,7 +116,6 @@ private:
     QHash<ClauRebut, EstatMostrat> mostratsTot_;
 };
 
-
 // Runs `sql`, whose "%1" stands where the receipts' key condition goes, over
 // the receipts a batch of keys at a time (the values `abans` bound before each
 // batch's keys), inside the caller's transaction. Returns the rows changed.

@@ -7,9 +7,10 @@
 // file is renamed into place; the row goes. A receipt changed elsewhere since
 // it was read (charged by another station's remittance, say) or since the
 // collections list showed it, or held by a remittance still on its way, or a
-// failed commit, leaves nothing marked and the chosen path as it was; a failed rename undoes the marks. A run that
-// dies part-way leaves the row, and the next start finishes or undoes the
-// remittance (billing/remeses_interrompudes.h).
+// failed commit, leaves nothing marked and the chosen path as it was; a
+// failed rename undoes the marks. A run that dies part-way leaves the row, and
+// the next start finishes or undoes the remittance
+// (billing/remeses_interrompudes.h).
 #pragma once
 
 #include <QByteArray>

@@ -111,7 +111,7 @@ QStringList FaltesRemesaXML(const BancRemesa& banc, const std::vector<RebutRemes
 
 QByteArray GeneraRemesaXML(const BancRemesa& banc, const std::vector<RebutRemesa>& rebuts, const QDate& DataCarrec,
                            const Clock& rellotge) {
-    Bloc blocs[] = {{"FRST", true}, {"RCUR", false}};
+    Bloc blocs[] = {{"FRST", true, 0, Money()}, {"RCUR", false, 0, Money()}};
     Money total;
     for (const RebutRemesa& r : rebuts) {
         Bloc& bloc = blocs[r.PrimerRebut ? 0 : 1];

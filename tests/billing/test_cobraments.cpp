@@ -124,8 +124,8 @@ TEST_F(Cobraments, OrderingTakesOnlyTheGridsColumns) {
 }
 
 TEST_F(Cobraments, LabelGroupsThousands) {
-    EXPECT_EQ(TextSuma({1234567, Money::parse("-12345,6")}), "1.234.567 / -12.345,60 €");
-    EXPECT_EQ(TextSuma({0, std::nullopt}), "0 / ");
+    EXPECT_EQ(TextSuma({1234567, Money::parse("-12345,6"), std::nullopt, std::nullopt}), "1.234.567 / -12.345,60 €");
+    EXPECT_EQ(TextSuma({0, std::nullopt, std::nullopt, std::nullopt}), "0 / ");
 }
 
 TEST_F(Cobraments, ActionsChangeOnlyTheReceiptsTheirRuleAllows) {

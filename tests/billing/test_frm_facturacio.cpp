@@ -25,7 +25,9 @@ protected:
     void factura(frmFacturacio& f) {
         QSignalSpy acabada(&f, &frmFacturacio::facturacioAcabada);
         QTest::mouseClick(f.Facturar, Qt::LeftButton);
-        if (f.facturant()) ASSERT_TRUE(acabada.wait(30000));
+        if (f.facturant()) {
+            ASSERT_TRUE(acabada.wait(30000));
+        }
     }
     const DialogCall& darrer() { return t.dialogs.calls().back(); }
 };

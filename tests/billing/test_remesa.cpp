@@ -276,7 +276,9 @@ TEST_F(RemesaN19, OneReceiptGivesSevenRecordsAndItsTotals) {
         b.NIF = QString::fromLatin1(nif);
         const QByteArray fitxer = GeneraRemesaN19(b, llegeix({4}).rebuts, kCarrec, t.clock, 21);
         for (const QByteArray& registre : fitxer.split('\n'))
-            if (!registre.isEmpty()) EXPECT_EQ(registre.mid(4, 12).toStdString(), presentador);
+            if (!registre.isEmpty()) {
+                EXPECT_EQ(registre.mid(4, 12).toStdString(), presentador);
+            }
     }
 }
 

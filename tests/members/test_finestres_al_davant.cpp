@@ -300,8 +300,9 @@ TEST_F(FinestresAlDavantTest, GravarFromACheckedBoxAsksItsQuestionFirst) {
                 } else if (via == Via::Alt) {
                     m.tecla(Qt::Key_Alt, Qt::AltModifier);
                 }
-                if (via != Via::Boto)
+                if (via != Via::Boto) {
                     ASSERT_EQ(QApplication::focusWidget(), barra) << cas << ": " << nomDe(QApplication::focusWidget());
+                }
                 EXPECT_TRUE(t.dialogs.calls().empty()) << cas << ": " << t.dialogs.calls()[0].text.toStdString();
 
                 t.dialogs.answerMessage(resposta);
