@@ -9,7 +9,9 @@
 #include <map>
 
 #include "billing/recorre_files.h"
+#include "billing/remesa.h"
 #include "forms/text_helpers.h"
+#include "platform/dialog_port.h"
 
 namespace orvalda {
 namespace {
@@ -101,28 +103,101 @@ ClauRebut ClauComparada(const QString& serie, const QString& numero) {
 
 ClauRebut ClauDe(const Statement& fila) { return {fila.column(0).toString(), fila.column(1).toString()}; }
 
-// Runs one write (`sql`, ending "Where %1") over every selected receipt, as
-// PerLotsDeRebuts, on the receipts that meet `condicio`; `canviats`, when given, gets them with the
-// charge the write leaves (`estat` of the charge they had).
-int PerLotsDeRebutsCanviats(Connection& connexio, const SeleccioRebuts& seleccio, const QString& sql,
-                            const QString& condicio, const std::vector<Value>& abans, RebutsCanviats* canviats,
-                            const std::function<EstatMostrat(const EstatMostrat&)>& estat) {
-    const QString escriptura = sql + QStringLiteral(" And ") + condicio;
-    if (!canviats) return PerLotsDeRebuts(connexio, seleccio, escriptura, abans);
-    Transaction transaccio(connexio, true);
-    const std::vector<ClauRebut> claus = seleccio.claus(connexio);
-    // The receipts the write is about to change, read in its transaction.
-    SentenciaPerLots llegeix(connexio, QStringLiteral("Select Rebuts.Serie, Rebuts.NumFactura, DataCobrament, "
-                                                      "DataImpagament From Rebuts Where %1 And ") +
-                                           condicio);
+// What "Cobrar" or "Impagar" does: its write (ending "Where %1") on the
+// receipts `condicio` takes; the charge it leaves them with; and which
+// receipts it leaves because another station charged them since they were
+// shown.
+struct MarcaCobrament {
+    QString sql;
+    QString condicio;
+    // `condicio` takes the receipts charged now (paid, not returned), or else
+    // exactly those not charged.
+    bool canviaCobrats = false;
+    std::vector<Value> abans;
+    std::function<EstatMostrat(const EstatMostrat&)> estat;
+    std::function<bool(const EstatMostrat& mostrat, const EstatMostrat& ara)> deixa;
+};
+
+// How the user is told of each of `claus` (read now; a receipt whose
+// member is gone is named by the member's code alone), as the engine
+// compares keys.
+QHash<ClauRebut, QString> Descripcions(Connection& connexio, const std::vector<ClauRebut>& claus) {
+    QHash<ClauRebut, QString> descripcions;
+    SentenciaPerLots llegeix(connexio,
+                             QStringLiteral("Select Rebuts.Serie, Rebuts.NumFactura, Rebuts.CodiSoci, Socis.Nom, "
+                                            "Socis.Cognom1, Socis.Cognom2 From Rebuts Left Join Socis On "
+                                            "Socis.CodiSoci=Rebuts.CodiSoci Where %1"));
     for (const LotClaus& lot : Lots(claus)) {
         llegeix.executa(lot, {}, [&](const Statement& fila) {
-            canviats->emplace_back(ClauDe(fila), estat(EstatDe(fila.column(2), fila.column(3))));
+            // Named as a remittance's faults name a receipt (Null reads as "").
+            RebutRemesa rebut;
+            rebut.Serie = fila.column(0).toString();
+            rebut.NumFactura = fila.column(1).toString();
+            rebut.CodiSoci = fila.column(2).toString();
+            rebut.Nom = fila.column(3).toString();
+            rebut.Cognom1 = fila.column(4).toString();
+            rebut.Cognom2 = fila.column(5).toString();
+            descripcions.insert(ClauComparada(rebut.Serie, rebut.NumFactura), rebut.descripcio());
             return true;
         });
     }
-    const int fets = EscriuPerLots(connexio, claus, escriptura, abans);
+    return descripcions;
+}
+
+// Runs the action over every selected receipt, a batch of keys at a time, in
+// one write-locked transaction. Each receipt is read in it and judged
+// against its charge as shown, so no other station's write falls between
+// the judgement and the write.
+int MarcaRebuts(Connection& connexio, const SeleccioRebuts& seleccio, const MarcaCobrament& accio,
+                RebutsCanviats* canviats, RebutsNoTocats* noTocats) {
+    const QString escriptura = accio.sql + QStringLiteral(" And ") + accio.condicio;
+    // The selection's lookup of the charges shown is made before the write
+    // lock is taken: for a million receipts it takes a second.
+    static_cast<void>(seleccio.mostrat({}));
+    Transaction transaccio(connexio, true);
+    std::vector<ClauRebut> claus = seleccio.claus(connexio);
+    QSet<ClauRebut> deixats;  // as the engine compares keys
+    RebutsCanviats canviatsAra;
+    SentenciaPerLots llegeix(connexio, QStringLiteral("Select Rebuts.Serie, Rebuts.NumFactura, DataCobrament, "
+                                                      "DataImpagament From Rebuts Where %1"));
+    for (const LotClaus& lot : Lots(claus)) {
+        llegeix.executa(lot, {}, [&](const Statement& fila) {
+            // As the write's condition reads it; a million rows are read
+            // here, so values are made only where they are needed.
+            const auto nul = [&](int columna) { return sqlite3_column_type(fila.handle(), columna) == SQLITE_NULL; };
+            const bool cobrat = !nul(2) && nul(3);
+            const bool canvia = canviats && cobrat == accio.canviaCobrats;
+            if (!cobrat && !canvia) return true;
+            const ClauRebut clau = ClauDe(fila);
+            const EstatMostrat ara = EstatDe(fila.column(2), fila.column(3));
+            // Only a receipt charged now can have been charged since it was shown.
+            if (cobrat) {
+                const std::optional<EstatMostrat> mostrat = seleccio.mostrat(clau);
+                if (mostrat && accio.deixa(*mostrat, ara)) {
+                    deixats.insert(ClauComparada(clau.Serie, clau.NumFactura));
+                    return true;
+                }
+            }
+            if (canvia) canviatsAra.emplace_back(clau, accio.estat(ara));
+            return true;
+        });
+    }
+    RebutsNoTocats noTocatsAra;
+    if (!deixats.isEmpty()) {
+        std::vector<ClauRebut> ordre;  // as chosen
+        std::erase_if(claus, [&](const ClauRebut& clau) {
+            if (!deixats.contains(ClauComparada(clau.Serie, clau.NumFactura))) return false;
+            ordre.push_back(clau);
+            return true;
+        });
+        const QHash<ClauRebut, QString> descripcions = Descripcions(connexio, ordre);
+        for (const ClauRebut& clau : ordre)
+            noTocatsAra.push_back({clau, descripcions.value(ClauComparada(clau.Serie, clau.NumFactura))});
+    }
+    const int fets = EscriuPerLots(connexio, claus, escriptura, accio.abans);
     transaccio.commit();
+    if (canviats) canviats->insert(canviats->end(), canviatsAra.begin(), canviatsAra.end());
+    if (noTocats) *noTocats = std::move(noTocatsAra);
     return fets;
 }
 
@@ -385,20 +460,40 @@ std::vector<ClauRebut> SeleccioRebuts::claus(Connection& connexio) const {
     return claus;
 }
 
-int CobraRebuts(Connection& connexio, const SeleccioRebuts& seleccio, const QDate& avui, RebutsCanviats* canviats) {
-    return PerLotsDeRebutsCanviats(connexio, seleccio,
-                                   QStringLiteral("Update Rebuts Set DataCobrament=?, DataImpagament=Null Where %1"),
-                                   QStringLiteral("(DataCobrament Is Null Or DataImpagament Is Not Null)"),
-                                   {Value(avui)}, canviats,
-                                   [&](const EstatMostrat&) { return EstatMostrat{avui, {}}; });
+int CobraRebuts(Connection& connexio, const SeleccioRebuts& seleccio, const QDate& avui, RebutsCanviats* canviats,
+                RebutsNoTocats* noTocats) {
+    return MarcaRebuts(connexio, seleccio,
+                       {QStringLiteral("Update Rebuts Set DataCobrament=?, DataImpagament=Null Where %1"),
+                        QStringLiteral("(DataCobrament Is Null Or DataImpagament Is Not Null)"),
+                        false,
+                        {Value(avui)},
+                        [&](const EstatMostrat&) { return EstatMostrat{avui, {}}; },
+                        // Shown pending or returned and charged elsewhere since (by a
+                        // remittance, or paid at another desk): paid here too, the
+                        // member would pay it twice.
+                        [](const EstatMostrat& mostrat, const EstatMostrat& ara) {
+                            return !mostrat.cobrat() && ara.cobrat();
+                        }},
+                       canviats, noTocats);
 }
 
-int ImpagaRebuts(Connection& connexio, const SeleccioRebuts& seleccio, const QDate& avui, RebutsCanviats* canviats) {
-    return PerLotsDeRebutsCanviats(connexio, seleccio, QStringLiteral("Update Rebuts Set DataImpagament=? Where %1"),
-                                   QStringLiteral("DataImpagament Is Null And DataCobrament Is Not Null"),
-                                   {Value(avui)}, canviats, [&](const EstatMostrat& abans) {
-                                       return EstatMostrat{abans.DataCobrament, avui};
-                                   });
+int ImpagaRebuts(Connection& connexio, const SeleccioRebuts& seleccio, const QDate& avui, RebutsCanviats* canviats,
+                 RebutsNoTocats* noTocats) {
+    return MarcaRebuts(connexio, seleccio,
+                       {QStringLiteral("Update Rebuts Set DataImpagament=? Where %1"),
+                        QStringLiteral("DataImpagament Is Null And DataCobrament Is Not Null"),
+                        true,
+                        {Value(avui)},
+                        [&](const EstatMostrat& abans) { return EstatMostrat{abans.DataCobrament, avui}; },
+                        // The charge it would return is not the one the user saw.
+                        CobratDesDeMostrat},
+                       canviats, noTocats);
+}
+
+QString MissatgeNoTocats(const RebutsNoTocats& noTocats) {
+    QStringList linies;
+    for (const RebutNoTocat& rebut : noTocats) linies << rebut.descripcio;
+    return LlistaLimitada(kNoTocats, linies);
 }
 
 int CanviaBancRebuts(Connection& connexio, const SeleccioRebuts& seleccio, const QString& banc) {

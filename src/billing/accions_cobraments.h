@@ -125,15 +125,40 @@ int EscriuPerLots(Connection& connexio, const std::vector<ClauRebut>& claus, con
 // The receipts an action changed, with the charge it left them with.
 using RebutsCanviats = std::vector<std::pair<ClauRebut, EstatMostrat>>;
 
+// A selected receipt "Cobrar" or "Impagar" left as it is because another
+// station charged it after the list showed it (SeleccioRebuts::mostrat), so
+// the action would no longer do to it what the user saw: named as the user
+// is told ("A/0000000001 (soci 00001 Núria Puig Sàez)").
+struct RebutNoTocat {
+    ClauRebut clau;
+    QString descripcio;
+    friend bool operator==(const RebutNoTocat&, const RebutNoTocat&) = default;
+};
+using RebutsNoTocats = std::vector<RebutNoTocat>;
+// What the user is told of them, each on its own line.
+QString MissatgeNoTocats(const RebutsNoTocats& noTocats);
+inline const QString kNoTocats = QStringLiteral(
+    "Una altra estació ha canviat aquests rebuts després que la llista els mostrés: no s'han tocat. S'han tret de "
+    "la selecció i la llista els mostra com estan ara:");
+
+// Both judge each receipt, inside their write's transaction, against its
+// charge as shown; those another station charged since in a way that
+// changes what the action does to them are left as they are and go to
+// `noTocats`, in the selection's order. A receipt with no charge shown is
+// taken as it is stored.
+//
 // "Cobrar": receipts pending or returned are paid on `avui` and lose their
-// return date; a paid receipt that was not returned is left as it is.
+// return date; a paid receipt that was not returned is left as it is, as is
+// one shown pending or returned and charged since.
 // Returns how many receipts changed; `canviats`, when given, gets them.
 int CobraRebuts(Connection& connexio, const SeleccioRebuts& seleccio, const QDate& avui,
-                RebutsCanviats* canviats = nullptr);
+                RebutsCanviats* canviats = nullptr, RebutsNoTocats* noTocats = nullptr);
 // "Impagar": paid receipts not yet returned are returned on `avui`; the
-// payment date stays. Pending and returned receipts are left as they are.
+// payment date stays. Pending and returned receipts are left as they are,
+// and so is one charged since it was shown (shown pending or returned, or
+// charged on another day): its return would be of a charge the user never saw.
 int ImpagaRebuts(Connection& connexio, const SeleccioRebuts& seleccio, const QDate& avui,
-                 RebutsCanviats* canviats = nullptr);
+                 RebutsCanviats* canviats = nullptr, RebutsNoTocats* noTocats = nullptr);
 // "Canviar el Banc": receipts with a billing bank move to `banc`; receipts
 // without one (not collected by direct debit) keep none.
 int CanviaBancRebuts(Connection& connexio, const SeleccioRebuts& seleccio, const QString& banc);

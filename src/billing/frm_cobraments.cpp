@@ -757,28 +757,29 @@ void frmCobraments::cmbDesmarcar_Click() {
     sincronitzant_ = false;
 }
 
-void frmCobraments::cmbCobrar_Click() {
-    if (!teEscriptura()) return;
-    CursorEspera espera;
-    GuardaFinestra(context_, [this] {
-        seleccio_.concreta(context_.Connexio);
-        RebutsCanviats canviats;
-        CobraRebuts(context_.Connexio, seleccio_, context_.clock.now().date(), &canviats);
-        mostraPropis(canviats);
-        mostraCanvis();
-    });
-}
+void frmCobraments::cmbCobrar_Click() { marcaCobrament(CobraRebuts); }
 
-void frmCobraments::cmbImpagar_Click() {
+void frmCobraments::cmbImpagar_Click() { marcaCobrament(ImpagaRebuts); }
+
+void frmCobraments::marcaCobrament(const std::function<int(Connection&, const SeleccioRebuts&, const QDate&,
+                                                            RebutsCanviats*, RebutsNoTocats*)>& accio) {
     if (!teEscriptura()) return;
-    CursorEspera espera;
-    GuardaFinestra(context_, [this] {
+    // Filled only once the action's write committed: told even when the
+    // list could not be read again after it.
+    RebutsNoTocats noTocats;
+    GuardaFinestra(context_, [&] {
+        CursorEspera espera;
         seleccio_.concreta(context_.Connexio);
         RebutsCanviats canviats;
-        ImpagaRebuts(context_.Connexio, seleccio_, context_.clock.now().date(), &canviats);
+        accio(context_.Connexio, seleccio_, context_.clock.now().date(), &canviats, &noTocats);
         mostraPropis(canviats);
+        // Those another station charged since they were shown leave the
+        // selection: chosen again, they are as the list shows them now.
+        for (const RebutNoTocat& rebut : noTocats) seleccio_.treu(rebut.clau);
         mostraCanvis();
     });
+    if (!noTocats.empty())
+        context_.dialogs.messageBox(MissatgeNoTocats(noTocats), msg::OKOnly | msg::Exclamation, QString());
 }
 
 void frmCobraments::mostraPropis(const RebutsCanviats& canviats) {

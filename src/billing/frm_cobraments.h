@@ -199,6 +199,10 @@ private:
     // Receipts another station charged since the list showed them: told, out
     // of the selection, and the list read again.
     void refusaCobrats(const std::vector<RebutRemesa>& cobrats);
+    // "Cobrar" or "Impagar" (`accio`) on the selection; the receipts it left
+    // because another station charged them since they were shown are told.
+    void marcaCobrament(const std::function<int(Connection&, const SeleccioRebuts&, const QDate&, RebutsCanviats*,
+                                                RebutsNoTocats*)>& accio);
     // The receipts this station's action changed are shown as it left them.
     void mostraPropis(const RebutsCanviats& canviats);
     // "Llegir Disquet" once the file is chosen, inside the slot guard.

@@ -3,6 +3,10 @@
 #include <QProcess>
 #include <sqlite3.h>
 
+#include <cstring>
+#include <map>
+#include <utility>
+
 #include "cobraments_fixture.h"
 #include "support/motor_sql.h"
 
@@ -152,6 +156,112 @@ TEST_F(Cobraments, ActionsChangeOnlyTheReceiptsTheirRuleAllows) {
               QStringList({"00001|0", "00002|0", "00003|-1"}));
     EXPECT_TRUE(NoActiveStatement(db()));
     EXPECT_FALSE(db().inTransaction());
+}
+
+// Runs `abans` once, the moment `db` begins its next transaction: another
+// station's write that lands just before an action takes its write lock.
+class EnComencar {
+public:
+    EnComencar(Connection& db, std::function<void()> abans) : db_(db.handle()), abans_(std::move(abans)) {
+        sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &EnComencar::traca, this);
+    }
+    ~EnComencar() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
+    EnComencar(const EnComencar&) = delete;
+    EnComencar& operator=(const EnComencar&) = delete;
+
+private:
+    static int traca(unsigned, void* jo, void*, void* text) {
+        auto& self = *static_cast<EnComencar*>(jo);
+        if (!self.abans_ || std::strncmp(static_cast<const char*>(text), "BEGIN", 5) != 0) return 0;
+        const std::function<void()> abans = std::exchange(self.abans_, nullptr);
+        try {
+            abans();
+        } catch (const Error& error) {
+            ADD_FAILURE() << error.description().toStdString();
+        }
+        return 0;
+    }
+    sqlite3* db_;
+    std::function<void()> abans_;
+};
+
+// Each receipt chosen with its charge as the list showed it; another station
+// gives it its charge of now just as the action begins. A receipt charged
+// since in a way that changes what the action does is left as it is and
+// named (its member by code alone once the member is gone), in the order
+// chosen; the rest get the action, and one with no charge shown is taken as
+// it is stored.
+TEST_F(Cobraments, ActionsLeaveAndNameTheReceiptsChargedElsewhereSinceTheyWereShown) {
+    const QDate avui(2026, 12, 17), dia(2026, 12, 16), cobrat(2026, 3, 5), retornat(2026, 3, 9);
+    const EstatMostrat pendent{}, impagat{cobrat, retornat}, pagat{cobrat, {}}, pagatAlla{dia, {}};
+    const struct {
+        int numero;
+        const char* soci;
+        std::optional<EstatMostrat> mostrat;
+        EstatMostrat ara;  // given by the other station
+        EstatMostrat cobra, impaga;  // as "Cobrar" and "Impagar" leave it
+        bool deixaCobra, deixaImpaga;  // named
+    } casos[] = {
+        {10, "00001", pendent, pendent, {avui, {}}, pendent, false, false},
+        {11, "00002", pendent, pagatAlla, pagatAlla, pagatAlla, true, true},
+        {12, "00009", impagat, pagatAlla, pagatAlla, pagatAlla, true, true},
+        {13, "00003", impagat, impagat, {avui, {}}, impagat, false, false},
+        {14, "00001", pagat, pagat, pagat, {cobrat, avui}, false, false},
+        // Charged on another day: "Cobrar" leaves it paid all the same.
+        {15, "00002", pagat, pagatAlla, pagatAlla, pagatAlla, false, true},
+        // Returned elsewhere: "Impagar" has nothing to do either way.
+        {16, "00003", pagat, {cobrat, dia}, {avui, {}}, {cobrat, dia}, false, false},
+        {17, "00001", std::nullopt, pagatAlla, pagatAlla, {dia, avui}, false, false},
+    };
+    const std::map<std::string, QString> noms{{"00001", QStringLiteral("00001 Soci Puig")},
+                                              {"00002", QStringLiteral("00002 Soci Abril")},
+                                              {"00003", QStringLiteral("00003 Soci Zamora")},
+                                              {"00009", QStringLiteral("00009")}};
+    const auto text = [](int numero, const EstatMostrat& e) {
+        const auto data = [](const QDate& d) {
+            return d.isValid() ? d.toString(Qt::ISODate) + QStringLiteral(" 00:00:00") : QStringLiteral("Null");
+        };
+        return QStringLiteral("%1|%2|%3").arg(numero).arg(data(e.DataCobrament), data(e.DataImpagament));
+    };
+    for (const bool impaga : {false, true}) {
+        SCOPED_TRACE(impaga ? "Impagar" : "Cobrar");
+        db().execute(QStringLiteral("Delete From Rebuts Where NumFactura>='0000000010'"));
+        SeleccioRebuts s;
+        QStringList esperats;
+        RebutsNoTocats deixats;
+        // Chosen from the last row up.
+        for (auto c = std::rbegin(casos); c != std::rend(casos); ++c) {
+            const EstatMostrat abans = c->mostrat.value_or(c->ara);
+            rebut(c->numero, QString::fromLatin1(c->soci), QDate(2026, 6, 1), "1", 1, "B1", false,
+                  abans.DataCobrament.isValid() ? std::optional(abans.DataCobrament) : std::nullopt,
+                  abans.DataImpagament.isValid() ? std::optional(abans.DataImpagament) : std::nullopt);
+            s.afegeix(clau(c->numero), c->mostrat);
+            if (impaga ? c->deixaImpaga : c->deixaCobra)
+                deixats.push_back({clau(c->numero), QStringLiteral("A/%1 (soci %2)")
+                                                        .arg(NumFacturaText(c->numero), noms.at(c->soci))});
+        }
+        for (const auto& c : casos) esperats << text(c.numero, impaga ? c.impaga : c.cobra);
+        Connection altra;
+        altra.open(t.context.CadenaConnexio);
+        const EnComencar alla(db(), [&] {
+            for (const auto& c : casos)
+                altra.execute(QStringLiteral("Update Rebuts Set DataCobrament=?, DataImpagament=? Where NumFactura=?"),
+                              {c.ara.DataCobrament.isValid() ? Value(c.ara.DataCobrament) : Value(),
+                               c.ara.DataImpagament.isValid() ? Value(c.ara.DataImpagament) : Value(),
+                               NumFacturaText(c.numero)});
+        });
+        RebutsNoTocats noTocats;
+        const int canviats = impaga ? ImpagaRebuts(db(), s, avui, nullptr, &noTocats)
+                                    : CobraRebuts(db(), s, avui, nullptr, &noTocats);
+        EXPECT_EQ(canviats, impaga ? 2 : 3);
+        EXPECT_EQ(noTocats, deixats);
+        EXPECT_EQ(files(QStringLiteral("Select CAST(NumFactura AS INTEGER), DataCobrament, DataImpagament From Rebuts "
+                                       "Where NumFactura>='0000000010' Order By NumFactura")),
+                  esperats);
+        EXPECT_FALSE(db().inTransaction());
+    }
+    EXPECT_EQ(MissatgeNoTocats({{clau(11), QStringLiteral("A/0000000011 (soci 00002 Soci Abril)")}}),
+              kNoTocats + QStringLiteral("\nA/0000000011 (soci 00002 Soci Abril)"));
 }
 
 TEST_F(Cobraments, ActionsOnManyReceiptsOfTwoSeriesWriteEachOneOnce) {

@@ -5,7 +5,8 @@
 // showed them when they were chosen: those charged since go into no second
 // bank file; the user is told which (chosen one by one) or how many
 // ("Marcar Tots"), and the list is read again. A receipt the list shows
-// charged, chosen all the same, is charged again.
+// charged, chosen all the same, is charged again. "Cobrar" and "Impagar"
+// leave such receipts as they are and name them.
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
@@ -337,6 +338,76 @@ TEST_F(RemesaEstacions, MarcarTotsLeavesOutAndCountsTheReceiptsChargedSince) {
     f->cmbGravarD_Click();
     EXPECT_EQ(t.dialogs.messages().front(), unDeixat);
     EXPECT_EQ(debitats(nostra), "A/0000000001,A/0000000003,A/0000000004");
+}
+
+// "Cobrar" or "Impagar" here on receipts chosen pending (one by one, or by
+// "Marcar Tots" over the pending list), after the other station charged 1
+// and 2 by its "Cobrar" or its remittance: those two are left as the other
+// station left them, named with their members, out of the selection, and the
+// list shows them charged; the others get the action (receipt 3, charged
+// before the list was shown, is returned). With nothing charged elsewhere
+// nothing is told.
+TEST_F(RemesaEstacions, CobrarAndImpagarLeaveAndNameTheReceiptsChargedElsewhereSinceTheyWereShown) {
+    t.clock.set(QDateTime(QDate(2026, 12, 18), QTime(10, 0)));
+    const QString noTocats = QStringLiteral(
+        "Una altra estació ha canviat aquests rebuts després que la llista els mostrés: no s'han tocat. S'han tret de "
+        "la selecció i la llista els mostra com estan ara:\nA/0000000001 (soci 00001 Núria Puig Sàez)\n"
+        "A/0000000002 (soci 00002 Jordi Vila)");
+    const QString alla = QStringLiteral("2026-12-17 00:00:00"), aqui = QStringLiteral("2026-12-18 00:00:00");
+    const QString abans = QStringLiteral("2026-12-01 00:00:00");
+    enum class Altra { Cap, Cobrar, Remesa };
+    const struct {
+        const char* cas;
+        bool impaga;
+        Altra altra;
+        std::vector<int> triats;  // none: "Marcar Tots" over the pending list
+        QStringList marques;
+        std::vector<int> queden;  // chosen afterwards
+    } casos[] = {
+        {"cobrar, cobrats alla", false, Altra::Cobrar, {1, 2, 4},
+         {"1|" + alla + "|Null|0", "2|" + alla + "|Null|0", "3|" + abans + "|Null|0", "4|" + aqui + "|Null|0"}, {4}},
+        {"cobrar, remesats alla", false, Altra::Remesa, {1, 2, 4},
+         {"1|" + alla + "|Null|-1", "2|" + alla + "|Null|-1", "3|" + abans + "|Null|0", "4|" + aqui + "|Null|0"}, {4}},
+        {"impagar", true, Altra::Cobrar, {1, 3, 2},
+         {"1|" + alla + "|Null|0", "2|" + alla + "|Null|0", "3|" + abans + "|" + aqui + "|0", "4|Null|Null|0"}, {3}},
+        {"cobrar, marcar tots", false, Altra::Cobrar, {},
+         {"1|" + alla + "|Null|0", "2|" + alla + "|Null|0", "3|" + abans + "|Null|0", "4|" + aqui + "|Null|0"}, {}},
+        {"cobrar, res alla", false, Altra::Cap, {1, 2, 4},
+         {"1|" + aqui + "|Null|0", "2|" + aqui + "|Null|0", "3|" + abans + "|Null|0", "4|" + aqui + "|Null|0"},
+         {1, 2, 4}},
+        {"impagar, res alla", true, Altra::Cap, {3, 4},
+         {"1|Null|Null|0", "2|Null|Null|0", "3|" + abans + "|" + aqui + "|0", "4|Null|Null|0"}, {3, 4}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.cas);
+        tornaAComencar();
+        db().execute(QStringLiteral("Update Rebuts Set DataCobrament=#12/1/2026# Where NumFactura='0000000003'"));
+        auto f = obre();
+        if (c.triats.empty()) {
+            f->optEstat[1]->click();
+            f->boto(QStringLiteral("cmbMarcar"))->trigger();
+        } else {
+            tria(*f, c.triats);
+        }
+        if (c.altra != Altra::Cap) fes(c.altra == Altra::Remesa ? Accio::Remesa : Accio::Cobrar);
+        (c.impaga ? f->boto(QStringLiteral("cmbImpagar")) : f->boto(QStringLiteral("cmbCobrar")))->trigger();
+        EXPECT_EQ(marques(), c.marques);
+        EXPECT_EQ(f->clausSeleccionades(), claus(c.queden));
+        if (c.altra == Altra::Cap) {
+            EXPECT_TRUE(t.dialogs.calls().empty());
+            continue;
+        }
+        ASSERT_EQ(t.dialogs.messages().size(), 1u);
+        EXPECT_EQ(t.dialogs.messages().front(), noTocats);
+        EXPECT_EQ(t.dialogs.calls().back().style, msg::OKOnly | msg::Exclamation);
+        // Read again: shown as they are now, and not chosen.
+        if (c.triats.empty()) {
+            EXPECT_EQ(fila(*f, 1), -1);
+        } else {
+            EXPECT_EQ(cobrat(*f, 1), "17/12/26");
+            EXPECT_FALSE(f->grdRebuts->selectionModel()->isRowSelected(fila(*f, 1), {}));
+        }
+    }
 }
 
 // What this station does itself, and a list read again, are what the user
