@@ -104,9 +104,7 @@ ClauRebut ClauComparada(const QString& serie, const QString& numero) {
 ClauRebut ClauDe(const Statement& fila) { return {fila.column(0).toString(), fila.column(1).toString()}; }
 
 // What "Cobrar" or "Impagar" does: its write (ending "Where %1") on the
-// receipts `condicio` takes; the charge it leaves them with; and which
-// receipts it leaves because another station charged them since they were
-// shown.
+// receipts `condicio` takes, and the charge it leaves them with.
 struct MarcaCobrament {
     QString sql;
     QString condicio;
@@ -115,7 +113,6 @@ struct MarcaCobrament {
     bool canviaCobrats = false;
     std::vector<Value> abans;
     std::function<EstatMostrat(const EstatMostrat&)> estat;
-    std::function<bool(const EstatMostrat& mostrat, const EstatMostrat& ara)> deixa;
 };
 
 // How the user is told of each of `claus` (read now; a receipt whose
@@ -162,21 +159,16 @@ int MarcaRebuts(Connection& connexio, const SeleccioRebuts& seleccio, const Marc
                                                       "DataImpagament From Rebuts Where %1"));
     for (const LotClaus& lot : Lots(claus)) {
         llegeix.executa(lot, {}, [&](const Statement& fila) {
-            // As the write's condition reads it; a million rows are read
-            // here, so values are made only where they are needed.
+            // Charged (paid, not returned) as the write's condition reads it.
             const auto nul = [&](int columna) { return sqlite3_column_type(fila.handle(), columna) == SQLITE_NULL; };
             const bool cobrat = !nul(2) && nul(3);
             const bool canvia = canviats && cobrat == accio.canviaCobrats;
-            if (!cobrat && !canvia) return true;
             const ClauRebut clau = ClauDe(fila);
             const EstatMostrat ara = EstatDe(fila.column(2), fila.column(3));
-            // Only a receipt charged now can have been charged since it was shown.
-            if (cobrat) {
-                const std::optional<EstatMostrat> mostrat = seleccio.mostrat(clau);
-                if (mostrat && accio.deixa(*mostrat, ara)) {
-                    deixats.insert(ClauComparada(clau.Serie, clau.NumFactura));
-                    return true;
-                }
+            const std::optional<EstatMostrat> mostrat = seleccio.mostrat(clau);
+            if (mostrat && CanviatDesDeMostrat(*mostrat, ara, accio.canviaCobrats)) {
+                deixats.insert(ClauComparada(clau.Serie, clau.NumFactura));
+                return true;
             }
             if (canvia) canviatsAra.emplace_back(clau, accio.estat(ara));
             return true;
@@ -210,6 +202,10 @@ EstatMostrat EstatDe(const Value& DataCobrament, const Value& DataImpagament) {
 
 bool CobratDesDeMostrat(const EstatMostrat& mostrat, const EstatMostrat& ara) {
     return ara.cobrat() && (!mostrat.cobrat() || mostrat.DataCobrament != ara.DataCobrament);
+}
+
+bool CanviatDesDeMostrat(const EstatMostrat& mostrat, const EstatMostrat& ara, bool accioSobreCobrats) {
+    return mostrat != ara && (mostrat.cobrat() == accioSobreCobrats || ara.cobrat() == accioSobreCobrats);
 }
 
 NoCobratsFiltre NoCobratsDelFiltre(Connection& connexio, const FiltreCobraments& filtre) {
@@ -467,13 +463,7 @@ int CobraRebuts(Connection& connexio, const SeleccioRebuts& seleccio, const QDat
                         QStringLiteral("(DataCobrament Is Null Or DataImpagament Is Not Null)"),
                         false,
                         {Value(avui)},
-                        [&](const EstatMostrat&) { return EstatMostrat{avui, {}}; },
-                        // Shown pending or returned and charged elsewhere since (by a
-                        // remittance, or paid at another desk): paid here too, the
-                        // member would pay it twice.
-                        [](const EstatMostrat& mostrat, const EstatMostrat& ara) {
-                            return !mostrat.cobrat() && ara.cobrat();
-                        }},
+                        [&](const EstatMostrat&) { return EstatMostrat{avui, {}}; }},
                        canviats, noTocats);
 }
 
@@ -484,9 +474,7 @@ int ImpagaRebuts(Connection& connexio, const SeleccioRebuts& seleccio, const QDa
                         QStringLiteral("DataImpagament Is Null And DataCobrament Is Not Null"),
                         true,
                         {Value(avui)},
-                        [&](const EstatMostrat& abans) { return EstatMostrat{abans.DataCobrament, avui}; },
-                        // The charge it would return is not the one the user saw.
-                        CobratDesDeMostrat},
+                        [&](const EstatMostrat& abans) { return EstatMostrat{abans.DataCobrament, avui}; }},
                        canviats, noTocats);
 }
 

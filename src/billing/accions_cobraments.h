@@ -42,6 +42,12 @@ EstatMostrat EstatDe(const Value& DataCobrament, const Value& DataImpagament);
 // remittance, "Cobrar", its return read and a charge after it), and charging
 // it again from this selection would charge it twice.
 bool CobratDesDeMostrat(const EstatMostrat& mostrat, const EstatMostrat& ara);
+// Changed at another station since it was shown, for an action that changes
+// the receipts charged ("Impagar", `accioSobreCobrats`) or those not charged
+// ("Cobrar"): the action would change it now, or would have as it was shown,
+// and either way it would not do what the user saw (pay a receipt the bank
+// has charged, return a charge or pay a return no one saw).
+bool CanviatDesDeMostrat(const EstatMostrat& mostrat, const EstatMostrat& ara, bool accioSobreCobrats);
 
 // What "Marcar Tots" keeps of the list shown: the row numbers in the data
 // file, in order, of the receipts the filter lists that are not charged
@@ -126,9 +132,10 @@ int EscriuPerLots(Connection& connexio, const std::vector<ClauRebut>& claus, con
 using RebutsCanviats = std::vector<std::pair<ClauRebut, EstatMostrat>>;
 
 // A selected receipt "Cobrar" or "Impagar" left as it is because another
-// station charged it after the list showed it (SeleccioRebuts::mostrat), so
-// the action would no longer do to it what the user saw: named as the user
-// is told ("A/0000000001 (soci 00001 Núria Puig Sàez)").
+// station changed its charge after the list showed it
+// (SeleccioRebuts::mostrat, CanviatDesDeMostrat), so the action would no
+// longer do to it what the user saw: named as the user is told
+// ("A/0000000001 (soci 00001 Núria Puig Sàez)").
 struct RebutNoTocat {
     ClauRebut clau;
     QString descripcio;
@@ -142,21 +149,23 @@ inline const QString kNoTocats = QStringLiteral(
     "la selecció i la llista els mostra com estan ara:");
 
 // Both judge each receipt, inside their write's transaction, against its
-// charge as shown; those another station charged since in a way that
-// changes what the action does to them are left as they are and go to
-// `noTocats`, in the selection's order. A receipt with no charge shown is
-// taken as it is stored.
+// charge as shown; those another station changed since in a way that
+// changes what the action does to them (CanviatDesDeMostrat) are left as
+// they are and go to `noTocats`, in the selection's order. A receipt with no
+// charge shown is taken as it is stored.
 //
 // "Cobrar": receipts pending or returned are paid on `avui` and lose their
 // return date; a paid receipt that was not returned is left as it is, as is
-// one shown pending or returned and charged since.
+// one shown pending or returned and charged since, or shown charged and
+// returned since.
 // Returns how many receipts changed; `canviats`, when given, gets them.
 int CobraRebuts(Connection& connexio, const SeleccioRebuts& seleccio, const QDate& avui,
                 RebutsCanviats* canviats = nullptr, RebutsNoTocats* noTocats = nullptr);
 // "Impagar": paid receipts not yet returned are returned on `avui`; the
 // payment date stays. Pending and returned receipts are left as they are,
 // and so is one charged since it was shown (shown pending or returned, or
-// charged on another day): its return would be of a charge the user never saw.
+// charged on another day): its return would be of a charge the user never
+// saw; one shown charged and returned since is left and told too.
 int ImpagaRebuts(Connection& connexio, const SeleccioRebuts& seleccio, const QDate& avui,
                  RebutsCanviats* canviats = nullptr, RebutsNoTocats* noTocats = nullptr);
 // "Canviar el Banc": receipts with a billing bank move to `banc`; receipts

@@ -186,12 +186,12 @@ private:
 };
 
 // Each receipt chosen with its charge as the list showed it; another station
-// gives it its charge of now just as the action begins. A receipt charged
+// gives it its charge of now just as the action begins. A receipt changed
 // since in a way that changes what the action does is left as it is and
 // named (its member by code alone once the member is gone), in the order
 // chosen; the rest get the action, and one with no charge shown is taken as
 // it is stored.
-TEST_F(Cobraments, ActionsLeaveAndNameTheReceiptsChargedElsewhereSinceTheyWereShown) {
+TEST_F(Cobraments, ActionsLeaveAndNameTheReceiptsChangedElsewhereSinceTheyWereShown) {
     const QDate avui(2026, 12, 17), dia(2026, 12, 16), cobrat(2026, 3, 5), retornat(2026, 3, 9);
     const EstatMostrat pendent{}, impagat{cobrat, retornat}, pagat{cobrat, {}}, pagatAlla{dia, {}};
     const struct {
@@ -209,8 +209,9 @@ TEST_F(Cobraments, ActionsLeaveAndNameTheReceiptsChargedElsewhereSinceTheyWereSh
         {14, "00001", pagat, pagat, pagat, {cobrat, avui}, false, false},
         // Charged on another day: "Cobrar" leaves it paid all the same.
         {15, "00002", pagat, pagatAlla, pagatAlla, pagatAlla, false, true},
-        // Returned elsewhere: "Impagar" has nothing to do either way.
-        {16, "00003", pagat, {cobrat, dia}, {avui, {}}, {cobrat, dia}, false, false},
+        // Returned elsewhere since it was shown charged: "Cobrar" would pay
+        // a return no one saw, "Impagar" finds its work done; both tell.
+        {16, "00003", pagat, {cobrat, dia}, {cobrat, dia}, {cobrat, dia}, true, true},
         {17, "00001", std::nullopt, pagatAlla, pagatAlla, {dia, avui}, false, false},
     };
     const std::map<std::string, QString> noms{{"00001", QStringLiteral("00001 Soci Puig")},
@@ -253,7 +254,7 @@ TEST_F(Cobraments, ActionsLeaveAndNameTheReceiptsChargedElsewhereSinceTheyWereSh
         RebutsNoTocats noTocats;
         const int canviats = impaga ? ImpagaRebuts(db(), s, avui, nullptr, &noTocats)
                                     : CobraRebuts(db(), s, avui, nullptr, &noTocats);
-        EXPECT_EQ(canviats, impaga ? 2 : 3);
+        EXPECT_EQ(canviats, 2);
         EXPECT_EQ(noTocats, deixats);
         EXPECT_EQ(files(QStringLiteral("Select CAST(NumFactura AS INTEGER), DataCobrament, DataImpagament From Rebuts "
                                        "Where NumFactura>='0000000010' Order By NumFactura")),
