@@ -773,7 +773,7 @@ void frmCobraments::marcaCobrament(const std::function<int(Connection&, const Se
         RebutsCanviats canviats;
         accio(context_.Connexio, seleccio_, context_.clock.now().date(), &canviats, &noTocats);
         mostraPropis(canviats);
-        // Those another station charged since they were shown leave the
+        // Those another station changed since they were shown leave the
         // selection: chosen again, they are as the list shows them now.
         for (const RebutNoTocat& rebut : noTocats) seleccio_.treu(rebut.clau);
         mostraCanvis();

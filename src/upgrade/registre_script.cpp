@@ -85,7 +85,10 @@ QString RegistreDeLExecucio(const QString& cami, const QString& dades) {
 }
 
 RegistreScript::RegistreScript(const Clock& clock, QString cami, QString alternatiu, Obertura obertura)
-    : clock_(clock), cami_(std::move(cami)), alternatiu_(std::move(alternatiu)), obertura_(obertura) {}
+    : clock_(clock),
+      cami_(std::move(cami)),
+      alternatiu_(obertura == Obertura::AlFinal ? QString() : std::move(alternatiu)),
+      obertura_(obertura) {}
 
 RegistreScript::~RegistreScript() { Tanca(); }
 

@@ -53,6 +53,8 @@ public:
         AlFinal,         // lines go after those the file has (made when missing)
     };
     // `alternatiu`: where the lines go when `cami` refuses one ("" none).
+    // Only a log this run makes moves: one it adds to keeps the lines it had
+    // where they are, so `alternatiu` is not used with AlFinal.
     RegistreScript(const Clock& clock, QString cami, QString alternatiu, Obertura obertura);
     ~RegistreScript();
     RegistreScript(const RegistreScript&) = delete;

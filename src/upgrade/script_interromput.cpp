@@ -35,8 +35,6 @@ namespace {
 const QString kClauTaula = QStringLiteral("Registre");
 const QString kClauDades = QStringLiteral("Dades");
 
-QString motiuSistema(int codi) { return file_errors::systemReason(codi); }
-
 // The table's name comes back from a file the next start reads: only a name
 // of this form is ever put into SQL.
 bool esNomTaula(const QString& nom) {
@@ -161,7 +159,7 @@ bool tractaProgres(Context& context, const QString& cami, int bloqueig) {
     };
 
     const std::optional<QByteArray> bytes = llegeixTot(bloqueig);
-    if (!bytes) return illegible(motiuSistema(errno));
+    if (!bytes) return illegible(file_errors::systemReason(errno));
     // Empty: the run stopped before it had made anything else.
     if (bytes->isEmpty()) return true;
     const std::optional<Marca> marca = interpreta(*bytes);
@@ -222,8 +220,8 @@ ProgresScript::ProgresScript(Connection& connexio, const QString& cami, const QS
         return Error(error_numbers::kUnspecified, QStringLiteral("No es pot crear el fitxer '%1': %2").arg(cami_, motiu));
     };
     bloqueig_ = bloqueja(cami_, O_CREAT | O_EXCL | O_RDWR);
-    if (bloqueig_ < 0 && errno == EEXIST) throw ProgresJaFet(falla(motiuSistema(errno)));
-    if (bloqueig_ < 0) throw falla(motiuSistema(errno));
+    if (bloqueig_ < 0 && errno == EEXIST) throw ProgresJaFet(falla(file_errors::systemReason(errno)));
+    if (bloqueig_ < 0) throw falla(file_errors::systemReason(errno));
     // The file names the table before the table exists: a run cut off in
     // between leaves a name the next start does not find, never a table no
     // file names.
@@ -234,7 +232,7 @@ ProgresScript::ProgresScript(Connection& connexio, const QString& cami, const QS
         const int motiu = errno;
         ::close(bloqueig_);
         QFile::remove(cami_);
-        throw falla(motiuSistema(motiu));
+        throw falla(file_errors::systemReason(motiu));
     }
     try {
         Transaction transaccio(connexio_, true);
@@ -321,7 +319,7 @@ void AvisaScriptsInterromputs(Context& context, const QString& carpeta) {
             // another station telling of it now. Gone: another station told
             // of it and removed it since the folder was read.
             if (errno == EWOULDBLOCK || errno == ENOENT) continue;
-            const QString motiu = motiuSistema(errno);
+            const QString motiu = file_errors::systemReason(errno);
             const QString log = FitxerDelScript(cami, QStringLiteral("log"));
             escriuLog(context, log, missatges_script::LiniaLogIllegible.arg(cami, motiu));
             avisa(context, missatges_script::ProgresIllegible.arg(cami, FitxerDelScript(cami, QStringLiteral("SQL")), motiu));

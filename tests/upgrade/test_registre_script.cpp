@@ -202,7 +202,9 @@ TEST(RegistreScript, ARunCutOffIsToldWithWhereItsLogWent) {
             progres.Linies(3);
             progres.Executades(2);
         }
-        if (ple) ASSERT_TRUE(disc->leaveFree(0));
+        if (ple) {
+            ASSERT_TRUE(disc->leaveFree(0));
+        }
 
         AvisaScriptsInterromputs(t.context, programa);
         const QString pendents = missatges_script::LiniesPendents(3, 3);
@@ -211,8 +213,9 @@ TEST(RegistreScript, ARunCutOffIsToldWithWhereItsLogWent) {
         ASSERT_EQ(t.dialogs.messages().size(), 1u);
         EXPECT_EQ(t.dialogs.messages()[0].toStdString(), missatges_script::Interromput.arg(apartat, pendents, frase).toStdString());
         EXPECT_FALSE(QFile::exists(FitxerDelScript(apartat, "log"))) << "no log beside the script";
-        if (!ple)
+        if (!ple) {
             EXPECT_EQ(test::liniesLog(logDades).last(), missatges_script::LiniaLog.arg(pendents));
+        }
         EXPECT_TRUE(QFile::exists(apartat));
     }
 }
